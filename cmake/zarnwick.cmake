@@ -1,0 +1,74 @@
+# Helpers shared by every module's CMakeLists.txt.
+#
+#   zw_module(DEPS <targets...> [SOURCES <files...>])
+#     A static library named after its folder: src/platform/json -> zw_platform_json.
+#     Without SOURCES it takes every *.cpp of its own folder (not of subfolders).
+#   zw_test(DEPS <targets...> [SOURCES <files...>] [ENV <VAR=value...>])
+#     A GoogleTest program named after its folder: tests/platform/json -> test_platform_json,
+#     registered with CTest. Tests see ZW_SOURCE_DIR, ZW_BINARY_DIR and ZW_FAKES_BIN.
+#   zw_bench(NAME <name> DEPS <targets...> SOURCES <files...>)
+#   zw_fuzz(NAME <name> DEPS <targets...> SOURCES <files...>)
+
+function(_zw_rel_name out prefix)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/${prefix}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" name "${rel}")
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+function(zw_module)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  _zw_rel_name(name src)
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_library(zw_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(zw_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(zw_${name} PUBLIC ${ARG_DEPS})
+  set(ZW_LAST_TARGET zw_${name} PARENT_SCOPE)
+endfunction()
+
+function(zw_test)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;ENV" ${ARGN})
+  _zw_rel_name(name tests)
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_executable(test_${name} ${ARG_SOURCES})
+  target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zw_support GTest::gmock GTest::gtest GTest::gtest_main)
+  set(env
+    "ZW_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "ZW_BINARY_DIR=${PROJECT_BINARY_DIR}"
+    "ZW_FAKES_BIN=${PROJECT_SOURCE_DIR}/tests/fakes/bin"
+    ${ARG_ENV})
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}")
+  set(ZW_LAST_TARGET test_${name} PARENT_SCOPE)
+endfunction()
+
+function(zw_bench)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES" ${ARGN})
+  add_executable(bench_${ARG_NAME} ${ARG_SOURCES})
+  target_include_directories(bench_${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(bench_${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# A fuzz target defines LLVMFuzzerTestOneInput. With ZW_FUZZ (a clang build) it links libFuzzer;
+# otherwise it links a replay driver and CTest runs it over fuzz/corpus/<name>/, so the
+# target and its checks stay built and exercised in every test run.
+function(zw_fuzz)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES" ${ARGN})
+  add_executable(fuzz_${ARG_NAME} ${ARG_SOURCES})
+  target_include_directories(fuzz_${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(fuzz_${ARG_NAME} PRIVATE ${ARG_DEPS})
+  if(ZW_FUZZ)
+    target_compile_options(fuzz_${ARG_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${ARG_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(fuzz_${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp")
+    if(ZW_TESTS)
+      add_test(NAME fuzz_replay_${ARG_NAME}
+        COMMAND fuzz_${ARG_NAME} "${PROJECT_SOURCE_DIR}/fuzz/corpus/${ARG_NAME}")
+    endif()
+  endif()
+endfunction()
