@@ -1,0 +1,91 @@
+#pragma once
+// The program's one JSON layer: nlohmann for the value tree and parsing, our own writer (exact
+// number and escape rules, declaration order) and a typed reader whose error texts use the
+// wording of serde ("missing field `x`", "invalid type: ..., expected ...").
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/app_error.hpp"
+
+namespace zarnwick::platform::json {
+
+using Json = nlohmann::ordered_json;
+
+// ---- writer ----------------------------------------------------------------------------
+// Members in insertion order; escapes \" \\ \b \f \n \r \t, lower-case \u00xx for other
+// control characters, everything else raw; text that is not UTF-8 goes through the lossy
+// conversion; whole doubles keep ".0"; non-finite numbers are written null.
+std::string write_compact(const Json& value);
+// Two-space indentation, "key": value, empty containers as [] and {}.
+std::string write_pretty(const Json& value);
+// The shortest text that reads back as this double ("1.0", "0.1", "1e20", "1.5e-7").
+std::string format_f64(double v);
+// The shortest text that reads back as this float ("0.1" for 0.1f).
+std::string format_f32(float v);
+
+// A number holding the double whose shortest text is the float's shortest text, so 0.1f is
+// written 0.1 and never 0.10000000149011612. Non-finite stays non-finite (written null).
+Json f32(float v);
+
+// ---- parser ----------------------------------------------------------------------------
+struct ParseOptions {
+  bool reject_duplicate_keys = false;  // else the last value wins, at the first one's position
+  unsigned max_depth = 128;            // arrays and objects nested deeper are refused
+};
+
+// Strict JSON, nothing but white space after the value. Failures are AppError::serialisation
+// with a text ending in " at line L column C". Never throws.
+lib::Result<Json> parse(std::string_view text, ParseOptions options = {});
+
+// ---- error texts (serde wording) -------------------------------------------------------
+std::string missing_field(std::string_view name);    // missing field `name`
+std::string duplicate_field(std::string_view name);  // duplicate field `name`
+std::string unknown_field(std::string_view name, std::span<const std::string_view> expected);
+std::string unknown_field(std::string_view name, std::initializer_list<std::string_view> expected);
+// unknown variant `x`, expected one of `a`, `b`, `c`
+std::string unknown_variant(std::string_view got, std::span<const std::string_view> expected);
+std::string unknown_variant(std::string_view got, std::initializer_list<std::string_view> expected);
+// How serde names an unexpected value: string "x", integer `5`, floating point `1.5`,
+// boolean `true`, null, map, sequence.
+std::string describe_unexpected(const Json& got);
+// invalid type: string "x", expected a boolean
+std::string invalid_type(const Json& got, std::string_view expected);
+// invalid value: integer `300`, expected u8
+std::string invalid_value(const Json& got, std::string_view expected);
+// Same, with the unexpected value already described (e.g. "string \"x\"").
+std::string invalid_value_text(std::string_view unexpected, std::string_view expected);
+// invalid length 2, expected struct X with 3 elements
+std::string invalid_length(std::size_t length, std::string_view expected);
+
+// ---- typed getters ---------------------------------------------------------------------
+// The error is the serde-style text; callers add context and wrap it in an AppError.
+template <class T>
+using Read = std::expected<T, std::string>;
+
+Read<bool> read_bool(const Json& v);
+Read<std::string> read_string(const Json& v);
+// Only JSON integers; out of range is "invalid value: integer `300`, expected u8"; a number
+// with a fraction part or exponent (255.0) is an invalid type.
+Read<std::uint8_t> read_u8(const Json& v);
+Read<std::uint16_t> read_u16(const Json& v);
+Read<std::uint32_t> read_u32(const Json& v);
+Read<std::uint64_t> read_u64(const Json& v);
+Read<std::int32_t> read_i32(const Json& v);
+Read<std::int64_t> read_i64(const Json& v);
+// Any number; f32 is the nearest float.
+Read<float> read_f32(const Json& v);
+Read<double> read_f64(const Json& v);
+
+// Member of an object, or nullptr when absent (or when v is not an object).
+const Json* find_member(const Json& object, std::string_view key);
+
+// Wraps a reader error as the AppError the layer hands out.
+inline lib::AppError to_app_error(std::string text) { return lib::AppError::serialisation(std::move(text)); }
+
+}  // namespace zarnwick::platform::json
