@@ -1,0 +1,67 @@
+#include "lib/unicode.hpp"
+
+namespace zarnwick::lib {
+
+bool is_unicode_white_space(char32_t cp) {
+  switch (cp) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+std::optional<char32_t> decode_utf8_at(std::string_view s, std::size_t& pos) {
+  if (pos >= s.size()) return std::nullopt;
+  auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  int len;
+  char32_t cp;
+  if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; cp = b0 & 0x1F; }
+  else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; cp = b0 & 0x0F; }
+  else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; cp = b0 & 0x07; }
+  else return std::nullopt;
+  if (pos + len > s.size()) return std::nullopt;
+  for (int i = 1; i < len; ++i) {
+    auto b = static_cast<unsigned char>(s[pos + i]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+    return std::nullopt;
+  pos += len;
+  return cp;
+}
+
+std::string_view trim_unicode_start(std::string_view s) {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    std::size_t next = pos;
+    auto cp = decode_utf8_at(s, next);
+    if (!cp || !is_unicode_white_space(*cp)) break;
+    pos = next;
+  }
+  return s.substr(pos);
+}
+
+std::string_view trim_unicode_end(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0) {
+    // Walk back to the start of the last scalar.
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t p = start;
+    auto cp = decode_utf8_at(s, p);
+    if (!cp || p != end || !is_unicode_white_space(*cp)) break;
+    end = start;
+  }
+  return s.substr(0, end);
+}
+
+std::string_view trim_unicode(std::string_view s) { return trim_unicode_end(trim_unicode_start(s)); }
+
+}  // namespace zarnwick::lib
