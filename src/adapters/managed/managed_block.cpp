@@ -1,0 +1,254 @@
+#include "adapters/managed/managed_block.hpp"
+
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "lib/unicode.hpp"
+
+namespace zarnwick::adapters::managed {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// One line of a text: its content (without "\n" and a "\r" right before it) and its byte span
+// including the line ending.
+struct Line {
+  std::string_view content;
+  std::size_t start = 0;
+  std::size_t end = 0;  // one past the line ending
+};
+
+std::vector<Line> split_lines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
+    std::size_t content_end = stop;
+    if (nl != std::string_view::npos && content_end > pos && text[content_end - 1] == '\r') --content_end;
+    lines.push_back({text.substr(pos, content_end - pos), pos, nl == std::string_view::npos ? text.size() : nl + 1});
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  return lines;
+}
+
+std::string_view strip_line(std::string_view line) {
+  while (line.starts_with(kBom)) line.remove_prefix(kBom.size());
+  return lib::trim_unicode(line);
+}
+
+bool matches(std::string_view line, std::string_view prefix, std::string_view fixed) {
+  std::string candidate = std::string(prefix) + std::string(fixed);
+  return strip_line(line) == lib::trim_unicode(candidate);
+}
+
+bool is_marker(std::string_view line, std::string_view prefix) {
+  return is_begin_marker_line(line, prefix) || is_end_marker_line(line, prefix);
+}
+
+std::string_view line_ending_of(std::string_view text) {
+  return text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+}
+
+struct BlockSpan {
+  std::size_t begin_line;
+  std::size_t end_line;
+};
+
+std::optional<BlockSpan> find_block(const std::vector<Line>& lines, std::string_view prefix) {
+  std::optional<std::size_t> begin, end;
+  int begins = 0, ends = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (is_begin_marker_line(lines[i].content, prefix)) {
+      ++begins;
+      if (!begin) begin = i;
+    } else if (is_end_marker_line(lines[i].content, prefix)) {
+      ++ends;
+      if (!end) end = i;
+    }
+  }
+  if (begins == 1 && ends == 1 && *end > *begin) return BlockSpan{*begin, *end};
+  return std::nullopt;
+}
+
+bool unbalanced(const std::vector<Line>& lines, std::string_view prefix) {
+  int begins = 0, ends = 0;
+  for (const auto& l : lines) {
+    if (is_begin_marker_line(l.content, prefix)) ++begins;
+    else if (is_end_marker_line(l.content, prefix)) ++ends;
+  }
+  if (begins == 0 && ends == 0) return false;
+  return !find_block(lines, prefix).has_value();
+}
+
+std::string join(const std::vector<Line>& lines, std::size_t from, std::size_t to, std::string_view nl) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) out += nl;
+    out += lines[i].content;
+  }
+  return out;
+}
+
+std::string normalise_body(std::string_view body, std::string_view nl) {
+  std::string trimmed(lib::trim_unicode(body));
+  if (nl != "\r\n") return trimmed;
+  std::string out;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n') continue;
+    if (trimmed[i] == '\n') out += "\r\n";
+    else out += trimmed[i];
+  }
+  return out;
+}
+
+// The bytes an append put between the user's text and the block: the line ending the text
+// lacked, or the blank separator line.
+std::size_t appended_separator_length(std::string_view before) {
+  if (before.ends_with("\r\n") && before.substr(0, before.size() - 2).find("\r\n") != std::string_view::npos)
+    return 2;
+  if (before.ends_with("\n")) return 1;
+  return 0;
+}
+
+// The user's bytes ahead of the block; a byte-order mark in front of a first-line marker is
+// the file's, not the block's.
+std::string_view before_block(std::string_view text, const std::vector<Line>& lines, const BlockSpan& span) {
+  if (span.begin_line == 0 && text.starts_with(kBom)) return kBom;
+  return text.substr(0, lines[span.begin_line].start);
+}
+
+}  // namespace
+
+bool is_begin_marker_line(std::string_view line, std::string_view prefix) {
+  return matches(line, prefix, kBeginMarker) || matches(line, prefix, kLegacyBeginMarker);
+}
+
+bool is_end_marker_line(std::string_view line, std::string_view prefix) {
+  return matches(line, prefix, kEndMarker) || matches(line, prefix, kLegacyEndMarker);
+}
+
+bool is_header_line(std::string_view line, std::string_view prefix) {
+  return matches(line, prefix, kHeaderDoNotEdit) || matches(line, prefix, kHeaderDoNotEditNoStop) ||
+         matches(line, prefix, kHeaderManagedBy) || matches(line, prefix, kLegacyHeaderManagedBy);
+}
+
+bool managed_markers_unbalanced(std::string_view text, std::string_view prefix) {
+  return unbalanced(split_lines(text), prefix);
+}
+
+std::optional<ManagedBlockSplit> split_at_managed_block(std::string_view text, std::string_view prefix) {
+  auto lines = split_lines(text);
+  auto block = find_block(lines, prefix);
+  if (!block) return std::nullopt;
+  std::string_view nl = line_ending_of(text);
+  ManagedBlockSplit split;
+  split.uses_crlf = nl == "\r\n";
+  if (block->begin_line > 0) {
+    split.before = join(lines, 0, block->begin_line, nl) + std::string(nl);
+  } else if (text.starts_with(kBom)) {
+    split.before = std::string(kBom);
+  }
+  std::size_t first = block->begin_line + 1;
+  while (first < block->end_line && is_header_line(lines[first].content, prefix)) ++first;
+  if (first < block->end_line) split.body = join(lines, first, block->end_line, nl) + std::string(nl);
+  if (block->end_line + 1 < lines.size()) {
+    split.after = join(lines, block->end_line + 1, lines.size(), nl);
+    if (text.ends_with('\n')) split.after += nl;
+  }
+  return split;
+}
+
+std::string render_managed_block(std::string_view text, std::string_view prefix, std::string_view body) {
+  std::string nl(line_ending_of(text));
+  std::string p(prefix);
+  std::string out = p + std::string(kBeginMarker) + nl + p + std::string(kHeaderDoNotEdit) + nl + p +
+                    std::string(kHeaderManagedBy) + nl;
+  std::string b = normalise_body(body, nl);
+  if (!b.empty()) out += b + nl;
+  out += p + std::string(kEndMarker) + nl;
+  return out;
+}
+
+lib::Result<std::string> upsert_managed_block(std::string_view text, std::string_view prefix, std::string_view body) {
+  auto lines = split_lines(text);
+  std::string block = render_managed_block(text, prefix, body);
+  if (auto span = find_block(lines, prefix)) {
+    // Only the block's own lines change; the user's bytes around it are sliced out unchanged.
+    std::string out(before_block(text, lines, *span));
+    out += block;
+    out += text.substr(lines[span->end_line].end);
+    return out;
+  }
+  if (unbalanced(lines, prefix)) {
+    std::size_t line_no = 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (is_marker(lines[i].content, prefix)) {
+        line_no = i + 1;
+        break;
+      }
+    }
+    return std::unexpected(lib::AppError::validation_failed(fmt::format(
+        fmt::runtime(lib::lang_text(
+            "Unvollständiger oder doppelter Managed-Block ab Zeile {} gefunden (verwaiste oder mehrfache Marker). "
+            "Bitte die Marker manuell bereinigen, damit keine Konfiguration verloren geht.",
+            "Incomplete or duplicate managed block found from line {} (orphaned or repeated markers). Please "
+            "clean up the markers by hand so that no configuration is lost.")),
+        line_no)));
+  }
+  if (text.empty()) return block;
+  std::string_view nl = line_ending_of(text);
+  std::string out(text);
+  // A text without a final line ending gets just that line ending; a terminated one gets a
+  // blank line. Either way exactly one line ending is added, so removal can take it back.
+  out += nl;
+  out += block;
+  return out;
+}
+
+bool has_managed_block(std::string_view text, std::string_view prefix) {
+  return find_block(split_lines(text), prefix).has_value();
+}
+
+std::string remove_managed_block(std::string_view text, std::string_view prefix) {
+  auto lines = split_lines(text);
+  if (auto span = find_block(lines, prefix)) {
+    std::string_view before = before_block(text, lines, *span);
+    std::string_view after = text.substr(lines[span->end_line].end);
+    if (after.empty()) before.remove_suffix(appended_separator_length(before));
+    return std::string(before) + std::string(after);
+  }
+  // Damaged markers: drop every well-formed pair with its content, then every stray marker
+  // and header line. Kept lines keep their own bytes.
+  std::vector<bool> drop(lines.size(), false);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!is_begin_marker_line(lines[i].content, prefix)) continue;
+    std::size_t j = i + 1;
+    while (j < lines.size() && !is_begin_marker_line(lines[j].content, prefix) &&
+           !is_end_marker_line(lines[j].content, prefix))
+      ++j;
+    if (j < lines.size() && is_end_marker_line(lines[j].content, prefix)) {
+      for (std::size_t k = i; k <= j; ++k) drop[k] = true;
+      i = j;
+    }
+  }
+  std::string out;
+  bool any = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (drop[i] || is_marker(lines[i].content, prefix) || is_header_line(lines[i].content, prefix)) continue;
+    any = true;
+    out += text.substr(lines[i].start, lines[i].end - lines[i].start);
+  }
+  if (!any) return {};
+  if (!text.ends_with('\n')) {
+    if (out.ends_with("\r\n")) out.resize(out.size() - 2);
+    else if (out.ends_with('\n')) out.pop_back();
+  } else if (!out.ends_with('\n')) {
+    out += line_ending_of(text);
+  }
+  if (text.starts_with(kBom) && !std::string_view(out).starts_with(kBom)) out = std::string(kBom) + out;
+  return out;
+}
+
+}  // namespace zarnwick::adapters::managed

@@ -1,0 +1,267 @@
+#include "adapters/managed/managed_block.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.hpp"
+
+namespace zarnwick::adapters::managed {
+namespace {
+
+const std::string kBlockLf =
+    "# >>> ZARNWICK MANAGED BLOCK >>>\n"
+    "# DO NOT EDIT THIS BLOCK MANUALLY.\n"
+    "# Managed by Zarnwick. External changes outside this block are preserved.\n"
+    "body\n"
+    "# <<< ZARNWICK MANAGED BLOCK <<<\n";
+
+std::string crlf(std::string s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += "\r\n";
+    else out += c;
+  }
+  return out;
+}
+
+TEST(ManagedBlockLines, MarkerRecognition) {
+  struct Case { std::string line, prefix; bool begin, end, header; };
+  const std::vector<Case> cases = {
+      {"# >>> ZARNWICK MANAGED BLOCK >>>", "#", true, false, false},
+      {"# >>> MIREVANE MANAGED BLOCK >>>", "#", true, false, false},
+      {"  \t# >>> ZARNWICK MANAGED BLOCK >>>   ", "#", true, false, false},
+      {"\xEF\xBB\xBF# >>> ZARNWICK MANAGED BLOCK >>>", "#", true, false, false},
+      {"#>>> ZARNWICK MANAGED BLOCK >>>", "#", false, false, false},
+      {"# >>> zarnwick managed block >>>", "#", false, false, false},
+      {"# >>> ZARNWICK MANAGED BLOCK >>>", "--", false, false, false},
+      {"-- <<< ZARNWICK MANAGED BLOCK <<<", "--", false, true, false},
+      {"# <<< MIREVANE MANAGED BLOCK <<<", "#", false, true, false},
+      {"# DO NOT EDIT THIS BLOCK MANUALLY", "#", false, false, true},
+      {"# DO NOT EDIT THIS BLOCK MANUALLY.", "#", false, false, true},
+      {"# Managed by Mirevane. External changes outside this block are preserved.", "#", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(is_begin_marker_line(c.line, c.prefix), c.begin);
+    EXPECT_EQ(is_end_marker_line(c.line, c.prefix), c.end);
+    EXPECT_EQ(is_header_line(c.line, c.prefix), c.header);
+  }
+}
+
+TEST(ManagedBlockSplitTest, BalanceAndSplit) {
+  const std::string b = "# >>> ZARNWICK MANAGED BLOCK >>>\n";
+  const std::string e = "# <<< ZARNWICK MANAGED BLOCK <<<\n";
+  const std::string legacy_e = "# <<< MIREVANE MANAGED BLOCK <<<\n";
+  struct Case { std::string name, text; bool unbalanced; bool split; };
+  const std::vector<Case> cases = {
+      {"no markers", "a\nb\n", false, false},
+      {"begin only", "a\n" + b, true, false},
+      {"two begins", b + b + e, true, false},
+      {"end before begin", e + b, true, false},
+      {"two blocks", b + e + b + e, true, false},
+      {"current begin, legacy end", b + "x\n" + legacy_e, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(managed_markers_unbalanced(c.text, "#"), c.unbalanced);
+    EXPECT_EQ(split_at_managed_block(c.text, "#").has_value(), c.split);
+  }
+}
+
+TEST(ManagedBlockSplitTest, PartsKeepLineEndingsAndBom) {
+  auto s = split_at_managed_block(crlf("a\n" + kBlockLf + "z\n"), "#");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(*s, (ManagedBlockSplit{"a\r\n", "body\r\n", "z\r\n", true}));
+
+  s = split_at_managed_block("\xEF\xBB\xBF" + kBlockLf, "#");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->before, "\xEF\xBB\xBF");
+  EXPECT_EQ(s->after, "");
+
+  s = split_at_managed_block(kBlockLf + "x", "#");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->after, "x");
+
+  // Header lines only count directly after the begin marker.
+  s = split_at_managed_block(
+      "# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\nx\n# DO NOT EDIT THIS BLOCK MANUALLY\n"
+      "# <<< ZARNWICK MANAGED BLOCK <<<\n",
+      "#");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->body, "x\n# DO NOT EDIT THIS BLOCK MANUALLY\n");
+
+  s = split_at_managed_block(
+      "# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\n"
+      "# Managed by Zarnwick. External changes outside this block are preserved.\n# <<< ZARNWICK MANAGED BLOCK <<<",
+      "#");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->body, "");
+}
+
+TEST(ManagedBlockUpsert, Table) {
+  struct Case { std::string name, text, body, expected; };
+  const std::vector<Case> cases = {
+      {"empty text", "", "body", kBlockLf},
+      {"empty body", "",  "  \n\n ",
+       "# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\n"
+       "# Managed by Zarnwick. External changes outside this block are preserved.\n# <<< ZARNWICK MANAGED BLOCK <<<\n"},
+      {"body trimmed", "", "\n\n   body  \n\n", kBlockLf},
+      {"terminated line gets a blank line", "a\n", "body", "a\n\n" + kBlockLf},
+      {"single line ending", "\n", "body", "\n\n" + kBlockLf},
+      {"unterminated line gets its line ending", "a", "body", "a\n" + kBlockLf},
+      {"replace keeps surrounding lines", "a\n" + kBlockLf + "z", "new",
+       "a\n" + std::string("# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\n"
+                           "# Managed by Zarnwick. External changes outside this block are preserved.\nnew\n"
+                           "# <<< ZARNWICK MANAGED BLOCK <<<\n") + "z"},
+      {"legacy markers replaced in place",
+       "top\n# >>> MIREVANE MANAGED BLOCK >>>\nold\n# <<< MIREVANE MANAGED BLOCK <<<\nbottom\n", "body",
+       "top\n" + kBlockLf + "bottom\n"},
+      {"crlf text: block and body in crlf, text kept", "a\r\nb", "x\ny", "a\r\nb\r\n" +
+       crlf("# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\n"
+            "# Managed by Zarnwick. External changes outside this block are preserved.\nx\ny\n"
+            "# <<< ZARNWICK MANAGED BLOCK <<<\n")},
+      {"mixed endings outside the block stay as they are", "lf\ncr\r\n" + crlf(kBlockLf) + "lf2\n", "body",
+       "lf\ncr\r\n" + crlf(kBlockLf) + "lf2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = upsert_managed_block(c.text, "#", c.body);
+    ASSERT_TRUE(r) << describe_app_error(r.error());
+    EXPECT_EQ(*r, c.expected);
+    auto again = upsert_managed_block(*r, "#", c.body);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *r) << "a second upsert changes nothing";
+  }
+}
+
+TEST(ManagedBlockUpsert, UnbalancedRefusedWithLineInBothLanguages) {
+  bool saved = lib::ui_language_english;
+  const std::string b = "# >>> ZARNWICK MANAGED BLOCK >>>\n";
+  const std::string e = "# <<< ZARNWICK MANAGED BLOCK <<<\n";
+  lib::ui_language_english = true;
+  auto r = upsert_managed_block("a\nb\n" + b + "c\n", "#", "x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ValidationFailed);
+  EXPECT_EQ(r.error().text(),
+            "Incomplete or duplicate managed block found from line 3 (orphaned or repeated markers). Please clean "
+            "up the markers by hand so that no configuration is lost.");
+  lib::ui_language_english = false;
+  r = upsert_managed_block(b + e + "x\n" + b + e, "#", "x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(),
+            "Unvollständiger oder doppelter Managed-Block ab Zeile 1 gefunden (verwaiste oder mehrfache Marker). "
+            "Bitte die Marker manuell bereinigen, damit keine Konfiguration verloren geht.");
+  lib::ui_language_english = saved;
+}
+
+TEST(ManagedBlockRemove, Table) {
+  const std::string b = "# >>> ZARNWICK MANAGED BLOCK >>>\n";
+  const std::string e = "# <<< ZARNWICK MANAGED BLOCK <<<\n";
+  struct Case { std::string name, text, expected; };
+  const std::vector<Case> cases = {
+      {"only a block", kBlockLf, ""},
+      {"block in the middle", "a\n" + kBlockLf + "z\n", "a\nz\n"},
+      {"bom kept", "\xEF\xBB\xBF" + kBlockLf + "z\n", "\xEF\xBB\xBFz\n"},
+      {"two blocks both removed", "a\n" + b + "x\n" + e + "m\n" + b + "y\n" + e + "z\n", "a\nm\nz\n"},
+      {"orphan end marker only", "a\n" + e + "z\n", "a\nz\n"},
+      {"stray header far away", "# DO NOT EDIT THIS BLOCK MANUALLY\na\n" + b, "a\n"},
+      {"no block at all", "a\r\nb\n", "a\r\nb\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(remove_managed_block(c.text, "#"), c.expected);
+  }
+  EXPECT_FALSE(has_managed_block("a\n" + b, "#"));
+  EXPECT_FALSE(has_managed_block(e + b, "#"));
+  EXPECT_TRUE(has_managed_block(kBlockLf, "#"));
+}
+
+TEST(ManagedBlockRemove, UndoesUpsertExactly) {
+  const std::vector<std::string> texts = {"", "\n", "a", "a\n", "a\n\n", "a\r\nb", "a\r\nb\r\n", "a\r",
+                                          "a\nb\r\n", "a\r\nb\n", "\xEF\xBB\xBF" "a", "x\r\n\r\n", "  \t"};
+  for (const auto& t : texts) {
+    SCOPED_TRACE(testing::PrintToString(t));
+    auto up = upsert_managed_block(t, "#", "export A=1\nexport B=2");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(remove_managed_block(*up, "#"), t);
+  }
+}
+
+// Real start files: Debian's skeleton .bashrc and variants of it.
+class ManagedBlockRealFiles : public testing::Test {
+ protected:
+  static bool have(const char* prog) {
+    return std::system((std::string("command -v ") + prog + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  test::TempHome home;
+  bool syntax_ok(const std::string& cmd_prefix, const std::string& text, const std::string& name) {
+    auto p = home.write(name, text);
+    return std::system((cmd_prefix + " '" + p.string() + "' >/dev/null 2>&1").c_str()) == 0;
+  }
+};
+
+TEST_F(ManagedBlockRealFiles, SkeletonBashrcVariants) {
+  const std::filesystem::path skel = "/etc/skel/.bashrc";
+  if (!std::filesystem::exists(skel)) GTEST_SKIP() << "/etc/skel/.bashrc is not installed";
+  const std::string original = test::read_file(skel);
+  const std::string body = "export STARSHIP_CONFIG=\"$HOME/.config/zarnwick/starship.toml\"\nalias ll='ls -l'";
+  struct Variant { std::string name, text; };
+  const std::vector<Variant> variants = {
+      {"plain", original},
+      {"crlf", crlf(original)},
+      {"bom", "\xEF\xBB\xBF" + original},
+      {"mixed", original.substr(0, original.size() / 2) + crlf(original.substr(original.size() / 2))},
+      {"legacy block", original + "\n# >>> MIREVANE MANAGED BLOCK >>>\necho old\n# <<< MIREVANE MANAGED BLOCK <<<\n"},
+      {"no final newline", original.substr(0, original.size() - 1)},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    auto up = upsert_managed_block(v.text, "#", body);
+    ASSERT_TRUE(up);
+    if (have("bash")) {
+      EXPECT_EQ(syntax_ok("bash -n", *up, ".bashrc"), syntax_ok("bash -n", v.text, ".bashrc.orig"))
+          << "the block must not change whether bash accepts the file";
+    }
+    auto again = upsert_managed_block(*up, "#", body);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *up);
+    if (v.name == "legacy block") {
+      EXPECT_EQ(up->find("MIREVANE"), std::string::npos);
+      EXPECT_TRUE(up->starts_with(original));
+      continue;
+    }
+    EXPECT_TRUE(up->starts_with(v.text)) << "the user's lines stay byte for byte";
+    EXPECT_EQ(remove_managed_block(*up, "#"), v.text);
+  }
+}
+
+TEST_F(ManagedBlockRealFiles, OrphanMarkerRefusedThenCleaned) {
+  const std::string text = "alias a=b\n# >>> ZARNWICK MANAGED BLOCK >>>\necho half\n";
+  EXPECT_FALSE(upsert_managed_block(text, "#", "x"));
+  EXPECT_EQ(remove_managed_block(text, "#"), "alias a=b\necho half\n");
+}
+
+TEST_F(ManagedBlockRealFiles, WeztermLuaStaysValid) {
+  const std::string lua =
+      "local wezterm = require 'wezterm'\n"
+      "local config = wezterm.config_builder and wezterm.config_builder() or {}\n"
+      "-- my font\nconfig.font_size = 11\n"
+      "return config\n";
+  const std::string body = "local ok, managed = pcall(dofile, '/tmp/x/zarnwick.lua')\nif ok then managed(config) end";
+  // The block goes ahead of the file's final return, as the WezTerm adapter places it.
+  const std::string head = lua.substr(0, lua.rfind("return config"));
+  auto up = upsert_managed_block(head, "--", body);
+  ASSERT_TRUE(up);
+  EXPECT_TRUE(up->starts_with(head));
+  const std::string result = *up + "return config\n";
+  if (!have("luac5.4")) GTEST_SKIP() << "luac5.4 is not installed";
+  EXPECT_TRUE(syntax_ok("luac5.4 -p", result, "wezterm.lua"));
+  EXPECT_EQ(upsert_managed_block(*up, "--", body).value(), *up);
+  EXPECT_EQ(remove_managed_block(*up, "--") + "return config\n", lua);
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters::managed
