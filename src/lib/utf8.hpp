@@ -1,0 +1,16 @@
+#pragma once
+// The one lossy UTF-8 conversion of the program: every place where bytes (a path, a child's
+// output) become text uses it, so the same bytes always give the same text.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zarnwick::lib {
+
+bool is_valid_utf8(std::string_view bytes);
+// Each maximal invalid subpart becomes one U+FFFD (as Rust's String::from_utf8_lossy).
+std::string lossy_utf8(std::string_view bytes);
+// The path's bytes through lossy_utf8: the key text of a path.
+std::string path_to_lossy_text(const std::filesystem::path& p);
+
+}  // namespace zarnwick::lib

@@ -1,0 +1,715 @@
+#include "platform/json/json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "lib/utf8.hpp"
+
+namespace zarnwick::platform::json {
+
+// ---- numbers ---------------------------------------------------------------------------
+namespace {
+
+// Lays out shortest digits as ryu does: `digits` are the significant digits, `exp10` the
+// power of ten of the first one; plain notation while the value has at most `max_int_digits`
+// integer digits or four leading fraction zeros, otherwise d.ddde-N.
+std::string ryu_layout(bool negative, std::string_view digits, int exp10, int max_int_digits) {
+  std::string out;
+  if (negative) out.push_back('-');
+  const int length = static_cast<int>(digits.size());
+  const int kk = exp10 + 1;  // 10^(kk-1) <= v < 10^kk
+  const int k = kk - length;
+  if (k >= 0 && kk <= max_int_digits) {
+    out.append(digits);
+    out.append(static_cast<std::size_t>(k), '0');
+    out.append(".0");
+  } else if (kk > 0 && kk <= max_int_digits) {
+    out.append(digits.substr(0, static_cast<std::size_t>(kk)));
+    out.push_back('.');
+    out.append(digits.substr(static_cast<std::size_t>(kk)));
+  } else if (kk > -5 && kk <= 0) {
+    out.append("0.");
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out.append(digits);
+  } else {
+    out.push_back(digits[0]);
+    if (length > 1) {
+      out.push_back('.');
+      out.append(digits.substr(1));
+    }
+    out.push_back('e');
+    out.append(std::to_string(kk - 1));
+  }
+  return out;
+}
+
+// Splits to_chars' shortest scientific form ("-1.234e+05") into sign, digits and exponent.
+template <class F>
+std::string shortest(F v, int max_int_digits) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  bool negative = false;
+  if (!text.empty() && text[0] == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  const auto e = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exp10 = 0;
+  auto exp_text = text.substr(e + 1);
+  if (!exp_text.empty() && exp_text[0] == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp10);
+  return ryu_layout(negative, digits, exp10, max_int_digits);
+}
+
+}  // namespace
+
+std::string format_f64(double v) {
+  if (!std::isfinite(v)) return "null";
+  return shortest(v, 16);
+}
+
+std::string format_f32(float v) {
+  if (!std::isfinite(v)) return "null";
+  return shortest(v, 13);
+}
+
+Json f32(float v) {
+  if (!std::isfinite(v)) return Json(static_cast<double>(v));
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  double d = 0;
+  std::from_chars(buf, res.ptr, d);
+  return Json(d);
+}
+
+// ---- writer ----------------------------------------------------------------------------
+namespace {
+
+void write_string(std::string& out, std::string_view raw) {
+  std::string converted;
+  if (!lib::is_valid_utf8(raw)) {
+    converted = lib::lossy_utf8(raw);
+    raw = converted;
+  }
+  out.push_back('"');
+  for (char ch : raw) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default:
+        if (c < 0x20) {
+          out.append(fmt::format("\\u{:04x}", c));
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void newline(std::string& out, int indent, int level) {
+  if (indent < 0) return;
+  out.push_back('\n');
+  out.append(static_cast<std::size_t>(indent * level), ' ');
+}
+
+void write_value(std::string& out, const Json& v, int indent, int level) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded: out.append("null"); break;
+    case Json::value_t::boolean: out.append(v.get<bool>() ? "true" : "false"); break;
+    case Json::value_t::number_integer: out.append(std::to_string(v.get<std::int64_t>())); break;
+    case Json::value_t::number_unsigned: out.append(std::to_string(v.get<std::uint64_t>())); break;
+    case Json::value_t::number_float: out.append(format_f64(v.get<double>())); break;
+    case Json::value_t::string: write_string(out, v.get_ref<const std::string&>()); break;
+    case Json::value_t::binary: {
+      Json bytes = Json::array();
+      for (auto b : v.get_binary()) bytes.push_back(static_cast<unsigned>(b));
+      write_value(out, bytes, indent, level);
+      break;
+    }
+    case Json::value_t::array: {
+      if (v.empty()) {
+        out.append("[]");
+        break;
+      }
+      out.push_back('[');
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out.push_back(',');
+        first = false;
+        newline(out, indent, level + 1);
+        write_value(out, item, indent, level + 1);
+      }
+      newline(out, indent, level);
+      out.push_back(']');
+      break;
+    }
+    case Json::value_t::object: {
+      if (v.empty()) {
+        out.append("{}");
+        break;
+      }
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [key, item] : v.items()) {
+        if (!first) out.push_back(',');
+        first = false;
+        newline(out, indent, level + 1);
+        write_string(out, key);
+        out.append(indent < 0 ? ":" : ": ");
+        write_value(out, item, indent, level + 1);
+      }
+      newline(out, indent, level);
+      out.push_back('}');
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string write_compact(const Json& value) {
+  std::string out;
+  write_value(out, value, -1, 0);
+  return out;
+}
+
+std::string write_pretty(const Json& value) {
+  std::string out;
+  write_value(out, value, 2, 0);
+  return out;
+}
+
+// ---- parser ----------------------------------------------------------------------------
+namespace {
+
+class Parser {
+ public:
+  Parser(std::string_view text, ParseOptions options) : s_(text), opt_(options) {}
+
+  lib::Result<Json> run() {
+    Json root;
+    skip_ws();
+    if (!value(root)) return failure();
+    skip_ws();
+    if (i_ < s_.size()) {
+      fail("trailing characters", i_);
+      return failure();
+    }
+    return root;
+  }
+
+ private:
+  bool at_end() const { return i_ >= s_.size(); }
+  char peek() const { return s_[i_]; }
+
+  void skip_ws() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+  }
+
+  bool fail(std::string text, std::size_t at) {
+    if (error_.empty()) {
+      error_ = std::move(text);
+      error_at_ = at;
+    }
+    return false;
+  }
+
+  lib::Unexpected failure() const {
+    // Line and column as serde_json counts them: bytes on the line up to and including the
+    // offending one, or every byte of the last line at the end of the input.
+    const std::size_t at = std::min(error_at_, s_.size());
+    std::size_t line = 1, line_start = 0;
+    for (std::size_t k = 0; k < at; ++k) {
+      if (s_[k] == '\n') {
+        ++line;
+        line_start = k + 1;
+      }
+    }
+    const std::size_t column = (at < s_.size() ? at + 1 : at) - line_start;
+    return lib::Unexpected(
+        lib::AppError::serialisation(fmt::format("{} at line {} column {}", error_, line, column)));
+  }
+
+  bool value(Json& out) {
+    if (at_end()) return fail("EOF while parsing a value", i_);
+    switch (peek()) {
+      case 'n': return ident("null", out, Json(nullptr));
+      case 't': return ident("true", out, Json(true));
+      case 'f': return ident("false", out, Json(false));
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = Json(std::move(text));
+        return true;
+      }
+      case '[': return array(out);
+      case '{': return object(out);
+      default:
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number(out);
+        return fail("expected value", i_);
+    }
+  }
+
+  bool ident(std::string_view word, Json& out, Json v) {
+    for (char c : word) {
+      if (at_end()) return fail("EOF while parsing a value", i_);
+      if (peek() != c) return fail("expected ident", i_);
+      ++i_;
+    }
+    out = std::move(v);
+    return true;
+  }
+
+  bool digits() {
+    const std::size_t start = i_;
+    while (!at_end() && peek() >= '0' && peek() <= '9') ++i_;
+    return i_ > start;
+  }
+
+  bool number(Json& out) {
+    const std::size_t start = i_;
+    const bool negative = peek() == '-';
+    if (negative) ++i_;
+    if (at_end()) return fail("EOF while parsing a value", i_);
+    if (peek() == '0') {
+      ++i_;
+      if (!at_end() && peek() >= '0' && peek() <= '9') return fail("invalid number", i_);
+    } else if (!digits()) {
+      return fail("invalid number", i_);
+    }
+    bool is_float = false;
+    if (!at_end() && peek() == '.') {
+      ++i_;
+      is_float = true;
+      if (at_end()) return fail("EOF while parsing a value", i_);
+      if (!digits()) return fail("invalid number", i_);
+    }
+    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+      ++i_;
+      is_float = true;
+      if (!at_end() && (peek() == '+' || peek() == '-')) ++i_;
+      if (at_end()) return fail("EOF while parsing a value", i_);
+      if (!digits()) return fail("invalid number", i_);
+    }
+    const char* first = s_.data() + start;
+    const char* last = s_.data() + i_;
+    if (!is_float) {
+      if (negative) {
+        std::int64_t n = 0;
+        auto r = std::from_chars(first, last, n);
+        if (r.ec == std::errc() && r.ptr == last) {
+          out = Json(n);
+          return true;
+        }
+      } else {
+        std::uint64_t n = 0;
+        auto r = std::from_chars(first, last, n);
+        if (r.ec == std::errc() && r.ptr == last) {
+          out = Json(n);
+          return true;
+        }
+      }
+    }
+    double d = 0;
+    auto r = std::from_chars(first, last, d);
+    if (r.ec == std::errc::result_out_of_range) {
+      if (underflows(std::string_view(first, static_cast<std::size_t>(last - first)))) {
+        out = Json(negative ? -0.0 : 0.0);
+        return true;
+      }
+      return fail("number out of range", i_ > 0 ? i_ - 1 : 0);
+    }
+    if (r.ec != std::errc() || !std::isfinite(d)) return fail("number out of range", i_ > 0 ? i_ - 1 : 0);
+    out = Json(d);
+    return true;
+  }
+
+  // Whether an out-of-range number is too small (it then reads as zero) rather than too big.
+  static bool underflows(std::string_view t) {
+    long long exp10 = 0;  // power of ten of the first significant digit, roughly
+    const auto e = t.find_first_of("eE");
+    if (e != std::string_view::npos) {
+      long long x = 0;
+      auto et = t.substr(e + 1);
+      if (!et.empty() && et[0] == '+') et.remove_prefix(1);
+      auto r = std::from_chars(et.data(), et.data() + et.size(), x);
+      if (r.ec == std::errc::result_out_of_range) x = (et[0] == '-') ? -100000 : 100000;
+      exp10 = x;
+      t = t.substr(0, e);
+    }
+    if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+    const auto dot = t.find('.');
+    const auto int_part = t.substr(0, dot);
+    const auto nz = int_part.find_first_not_of('0');
+    if (nz != std::string_view::npos) return exp10 + static_cast<long long>(int_part.size() - nz) < 0;
+    if (dot == std::string_view::npos) return true;
+    const auto frac = t.substr(dot + 1);
+    const auto fnz = frac.find_first_not_of('0');
+    if (fnz == std::string_view::npos) return true;
+    return exp10 - static_cast<long long>(fnz) - 1 < 0;
+  }
+
+  int hex4(unsigned& cp) {
+    cp = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (at_end()) return fail("EOF while parsing a string", i_), -1;
+      const char c = peek();
+      unsigned d;
+      if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+      else return fail("invalid escape", i_), -1;
+      cp = cp * 16 + d;
+      ++i_;
+    }
+    return 0;
+  }
+
+  static void append_utf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  bool escape(std::string& out) {
+    if (at_end()) return fail("EOF while parsing a string", i_);
+    const char c = peek();
+    ++i_;
+    switch (c) {
+      case '"': out.push_back('"'); return true;
+      case '\\': out.push_back('\\'); return true;
+      case '/': out.push_back('/'); return true;
+      case 'b': out.push_back('\b'); return true;
+      case 'f': out.push_back('\f'); return true;
+      case 'n': out.push_back('\n'); return true;
+      case 'r': out.push_back('\r'); return true;
+      case 't': out.push_back('\t'); return true;
+      case 'u': break;
+      default: return fail("invalid escape", i_ - 1);
+    }
+    unsigned cp = 0;
+    if (hex4(cp) < 0) return false;
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("invalid unicode code point", i_ - 1);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (s_.substr(i_, 2) != "\\u") {
+        if (at_end()) return fail("EOF while parsing a string", i_);
+        return fail("lone leading surrogate in hex escape", i_);
+      }
+      i_ += 2;
+      unsigned low = 0;
+      if (hex4(low) < 0) return false;
+      if (low < 0xDC00 || low > 0xDFFF) return fail("invalid unicode code point", i_ - 1);
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    append_utf8(out, cp);
+    return true;
+  }
+
+  bool string(std::string& out) {
+    ++i_;  // opening quote
+    while (true) {
+      if (at_end()) return fail("EOF while parsing a string", i_);
+      const auto c = static_cast<unsigned char>(peek());
+      if (c == '"') {
+        ++i_;
+        return true;
+      }
+      if (c == '\\') {
+        ++i_;
+        if (!escape(out)) return false;
+        continue;
+      }
+      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", i_);
+      if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        ++i_;
+        continue;
+      }
+      // A run of non-ASCII bytes must be UTF-8.
+      std::size_t end = i_;
+      while (end < s_.size() && static_cast<unsigned char>(s_[end]) >= 0x80) ++end;
+      const auto run = s_.substr(i_, end - i_);
+      if (!lib::is_valid_utf8(run)) return fail("invalid unicode code point", i_);
+      out.append(run);
+      i_ = end;
+    }
+  }
+
+  bool enter(std::size_t at) {
+    if (++depth_ > opt_.max_depth) return fail("recursion limit exceeded", at);
+    return true;
+  }
+
+  bool array(Json& out) {
+    if (!enter(i_)) return false;
+    ++i_;
+    out = Json::array();
+    skip_ws();
+    if (at_end()) return fail("EOF while parsing a list", i_);
+    if (peek() == ']') {
+      ++i_;
+      --depth_;
+      return true;
+    }
+    while (true) {
+      Json item;
+      if (!value(item)) return false;
+      out.push_back(std::move(item));
+      skip_ws();
+      if (at_end()) return fail("EOF while parsing a list", i_);
+      if (peek() == ']') {
+        ++i_;
+        --depth_;
+        return true;
+      }
+      if (peek() != ',') return fail("expected `,` or `]`", i_);
+      ++i_;
+      skip_ws();
+      if (!at_end() && peek() == ']') return fail("trailing comma", i_);
+    }
+  }
+
+  bool object(Json& out) {
+    if (!enter(i_)) return false;
+    ++i_;
+    out = Json::object();
+    skip_ws();
+    if (at_end()) return fail("EOF while parsing an object", i_);
+    if (peek() == '}') {
+      ++i_;
+      --depth_;
+      return true;
+    }
+    while (true) {
+      if (at_end()) return fail("EOF while parsing an object", i_);
+      if (peek() != '"') return fail("key must be a string", i_);
+      std::string key;
+      if (!string(key)) return false;
+      const std::size_t key_end = i_ - 1;
+      skip_ws();
+      if (at_end()) return fail("EOF while parsing an object", i_);
+      if (peek() != ':') return fail("expected `:`", i_);
+      ++i_;
+      skip_ws();
+      Json item;
+      if (!value(item)) return false;
+      auto found = out.find(key);
+      if (found != out.end()) {
+        if (opt_.reject_duplicate_keys) return fail(duplicate_field(key), key_end);
+        *found = std::move(item);  // last wins, at the first one's place
+      } else {
+        out.emplace(std::move(key), std::move(item));
+      }
+      skip_ws();
+      if (at_end()) return fail("EOF while parsing an object", i_);
+      if (peek() == '}') {
+        ++i_;
+        --depth_;
+        return true;
+      }
+      if (peek() != ',') return fail("expected `,` or `}`", i_);
+      ++i_;
+      skip_ws();
+      if (!at_end() && peek() == '}') return fail("trailing comma", i_);
+    }
+  }
+
+  std::string_view s_;
+  ParseOptions opt_;
+  std::size_t i_ = 0;
+  unsigned depth_ = 0;
+  std::string error_;
+  std::size_t error_at_ = 0;
+};
+
+}  // namespace
+
+lib::Result<Json> parse(std::string_view text, ParseOptions options) {
+  try {
+    return Parser(text, options).run();
+  } catch (const std::exception& e) {  // allocation failure only
+    return lib::Unexpected(lib::AppError::serialisation(e.what()));
+  }
+}
+
+// ---- error texts -----------------------------------------------------------------------
+namespace {
+
+std::string one_of(std::span<const std::string_view> expected, std::string_view none) {
+  if (expected.empty()) return std::string(none);
+  if (expected.size() == 1) return fmt::format("expected `{}`", expected[0]);
+  if (expected.size() == 2) return fmt::format("expected `{}` or `{}`", expected[0], expected[1]);
+  std::string out = "expected one of ";
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    if (k > 0) out.append(", ");
+    out.append(fmt::format("`{}`", expected[k]));
+  }
+  return out;
+}
+
+// Rust's Debug form of a string: quoted, with \" \\ \n \r \t \0 and \u{..} for controls.
+std::string debug_string(std::string_view raw) {
+  const std::string text = lib::lossy_utf8(raw);
+  std::string out = "\"";
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      case '\0': out.append("\\0"); break;
+      default:
+        if (c < 0x20 || c == 0x7F) out.append(fmt::format("\\u{{{:x}}}", c));
+        else out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace
+
+std::string missing_field(std::string_view name) { return fmt::format("missing field `{}`", name); }
+std::string duplicate_field(std::string_view name) { return fmt::format("duplicate field `{}`", name); }
+
+std::string unknown_field(std::string_view name, std::span<const std::string_view> expected) {
+  return fmt::format("unknown field `{}`, {}", name, one_of(expected, "there are no fields"));
+}
+std::string unknown_field(std::string_view name, std::initializer_list<std::string_view> expected) {
+  return unknown_field(name, std::span<const std::string_view>(expected.begin(), expected.size()));
+}
+std::string unknown_variant(std::string_view got, std::span<const std::string_view> expected) {
+  return fmt::format("unknown variant `{}`, {}", got, one_of(expected, "there are no variants"));
+}
+std::string unknown_variant(std::string_view got, std::initializer_list<std::string_view> expected) {
+  return unknown_variant(got, std::span<const std::string_view>(expected.begin(), expected.size()));
+}
+
+std::string describe_unexpected(const Json& got) {
+  switch (got.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded: return "null";
+    case Json::value_t::boolean: return fmt::format("boolean `{}`", got.get<bool>() ? "true" : "false");
+    case Json::value_t::number_integer: return fmt::format("integer `{}`", got.get<std::int64_t>());
+    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", got.get<std::uint64_t>());
+    case Json::value_t::number_float: {
+      const double d = got.get<double>();
+      if (std::isnan(d)) return "floating point `NaN`";
+      if (std::isinf(d)) return d > 0 ? "floating point `inf`" : "floating point `-inf`";
+      return fmt::format("floating point `{}`", format_f64(d));
+    }
+    case Json::value_t::string: return "string " + debug_string(got.get_ref<const std::string&>());
+    case Json::value_t::binary: return "byte array";
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+  }
+  return "null";
+}
+
+std::string invalid_type(const Json& got, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", describe_unexpected(got), expected);
+}
+std::string invalid_value(const Json& got, std::string_view expected) {
+  return invalid_value_text(describe_unexpected(got), expected);
+}
+std::string invalid_value_text(std::string_view unexpected, std::string_view expected) {
+  return fmt::format("invalid value: {}, expected {}", unexpected, expected);
+}
+std::string invalid_length(std::size_t length, std::string_view expected) {
+  return fmt::format("invalid length {}, expected {}", length, expected);
+}
+
+// ---- typed getters ---------------------------------------------------------------------
+namespace {
+
+template <class T>
+Read<T> read_integer(const Json& v, std::string_view name) {
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+      return std::unexpected(invalid_value(v, name));
+    return static_cast<T>(n);
+  }
+  if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if constexpr (std::is_unsigned_v<T>) {
+      if (n < 0 || static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        return std::unexpected(invalid_value(v, name));
+    } else {
+      if (n < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+          n > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+        return std::unexpected(invalid_value(v, name));
+    }
+    return static_cast<T>(n);
+  }
+  return std::unexpected(invalid_type(v, name));
+}
+
+}  // namespace
+
+Read<bool> read_bool(const Json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  return std::unexpected(invalid_type(v, "a boolean"));
+}
+Read<std::string> read_string(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  return std::unexpected(invalid_type(v, "a string"));
+}
+Read<std::uint8_t> read_u8(const Json& v) { return read_integer<std::uint8_t>(v, "u8"); }
+Read<std::uint16_t> read_u16(const Json& v) { return read_integer<std::uint16_t>(v, "u16"); }
+Read<std::uint32_t> read_u32(const Json& v) { return read_integer<std::uint32_t>(v, "u32"); }
+Read<std::uint64_t> read_u64(const Json& v) { return read_integer<std::uint64_t>(v, "u64"); }
+Read<std::int32_t> read_i32(const Json& v) { return read_integer<std::int32_t>(v, "i32"); }
+Read<std::int64_t> read_i64(const Json& v) { return read_integer<std::int64_t>(v, "i64"); }
+
+Read<double> read_f64(const Json& v) {
+  if (v.is_number_float()) return v.get<double>();
+  if (v.is_number_unsigned()) return static_cast<double>(v.get<std::uint64_t>());
+  if (v.is_number_integer()) return static_cast<double>(v.get<std::int64_t>());
+  return std::unexpected(invalid_type(v, "f64"));
+}
+Read<float> read_f32(const Json& v) {
+  // Integers round straight to the nearest float, not through a double.
+  if (v.is_number_float()) return static_cast<float>(v.get<double>());
+  if (v.is_number_unsigned()) return static_cast<float>(v.get<std::uint64_t>());
+  if (v.is_number_integer()) return static_cast<float>(v.get<std::int64_t>());
+  return std::unexpected(invalid_type(v, "f32"));
+}
+
+const Json* find_member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(std::string(key));
+  return it == object.end() ? nullptr : &*it;
+}
+
+}  // namespace zarnwick::platform::json

@@ -1,0 +1,39 @@
+#include "lib/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zarnwick::lib {
+namespace {
+
+// One U+FFFD per maximal invalid subpart, as String::from_utf8_lossy does.
+TEST(LossyUtf8, ReplacesEachMaximalInvalidSubpartOnce) {
+  const std::string R = "\xEF\xBF\xBD";
+  struct Case { std::string in, out; bool valid; };
+  const Case cases[] = {
+      {"", "", true},
+      {"plain ascii", "plain ascii", true},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+      {"a\xFF" "b", "a" + R + "b", false},
+      {"\x80\x80", R + R, false},                          // lone continuation bytes
+      {"\xC0\xAF", R + R, false},                          // overlong lead never valid
+      {"\xE2\x82", R, false},                              // truncated three-byte form at the end
+      {"\xE2\x82" "A", R + "A", false},
+      {"\xF0\x9F\x98", R, false},                          // truncated four-byte form
+      {"\xF0\x9F\x98\xF0\x9F\x98\x80", R + "\xF0\x9F\x98\x80", false},
+      {"\xED\xA0\x80", R + R + R, false},                  // surrogate: ED then two strays
+      {"\xE0\x80\x80", R + R + R, false},                  // overlong three-byte
+      {"\xF4\x90\x80\x80", R + R + R + R, false},          // above U+10FFFF
+      {"\xF5\x80", R + R, false},
+      {"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF\x41", R + R + R + R + "A", false},
+      {std::string("\0", 1), std::string("\0", 1), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lossy_utf8(c.in), c.out);
+    EXPECT_EQ(is_valid_utf8(c.in), c.valid);
+    EXPECT_TRUE(is_valid_utf8(lossy_utf8(c.in)));
+  }
+  EXPECT_EQ(path_to_lossy_text(std::filesystem::path("/tmp/a\xFFz")), "/tmp/a" + R + "z");
+}
+
+}  // namespace
+}  // namespace zarnwick::lib

@@ -1,0 +1,287 @@
+#include "platform/json/json.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "support/temp_home.hpp"
+
+namespace zarnwick::platform::json {
+namespace {
+
+TEST(JsonWriter, DoublesTakeTheShortestRoundTripText) {
+  struct Case { double v; const char* text; };
+  const Case cases[] = {
+      {1.0, "1.0"}, {0.1, "0.1"}, {1e20, "1e20"}, {1.5e-7, "1.5e-7"}, {0.0, "0.0"},
+      {-0.0, "-0.0"}, {100.0, "100.0"}, {12.5, "12.5"}, {-3.25, "-3.25"},
+      {1e15, "1000000000000000.0"}, {1e16, "1e16"}, {1234567.125, "1234567.125"},
+      {0.0001, "0.0001"}, {0.00001, "0.00001"}, {0.000123, "0.000123"}, {1.25e-5, "0.0000125"},
+      {1e-6, "1e-6"}, {1.5e-6, "1.5e-6"},
+      {123e30, "1.23e32"}, {1.7976931348623157e308, "1.7976931348623157e308"},
+      {5e-324, "5e-324"}, {0.30000000000000004, "0.30000000000000004"},
+      {std::numeric_limits<double>::infinity(), "null"}, {-std::numeric_limits<double>::infinity(), "null"},
+      {std::nan(""), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(write_compact(Json(c.v)), c.text) << c.text;
+}
+
+TEST(JsonWriter, FloatsAreWrittenAsTheirOwnShortestTextNotTheWidenedDouble) {
+  struct Case { float v; const char* text; };
+  const Case cases[] = {
+      {0.1f, "0.1"}, {1.1f, "1.1"}, {0.3f, "0.3"}, {1.0f, "1.0"}, {-2.5f, "-2.5"},
+      {16777216.0f, "16777216.0"}, {3.4028235e38f, "3.4028235e38"}, {1e-7f, "1e-7"},
+      {0.95f, "0.95"}, {std::numeric_limits<float>::infinity(), "null"}, {std::nanf(""), "null"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(write_compact(f32(c.v)), c.text) << c.text;
+    if (std::isfinite(c.v)) {
+      EXPECT_EQ(*read_f32(f32(c.v)), c.v) << c.text;
+    }
+  }
+  EXPECT_EQ(format_f32(0.1f), "0.1");
+  EXPECT_EQ(format_f32(1e13f), "1e13");
+  EXPECT_EQ(write_compact(Json(static_cast<double>(0.1f))), "0.10000000149011612");
+}
+
+TEST(JsonWriter, IntegersStayIntegers) {
+  EXPECT_EQ(write_compact(Json(5)), "5");
+  EXPECT_EQ(write_compact(Json(-5)), "-5");
+  EXPECT_EQ(write_compact(Json(std::numeric_limits<std::uint64_t>::max())), "18446744073709551615");
+  EXPECT_EQ(write_compact(Json(std::numeric_limits<std::int64_t>::min())), "-9223372036854775808");
+}
+
+TEST(JsonWriter, EscapesOnlyQuotesBackslashesAndControls) {
+  struct Case { std::string in, out; };
+  const Case cases[] = {
+      {"plain", "\"plain\""},
+      {"a\"b", R"("a\"b")"},
+      {"a\\b", R"("a\\b")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("\0", 1), R"("\u0000")"},
+      {"\x01\x1f\x0b", R"("\u0001\u001f\u000b")"},
+      {"\x7f", "\"\x7f\""},
+      {"/ <script> &", "\"/ <script> &\""},
+      {"\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x98\x80", "\"\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x98\x80\""},
+      {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(write_compact(Json(c.in)), c.out) << c.out;
+    Json obj = Json::object();
+    obj[c.in] = 1;
+    EXPECT_EQ(write_compact(obj), "{" + c.out + ":1}");
+  }
+}
+
+TEST(JsonWriter, MembersKeepDeclarationOrderInBothForms) {
+  Json doc = Json::object();
+  doc["zeta"] = 1;
+  doc["alpha"] = Json::array({true, nullptr, "x"});
+  doc["mid"] = Json::object();
+  doc["list"] = Json::array();
+  doc["nested"] = Json::object({{"b", f32(0.5f)}, {"a", Json::array({Json::object()})}});
+  EXPECT_EQ(write_compact(doc),
+            R"({"zeta":1,"alpha":[true,null,"x"],"mid":{},"list":[],"nested":{"b":0.5,"a":[{}]}})");
+  EXPECT_EQ(write_pretty(doc),
+            "{\n"
+            "  \"zeta\": 1,\n"
+            "  \"alpha\": [\n"
+            "    true,\n"
+            "    null,\n"
+            "    \"x\"\n"
+            "  ],\n"
+            "  \"mid\": {},\n"
+            "  \"list\": [],\n"
+            "  \"nested\": {\n"
+            "    \"b\": 0.5,\n"
+            "    \"a\": [\n"
+            "      {}\n"
+            "    ]\n"
+            "  }\n"
+            "}");
+  EXPECT_EQ(write_pretty(Json::array()), "[]");
+  EXPECT_EQ(write_pretty(Json(3)), "3");
+}
+
+TEST(JsonParse, ReadsValuesAsWritten) {
+  auto doc = parse(R"( {"b": [1, -2, 1.5, 18446744073709551615, 18446744073709551616, 1e-400],
+                       "a": "\u00e9\ud83d\ude00\/\n", "c": {"x": null, "y": false}} )");
+  ASSERT_TRUE(doc.has_value()) << describe_app_error(doc.error());
+  EXPECT_EQ(write_compact(*doc),
+            "{\"b\":[1,-2,1.5,18446744073709551615,1.8446744073709552e19,0.0],"
+            "\"a\":\"\xC3\xA9\xF0\x9F\x98\x80/\\n\",\"c\":{\"x\":null,\"y\":false}}");
+  EXPECT_TRUE((*doc)["b"][0].is_number_unsigned());
+  EXPECT_TRUE((*doc)["b"][1].is_number_integer());
+}
+
+TEST(JsonParse, ErrorsNameTheFaultAndItsPosition) {
+  struct Case { std::string in, error; };
+  const Case cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {R"({"a":1,})", "trailing comma at line 1 column 8"},
+      {"1 2", "trailing characters at line 1 column 3"},
+      {"{} x", "trailing characters at line 1 column 4"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {R"({"a":1 "b":2})", "expected `,` or `}` at line 1 column 8"},
+      {R"({"a" 1})", "expected `:` at line 1 column 6"},
+      {"\n\n  x", "expected value at line 3 column 3"},
+      {"[1,\n", "EOF while parsing a value at line 2 column 0"},
+      {"[", "EOF while parsing a list at line 1 column 1"},
+      {"{", "EOF while parsing an object at line 1 column 1"},
+      {R"({"a":1)", "EOF while parsing an object at line 1 column 6"},
+      {"\"abc", "EOF while parsing a string at line 1 column 4"},
+      {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {R"("\q")", "invalid escape at line 1 column 3"},
+      {R"("\u12x4")", "invalid escape at line 1 column 6"},
+      {R"("\ud800x")", "lone leading surrogate in hex escape at line 1 column 8"},
+      {"\"\xFF\"", "invalid unicode code point at line 1 column 2"},
+      {"01", "invalid number at line 1 column 2"},
+      {"-x", "invalid number at line 1 column 2"},
+      {"1.e3", "invalid number at line 1 column 3"},
+      {"1e999", "number out of range at line 1 column 5"},
+      {"tru", "EOF while parsing a value at line 1 column 3"},
+      {"trux", "expected ident at line 1 column 4"},
+      {"NaN", "expected value at line 1 column 1"},
+      {"'a'", "expected value at line 1 column 1"},
+      {"[1,// c\n2]", "expected value at line 1 column 4"},
+  };
+  for (const auto& c : cases) {
+    auto r = parse(c.in);
+    ASSERT_FALSE(r.has_value()) << c.in;
+    EXPECT_EQ(r.error().kind(), lib::AppErrorKind::Serialisation);
+    EXPECT_EQ(r.error().text(), c.error) << c.in;
+  }
+}
+
+TEST(JsonParse, DuplicateKeysLastWinsAtFirstPlaceUnlessRefused) {
+  const std::string text = "{\"a\": 1, \"b\": 2,\n \"a\": 3}";
+  auto doc = parse(text);
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_EQ(write_compact(*doc), R"({"a":3,"b":2})");
+  auto refused = parse(text, {.reject_duplicate_keys = true});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text(), "duplicate field `a` at line 2 column 4");
+  // Duplicates in different objects are not duplicates.
+  EXPECT_TRUE(parse(R"({"a":{"a":1},"b":{"a":2}})", {.reject_duplicate_keys = true}).has_value());
+}
+
+TEST(JsonParse, NestingDeeperThanTheLimitIsRefused) {
+  const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_TRUE(parse(nested(128)).has_value());
+  auto deep = parse(nested(129));
+  ASSERT_FALSE(deep.has_value());
+  EXPECT_EQ(deep.error().text(), "recursion limit exceeded at line 1 column 129");
+  EXPECT_FALSE(parse(nested(100000)).has_value());  // no stack overflow
+  EXPECT_TRUE(parse(R"({"a":[1]})", {.max_depth = 2}).has_value());
+  EXPECT_FALSE(parse(R"({"a":[{}]})", {.max_depth = 2}).has_value());
+}
+
+TEST(JsonErrors, TextsUseSerdeWording) {
+  EXPECT_EQ(missing_field("name"), "missing field `name`");
+  EXPECT_EQ(duplicate_field("x"), "duplicate field `x`");
+  EXPECT_EQ(unknown_variant("x", {}), "unknown variant `x`, there are no variants");
+  EXPECT_EQ(unknown_variant("x", {"a"}), "unknown variant `x`, expected `a`");
+  EXPECT_EQ(unknown_variant("x", {"a", "b"}), "unknown variant `x`, expected `a` or `b`");
+  EXPECT_EQ(unknown_variant("x", {"a", "b", "c"}), "unknown variant `x`, expected one of `a`, `b`, `c`");
+  EXPECT_EQ(unknown_field("q", {"a", "b"}), "unknown field `q`, expected `a` or `b`");
+  EXPECT_EQ(invalid_length(2, "struct X with 3 elements"), "invalid length 2, expected struct X with 3 elements");
+  EXPECT_EQ(invalid_value(Json(300), "u8"), "invalid value: integer `300`, expected u8");
+  struct Case { Json got; const char* text; };
+  const Case cases[] = {
+      {Json("x"), "string \"x\""},
+      {Json("a\"b\\c\n\x01"), "string \"a\\\"b\\\\c\\n\\u{1}\""},
+      {Json(5), "integer `5`"},
+      {Json(-5), "integer `-5`"},
+      {Json(1.5), "floating point `1.5`"},
+      {Json(255.0), "floating point `255.0`"},
+      {Json(true), "boolean `true`"},
+      {Json(nullptr), "null"},
+      {Json::object(), "map"},
+      {Json::array(), "sequence"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe_unexpected(c.got), c.text);
+  EXPECT_EQ(invalid_type(Json("x"), "a boolean"), "invalid type: string \"x\", expected a boolean");
+}
+
+TEST(JsonRead, TypedGettersCheckTypeAndRange) {
+  using R = std::pair<bool, std::string>;  // ok, value or error text
+  const auto show = [](const auto& r) -> R {
+    if (r) return {true, fmt::format("{}", *r)};
+    return {false, r.error()};
+  };
+  const std::uint64_t u64max = std::numeric_limits<std::uint64_t>::max();
+  struct Case { R got, want; };
+  const Case cases[] = {
+      {show(read_u8(Json(255))), {true, "255"}},
+      {show(read_u8(Json(256))), {false, "invalid value: integer `256`, expected u8"}},
+      {show(read_u8(Json(-1))), {false, "invalid value: integer `-1`, expected u8"}},
+      {show(read_u8(Json(255.0))), {false, "invalid type: floating point `255.0`, expected u8"}},
+      {show(read_u8(Json("7"))), {false, "invalid type: string \"7\", expected u8"}},
+      {show(read_u16(Json(65536))), {false, "invalid value: integer `65536`, expected u16"}},
+      {show(read_u32(Json(4294967295u))), {true, "4294967295"}},
+      {show(read_u64(Json(u64max))), {true, "18446744073709551615"}},
+      {show(read_u64(Json(-1))), {false, "invalid value: integer `-1`, expected u64"}},
+      {show(read_i32(Json(-2147483648LL))), {true, "-2147483648"}},
+      {show(read_i32(Json(2147483648LL))), {false, "invalid value: integer `2147483648`, expected i32"}},
+      {show(read_i64(Json(u64max))), {false, "invalid value: integer `18446744073709551615`, expected i64"}},
+      {show(read_i64(Json(nullptr))), {false, "invalid type: null, expected i64"}},
+      {show(read_bool(Json(true))), {true, "true"}},
+      {show(read_bool(Json("x"))), {false, "invalid type: string \"x\", expected a boolean"}},
+      {show(read_bool(Json(nullptr))), {false, "invalid type: null, expected a boolean"}},
+      {show(read_string(Json(5))), {false, "invalid type: integer `5`, expected a string"}},
+      {show(read_string(Json::array())), {false, "invalid type: sequence, expected a string"}},
+      {show(read_string(Json::object())), {false, "invalid type: map, expected a string"}},
+      {show(read_f64(Json(3))), {true, "3"}},
+      {show(read_f64(Json(false))), {false, "invalid type: boolean `false`, expected f64"}},
+      {show(read_f32(Json("1"))), {false, "invalid type: string \"1\", expected f32"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+  EXPECT_EQ(*read_f32(Json(0.1)), 0.1f);
+  EXPECT_EQ(*read_string(Json("x")), "x");
+  Json obj = {{"a", 1}};
+  ASSERT_NE(find_member(obj, "a"), nullptr);
+  EXPECT_EQ(find_member(obj, "b"), nullptr);
+  EXPECT_EQ(find_member(Json(1), "a"), nullptr);
+}
+
+// Python's json module must read what we write to the same values (repr tells 1 from 1.0).
+TEST(JsonWriter, PythonReadsTheSameValues) {
+  test::TempHome home;
+  struct Case { Json value; const char* python; };
+  const Case cases[] = {
+      {f32(0.1f), "0.1"}, {Json(1.0), "1.0"}, {Json(1e20), "1e+20"}, {Json(1.5e-7), "1.5e-07"},
+      {Json(-0.0), "-0.0"}, {Json(7), "7"}, {Json(5e-324), "5e-324"},
+      {Json(std::nan("")), "None"},
+      {Json("q\"\\\b\f\n\r\t\x01\x1f \xC3\xA9\xF0\x9F\x98\x80"), "'q\"\\\\\\b\\f\\n\\r\\t\\x01\\x1f \\xe9\\U0001f600'"},
+      {Json::object({{"z", 1}, {"a", Json::array({Json::object(), Json::array()})}}), "{'z': 1, 'a': [{}, []]}"},
+  };
+  Json pairs = Json::array();
+  for (const auto& c : cases) {
+    pairs.push_back(Json::array({write_compact(c.value), c.python}));
+    pairs.push_back(Json::array({write_pretty(c.value), c.python}));
+  }
+  const auto input = home.write("cases.json", write_compact(pairs));
+  const auto script = home.write("check.py",
+      "import json, sys\n"
+      "bad = 0\n"
+      "for text, lit in json.load(open(sys.argv[1])):\n"
+      "    got = json.loads(text)\n"
+      "    if repr(got) != repr(eval(lit)):\n"
+      "        print('mismatch', text, repr(got), lit); bad = 1\n"
+      "sys.exit(bad)\n");
+  const std::string cmd = "/usr/bin/python3 " + script.string() + " " + input.string() + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0) << out;
+}
+
+}  // namespace
+}  // namespace zarnwick::platform::json
