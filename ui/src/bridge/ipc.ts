@@ -1,0 +1,45 @@
+// The page's one channel to the program: a script message handler with reply. The program
+// always resolves with an envelope, {"ok":true,"value":…} or {"ok":false,"error":…}, because
+// WebKit can only reject with a string; here ok:false becomes a rejection with the error value
+// unchanged (a CommandError object or a text).
+
+export const HANDLER_NAME = "zarnwick";
+
+export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+export type CommandArgs = Record<string, unknown>;
+
+interface ReplyHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: Record<string, ReplyHandler | undefined> };
+  }
+}
+
+type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
+
+function isEnvelope(reply: unknown): reply is Envelope {
+  return typeof reply === "object" && reply !== null && typeof (reply as { ok?: unknown }).ok === "boolean";
+}
+
+function handler(): ReplyHandler {
+  const found = typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.[HANDLER_NAME];
+  if (!found || typeof found.postMessage !== "function") {
+    throw new TypeError(`window.webkit.messageHandlers.${HANDLER_NAME}.postMessage is not available`);
+  }
+  return found;
+}
+
+/** Sends one call and resolves with the command's reply, or rejects with its error value. */
+export async function invoke(cmd: string, args: CommandArgs = {}): Promise<unknown> {
+  const reply = await handler().postMessage({ cmd, args });
+  if (!isEnvelope(reply)) {
+    throw new TypeError(`malformed reply to ${cmd}`);
+  }
+  if (reply.ok) {
+    return reply.value;
+  }
+  throw reply.error;
+}

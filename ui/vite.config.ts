@@ -1,0 +1,43 @@
+import { copyFileSync, mkdirSync } from "node:fs";
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
+import { defineConfig } from "vitest/config";
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+// The fonts' licence texts ship beside the fonts, taken from the installed packages.
+const fontLicences: Array<[string, string]> = [
+  ["node_modules/@fontsource-variable/inter/LICENSE", "licenses/Inter-OFL-1.1.txt"],
+  ["node_modules/@fontsource-variable/jetbrains-mono/LICENSE", "licenses/JetBrainsMono-OFL-1.1.txt"],
+];
+
+function copyFontLicences(): Plugin {
+  return {
+    name: "zarnwick-font-licences",
+    apply: "build",
+    writeBundle(options) {
+      const out = options.dir ?? resolve(here, "dist");
+      for (const [from, to] of fontLicences) {
+        const target = resolve(out, to);
+        mkdirSync(dirname(target), { recursive: true });
+        copyFileSync(resolve(here, from), target);
+      }
+    },
+  };
+}
+
+export default defineConfig({
+  plugins: [react(), copyFontLicences()],
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    // The page is served from the program itself; no preload helper script is needed.
+    modulePreload: false,
+  },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.{ts,tsx}"],
+  },
+});
