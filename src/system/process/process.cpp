@@ -1,0 +1,593 @@
+#include "system/process/process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "lib/utf8.hpp"
+#include "system/process/process_log.hpp"
+
+extern char** environ;
+
+namespace zarnwick::system::process {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<std::string> get_env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::string errno_text(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t pos = s.find(sep, start);
+    if (pos == std::string_view::npos) {
+      out.push_back(s.substr(start));
+      return out;
+    }
+    out.push_back(s.substr(start, pos - start));
+    start = pos + 1;
+  }
+}
+
+// Path components as the file system compares them: repeated and trailing slashes and "."
+// (after the first component) do not count.
+std::vector<std::string_view> components(std::string_view p) {
+  std::vector<std::string_view> out;
+  if (!p.empty() && p.front() == '/') out.push_back("/");
+  bool first = true;
+  for (auto part : split(p, '/')) {
+    if (part.empty()) continue;
+    if (part == "." && !(first && out.empty())) {
+      first = false;
+      continue;
+    }
+    first = false;
+    out.push_back(part);
+  }
+  return out;
+}
+
+bool path_starts_with(std::string_view path, std::string_view base) {
+  auto p = components(path);
+  auto b = components(base);
+  if (b.size() > p.size()) return false;
+  return std::equal(b.begin(), b.end(), p.begin());
+}
+
+std::string join(const std::vector<std::string_view>& parts, char sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out.push_back(sep);
+    out.append(parts[i]);
+  }
+  return out;
+}
+
+// One pipe's reader. The state is shared with the reader thread, which may outlive the call
+// after a time-out (a grandchild can keep the pipe open): the thread owns its share.
+struct PipeBuffer {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::string data;
+  bool truncated = false;
+  bool done = false;
+};
+
+void read_pipe(int fd, std::shared_ptr<PipeBuffer> buf, std::size_t cap, std::size_t chunk) {
+  std::vector<char> block(chunk);
+  while (true) {
+    ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::lock_guard lock(buf->mutex);
+    std::size_t room = cap > buf->data.size() ? cap - buf->data.size() : 0;
+    std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(n));
+    buf->data.append(block.data(), take);
+    if (take < static_cast<std::size_t>(n)) buf->truncated = true;  // keep draining
+  }
+  ::close(fd);
+  {
+    std::lock_guard lock(buf->mutex);
+    buf->done = true;
+  }
+  buf->cv.notify_all();
+}
+
+struct RawOutput {
+  std::string out, err;
+  bool out_truncated = false;
+  int status = 0;
+};
+
+struct CollectLimits {
+  std::size_t stdout_cap;
+  std::size_t stderr_cap;
+  std::size_t chunk;
+  std::chrono::milliseconds timeout;
+};
+
+void kill_and_reap(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Starts the child with both outputs on pipes, reads them concurrently under their caps and
+// polls the child every 10 ms until it ends or the time-out passes.
+std::expected<RawOutput, RunFailure> collect(ChildSpec spec, const CollectLimits& limits) {
+  spec.stdin_mode = StdioMode::Null;
+  spec.stdout_mode = StdioMode::Pipe;
+  spec.stderr_mode = StdioMode::Pipe;
+  auto started = spawn_child(spec);
+  if (!started) return std::unexpected(StartFailure{started.error()});
+
+  auto out_buf = std::make_shared<PipeBuffer>();
+  auto err_buf = std::make_shared<PipeBuffer>();
+  int fds[2] = {started->stdout_fd, started->stderr_fd};
+  std::shared_ptr<PipeBuffer> bufs[2] = {out_buf, err_buf};
+  std::size_t caps[2] = {limits.stdout_cap, limits.stderr_cap};
+  for (int i = 0; i < 2; ++i) {
+    try {
+      std::thread(read_pipe, fds[i], bufs[i], caps[i], limits.chunk).detach();
+    } catch (const std::exception& e) {
+      for (int j = i; j < 2; ++j) ::close(fds[j]);
+      kill_and_reap(started->pid);
+      return std::unexpected(StartFailure{fmt::format("cannot start an output reader: {}", e.what())});
+    }
+  }
+
+  const auto start = Clock::now();
+  int status = 0;
+  while (true) {
+    pid_t r = ::waitpid(started->pid, &status, WNOHANG);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(WaitFailure{errno_text(errno)});
+    }
+    if (r == started->pid) break;
+    if (Clock::now() - start >= limits.timeout) {
+      kill_and_reap(started->pid);
+      return std::unexpected(TimedOut{});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  // A grandchild may hold the pipes open: give the readers one second in all, then take what
+  // they have.
+  const auto hand_over = Clock::now() + std::chrono::seconds(1);
+  RawOutput raw;
+  raw.status = status;
+  for (auto* b : {out_buf.get(), err_buf.get()}) {
+    std::unique_lock lock(b->mutex);
+    b->cv.wait_until(lock, hand_over, [&] { return b->done; });
+  }
+  {
+    std::lock_guard lock(out_buf->mutex);
+    raw.out = out_buf->data;
+    raw.out_truncated = out_buf->truncated;
+  }
+  {
+    std::lock_guard lock(err_buf->mutex);
+    raw.err = err_buf->data;
+  }
+  return raw;
+}
+
+bool exited_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+bool has_prefix(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+// ---- lookup -----------------------------------------------------------------------------
+
+bool is_executable_file(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+std::optional<std::string> find_executable(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  if (name.front() == '/') {
+    std::string p(name);
+    if (is_executable_file(p)) return p;
+    return std::nullopt;
+  }
+  auto path = get_env("PATH");
+  if (!path) return std::nullopt;
+  for (auto entry : split(*path, ':')) {
+    // An empty or relative entry would resolve against the current folder.
+    if (entry.empty() || entry.front() != '/') continue;
+    std::string candidate(entry);
+    if (candidate.back() != '/') candidate.push_back('/');
+    candidate.append(name);
+    if (is_executable_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// ---- environment ------------------------------------------------------------------------
+
+const std::vector<std::string_view>& removed_child_variables() {
+  static const std::vector<std::string_view> names = {
+      "LD_LIBRARY_PATH",   "LD_PRELOAD",       "APPIMAGE",         "APPDIR",
+      "OWD",               "GDK_PIXBUF_MODULE_FILE", "GDK_PIXBUF_MODULEDIR", "GTK_PATH",
+      "GTK_EXE_PREFIX",    "GTK_DATA_PREFIX",  "GTK_IM_MODULE_FILE", "GSETTINGS_SCHEMA_DIR",
+      "GIO_MODULE_DIR",    "GIO_EXTRA_MODULES", "QT_PLUGIN_PATH",  "QML2_IMPORT_PATH",
+      "PYTHONHOME",        "PYTHONPATH",       "WEBKIT_DISABLE_DMABUF_RENDERER"};
+  return names;
+}
+
+std::vector<std::string> ChildEnv::build() const {
+  // Keep the inherited order; edits replace in place or append.
+  std::vector<std::pair<std::string, std::optional<std::string>>> vars;
+  std::map<std::string, std::size_t, std::less<>> index;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    auto eq = entry.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    std::string name(entry.substr(0, eq));
+    if (index.contains(name)) continue;
+    index[name] = vars.size();
+    vars.emplace_back(std::move(name), std::string(entry.substr(eq + 1)));
+  }
+  for (const auto& [name, value] : edits) {
+    auto it = index.find(name);
+    if (it != index.end()) {
+      vars[it->second].second = value;
+    } else if (value) {
+      index[name] = vars.size();
+      vars.emplace_back(name, value);
+    }
+  }
+  std::vector<std::string> out;
+  out.reserve(vars.size());
+  for (const auto& [name, value] : vars)
+    if (value) out.push_back(name + "=" + *value);
+  return out;
+}
+
+void sanitize_child_env(ChildSpec& child) {
+  auto appdir = get_env("APPDIR");
+  if (appdir && !appdir->empty()) {
+    for (const char* var : {"PATH", "XDG_DATA_DIRS"}) {
+      auto value = get_env(var);
+      if (!value) continue;
+      std::vector<std::string_view> kept;
+      for (auto entry : split(*value, ':'))
+        if (!path_starts_with(entry, *appdir)) kept.push_back(entry);
+      if (!kept.empty()) child.env.set(var, join(kept, ':'));
+      else if (std::string_view(var) == "XDG_DATA_DIRS") child.env.remove(var);
+    }
+  }
+  for (auto name : removed_child_variables()) child.env.remove(std::string(name));
+}
+
+// ---- start ------------------------------------------------------------------------------
+
+std::expected<StartedChild, std::string> spawn_child(const ChildSpec& child) {
+  auto path = find_executable(child.program);
+  if (!path) return std::unexpected(errno_text(ENOENT));
+
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  auto close_all = [&] {
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      if (fd >= 0) ::close(fd);
+  };
+  if (child.stdout_mode == StdioMode::Pipe && ::pipe2(out_pipe, O_CLOEXEC) != 0) {
+    int e = errno;
+    return std::unexpected(errno_text(e));
+  }
+  if (child.stderr_mode == StdioMode::Pipe && ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    int e = errno;
+    close_all();
+    return std::unexpected(errno_text(e));
+  }
+
+  posix_spawn_file_actions_t fa;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawnattr_init(&attr);
+
+  auto setup_stream = [&](StdioMode mode, int target, int pipe_write, int null_flags) {
+    switch (mode) {
+      case StdioMode::Null: posix_spawn_file_actions_addopen(&fa, target, "/dev/null", null_flags, 0); break;
+      case StdioMode::Pipe: posix_spawn_file_actions_adddup2(&fa, pipe_write, target); break;
+      case StdioMode::Inherit: break;
+    }
+  };
+  setup_stream(child.stdin_mode == StdioMode::Pipe ? StdioMode::Null : child.stdin_mode, 0, -1, O_RDONLY);
+  setup_stream(child.stdout_mode, 1, out_pipe[1], O_WRONLY);
+  setup_stream(child.stderr_mode, 2, err_pipe[1], O_WRONLY);
+  if (child.cwd) posix_spawn_file_actions_addchdir_np(&fa, child.cwd->c_str());
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+
+  sigset_t empty, defaults;
+  sigemptyset(&empty);
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP,
+                  SIGTTIN, SIGTTOU})
+    sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (child.new_process_group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  posix_spawnattr_setflags(&attr, flags);
+
+  std::vector<std::string> argv_store;
+  argv_store.reserve(child.args.size() + 1);
+  argv_store.push_back(child.program);
+  for (const auto& a : child.args) argv_store.push_back(a);
+  std::vector<char*> argv;
+  for (auto& a : argv_store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto env_store = child.env.build();
+  std::vector<char*> envp;
+  for (auto& e : env_store) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, path->c_str(), &fa, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    close_all();
+    return std::unexpected(errno_text(rc));
+  }
+  StartedChild started;
+  started.pid = pid;
+  if (out_pipe[1] >= 0) ::close(out_pipe[1]);
+  if (err_pipe[1] >= 0) ::close(err_pipe[1]);
+  started.stdout_fd = out_pipe[0];
+  started.stderr_fd = err_pipe[0];
+  return started;
+}
+
+std::expected<int, int> wait_child(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::unexpected(errno);
+  }
+  return status;
+}
+
+// ---- runners ----------------------------------------------------------------------------
+
+std::string describe_run_failure(const RunFailure& f) {
+  struct V {
+    std::string operator()(const StartFailure& s) const { return "failed to start: " + s.text; }
+    std::string operator()(const WaitFailure& w) const { return "failed to wait: " + w.text; }
+    std::string operator()(const TimedOut&) const { return "timed out"; }
+    std::string operator()(const OutputTooLarge&) const { return "output too large"; }
+  };
+  return std::visit(V{}, f);
+}
+
+std::expected<CapturedOutput, RunFailure> run_captured(std::string_view program,
+                                                      const std::vector<std::string>& args,
+                                                      const EnvList& extra_env, std::size_t stdout_cap,
+                                                      std::chrono::milliseconds timeout) {
+  ChildSpec spec;
+  spec.program = std::string(program);
+  sanitize_child_env(spec);
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    auto eq = entry.find('=');
+    if (eq == std::string_view::npos) continue;
+    auto name = entry.substr(0, eq);
+    if (has_prefix(name, "GIT_") || has_prefix(name, "STARSHIP_")) spec.env.remove(std::string(name));
+  }
+  spec.args = args;
+  spec.env.set("LC_ALL", "C");
+  spec.env.set("LANG", "C");
+  for (const auto& [k, v] : extra_env) spec.env.set(k, v);
+
+  auto raw = collect(std::move(spec), {stdout_cap, kCapturedStderrCap, kCapturedChunk, timeout});
+  if (!raw) return std::unexpected(raw.error());
+  if (raw->out_truncated) return std::unexpected(OutputTooLarge{});
+  return CapturedOutput{lib::lossy_utf8(raw->out), lib::lossy_utf8(raw->err), exited_zero(raw->status)};
+}
+
+std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector<std::string>& args,
+                                     std::size_t cap, const EnvList& extra_env) {
+  ChildSpec spec;
+  spec.program = std::string(program);
+  sanitize_child_env(spec);
+  for (const auto& [k, v] : extra_env) spec.env.set(k, v);
+  spec.args = args;
+  spec.env.set("LC_ALL", "C");
+  spec.env.set("LANG", "C");
+
+  auto raw = collect(std::move(spec), {cap, cap, kProbeChunk, kProbeTimeout});
+  if (!raw) {
+    struct V {
+      std::string_view program;
+      const std::vector<std::string>& args;
+      void operator()(const StartFailure& s) const {
+        log_debug(fmt::format("Failed to execute probe command {} with args {}: {}", debug_quote(program),
+                              debug_list(args), s.text));
+      }
+      void operator()(const WaitFailure& w) const {
+        log_debug(fmt::format("Failed waiting for probe command {}: {}", debug_quote(program), w.text));
+      }
+      void operator()(const TimedOut&) const {
+        log_debug(fmt::format("Probe command {} with args {} timed out after {}s", debug_quote(program),
+                              debug_list(args), kProbeTimeout.count()));
+      }
+      void operator()(const OutputTooLarge&) const {}
+    };
+    std::visit(V{program, args}, raw.error());
+    return std::nullopt;
+  }
+  return ProbeOutput{lib::lossy_utf8(raw->out), lib::lossy_utf8(raw->err), exited_zero(raw->status)};
+}
+
+// ---- version probe ----------------------------------------------------------------------
+
+std::optional<std::string> probe_version_isolated(std::string_view program, const std::vector<std::string>& args) {
+  std::string tmp = "/tmp";
+  if (auto t = get_env("TMPDIR"); t && !t->empty()) tmp = *t;
+  std::string tmpl = tmp + "/zarnwick-probe-home.XXXXXX";
+  if (!::mkdtemp(tmpl.data())) {  // mkdtemp creates the folder exclusively with mode 0700
+    log_warn(fmt::format("no throw-away HOME for the version probe of {}; skipped", debug_quote(program)));
+    return std::nullopt;
+  }
+  const std::string& home = tmpl;
+  auto out = run_probe(program, args, kVersionProbeCap,
+                       {{"HOME", home},
+                        {"XDG_CONFIG_HOME", home + "/.config"},
+                        {"XDG_DATA_HOME", home + "/.local/share"},
+                        {"XDG_STATE_HOME", home + "/.local/state"},
+                        {"XDG_CACHE_HOME", home + "/.cache"}});
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  if (!out) return std::nullopt;
+  return extract_version(out->stdout_text + "\n" + out->stderr_text);
+}
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view trim_chars(std::string_view s, std::string_view chars) {
+  while (!s.empty() && chars.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
+  while (!s.empty() && chars.find(s.back()) != std::string_view::npos) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_space(line[i])) ++i;
+    std::size_t start = i;
+    while (i < line.size() && !is_space(line[i])) ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool ieq_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string clean_version_token(std::string_view word) {
+  auto w = trim_chars(word, "\"'(),:;[]");
+  if (w.size() >= 2 && (w[0] == 'v' || w[0] == 'V') && is_digit(w[1])) w.remove_prefix(1);
+  return std::string(w);
+}
+
+bool is_version_like(std::string_view s) {
+  if (s.empty() || s.size() > 64 || !is_digit(s[0])) return false;
+  if (auto dot = s.find('.'); dot != std::string_view::npos) {
+    auto rest = s.substr(dot + 1);
+    auto segment = rest.substr(0, rest.find('.'));
+    if (std::any_of(segment.begin(), segment.end(), is_digit)) return true;
+  }
+  if (s.size() >= 8 && std::all_of(s.begin(), s.begin() + 8, is_digit) && s.find('-') != std::string_view::npos)
+    return true;
+  return false;
+}
+
+std::optional<std::string> extract_version(std::string_view text) {
+  std::vector<std::vector<std::string_view>> lines;
+  for (auto line : split(text, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim(line);
+    if (line.empty()) continue;
+    lines.push_back(words_of(line));
+  }
+  for (const auto& words : lines) {
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (!ieq_ascii(trim_chars(words[i], ",:;"), "version")) continue;
+      auto candidate = clean_version_token(words[i + 1]);
+      if (is_version_like(candidate)) return candidate;
+    }
+  }
+  for (const auto& words : lines) {
+    for (auto w : words) {
+      auto candidate = clean_version_token(w);
+      if (is_version_like(candidate)) return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- debug forms ------------------------------------------------------------------------
+
+std::string debug_quote(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
+        else out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string debug_list(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ", ";
+    out += debug_quote(items[i]);
+  }
+  out += "]";
+  return out;
+}
+
+}  // namespace zarnwick::system::process

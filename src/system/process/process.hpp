@@ -1,0 +1,122 @@
+#pragma once
+// The one way the program starts outside programs: never through a shell, with a cleaned
+// environment, stdin from /dev/null, every descriptor above 2 closed, an empty signal mask and
+// default signal dispositions. Output is read concurrently and bounded while it is read.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zarnwick::system::process {
+
+// ---- program lookup ---------------------------------------------------------------------
+
+// A regular file (after following links) with at least one execute bit; false when the path
+// cannot be queried.
+bool is_executable_file(const std::string& path);
+// A name starting with "/" is taken as it is; any other name is joined to each absolute PATH
+// entry in turn. Empty and relative PATH entries are skipped, so nothing is ever started from
+// the current folder.
+std::optional<std::string> find_executable(std::string_view name);
+
+// ---- child description ------------------------------------------------------------------
+
+// The environment of a child: the program's own, with edits applied in order (later edits
+// win). A removal is an edit without a value.
+struct ChildEnv {
+  std::vector<std::pair<std::string, std::optional<std::string>>> edits;
+  void set(std::string name, std::string value) { edits.emplace_back(std::move(name), std::move(value)); }
+  void remove(std::string name) { edits.emplace_back(std::move(name), std::nullopt); }
+  // The final "NAME=value" list built from the current environment of this process.
+  std::vector<std::string> build() const;
+};
+
+enum class StdioMode { Null, Pipe, Inherit };
+
+struct ChildSpec {
+  std::string program;             // name (looked up on PATH) or absolute path
+  std::vector<std::string> args;   // without the program itself
+  ChildEnv env;
+  std::optional<std::string> cwd;  // working folder of the child
+  StdioMode stdin_mode = StdioMode::Null;
+  StdioMode stdout_mode = StdioMode::Null;
+  StdioMode stderr_mode = StdioMode::Null;
+  bool new_process_group = false;  // detached starts (terminals, openers)
+};
+
+// Removes the loader, toolkit and AppImage variables from the child's environment and, when
+// the program runs from an AppImage (APPDIR set), strips the AppImage's entries from PATH and
+// XDG_DATA_DIRS. Reads this process's environment at each call.
+void sanitize_child_env(ChildSpec& child);
+// The 19 names removed from every child.
+const std::vector<std::string_view>& removed_child_variables();
+
+struct StartedChild {
+  pid_t pid = -1;
+  int stdout_fd = -1;  // only for StdioMode::Pipe, else -1; the caller owns them
+  int stderr_fd = -1;
+};
+
+// Starts the child (posix_spawn) without waiting for it. The error is the system's text, for
+// example "No such file or directory (os error 2)".
+std::expected<StartedChild, std::string> spawn_child(const ChildSpec& child);
+
+// Blocks until the child ends (retrying on EINTR) and returns its wait status, or the errno.
+std::expected<int, int> wait_child(pid_t pid);
+
+// ---- the two runners --------------------------------------------------------------------
+
+struct CapturedOutput {
+  std::string stdout_text;  // lossy UTF-8
+  std::string stderr_text;
+  bool success = false;     // exited normally with code 0
+  bool operator==(const CapturedOutput&) const = default;
+};
+
+struct StartFailure { std::string text; };
+struct WaitFailure { std::string text; };
+struct TimedOut {};
+struct OutputTooLarge {};
+using RunFailure = std::variant<StartFailure, WaitFailure, TimedOut, OutputTooLarge>;
+// English text of a failure, for logs and callers' messages.
+std::string describe_run_failure(const RunFailure& f);
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+inline constexpr std::size_t kCapturedChunk = 8192;
+inline constexpr std::size_t kCapturedStderrCap = 65536;
+inline constexpr std::size_t kProbeChunk = 4096;
+inline constexpr std::chrono::seconds kProbeTimeout{5};
+inline constexpr std::size_t kVersionProbeCap = 65536;
+
+std::expected<CapturedOutput, RunFailure> run_captured(std::string_view program,
+                                                      const std::vector<std::string>& args,
+                                                      const EnvList& extra_env, std::size_t stdout_cap,
+                                                      std::chrono::milliseconds timeout);
+
+using ProbeOutput = CapturedOutput;
+std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector<std::string>& args,
+                                     std::size_t cap, const EnvList& extra_env);
+
+// Runs a version query under a throw-away HOME (and XDG folders inside it) and extracts the
+// version number from whatever the program printed.
+std::optional<std::string> probe_version_isolated(std::string_view program, const std::vector<std::string>& args);
+
+// The version extraction, on the text the program printed (stdout, "\n", stderr).
+std::optional<std::string> extract_version(std::string_view text);
+std::string clean_version_token(std::string_view word);
+bool is_version_like(std::string_view s);
+
+// The way the debug records show a text: double-quoted with escapes.
+std::string debug_quote(std::string_view s);
+// ["a", "b"]
+std::string debug_list(const std::vector<std::string>& items);
+
+}  // namespace zarnwick::system::process

@@ -1,0 +1,20 @@
+# Shared by the stand-ins: logs the call and handles the common modes.
+#   fake_start TOOL "$@"  logs "TOOL arg1 arg2 ..." to $FAKE_LOG and reads FAKE_<TOOL>_MODE:
+#     fail       prints an error and exits 1
+#     hang       sleeps for a minute (for time-out tests)
+#     noversion  prints nothing and exits 0
+#   anything else (or unset) goes on with the tool's own answers.
+fake_start() {
+  fake_tool=$1
+  shift
+  if [ -n "${FAKE_LOG:-}" ]; then
+    { printf '%s' "$fake_tool"; for fake_a in "$@"; do printf ' %s' "$fake_a"; done; printf '\n'; } >>"$FAKE_LOG"
+  fi
+  fake_var=FAKE_$(printf '%s' "$fake_tool" | tr 'a-z-' 'A-Z_')_MODE
+  eval "FAKE_MODE=\${$fake_var:-ok}"
+  case "$FAKE_MODE" in
+    fail) echo "$fake_tool: simulated failure" >&2; exit 1 ;;
+    hang) sleep 60; exit 0 ;;
+    noversion) exit 0 ;;
+  esac
+}
