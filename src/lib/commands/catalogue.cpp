@@ -1,0 +1,291 @@
+// The catalogue of page commands: the ONE table that says which commands are bound.
+//
+// A row: name, kind, error form, arguments in reading order, handler (nullptr = not bound in
+// this build: the command reads its arguments and then rejects with the internal error
+// "{name} is not available in this build"), and for asynchronous commands the join-failure
+// reply. To bind a command, put its handler into the row (see handler.hpp).
+#include "lib/commands/catalogue.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "lib/commands/language.hpp"
+
+namespace zarnwick::lib::commands {
+namespace {
+namespace json = platform::json;
+using Check = std::expected<void, std::string>;
+
+// ---- readers of the structured arguments -------------------------------------------------
+// An enumeration as a JSON value: its name as text, or an object with one member naming it.
+Check read_enum(const Json& v, std::initializer_list<std::string_view> variants) {
+  const std::string* name = nullptr;
+  if (v.is_string()) {
+    name = &v.get_ref<const std::string&>();
+  } else if (v.is_object()) {
+    if (v.size() != 1) return std::unexpected(json::invalid_value(v, "map with a single key"));
+    name = &v.begin().key();
+  } else {
+    return std::unexpected(json::invalid_type(v, "string or map"));
+  }
+  for (std::string_view variant : variants)
+    if (*name == variant) return {};
+  return std::unexpected(json::unknown_variant(*name, variants));
+}
+
+Check read_object(const Json& v, std::string_view expected) {
+  if (!v.is_object()) return std::unexpected(json::invalid_type(v, expected));
+  return {};
+}
+
+Check read_source_kind(const Json& v) { return read_enum(v, {"backup", "legacy", "archive"}); }
+Check read_release_channel(const Json& v) { return read_enum(v, {"stable", "beta"}); }
+Check read_cleanup_mode(const Json& v) {
+  return read_enum(v, {"keep_design", "restore_original", "remove_managed_only", "factory_reset"});
+}
+// Shape checks only; the owning subsystems replace these with their full readers.
+Check read_resolution_action(const Json& v) {
+  if (!v.is_string() && !v.is_object()) return std::unexpected(json::invalid_type(v, "string or map"));
+  return {};
+}
+Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
+Check read_update_settings(const Json& v) { return read_object(v, "struct UpdateSettings"); }
+Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveFastfetchArgs"); }
+Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
+Check read_animation_change(const Json& v) { return read_object(v, "struct V2AnimationChange"); }
+Check read_prompt_rules(const Json& v) {
+  if (!v.is_array()) return std::unexpected(json::invalid_type(v, "a sequence"));
+  for (const Json& rule : v)
+    if (auto r = read_object(rule, "struct PromptRule"); !r) return r;
+  return {};
+}
+
+// ---- row builders ------------------------------------------------------------------------
+constexpr ArgSpec text(std::string_view k) { return {k, ArgType::Text}; }
+constexpr ArgSpec opt_text(std::string_view k) { return {k, ArgType::OptText}; }
+constexpr ArgSpec boolean(std::string_view k) { return {k, ArgType::Bool}; }
+constexpr ArgSpec opt_bool(std::string_view k) { return {k, ArgType::OptBool}; }
+constexpr ArgSpec f32(std::string_view k) { return {k, ArgType::F32}; }
+constexpr ArgSpec opt_f32(std::string_view k) { return {k, ArgType::OptF32}; }
+constexpr ArgSpec opt_u32(std::string_view k) { return {k, ArgType::OptU32}; }
+constexpr ArgSpec opt_u16(std::string_view k) { return {k, ArgType::OptU16}; }
+constexpr ArgSpec opt_i8(std::string_view k) { return {k, ArgType::OptI8}; }
+constexpr ArgSpec text_list(std::string_view k) { return {k, ArgType::TextList}; }
+constexpr ArgSpec opt_text_list(std::string_view k) { return {k, ArgType::OptTextList}; }
+constexpr ArgSpec text_map(std::string_view k) { return {k, ArgType::TextMap}; }
+constexpr ArgSpec opt_text_map(std::string_view k) { return {k, ArgType::OptTextMap}; }
+constexpr ArgSpec u32_list(std::string_view k) { return {k, ArgType::U32List}; }
+constexpr ArgSpec structured(std::string_view k, StructuredCheck c) { return {k, ArgType::Structured, c}; }
+constexpr ArgSpec opt_structured(std::string_view k, StructuredCheck c) { return {k, ArgType::OptStructured, c}; }
+
+template <class... A>
+constexpr ArgList args(A... a) {
+  static_assert(sizeof...(A) <= kMaxArgs);
+  return ArgList{{a...}, static_cast<std::uint8_t>(sizeof...(A))};
+}
+
+constexpr auto Inline = CommandKind::Inline;
+constexpr auto Sync = CommandKind::Sync;
+constexpr auto Async = CommandKind::Async;
+constexpr auto Cmd = ErrorForm::CommandError;
+constexpr auto Plain = ErrorForm::PlainText;
+constexpr auto None = ErrorForm::None;
+
+// clang-format off
+constexpr CommandSpec kRows[] = {
+    {"adopt_previous_ist_cmd", Inline, Cmd, args(structured("source", read_source_kind), opt_text("name")), nullptr},
+    {"detect_wallpaper_cmd", Inline, None, args(), nullptr},
+    {"font_install_hints_cmd", Inline, None, args(), nullptr},
+    {"get_ist_overview_cmd", Inline, Cmd, args(), nullptr},
+    {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), nullptr},
+    {"plan_package_installation", Inline, Plain, args(text_list("packages")), nullptr},
+    {"plan_package_removal", Inline, Plain, args(text("name")), nullptr},
+    {"restore_snapshot_cmd", Inline, Cmd, args(text("id")), nullptr},
+    {"set_backend_language", Inline, None, args(text("language")), set_backend_language},
+    // ---- synchronous
+    {"check_glyph_support_cmd", Sync, Cmd, args(text("family"), u32_list("codepoints")), nullptr},
+    {"detect_fastfetch_logo_override_cmd", Sync, Cmd, args(), nullptr},
+    {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
+    {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), nullptr},
+    {"export_ist_backup_cmd", Sync, Cmd, args(), nullptr},
+    {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), nullptr},
+    {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
+    {"get_ist_state_info", Sync, Cmd, args(), nullptr},
+    {"get_package_manager_summary", Sync, Plain, args(), nullptr},
+    {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
+    {"get_software_catalog_cmd", Sync, None, args(), nullptr},
+    {"get_update_settings_cmd", Sync, Cmd, args(), nullptr},
+    {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
+    {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
+    {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
+    {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
+    {"list_fastfetch_logos_cmd", Sync, Cmd, args(), nullptr},
+    {"list_fastfetch_presets_cmd", Sync, Cmd, args(), nullptr},
+    {"list_snapshots_cmd", Sync, Cmd, args(), nullptr},
+    {"list_starship_presets_cmd", Sync, Cmd, args(), nullptr},
+    {"plan_update_install_cmd", Sync, Cmd, args(text("version")), nullptr},
+    {"preview_restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
+    {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), nullptr},
+    {"quarantine_damaged_journal_cmd", Sync, Cmd, args(text("path")), nullptr},
+    {"read_ist_backup_file_cmd", Sync, Cmd, args(text("name")), nullptr},
+    {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), nullptr},
+    {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), nullptr},
+    {"restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
+    {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", read_update_settings)), nullptr},
+    {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), nullptr},
+    {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
+    {"suggest_distro_logo_cmd", Sync, None, args(), nullptr},
+    {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_launch_draft_preview_terminal", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_list_palette_presets", Sync, None, args(), nullptr},
+    {"v2_list_timeline_snapshots", Sync, Plain, args(), nullptr},
+    {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), nullptr},
+    {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), nullptr},
+    {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), nullptr},
+    {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), nullptr},
+    {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), nullptr},
+    {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), nullptr},
+    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), nullptr},
+    {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), nullptr},
+    {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), nullptr},
+    {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), nullptr},
+    {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), nullptr},
+    {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), nullptr},
+    {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), nullptr},
+    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), nullptr},
+    {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), nullptr},
+    {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), nullptr},
+    {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
+    {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
+    {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
+    // ---- asynchronous
+    {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", read_release_channel)), nullptr},
+    {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), nullptr},
+    {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), nullptr, JoinReply::Reject, {}, true},
+    {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")), nullptr},
+    {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), nullptr},
+    {"install_package_confirmed", Async, Plain, args(text("name")), nullptr},
+    {"install_update_cmd", Async, Cmd, args(text("version")), nullptr},
+    {"pick_foreign_package_path_cmd", Async, Cmd, args(), nullptr},
+    {"pick_wallpaper_file_cmd", Async, Cmd, args(), nullptr},
+    {"remove_package_confirmed", Async, Plain, args(text("name")), nullptr},
+    {"v2_adopt_desktop_wallpaper", Async, Plain, args(), nullptr},
+    {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
+    {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), nullptr},
+    {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
+    {"v2_delete_my_design", Async, Plain, args(text("id")), nullptr},
+    {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), nullptr},
+    {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), nullptr},
+    {"v2_get_catalog", Async, None, args(), nullptr, JoinReply::RunWorkInTask},
+    {"v2_get_preview_identity", Async, Plain, args(), nullptr},
+    {"v2_get_sync_state", Async, Plain, args(text("terminalId")), nullptr},
+    {"v2_get_system_status", Async, Plain, args(), nullptr},
+    {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), nullptr},
+    {"v2_get_theme_pair", Async, Plain, args(), nullptr},
+    {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), nullptr},
+    {"v2_import_mirv", Async, Plain, args(text("content")), nullptr},
+    {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
+    {"v2_list_monospace_fonts", Async, None, args(), nullptr, JoinReply::ResolveEmpty},
+    {"v2_list_my_designs", Async, Plain, args(), nullptr},
+    {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), nullptr},
+    {"v2_load_preset", Async, Plain, args(text("name"), text("terminalId"), text("bgHex"), text("fgHex"), text("fontFamily"), f32("fontSize"), text("cursorStyle"), text_list("segments")), nullptr},
+    {"v2_pick_background_image_file", Async, Plain, args(), nullptr},
+    {"v2_pick_logo_image_file", Async, Plain, args(), nullptr},
+    {"v2_preview_animation", Async, Plain, args(text("terminalId")), nullptr},
+    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), nullptr},
+    {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), nullptr},
+    {"v2_preview_disable_area", Async, Plain, args(text("area")), nullptr},
+    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), nullptr},
+    {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), nullptr},
+    {"v2_read_background_image_data_url", Async, Plain, args(text("path")), nullptr},
+    {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), nullptr},
+    {"v2_restore_ist", Async, Plain, args(text("terminalId")), nullptr},
+    {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), nullptr},
+    {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), nullptr},
+    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
+    {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), nullptr},
+    {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), nullptr},
+    {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), nullptr},
+    {"v2_symbol_font", Async, None, args(), nullptr, JoinReply::ResolveNull},
+};
+// clang-format on
+
+constexpr std::size_t kCount = std::size(kRows);
+static_assert(kCount == 115);
+
+// Rows ordered by (length, bytes), and for each length the range of its rows: lookup compares
+// only names of the right length. Built by the compiler.
+constexpr bool shorter_or_before(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+struct Index {
+  std::array<std::uint8_t, kCount> order{};
+  static constexpr std::size_t kMaxLen = 40;
+  std::array<std::uint8_t, kMaxLen + 2> first{};  // rows of length L: order[first[L] .. first[L+1])
+};
+
+constexpr Index build_index() {
+  Index ix;
+  for (std::size_t i = 0; i < kCount; ++i) ix.order[i] = static_cast<std::uint8_t>(i);
+  std::sort(ix.order.begin(), ix.order.end(),
+            [](std::uint8_t a, std::uint8_t b) { return shorter_or_before(kRows[a].name, kRows[b].name); });
+  std::size_t pos = 0;
+  for (std::size_t len = 0; len <= Index::kMaxLen + 1; ++len) {
+    while (pos < kCount && kRows[ix.order[pos]].name.size() < len) ++pos;
+    ix.first[len] = static_cast<std::uint8_t>(pos);
+  }
+  return ix;
+}
+
+constexpr Index kIndex = build_index();
+
+constexpr bool names_unique_and_in_range() {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const auto n = kRows[kIndex.order[i]].name;
+    if (n.size() < 14 || n.size() > 35) return false;
+    if (i > 0 && n == kRows[kIndex.order[i - 1]].name) return false;
+  }
+  return true;
+}
+static_assert(names_unique_and_in_range());
+
+}  // namespace
+
+bool is_optional(ArgType type) {
+  switch (type) {
+    case ArgType::OptText:
+    case ArgType::OptBool:
+    case ArgType::OptF32:
+    case ArgType::OptU32:
+    case ArgType::OptU16:
+    case ArgType::OptI8:
+    case ArgType::OptTextList:
+    case ArgType::OptTextMap:
+    case ArgType::OptStructured: return true;
+    default: return false;
+  }
+}
+
+std::span<const CommandSpec> command_catalogue() { return {kRows, kCount}; }
+
+const CommandSpec* find_command(std::string_view name) {
+  if (name.size() > Index::kMaxLen) return nullptr;
+  std::size_t lo = kIndex.first[name.size()];
+  std::size_t hi = kIndex.first[name.size() + 1];
+  // Equal lengths: binary search with memcmp.
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const CommandSpec& row = kRows[kIndex.order[mid]];
+    const int c = std::memcmp(row.name.data(), name.data(), name.size());
+    if (c == 0) return &row;
+    if (c < 0) lo = mid + 1; else hi = mid;
+  }
+  return nullptr;
+}
+
+}  // namespace zarnwick::lib::commands
