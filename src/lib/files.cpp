@@ -1,0 +1,321 @@
+#include "lib/files.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include <fmt/format.h>
+#include <sodium.h>
+
+#include "lib/utf8.hpp"
+
+namespace zarnwick::lib {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string display(const fs::path& p) { return path_to_lossy_text(p); }
+
+Unexpected errno_error(int err) { return Unexpected(AppError::from_errno(err)); }
+
+int retry_close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+std::string random_suffix() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char raw[6];
+  std::size_t got = 0;
+  while (got < sizeof raw) {
+    const ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  std::string out;
+  for (unsigned char b : raw) out.push_back(kChars[b % 62]);
+  return out;
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Result<void> fsync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno_error(errno);
+  const int rc = ::fsync(fd) == 0 ? 0 : errno;
+  const int rc_close = retry_close(fd);
+  if (rc != 0) return errno_error(rc);
+  if (rc_close != 0) return errno_error(rc_close);
+  return {};
+}
+
+// Moves `from` to `to` only when `to` does not exist.
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without RENAME_NOREPLACE: an exclusive link, then drop the temporary name.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+enum class Writer { Replace, New };
+
+Result<void> write_atomically(Writer kind, const fs::path& target, std::string_view bytes,
+                              std::optional<mode_t> mode) {
+  const char* name = kind == Writer::Replace ? "atomic_write" : "atomic_write_new";
+  const fs::path folder = target.parent_path();
+  if (folder.empty() || !target.has_filename()) {
+    return Unexpected(AppError::internal(fmt::format("{}: target path has no parent directory: {}", name, display(target))));
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return Unexpected(AppError::from_error_code(ec));
+
+  auto temp = create_temp_beside(folder);
+  if (!temp) {
+    if (kind == Writer::New) return Unexpected(temp.error());
+    return Unexpected(AppError::internal(fmt::format("atomic_write: could not create temp file in {}: {}",
+                                                     display(folder), temp.error().text())));
+  }
+  if (kind == Writer::Replace) {
+    std::optional<mode_t> chosen = mode;
+    struct stat st {};
+    if (!chosen && ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) chosen = st.st_mode & 07777;
+    if (chosen && ::fchmod(temp->fd(), *chosen) != 0) return errno_error(errno);
+  }
+  if (auto w = write_all(temp->fd(), bytes); !w) return w;
+  if (::fsync(temp->fd()) != 0) return errno_error(errno);
+  if (kind == Writer::Replace) {
+    if (::rename(temp->path().c_str(), target.c_str()) != 0) return errno_error(errno);
+  } else {
+    if (const int err = rename_no_replace(temp->path(), target); err != 0) return errno_error(err);
+  }
+  temp->release();
+  if (const int err = temp->close(); err != 0) return errno_error(err);
+  return fsync_folder(folder);
+}
+
+std::string mib(std::uint64_t cap) { return std::to_string(cap / 1048576); }
+
+}  // namespace
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), released_(other.released_) {
+  other.fd_ = -1;
+  other.released_ = true;
+}
+
+TempFile::~TempFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!released_) ::unlink(path_.c_str());
+}
+
+int TempFile::close() {
+  if (fd_ < 0) return 0;
+  const int err = retry_close(fd_);
+  fd_ = -1;
+  return err;
+}
+
+Result<TempFile> create_temp_beside(const fs::path& folder) {
+  while (true) {
+    fs::path candidate = folder / (".zarnwick-tmp-" + random_suffix());
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) return TempFile(fd, std::move(candidate));
+    if (errno == EEXIST) continue;  // draw a new name
+    if (errno == EINTR) continue;
+    return errno_error(errno);
+  }
+}
+
+Result<void> atomic_write(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode) {
+  return write_atomically(Writer::Replace, target, bytes, mode);
+}
+
+Result<void> atomic_write_new(const fs::path& target, std::string_view bytes) {
+  return write_atomically(Writer::New, target, bytes, std::nullopt);
+}
+
+namespace {
+
+// Reads at most cap + 1 bytes from fd; `too_big` is set when more than cap arrived.
+Result<std::string> read_up_to(int fd, std::uint64_t reported_size, std::uint64_t cap, bool& too_big) {
+  std::string buf;
+  const std::uint64_t limit = cap == UINT64_MAX ? cap : cap + 1;
+  buf.resize(static_cast<std::size_t>(std::min(reported_size, limit - 1) + 1));
+  std::uint64_t total = 0;
+  while (total <= cap) {
+    if (total == buf.size()) buf.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, buf.size() * 2)));
+    const ssize_t n = ::read(fd, buf.data() + total, buf.size() - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+  }
+  too_big = total > cap;
+  buf.resize(static_cast<std::size_t>(total));
+  return buf;
+}
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+AppError larger_than(const fs::path& p, std::uint64_t cap) {
+  return AppError::io(IoKind::InvalidData,
+                      fmt::format(fmt::runtime(lang_text("{} ist größer als {} MiB und wird nicht gelesen.",
+                                                         "{} is larger than {} MiB and is not read.")),
+                                  display(p), mib(cap)));
+}
+
+}  // namespace
+
+Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (f.fd < 0) return errno_error(errno);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return errno_error(errno);
+  if (!S_ISREG(st.st_mode)) {
+    return Unexpected(AppError::io(
+        IoKind::InvalidData,
+        fmt::format(fmt::runtime(lang_text("{} ist keine normale Datei (Pipe, Gerät oder Ordner) und wird nicht gelesen.",
+                                           "{} is not a regular file (pipe, device or folder) and is not read.")),
+                    display(path))));
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > cap) return Unexpected(larger_than(path, cap));
+  bool too_big = false;
+  auto bytes = read_up_to(f.fd, static_cast<std::uint64_t>(st.st_size), cap, too_big);
+  if (!bytes) return bytes;
+  if (too_big) return Unexpected(larger_than(path, cap));
+  return bytes;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+  auto bytes = read_file_capped(path, kTextFileCap);
+  if (!bytes) return bytes;
+  if (!is_valid_utf8(*bytes)) return Unexpected(AppError::io(IoKind::InvalidData, "stream did not contain valid UTF-8"));
+  return bytes;
+}
+
+std::string to_hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return to_hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+Result<void> ensure_owned_by_current_user(const struct stat& st, const fs::path& path) {
+  if (st.st_uid == ::geteuid()) return {};
+  return Unexpected(AppError::validation_failed(
+      fmt::format(fmt::runtime(lang_text("eine Datei, die nicht dem aktuellen Benutzer gehört, wird nicht verwaltet: {}",
+                                         "refusing to manage a file not owned by the current user: {}")),
+                  display(path))));
+}
+
+namespace {
+
+AppError refuse(std::string_view german, std::string_view english, const fs::path& path) {
+  return AppError::validation_failed(fmt::format(fmt::runtime(lang_text(german, english)), display(path)));
+}
+
+Result<SavedFileState> read_regular_state(const fs::path& path) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+  if (f.fd < 0) return errno_error(errno);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return errno_error(errno);
+  if (!S_ISREG(st.st_mode)) {
+    return Unexpected(refuse("keine normale Datei, wird nicht gelesen: {}", "refusing to read non-regular file: {}", path));
+  }
+  std::vector<char> names(4096);
+  ssize_t len = ::flistxattr(f.fd, names.data(), names.size());
+  if (len < 0 && errno == ERANGE) {
+    const ssize_t need = ::flistxattr(f.fd, nullptr, 0);
+    if (need < 0) return errno_error(errno);
+    names.resize(static_cast<std::size_t>(need) + 1);
+    len = ::flistxattr(f.fd, names.data(), names.size());
+  }
+  if (len < 0) return errno_error(errno);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(len);) {
+    const std::string_view name(names.data() + k);
+    if (name != "security.selinux") {
+      return Unexpected(refuse("eine Datei mit ACLs oder erweiterten Attributen wird nicht verwaltet: {}",
+                               "refusing to manage a file with ACLs or extended attributes: {}", path));
+    }
+    k += name.size() + 1;
+  }
+  const auto too_large = [&] {
+    return AppError::validation_failed(fmt::format(
+        fmt::runtime(lang_text("eine Datei größer als {} MiB wird nicht verwaltet: {}",
+                               "refusing to manage a file larger than {} MiB: {}")),
+        mib(kManagedFileCap), display(path)));
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > kManagedFileCap) return Unexpected(too_large());
+  bool too_big = false;
+  auto content = read_up_to(f.fd, static_cast<std::uint64_t>(st.st_size), kManagedFileCap, too_big);
+  if (!content) return Unexpected(content.error());
+  if (too_big) return Unexpected(too_large());
+  ::close(f.fd);
+  f.fd = -1;
+  if (auto owned = ensure_owned_by_current_user(st, path); !owned) return Unexpected(owned.error());
+  return SavedRegular{sha256_hex(*content), static_cast<std::uint32_t>(st.st_mode & 07777), to_hex(*content)};
+}
+
+}  // namespace
+
+Result<SavedPath> read_path_state(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return SavedPath{path, SavedMissing{}};
+    return errno_error(errno);
+  }
+  if (S_ISLNK(st.st_mode)) {
+    if (auto owned = ensure_owned_by_current_user(st, path); !owned) return Unexpected(owned.error());
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    while (true) {
+      const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+      if (n < 0) return errno_error(errno);
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    return SavedPath{path, SavedSymlink{sha256_hex(target), to_hex(target)}};
+  }
+  if (S_ISREG(st.st_mode)) {
+    auto state = read_regular_state(path);
+    if (!state) return Unexpected(state.error());
+    return SavedPath{path, std::move(*state)};
+  }
+  return Unexpected(refuse("nicht unterstützter Dateityp für die Sicherung: {}", "unsupported file type for backup: {}", path));
+}
+
+}  // namespace zarnwick::lib

@@ -1,0 +1,98 @@
+#pragma once
+// The program's one atomic writer and its capped readers. Every file the program writes goes
+// through atomic_write / atomic_write_new; every file it reads goes through a capped reader,
+// so a FIFO, a device or a huge file can neither block the program nor exhaust its memory.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "lib/app_error.hpp"
+
+namespace zarnwick::lib {
+
+inline constexpr std::uint64_t kTextFileCap = 8 * 1024 * 1024;
+inline constexpr std::uint64_t kManagedFileCap = 8 * 1024 * 1024;
+
+// An exclusively created ".zarnwick-tmp-XXXXXX" (mode 0600) beside a target. Removed on
+// destruction unless release() was called after it was moved into place.
+class TempFile {
+ public:
+  TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&&) = delete;
+  TempFile(const TempFile&) = delete;
+  ~TempFile();
+
+  int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
+  // Closes the descriptor; returns the errno of a failed close or 0.
+  int close();
+  // The file now lives under another name: do not remove it.
+  void release() { released_ = true; }
+
+ private:
+  int fd_;
+  std::filesystem::path path_;
+  bool released_ = false;
+};
+
+Result<TempFile> create_temp_beside(const std::filesystem::path& folder);
+
+// Writes the whole file through a temporary file beside it, fsyncs it, renames it over the
+// target (a symbolic link there is replaced, not followed) and fsyncs the folder. Mode: the
+// given one, else the replaced regular file's, else 0600. Missing folders are created.
+Result<void> atomic_write(const std::filesystem::path& target, std::string_view bytes,
+                          std::optional<mode_t> mode = std::nullopt);
+// The same, but the final move refuses an existing target (Io AlreadyExists); mode 0600.
+Result<void> atomic_write_new(const std::filesystem::path& target, std::string_view bytes);
+
+// A regular file of at most `cap` bytes; pipes, devices and folders are refused without
+// blocking. Failures are Io errors (InvalidData for the refusals).
+Result<std::string> read_file_capped(const std::filesystem::path& path, std::uint64_t cap);
+// read_file_capped with 8 MiB, then the bytes must be UTF-8.
+Result<std::string> read_text_file(const std::filesystem::path& path);
+// The names the tool adapters use; identical behaviour.
+inline Result<std::string> read_config_file_capped(const std::filesystem::path& path, std::uint64_t cap) {
+  return read_file_capped(path, cap);
+}
+inline Result<std::string> read_config_text(const std::filesystem::path& path) { return read_text_file(path); }
+
+// The saved state of one managed path, as the apply engine stores it.
+struct SavedMissing {
+  bool operator==(const SavedMissing&) const = default;
+};
+struct SavedRegular {
+  std::string hash;         // SHA-256 of the content, 64 lower-case hex digits
+  std::uint32_t mode = 0;   // mode & 07777
+  std::string content_hex;  // the content in lower-case hex
+  bool operator==(const SavedRegular&) const = default;
+};
+struct SavedSymlink {
+  std::string hash;        // SHA-256 of the link's target bytes
+  std::string target_hex;  // those bytes in lower-case hex
+  bool operator==(const SavedSymlink&) const = default;
+};
+using SavedFileState = std::variant<SavedMissing, SavedRegular, SavedSymlink>;
+struct SavedPath {
+  std::filesystem::path path;
+  SavedFileState state;
+  bool operator==(const SavedPath&) const = default;
+};
+
+// The complete state of a path; refuses files the program must not take over (another
+// owner, extended attributes or ACLs, over 8 MiB, not a regular file or link).
+Result<SavedPath> read_path_state(const std::filesystem::path& path);
+// ValidationFailed unless the status's owner is the effective user (root is not exempt).
+Result<void> ensure_owned_by_current_user(const struct stat& st, const std::filesystem::path& path);
+
+// Lower-case hexadecimal and SHA-256 (plain, no domain tag) of bytes.
+std::string to_hex(std::string_view bytes);
+std::string sha256_hex(std::string_view bytes);
+
+}  // namespace zarnwick::lib

@@ -1,0 +1,26 @@
+#pragma once
+// The gate every text from outside passes before it is stored (it ends up in shell start files
+// and prompts), and the colour-text reader the adapters share.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "lib/app_error.hpp"
+
+namespace zarnwick::lib {
+
+inline constexpr std::size_t kMaxSafeTextBytes = 8192;
+
+// Nothing when acceptable; else SecurityViolation with the first rule that strikes, in the
+// language of this moment. Never changes the text.
+Result<void> check_text_safety(std::string_view text);
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+// "#rrggbb" with any number of leading "#" (also none) and white space around it.
+std::optional<Rgb> parse_hex_color(std::string_view text);
+
+}  // namespace zarnwick::lib

@@ -1,0 +1,244 @@
+#include "lib/files.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "lang_guard.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::lib {
+namespace {
+namespace fs = std::filesystem;
+using test::LanguageScope;
+using test::TempHome;
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+bool has_temp_files(const fs::path& folder) {
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().starts_with(".zarnwick-tmp-")) return true;
+  return false;
+}
+
+TEST(AtomicWrite, ModeIsGivenElseKeptElse0600) {
+  TempHome home;
+  struct Case { std::optional<mode_t> existing, given; mode_t want; };
+  const Case cases[] = {
+      {0644, std::nullopt, 0644}, {0755, std::nullopt, 0755}, {std::nullopt, std::nullopt, 0600},
+      {std::nullopt, 0640, 0640}, {0644, 0600, 0600},       {04755, std::nullopt, 04755},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path target = home.home() / ("f" + std::to_string(n++));
+    if (c.existing) {
+      home.write(target.filename(), "old");
+      ASSERT_EQ(::chmod(target.c_str(), *c.existing), 0);
+    }
+    ASSERT_TRUE(atomic_write(target, "new", c.given).has_value());
+    EXPECT_EQ(test::read_file(target), "new");
+    EXPECT_EQ(mode_of(target), c.want) << target;
+  }
+  EXPECT_FALSE(has_temp_files(home.home()));
+}
+
+TEST(AtomicWrite, ReplacesASymbolicLinkWithoutTouchingItsTarget) {
+  TempHome home;
+  const auto real = home.write("real.conf", "real");
+  const fs::path link = home.home() / "link.conf";
+  fs::create_symlink(real, link);
+  ASSERT_TRUE(atomic_write(link, "mine").has_value());
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(test::read_file(link), "mine");
+  EXPECT_EQ(test::read_file(real), "real");
+}
+
+TEST(AtomicWrite, BothWritersCreateTheFolderChain) {
+  TempHome home;
+  const fs::path a = home.home() / "x/y/z/a.json", b = home.home() / "p/q/b.json";
+  ASSERT_TRUE(atomic_write(a, "A").has_value());
+  ASSERT_TRUE(atomic_write_new(b, "B").has_value());
+  EXPECT_EQ(test::read_file(a), "A");
+  EXPECT_EQ(test::read_file(b), "B");
+  EXPECT_EQ(mode_of(b), 0600u);
+}
+
+TEST(AtomicWrite, FailuresLeaveTargetAsItWasAndNoTemporaryFile) {
+  TempHome home;
+  const auto& dir = home.home();
+  // The target is a non-empty folder: the rename fails.
+  home.write("busy/inner", "x");
+  auto renamed = atomic_write(dir / "busy", "data");
+  ASSERT_FALSE(renamed.has_value());
+  EXPECT_EQ(renamed.error().kind(), AppErrorKind::Io);
+  EXPECT_TRUE(fs::is_directory(dir / "busy"));
+  EXPECT_FALSE(has_temp_files(dir));
+
+  // The write itself fails (file size limit).
+  const auto target = home.write("big.txt", "old");
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto too_big = atomic_write(target, "more than four bytes");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(too_big.has_value());
+  EXPECT_EQ(too_big.error().kind(), AppErrorKind::Io);
+  EXPECT_EQ(test::read_file(target), "old");
+  EXPECT_FALSE(has_temp_files(dir));
+
+  // No parent folder at all.
+  auto no_parent = atomic_write("file-without-folder", "x");
+  ASSERT_FALSE(no_parent.has_value());
+  EXPECT_EQ(no_parent.error().kind(), AppErrorKind::Internal);
+  EXPECT_EQ(no_parent.error().text(), "atomic_write: target path has no parent directory: file-without-folder");
+  EXPECT_EQ(atomic_write_new("x", "x").error().text(), "atomic_write_new: target path has no parent directory: x");
+
+  // A folder that cannot be written: the temporary file cannot be created.
+  const fs::path locked = dir / "locked";
+  fs::create_directories(locked);
+  home.write("locked/a", "a");
+  ::chmod(locked.c_str(), 0500);
+  if (::geteuid() != 0) {
+    auto refused = atomic_write(locked / "a", "b");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind(), AppErrorKind::Internal);
+    EXPECT_TRUE(refused.error().text().starts_with("atomic_write: could not create temp file in "));
+    auto refused_new = atomic_write_new(locked / "b", "b");
+    EXPECT_EQ(refused_new.error().kind(), AppErrorKind::Io);
+  }
+  ::chmod(locked.c_str(), 0700);
+}
+
+TEST(AtomicWrite, NewWriterRefusesAnExistingTargetWithoutTouchingIt) {
+  TempHome home;
+  const auto target = home.write("keep.json", "precious");
+  ::chmod(target.c_str(), 0644);
+  auto r = atomic_write_new(target, "other");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().is_io(IoKind::AlreadyExists));
+  EXPECT_EQ(test::read_file(target), "precious");
+  EXPECT_EQ(mode_of(target), 0644u);
+  EXPECT_FALSE(has_temp_files(home.home()));
+  // A dangling symbolic link is an existing target too.
+  fs::create_symlink(home.home() / "nowhere", home.home() / "dangling");
+  EXPECT_TRUE(atomic_write_new(home.home() / "dangling", "x").error().is_io(IoKind::AlreadyExists));
+  EXPECT_FALSE(fs::exists(home.home() / "nowhere"));
+}
+
+TEST(ReadFileCapped, RefusesSpecialFilesAtOnceAndFilesOverTheCap) {
+  TempHome home;
+  const fs::path fifo = home.home() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  home.write("dir/x", "");
+  const auto exact = home.write("exact", std::string(100, 'a'));
+  struct Case { fs::path path; std::uint64_t cap; bool english; std::string error; };
+  const std::string h = home.home().string();
+  const Case cases[] = {
+      {fifo, 1024, true, h + "/fifo is not a regular file (pipe, device or folder) and is not read."},
+      {fifo, 1024, false, h + "/fifo ist keine normale Datei (Pipe, Gerät oder Ordner) und wird nicht gelesen."},
+      {"/dev/null", 1024, true, "/dev/null is not a regular file (pipe, device or folder) and is not read."},
+      {home.home() / "dir", 1024, true, h + "/dir is not a regular file (pipe, device or folder) and is not read."},
+      {exact, 99, true, h + "/exact is larger than 0 MiB and is not read."},
+      {exact, 99, false, h + "/exact ist größer als 0 MiB und wird nicht gelesen."},
+  };
+  for (const auto& c : cases) {
+    LanguageScope lang(c.english);
+    // Run apart so that a read that blocks fails the test instead of hanging it.
+    auto pending = std::async(std::launch::async, [&] { return read_file_capped(c.path, c.cap); });
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.path;
+    auto r = pending.get();
+    ASSERT_FALSE(r.has_value()) << c.path;
+    EXPECT_TRUE(r.error().is_io(IoKind::InvalidData));
+    EXPECT_EQ(r.error().text(), c.error);
+  }
+  EXPECT_EQ(read_file_capped(exact, 100).value(), std::string(100, 'a'));
+  EXPECT_EQ(read_file_capped(home.write("empty", ""), 0).value(), "");
+  auto missing = read_file_capped(home.home() / "missing", 10);
+  EXPECT_TRUE(missing.error().is_io(IoKind::NotFound));
+
+  const std::uint64_t mib16 = 16ull * 1024 * 1024;
+  const auto big = home.write("big", std::string(mib16 + 1, 'b'));
+  LanguageScope lang(true);
+  EXPECT_EQ(read_file_capped(big, mib16).error().text(), big.string() + " is larger than 16 MiB and is not read.");
+  EXPECT_EQ(read_file_capped(big, mib16 + 1).value().size(), mib16 + 1);
+}
+
+TEST(ReadTextFile, RequiresUtf8AndKeepsTheByteOrderMark) {
+  TempHome home;
+  auto bad = read_text_file(home.write("bad.txt", "ok \xFF"));
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_TRUE(bad.error().is_io(IoKind::InvalidData));
+  EXPECT_EQ(bad.error().text(), "stream did not contain valid UTF-8");
+  EXPECT_EQ(read_text_file(home.write("bom.txt", "\xEF\xBB\xBFhi")).value(), "\xEF\xBB\xBFhi");
+  EXPECT_EQ(read_config_text(home.write("c.txt", "x = 1\n")).value(), "x = 1\n");
+}
+
+TEST(ReadPathState, CapturesMissingLinksAndRegularFiles) {
+  TempHome home;
+  const auto file = home.write("a.conf", "abc");
+  ::chmod(file.c_str(), 0640);
+  const fs::path link = home.home() / "dangling";
+  fs::create_symlink("no/such/target", link);
+
+  EXPECT_EQ(read_path_state(home.home() / "missing").value().state, SavedFileState(SavedMissing{}));
+  EXPECT_EQ(read_path_state(file).value(),
+            (SavedPath{file, SavedRegular{"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", 0640,
+                                          "616263"}}));
+  const auto target_hex = to_hex("no/such/target");
+  EXPECT_EQ(read_path_state(link).value().state, SavedFileState(SavedSymlink{sha256_hex("no/such/target"), target_hex}));
+}
+
+TEST(ReadPathState, RefusesWhatTheProgramMustNotTakeOver) {
+  TempHome home;
+  const std::string h = home.home().string();
+  home.write("folder/x", "");
+  const auto big = home.write("big", std::string(8 * 1024 * 1024 + 1, 'x'));
+  const auto other = home.write("other", "x");
+  const bool can_chown = ::chown(other.c_str(), 65534, 65534) == 0;
+  const auto tagged = home.write("tagged", "x");
+  const bool has_xattr = ::setxattr(tagged.c_str(), "user.note", "1", 1, 0) == 0;
+  const fs::path fifo = home.home() / "fifo";
+  ::mkfifo(fifo.c_str(), 0600);
+
+  struct Case { fs::path path; bool english; std::string error; bool applies = true; };
+  const Case cases[] = {
+      {home.home() / "folder", true, "unsupported file type for backup: " + h + "/folder"},
+      {home.home() / "folder", false, "nicht unterstützter Dateityp für die Sicherung: " + h + "/folder"},
+      {fifo, true, "unsupported file type for backup: " + h + "/fifo"},
+      {big, true, "refusing to manage a file larger than 8 MiB: " + h + "/big"},
+      {big, false, "eine Datei größer als 8 MiB wird nicht verwaltet: " + h + "/big"},
+      {other, true, "refusing to manage a file not owned by the current user: " + h + "/other", can_chown},
+      {other, false, "eine Datei, die nicht dem aktuellen Benutzer gehört, wird nicht verwaltet: " + h + "/other", can_chown},
+      {tagged, true, "refusing to manage a file with ACLs or extended attributes: " + h + "/tagged", has_xattr},
+      {tagged, false, "eine Datei mit ACLs oder erweiterten Attributen wird nicht verwaltet: " + h + "/tagged", has_xattr},
+  };
+  for (const auto& c : cases) {
+    if (!c.applies) continue;
+    LanguageScope lang(c.english);
+    auto r = read_path_state(c.path);
+    ASSERT_FALSE(r.has_value()) << c.path;
+    EXPECT_EQ(r.error().kind(), AppErrorKind::ValidationFailed);
+    EXPECT_EQ(r.error().text(), c.error);
+  }
+  if (!can_chown) std::cout << "[ note ] chown unavailable: other-owner case not run\n";
+  if (!has_xattr) std::cout << "[ note ] user extended attributes unsupported here: xattr case not run\n";
+}
+
+}  // namespace
+}  // namespace zarnwick::lib
