@@ -1,0 +1,29 @@
+#pragma once
+// Keeps the user's login name, home path and secret values out of every text that leaves the
+// program (log lines, reports, cleanup results). Pure, thread-safe, never fails.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarnwick::diagnostics {
+
+// Home paths become "~", user folders (/var/home/x, /home/x, /Users/x) "~", /root "<root>",
+// and the value after a secret-like key "[REDACTED]" (also a quoted value, up to its quote).
+std::string redact_personal_data(std::string_view text);
+
+// "~" or "~/rest" for a path under the home folder (component by component), else the path
+// through redact_personal_data.
+std::string tilde_path(const std::filesystem::path& path);
+
+// "<kind> syntax error at line L, column C" (or German) from a parser message, which is only
+// searched for its numbers and never copied.
+std::string describe_syntax_error(std::string_view kind, std::string_view parser_message);
+
+// Every `prefix` plus the run of user-name characters after it becomes "~".
+std::string replace_user_prefix(std::string_view text, std::string_view prefix);
+// The number right after the first occurrence of `word` (at most three characters between).
+std::optional<std::uint64_t> find_number_after(std::string_view message, std::string_view word);
+
+}  // namespace zarnwick::diagnostics
