@@ -80,6 +80,7 @@ struct RuntimeState {
   std::mutex mu;
   std::unique_ptr<async::Runtime> runtime;
   GMainContext* context = nullptr;
+  bool stopped = false;  // stopped explicitly: no lazy start any more
 };
 
 RuntimeState& state() {
@@ -93,6 +94,7 @@ void start_locked(RuntimeState& s, const CommandRuntimeOptions& options) {
   if (options.worker_threads) ro.worker_threads = options.worker_threads;
   if (options.blocking_threads) ro.blocking_threads = options.blocking_threads;
   s.context = options.reply_context;
+  s.stopped = false;
   s.runtime = std::make_unique<async::Runtime>(ro);
 }
 
@@ -104,7 +106,7 @@ struct Started {
 Started running_runtime() {
   RuntimeState& s = state();
   std::lock_guard lock(s.mu);
-  start_locked(s, {});
+  if (!s.stopped) start_locked(s, {});
   return {s.runtime.get(), s.context};
 }
 
@@ -149,7 +151,7 @@ void run_async_task(const CommandSpec& spec, Started rt, Json call_args, bool by
 
 }  // namespace
 
-void run_command(const CommandSpec& spec, CommandCall call) {
+void run_command(const CommandSpec& spec, CommandCall call) noexcept {
   if (spec.kind != CommandKind::Async) {
     if (auto error = read_arguments(spec, call.args, call.bytes_payload)) {
       call.reply.reject(Json(std::move(*error)));
@@ -160,6 +162,8 @@ void run_command(const CommandSpec& spec, CommandCall call) {
     return;
   }
   Started rt = running_runtime();
+  // After stop_command_runtime the call cannot start; its channel rejects as it is dropped.
+  if (!rt.runtime) return;
   // Arguments are released now for a command that takes none.
   Json args = spec.args.count ? std::move(call.args) : Json::object();
   rt.runtime->spawn([&spec, rt, args = std::move(args), bytes = call.bytes_payload,
@@ -168,7 +172,7 @@ void run_command(const CommandSpec& spec, CommandCall call) {
   });
 }
 
-bool dispatch_command(CommandCall call) {
+bool dispatch_command(CommandCall call) noexcept {
   const CommandSpec* spec = find_command(call.name);
   if (!spec) {
     call.reply.reject(Json(fmt::format("Command {} not found", call.name)));
@@ -190,10 +194,13 @@ void stop_command_runtime() {
     RuntimeState& s = state();
     std::lock_guard lock(s.mu);
     runtime = std::move(s.runtime);
+    s.stopped = true;
   }
   if (runtime) runtime->shutdown();
 }
 
-void cancel_next_blocking_for_test(unsigned count) { running_runtime().runtime->cancel_next_blocking_for_test(count); }
+void cancel_next_blocking_for_test(unsigned count) {
+  if (auto* rt = running_runtime().runtime) rt->cancel_next_blocking_for_test(count);
+}
 
 }  // namespace zarnwick::lib::commands

@@ -10,7 +10,8 @@
 //
 // The sink is always called on the thread that runs the reply context (the GUI thread):
 // synchronous and inline commands answer before dispatch_command returns; asynchronous ones
-// answer later through g_main_context_invoke on that context.
+// answer later from an idle source attached to that context.
+// An exception escaping a handler ends the process (an unrecoverable fault); errors are values.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -60,7 +61,7 @@ struct CommandCall {
 // Takes the call. Returns true when the name is one of the commands: the call is then answered
 // by the command, now or later, also when its arguments are bad. For an unknown name it rejects
 // at once with the plain text "Command {name} not found" and returns false.
-bool dispatch_command(CommandCall call);
+bool dispatch_command(CommandCall call) noexcept;
 
 // The async runtime of the asynchronous commands. Optional: the first asynchronous call starts
 // it with the defaults (replies to the default main context). Call start_command_runtime
@@ -73,7 +74,9 @@ struct CommandRuntimeOptions {
 void start_command_runtime(CommandRuntimeOptions options = {});
 // Cancels blocking work that has not started (those calls get their join-failure reply), waits
 // for running work to end and joins the threads. Replies still queued on the reply context are
-// delivered when it next runs. Safe to call when not started.
+// delivered when it next runs. Safe to call when not started. Afterwards there is no lazy start:
+// an asynchronous call is rejected at once with the internal error of an unanswered channel
+// until start_command_runtime is called again.
 void stop_command_runtime();
 
 // How to bind a command to its handler: see handler.hpp (the handler's signature) and the

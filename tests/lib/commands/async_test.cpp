@@ -122,5 +122,14 @@ TEST_F(Async, CallsQueuedAtShutdownAreStillAnswered) {
   }
 }
 
+TEST_F(Async, AfterStopACallIsRejectedAtOnce) {
+  stop_command_runtime();
+  auto [channel, answer] = fake_reply();
+  EXPECT_TRUE(dispatch_command({"v2_symbol_font", Json::object(), std::move(channel)}));
+  ASSERT_EQ(answer->count, 1);
+  EXPECT_FALSE(answer->ok);
+  EXPECT_EQ(answer->value.value("kind", ""), "internal");
+}
+
 }  // namespace
 }  // namespace zarnwick::lib::commands::test

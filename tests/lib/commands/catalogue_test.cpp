@@ -181,7 +181,8 @@ std::string_view type_name(ArgType t) {
   return "?";
 }
 
-// A readable value of each type (structured ones by key).
+// A readable value of each type (structured ones by key; a subsystem that gives its structured
+// argument a full reader puts a valid sample here).
 Json valid_value(const ExpectedArg& a) {
   const std::string t = a.optional() ? a.type.substr(0, a.type.size() - 1) : a.type;
   if (t == "text") return "x";
@@ -254,7 +255,9 @@ TEST(CatalogueContract, Counts) {
 // The reply of a command that ran: its handler's, or the not-available rejection in its form.
 void expect_ran(const CommandSpec& spec, const Answer& a) {
   ASSERT_EQ(a.count, 1);
-  if (a.value.is_string()) EXPECT_THAT(a.value.get<std::string>(), ::testing::Not(::testing::StartsWith("invalid args")));
+  if (a.value.is_string()) {
+    EXPECT_THAT(a.value.get<std::string>(), ::testing::Not(::testing::StartsWith("invalid args")));
+  }
   if (spec.handler) return;
   const std::string detail = fmt::format("{} is not available in this build", spec.name);
   EXPECT_FALSE(a.ok);
@@ -325,7 +328,9 @@ TEST_F(Catalogue, NullForAnOptionalArgumentIsLikeAbsence) {
     auto nulls = call(std::string(e.name), with_nulls);
     expect_ran(spec, *absent);
     expect_ran(spec, *nulls);
-    if (!spec.handler) EXPECT_EQ(absent->value, nulls->value);
+    if (!spec.handler) {
+      EXPECT_EQ(absent->value, nulls->value);
+    }
   }
 }
 
