@@ -1,0 +1,11 @@
+#include "design/presets/commands.hpp"
+
+#include "design/presets/palettes.hpp"
+
+namespace zarnwick::design::presets {
+
+lib::commands::Outcome v2_list_palette_presets(const lib::commands::Args&) {
+  return lib::commands::ok(palette_presets_to_json(list_palette_presets()));
+}
+
+}  // namespace zarnwick::design::presets
