@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "design/presets/commands.hpp"
 #include "lib/commands/language.hpp"
 
 namespace zarnwick::lib::commands {
@@ -139,7 +140,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_launch_draft_preview_terminal", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), nullptr},
-    {"v2_list_palette_presets", Sync, None, args(), nullptr},
+    {"v2_list_palette_presets", Sync, None, args(), design::presets::v2_list_palette_presets},
     {"v2_list_timeline_snapshots", Sync, Plain, args(), nullptr},
     {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), nullptr},
     {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), nullptr},
