@@ -1,0 +1,36 @@
+#include "design/store/store.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace zarnwick::design::store {
+
+lib::Result<void> remove_file_if_exists(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return std::unexpected(lib::AppError::from_errno(errno));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    return std::unexpected(
+        lib::AppError::validation_failed(fmt::format("refusing to remove directory: {}", path.string())));
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(lib::AppError::from_errno(errno));
+  std::filesystem::path parent = path.parent_path();
+  if (parent.empty()) {
+    return std::unexpected(lib::AppError::internal(fmt::format("remove target has no parent: {}", path.string())));
+  }
+  int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(lib::AppError::from_errno(errno));
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return std::unexpected(lib::AppError::from_errno(err));
+  return {};
+}
+
+}  // namespace zarnwick::design::store

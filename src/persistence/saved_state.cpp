@@ -1,0 +1,273 @@
+#include "persistence/saved_state.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <sodium.h>
+
+#include "design/store/store.hpp"
+#include "lib/utf8.hpp"
+
+namespace zarnwick::persistence {
+namespace {
+
+using platform::json::Json;
+
+void update_framed(crypto_hash_sha256_state& st, std::string_view bytes) {
+  unsigned char len[8];
+  std::uint64_t n = bytes.size();
+  for (int i = 7; i >= 0; --i) {
+    len[i] = static_cast<unsigned char>(n & 0xff);
+    n >>= 8;
+  }
+  crypto_hash_sha256_update(&st, len, sizeof len);
+  crypto_hash_sha256_update(&st, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+lib::Result<void> sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(lib::AppError::from_errno(errno));
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return std::unexpected(lib::AppError::from_errno(err));
+  return {};
+}
+
+lib::AppError malformed(std::string_view what) {
+  return lib::AppError::serialisation(std::string(what));
+}
+
+}  // namespace
+
+std::string domain_sha256_hex(std::string_view domain, std::span<const std::string_view> parts) {
+  crypto_hash_sha256_state st;
+  crypto_hash_sha256_init(&st);
+  update_framed(st, domain);
+  for (auto p : parts) update_framed(st, p);
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256_final(&st, digest);
+  return lib::to_hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+std::string domain_sha256_hex(std::string_view domain, std::initializer_list<std::string_view> parts) {
+  return domain_sha256_hex(domain, std::span<const std::string_view>(parts.begin(), parts.size()));
+}
+
+lib::Result<std::string> decode_saved_hex(std::string_view hex) {
+  if (hex.size() % 2 != 0) {
+    return std::unexpected(lib::AppError::validation_failed(
+        fmt::format("hex text has an odd number of digits ({})", hex.size())));
+  }
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int hi = hex_value(hex[i]), lo = hex_value(hex[i + 1]);
+    if (hi < 0 || lo < 0) {
+      std::size_t bad = hi < 0 ? i : i + 1;
+      return std::unexpected(lib::AppError::validation_failed(fmt::format(
+          "invalid hex character {:?} at position {}", std::string(1, hex[bad]), bad)));
+    }
+    out.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return out;
+}
+
+lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
+  if (std::holds_alternative<lib::SavedMissing>(state)) return domain_sha256_hex(kFileStateDomain, {"missing"});
+  if (const auto* link = std::get_if<lib::SavedSymlink>(&state)) {
+    auto target = decode_saved_hex(link->target_hex);
+    if (!target) return std::unexpected(target.error());
+    return domain_sha256_hex(kFileStateDomain, {"symlink", *target});
+  }
+  const auto& reg = std::get<lib::SavedRegular>(state);
+  auto content = decode_saved_hex(reg.content_hex);
+  if (!content) return std::unexpected(content.error());
+  char mode[4] = {static_cast<char>((reg.mode >> 24) & 0xff), static_cast<char>((reg.mode >> 16) & 0xff),
+                  static_cast<char>((reg.mode >> 8) & 0xff), static_cast<char>(reg.mode & 0xff)};
+  return domain_sha256_hex(kFileStateDomain, {"regular", std::string_view(mode, 4), *content});
+}
+
+lib::Result<std::string> saved_path_hash(const SavedPath& saved) {
+  auto fp = file_state_fingerprint(saved.state);
+  if (!fp) return std::unexpected(fp.error());
+  return domain_sha256_hex(kSavedPathDomain, {saved.path.native(), *fp});
+}
+
+lib::Result<void> verify_saved_file_state(const SavedPath& saved) {
+  const std::string* hash = nullptr;
+  const std::string* hex = nullptr;
+  if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
+    hash = &reg->hash;
+    hex = &reg->content_hex;
+  } else if (const auto* link = std::get_if<lib::SavedSymlink>(&saved.state)) {
+    hash = &link->hash;
+    hex = &link->target_hex;
+  } else {
+    return {};
+  }
+  auto bytes = decode_saved_hex(*hex);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (lib::sha256_hex(*bytes) != *hash) {
+    return std::unexpected(
+        lib::AppError::snapshot_integrity_failed(fmt::format("integrity mismatch for {}", saved.path.string())));
+  }
+  return {};
+}
+
+lib::Result<bool> path_matches_saved_state(const SavedPath& saved) {
+  auto current = lib::read_path_state(saved.path);
+  if (!current) return std::unexpected(current.error());
+  return current->state == saved.state;
+}
+
+lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std::string_view target) {
+  std::filesystem::path parent = path.parent_path();
+  if (parent.empty()) {
+    return std::unexpected(
+        lib::AppError::internal(fmt::format("atomic_replace_symlink: target path has no parent: {}", path.string())));
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(parent, ec);
+  if (ec) return std::unexpected(lib::AppError::from_error_code(ec));
+  std::filesystem::path temp_name;
+  {
+    auto temp = lib::create_temp_beside(parent);
+    if (!temp) return std::unexpected(temp.error());
+    temp_name = temp->path();
+    // The temporary file only reserved a unique name; the link takes it over.
+  }
+  ::unlink(temp_name.c_str());
+  std::string target_z(target);
+  if (::symlink(target_z.c_str(), temp_name.c_str()) != 0) return std::unexpected(lib::AppError::from_errno(errno));
+  if (::rename(temp_name.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp_name.c_str());
+    return std::unexpected(lib::AppError::from_errno(err));
+  }
+  return sync_folder(parent);
+}
+
+lib::Result<void> write_saved_state(const SavedPath& saved) {
+  if (auto ok = verify_saved_file_state(saved); !ok) return ok;
+  if (std::holds_alternative<lib::SavedMissing>(saved.state)) return design::store::remove_file_if_exists(saved.path);
+  if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
+    auto content = decode_saved_hex(reg->content_hex);
+    if (!content) return std::unexpected(content.error());
+    return lib::atomic_write(saved.path, *content, static_cast<mode_t>(reg->mode & 07777));
+  }
+  const auto& link = std::get<lib::SavedSymlink>(saved.state);
+  auto target = decode_saved_hex(link.target_hex);
+  if (!target) return std::unexpected(target.error());
+  return atomic_replace_symlink(saved.path, *target);
+}
+
+lib::Result<void> check_fingerprint_text(std::string_view text) {
+  bool ok = text.size() == 64;
+  for (char c : text) ok = ok && hex_value(c) >= 0;
+  if (!ok) return std::unexpected(lib::AppError::validation_failed("transaction contains an invalid fingerprint"));
+  return {};
+}
+
+Json saved_file_state_to_json(const SavedFileState& state) {
+  Json j = Json::object();
+  if (std::holds_alternative<lib::SavedMissing>(state)) {
+    j["kind"] = "missing";
+  } else if (const auto* reg = std::get_if<lib::SavedRegular>(&state)) {
+    j["kind"] = "regular";
+    j["hash"] = reg->hash;
+    j["content_hex"] = reg->content_hex;
+    j["mode"] = reg->mode;
+  } else {
+    const auto& link = std::get<lib::SavedSymlink>(state);
+    j["kind"] = "symlink";
+    j["hash"] = link.hash;
+    j["target_hex"] = link.target_hex;
+  }
+  return j;
+}
+
+lib::Result<Json> saved_paths_to_json(const std::vector<SavedPath>& files) {
+  Json arr = Json::array();
+  for (const auto& f : files) {
+    const std::string& p = f.path.native();
+    if (lib::lossy_utf8(p) != p) {
+      return std::unexpected(lib::AppError::serialisation(fmt::format("path is not valid UTF-8: {}", lib::lossy_utf8(p))));
+    }
+    Json entry = Json::object();
+    entry["path"] = p;
+    entry["state"] = saved_file_state_to_json(f.state);
+    arr.push_back(std::move(entry));
+  }
+  return arr;
+}
+
+lib::Result<void> write_saved_paths_json(Json& object, const std::vector<SavedPath>& files) {
+  auto arr = saved_paths_to_json(files);
+  if (!arr) return std::unexpected(arr.error());
+  object["files"] = std::move(*arr);
+  return {};
+}
+
+lib::Result<SavedFileState> read_saved_file_state(const Json& value) {
+  if (!value.is_object()) return std::unexpected(malformed("invalid type: expected a saved file state object"));
+  auto text_member = [&](const char* name) -> lib::Result<std::string> {
+    auto it = value.find(name);
+    if (it == value.end()) return std::unexpected(malformed(platform::json::missing_field(name)));
+    if (!it->is_string()) return std::unexpected(malformed(platform::json::invalid_type(*it, "a string")));
+    return it->get<std::string>();
+  };
+  auto kind = text_member("kind");
+  if (!kind) return std::unexpected(kind.error());
+  if (*kind == "missing") return lib::SavedMissing{};
+  if (*kind == "regular") {
+    auto hash = text_member("hash");
+    if (!hash) return std::unexpected(hash.error());
+    auto content = text_member("content_hex");
+    if (!content) return std::unexpected(content.error());
+    auto it = value.find("mode");
+    if (it == value.end()) return std::unexpected(malformed(platform::json::missing_field("mode")));
+    auto mode = platform::json::read_u32(*it);
+    if (!mode) return std::unexpected(malformed(mode.error()));
+    return lib::SavedRegular{*hash, *mode, *content};
+  }
+  if (*kind == "symlink") {
+    auto hash = text_member("hash");
+    if (!hash) return std::unexpected(hash.error());
+    auto target = text_member("target_hex");
+    if (!target) return std::unexpected(target.error());
+    return lib::SavedSymlink{*hash, *target};
+  }
+  static constexpr std::string_view kinds[] = {"missing", "regular", "symlink"};
+  return std::unexpected(malformed(platform::json::unknown_variant(*kind, kinds)));
+}
+
+lib::Result<std::vector<SavedPath>> read_saved_paths(const Json& files) {
+  if (!files.is_array()) return std::unexpected(malformed(platform::json::invalid_type(files, "a sequence")));
+  std::vector<SavedPath> out;
+  for (const auto& entry : files) {
+    if (!entry.is_object()) return std::unexpected(malformed(platform::json::invalid_type(entry, "struct SavedPath")));
+    auto p = entry.find("path");
+    if (p == entry.end()) return std::unexpected(malformed(platform::json::missing_field("path")));
+    if (!p->is_string()) return std::unexpected(malformed(platform::json::invalid_type(*p, "a string")));
+    auto s = entry.find("state");
+    if (s == entry.end()) return std::unexpected(malformed(platform::json::missing_field("state")));
+    auto state = read_saved_file_state(*s);
+    if (!state) return std::unexpected(state.error());
+    out.push_back({std::filesystem::path(p->get<std::string>()), std::move(*state)});
+  }
+  return out;
+}
+
+}  // namespace zarnwick::persistence

@@ -1,0 +1,53 @@
+#pragma once
+// Fingerprints of saved file states, their consistency check, and bringing a path on disk to a
+// saved state. The record itself (SavedPath, SavedFileState) and its capture live in lib/files.
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_error.hpp"
+#include "lib/files.hpp"
+#include "platform/json/json.hpp"
+
+namespace zarnwick::persistence {
+
+using lib::SavedFileState;
+using lib::SavedPath;
+
+inline constexpr std::string_view kFileStateDomain = "zarnwick-file-state-v1";
+inline constexpr std::string_view kSavedPathDomain = "zarnwick-saved-path-v1";
+inline constexpr std::string_view kSnapshotDomain = "zarnwick-snapshot-v1";
+inline constexpr std::string_view kOriginalStateDomain = "zarnwick-original-state-v1";
+
+// SHA-256 over the domain and every part, each preceded by its length as a big-endian u64.
+std::string domain_sha256_hex(std::string_view domain, std::span<const std::string_view> parts);
+std::string domain_sha256_hex(std::string_view domain, std::initializer_list<std::string_view> parts);
+
+lib::Result<std::string> decode_saved_hex(std::string_view hex);
+lib::Result<std::string> file_state_fingerprint(const SavedFileState& state);
+lib::Result<std::string> saved_path_hash(const SavedPath& saved);
+
+// The stored hash matches the decoded bytes (a missing state always does).
+lib::Result<void> verify_saved_file_state(const SavedPath& saved);
+// The path's current state equals the saved one (capture errors are passed on).
+lib::Result<bool> path_matches_saved_state(const SavedPath& saved);
+// Brings the path to the saved state: removal, atomic write with the saved mode, or link.
+lib::Result<void> write_saved_state(const SavedPath& saved);
+lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std::string_view target);
+// 64 hexadecimal digits, either case.
+lib::Result<void> check_fingerprint_text(std::string_view text);
+
+// {"kind":"missing"} / {"kind":"regular","hash","content_hex","mode"} / {"kind":"symlink","hash","target_hex"}
+platform::json::Json saved_file_state_to_json(const SavedFileState& state);
+// The "files" member of a stored document: [{"path", "state"}, ...]. A path that is not UTF-8
+// cannot be stored and fails with a serialisation error.
+lib::Result<platform::json::Json> saved_paths_to_json(const std::vector<SavedPath>& files);
+lib::Result<void> write_saved_paths_json(platform::json::Json& object, const std::vector<SavedPath>& files);
+// Members in any order, unknown members ignored; an unknown kind or missing member is refused.
+lib::Result<SavedFileState> read_saved_file_state(const platform::json::Json& value);
+lib::Result<std::vector<SavedPath>> read_saved_paths(const platform::json::Json& files);
+
+}  // namespace zarnwick::persistence

@@ -1,0 +1,170 @@
+#include "persistence/saved_state.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.hpp"
+
+namespace zarnwick::persistence {
+namespace {
+
+namespace fs = std::filesystem;
+using lib::SavedMissing;
+using lib::SavedRegular;
+using lib::SavedSymlink;
+
+SavedRegular regular(std::string_view content, std::uint32_t mode) {
+  return SavedRegular{lib::sha256_hex(content), mode, lib::to_hex(content)};
+}
+
+TEST(SavedStateFingerprint, FramingMatchesTheDocumentedBytes) {
+  // missing: SHA-256 of len(domain) as u64 BE, domain, len("missing") as u64 BE, "missing".
+  std::string framed = std::string("\0\0\0\0\0\0\0\x16", 8) + "zarnwick-file-state-v1" +
+                       std::string("\0\0\0\0\0\0\0\x07", 8) + "missing";
+  ASSERT_EQ(framed.size(), 45u);
+  EXPECT_EQ(file_state_fingerprint(SavedMissing{}).value(), lib::sha256_hex(framed));
+  // An empty part contributes only its eight zero length bytes.
+  EXPECT_EQ(domain_sha256_hex("d", {""}), lib::sha256_hex(std::string("\0\0\0\0\0\0\0\x01", 8) + "d" +
+                                                          std::string(8, '\0')));
+}
+
+TEST(SavedStateFingerprint, WhatChangesAFingerprint) {
+  auto fp = [](const SavedFileState& s) { return file_state_fingerprint(s).value(); };
+  EXPECT_NE(fp(regular("", 0644)), fp(regular("", 0600))) << "the mode is covered";
+  EXPECT_NE(fp(regular("x", 0644)), fp(SavedSymlink{lib::sha256_hex("x"), lib::to_hex("x")}));
+  SavedRegular upper = regular("ab", 0644);
+  upper.content_hex = "6162";
+  SavedRegular upper2 = upper;
+  upper2.content_hex = "6162";
+  EXPECT_EQ(fp(upper), fp(regular("ab", 0644)));
+  SavedPath a{"/a", regular("same", 0644)}, b{"/b", regular("same", 0644)};
+  EXPECT_EQ(fp(a.state), fp(b.state));
+  EXPECT_NE(saved_path_hash(a).value(), saved_path_hash(b).value());
+}
+
+TEST(SavedStateVerify, Table) {
+  SavedRegular upper_hash = regular("abc", 0644);
+  for (auto& c : upper_hash.hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  SavedRegular bad_hex = regular("abc", 0644);
+  bad_hex.content_hex = "61z";
+  SavedRegular foreign = regular("abc", 0644);
+  foreign.content_hex = "6162zz";
+  struct Case { std::string name; SavedFileState state; std::optional<lib::AppErrorKind> error; std::string text; };
+  const std::vector<Case> cases = {
+      {"missing always verifies", SavedMissing{}, std::nullopt, ""},
+      {"regular", regular("abc", 0644), std::nullopt, ""},
+      {"upper-case hash", upper_hash, lib::AppErrorKind::SnapshotIntegrityFailed, "integrity mismatch for /f"},
+      {"odd hex", bad_hex, lib::AppErrorKind::ValidationFailed, "odd number"},
+      {"foreign hex character", foreign, lib::AppErrorKind::ValidationFailed, "position 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = verify_saved_file_state(SavedPath{"/f", c.state});
+    ASSERT_EQ(r.has_value(), !c.error.has_value());
+    if (c.error) {
+      EXPECT_EQ(r.error().kind(), *c.error);
+      EXPECT_NE(r.error().text().find(c.text), std::string::npos) << r.error().text();
+    }
+  }
+}
+
+class SavedStateDisk : public testing::Test {
+ protected:
+  test::TempHome home;
+};
+
+TEST_F(SavedStateDisk, WriteThenMatch) {
+  fs::path f = home.home() / "dir/file.txt";
+  SavedPath saved{f, regular("hello\n", 0640)};
+  ASSERT_TRUE(write_saved_state(saved));
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "exactly the saved mode, not the umask";
+  EXPECT_EQ(test::read_file(f), "hello\n");
+  EXPECT_TRUE(path_matches_saved_state(saved).value());
+
+  SavedRegular upper = regular("hello\n", 0640);
+  upper.content_hex = "68656C6C6F0A";
+  SavedPath upper_saved{f, upper};
+  ASSERT_TRUE(write_saved_state(upper_saved)) << "upper-case digits decode";
+  EXPECT_FALSE(path_matches_saved_state(upper_saved).value()) << "equality is textual";
+
+  ASSERT_TRUE(write_saved_state(SavedPath{f, SavedMissing{}}));
+  EXPECT_FALSE(fs::exists(f));
+  EXPECT_TRUE(write_saved_state(SavedPath{f, SavedMissing{}})) << "an absent path is already right";
+}
+
+TEST_F(SavedStateDisk, SymlinksReplaceFilesAndKeepRelativeTargets) {
+  fs::path f = home.home() / "link";
+  home.write("link", "was a file");
+  SavedPath link{f, SavedSymlink{lib::sha256_hex("../target"), lib::to_hex("../target")}};
+  ASSERT_TRUE(write_saved_state(link));
+  EXPECT_TRUE(fs::is_symlink(f));
+  EXPECT_EQ(fs::read_symlink(f), "../target");
+  EXPECT_TRUE(path_matches_saved_state(link).value());
+
+  fs::path folder = home.home() / "folder";
+  fs::create_directories(folder / "inner");
+  auto r = write_saved_state(SavedPath{folder, link.state});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), lib::AppErrorKind::Io);
+  for (const auto& e : fs::directory_iterator(home.home()))
+    EXPECT_EQ(e.path().filename().string().find(".zarnwick-tmp-"), std::string::npos) << "no temporary link left";
+
+  auto missing_on_folder = write_saved_state(SavedPath{folder, SavedMissing{}});
+  ASSERT_FALSE(missing_on_folder);
+  EXPECT_EQ(missing_on_folder.error().text(), "refusing to remove directory: " + folder.string());
+}
+
+TEST_F(SavedStateDisk, BadStateTouchesNothing) {
+  fs::path f = home.write("keep", "original");
+  SavedRegular wrong = regular("new", 0644);
+  wrong.hash = lib::sha256_hex("other");
+  EXPECT_FALSE(write_saved_state(SavedPath{f, wrong}));
+  EXPECT_EQ(test::read_file(f), "original");
+}
+
+TEST(SavedStateJson, FormAndReading) {
+  std::vector<SavedPath> files = {
+      {"/a", SavedMissing{}},
+      {"/b", regular("x", 0644)},
+      {"/c", SavedSymlink{lib::sha256_hex("t"), lib::to_hex("t")}},
+  };
+  platform::json::Json doc = platform::json::Json::object();
+  ASSERT_TRUE(write_saved_paths_json(doc, files));
+  EXPECT_EQ(platform::json::write_compact(doc),
+            R"({"files":[{"path":"/a","state":{"kind":"missing"}},{"path":"/b","state":{"kind":"regular","hash":")" +
+                lib::sha256_hex("x") + R"(","content_hex":"78","mode":420}},{"path":"/c","state":{"kind":"symlink","hash":")" +
+                lib::sha256_hex("t") + R"(","target_hex":"74"}}]})");
+  EXPECT_EQ(read_saved_paths(doc["files"]).value(), files);
+
+  auto reordered = platform::json::parse(R"([{"state":{"mode":420,"content_hex":"78","extra":1,"kind":"regular","hash":")" +
+                                         lib::sha256_hex("x") + R"("},"path":"/b"}])").value();
+  EXPECT_EQ(read_saved_paths(reordered).value(), std::vector<SavedPath>{files[1]});
+  for (std::string bad : {R"([{"path":"/a","state":{"kind":"fifo"}}])", R"([{"path":"/a","state":{"kind":"regular"}}])",
+                          R"([{"state":{"kind":"missing"}}])"}) {
+    auto r = read_saved_paths(platform::json::parse(bad).value());
+    ASSERT_FALSE(r) << bad;
+    EXPECT_EQ(r.error().kind(), lib::AppErrorKind::Serialisation);
+  }
+  auto not_utf8 = saved_paths_to_json({{std::filesystem::path(std::string("/bad\xff")), SavedMissing{}}});
+  ASSERT_FALSE(not_utf8);
+  EXPECT_EQ(not_utf8.error().kind(), lib::AppErrorKind::Serialisation);
+}
+
+TEST(SavedStateFingerprintText, Check) {
+  EXPECT_TRUE(check_fingerprint_text(std::string(64, 'a')));
+  EXPECT_TRUE(check_fingerprint_text(std::string(64, 'F')));
+  for (std::string bad : {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g", std::string()}) {
+    auto r = check_fingerprint_text(bad);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "transaction contains an invalid fingerprint");
+  }
+}
+
+}  // namespace
+}  // namespace zarnwick::persistence
