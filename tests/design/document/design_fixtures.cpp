@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace zarnwick::design::test {
+namespace zarnwick::design::fixtures {
 
 using document::DesignModel;
 using document::FallbackPolicy;
@@ -415,4 +415,4 @@ document::DesignModel random_design(std::mt19937_64& rng) {
   return d;
 }
 
-}  // namespace zarnwick::design::test
+}  // namespace zarnwick::design::fixtures

@@ -5,7 +5,7 @@
 
 #include "design/document/document.hpp"
 
-namespace zarnwick::design::test {
+namespace zarnwick::design::fixtures {
 
 // Every section and optional member set, unknown members at the three levels that keep them.
 document::DesignModel full_design();
@@ -13,4 +13,4 @@ document::DesignModel full_design();
 // A design with random values in every section (finite numbers only).
 document::DesignModel random_design(std::mt19937_64& rng);
 
-}  // namespace zarnwick::design::test
+}  // namespace zarnwick::design::fixtures

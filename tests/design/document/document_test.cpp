@@ -141,7 +141,7 @@ TEST(DesignDocument, PaddingOverrideExample) {
 }
 
 TEST(DesignDocument, FullDesignWithExtrasRoundTripsTwiceByteForByte) {
-  const DesignModel full = test::full_design();
+  const DesignModel full = fixtures::full_design();
   const std::string first = pretty(full);
   for (int round = 0; round < 2; ++round) {
     auto back = read_text(first);
