@@ -1,0 +1,125 @@
+#include "design/validation/issue.hpp"
+
+#include <fmt/format.h>
+#include <glib.h>
+
+#include "lib/unicode.hpp"
+
+namespace zarnwick::design::validation {
+
+namespace {
+
+void push(Issues& issues, std::string field, std::string message, IssueSeverity severity) {
+  issues.push_back(ValidationIssue{std::move(field), std::move(message), severity, std::nullopt});
+}
+
+// Characters the debug form writes as \u{..}: controls, format and separator characters other
+// than the plain space, unassigned and private code points, and combining marks.
+bool escaped_in_debug(char32_t cp) {
+  if (cp == U' ') return false;
+  switch (g_unichar_type(static_cast<gunichar>(cp))) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_UNASSIGNED:
+    case G_UNICODE_PRIVATE_USE:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+    case G_UNICODE_SPACE_SEPARATOR:
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const auto cp = lib::decode_utf8_at(text, pos);
+    if (!cp) {  // not UTF-8: shown as the replacement character
+      out.append("\xEF\xBF\xBD");
+      ++pos;
+      continue;
+    }
+    switch (*cp) {
+      case U'\\': out.append("\\\\"); break;
+      case U'"': out.append("\\\""); break;
+      case U'\t': out.append("\\t"); break;
+      case U'\n': out.append("\\n"); break;
+      case U'\r': out.append("\\r"); break;
+      case U'\0': out.append("\\0"); break;
+      default:
+        if (escaped_in_debug(*cp)) out.append(fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(*cp)));
+        else out.append(text.substr(start, pos - start));
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string optional_debug(const std::optional<std::string>& value) {
+  return value ? "Some(" + debug_quoted(*value) + ")" : std::string("None");
+}
+
+}  // namespace
+
+void push_issue(Issues& issues, std::string_view field, std::string_view german, std::string_view english) {
+  push(issues, std::string(field), lib::lang_text(german, english), IssueSeverity::Error);
+}
+void push_issue_formatted(Issues& issues, std::string_view field, std::string message) {
+  push(issues, std::string(field), std::move(message), IssueSeverity::Error);
+}
+void push_issue_at(Issues& issues, std::string field, std::string_view german, std::string_view english) {
+  push(issues, std::move(field), lib::lang_text(german, english), IssueSeverity::Error);
+}
+void push_issue_at_formatted(Issues& issues, std::string field, std::string message) {
+  push(issues, std::move(field), std::move(message), IssueSeverity::Error);
+}
+void push_warning(Issues& issues, std::string_view field, std::string message) {
+  push(issues, std::string(field), std::move(message), IssueSeverity::Warning);
+}
+
+bool has_errors(const Issues& issues) {
+  for (const auto& i : issues)
+    if (i.severity == IssueSeverity::Error) return true;
+  return false;
+}
+
+std::string debug_text(const ValidationIssue& issue) {
+  return fmt::format("ValidationIssue {{ field: {}, message: {}, severity: {}, code: {} }}", optional_debug(issue.field),
+                     debug_quoted(issue.message), issue.severity == IssueSeverity::Error ? "Error" : "Warning",
+                     optional_debug(issue.code));
+}
+
+std::string errors_debug_list(const Issues& issues) {
+  std::string out = "[";
+  bool first = true;
+  for (const auto& i : issues) {
+    if (i.severity != IssueSeverity::Error) continue;
+    if (!first) out.append(", ");
+    first = false;
+    out.append(debug_text(i));
+  }
+  out.push_back(']');
+  return out;
+}
+
+std::string errors_lines(const Issues& issues) {
+  std::string out;
+  for (const auto& i : issues) {
+    if (i.severity != IssueSeverity::Error) continue;
+    if (!out.empty()) out.push_back('\n');
+    out.append(fmt::format("{}: {}", i.field ? std::string_view(*i.field) : std::string_view("unknown"), i.message));
+  }
+  return out;
+}
+
+lib::AppError design_validation_error(std::string_view design_id, const Issues& issues) {
+  return lib::AppError::validation_failed(fmt::format("Design '{}' failed validation:\n{}", design_id, errors_lines(issues)));
+}
+
+}  // namespace zarnwick::design::validation
