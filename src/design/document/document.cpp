@@ -5,69 +5,66 @@
 
 #include <fmt/format.h>
 
+#include "design/sysinfo/field_spec.hpp"
+
 namespace zarnwick::design::document {
 
 namespace pj = platform::json;
-using model::assign;
-using model::FieldRule;
 using model::FieldSpec;
 using model::read_list;
 using model::read_optional;
-using model::Status;
 
-#define ZW_FIELD(Record, member, rule, expr) \
-  FieldSpec<Record> { #member, FieldRule::rule, [](const Json& j, Record& r) -> Status { return assign(r.member, expr); } }
 
 namespace {
 
 const std::array<FieldSpec<CapabilityFallbacks>, 4> kFallbackFields = {{
-    ZW_FIELD(CapabilityFallbacks, cursor_trail, Required, read_fallback_policy(j)),
-    ZW_FIELD(CapabilityFallbacks, custom_shader, Required, read_fallback_policy(j)),
-    ZW_FIELD(CapabilityFallbacks, background_blur, Required, read_fallback_policy(j)),
-    ZW_FIELD(CapabilityFallbacks, transparency, Required, read_fallback_policy(j)),
+    ZW_DESIGN_FIELD(CapabilityFallbacks, cursor_trail, Required, read_fallback_policy(j)),
+    ZW_DESIGN_FIELD(CapabilityFallbacks, custom_shader, Required, read_fallback_policy(j)),
+    ZW_DESIGN_FIELD(CapabilityFallbacks, background_blur, Required, read_fallback_policy(j)),
+    ZW_DESIGN_FIELD(CapabilityFallbacks, transparency, Required, read_fallback_policy(j)),
 }};
 
 const std::array<FieldSpec<TerminalOverrides>, 6> kOverrideFields = {{
-    ZW_FIELD(TerminalOverrides, palette, Optional,
+    ZW_DESIGN_FIELD(TerminalOverrides, palette, Optional,
              read_optional<model::SemanticColorPalette>(j, model::read_semantic_color_palette)),
-    ZW_FIELD(TerminalOverrides, font, Optional, read_optional<model::FontModel>(j, model::read_font_model)),
-    ZW_FIELD(TerminalOverrides, cursor, Optional, read_optional<model::CursorModel>(j, model::read_cursor_model)),
-    ZW_FIELD(TerminalOverrides, transparency, Optional,
+    ZW_DESIGN_FIELD(TerminalOverrides, font, Optional, read_optional<model::FontModel>(j, model::read_font_model)),
+    ZW_DESIGN_FIELD(TerminalOverrides, cursor, Optional, read_optional<model::CursorModel>(j, model::read_cursor_model)),
+    ZW_DESIGN_FIELD(TerminalOverrides, transparency, Optional,
              read_optional<model::TransparencyModel>(j, model::read_transparency_model)),
-    ZW_FIELD(TerminalOverrides, effects, Optional, read_optional<model::EffectModel>(j, model::read_effect_model)),
-    ZW_FIELD(TerminalOverrides, padding, Optional, read_optional<model::WindowPadding>(j, model::read_window_padding)),
+    ZW_DESIGN_FIELD(TerminalOverrides, effects, Optional, read_optional<model::EffectModel>(j, model::read_effect_model)),
+    ZW_DESIGN_FIELD(TerminalOverrides, padding, Optional, read_optional<model::WindowPadding>(j, model::read_window_padding)),
 }};
 
 const std::array<FieldSpec<TerminalAssignment>, 2> kAssignmentFields = {{
-    ZW_FIELD(TerminalAssignment, terminal_id, Required, pj::read_string(j)),
-    ZW_FIELD(TerminalAssignment, overrides, Required, read_terminal_overrides(j)),
+    ZW_DESIGN_FIELD(TerminalAssignment, terminal_id, Required, pj::read_string(j)),
+    ZW_DESIGN_FIELD(TerminalAssignment, overrides, Required, read_terminal_overrides(j)),
 }};
 
 const std::array<FieldSpec<GlobalDesignValues>, 12> kGlobalFields = {{
-    ZW_FIELD(GlobalDesignValues, palette, Required, model::read_semantic_color_palette(j)),
-    ZW_FIELD(GlobalDesignValues, font, Required, model::read_font_model(j)),
-    ZW_FIELD(GlobalDesignValues, cursor, Required, model::read_cursor_model(j)),
-    ZW_FIELD(GlobalDesignValues, prompt, Required, model::read_prompt_model(j)),
-    ZW_FIELD(GlobalDesignValues, fastfetch, Required, sysinfo::read_fastfetch_model(j)),
-    ZW_FIELD(GlobalDesignValues, logo, Required, logo::read_logo_model(j)),
-    ZW_FIELD(GlobalDesignValues, animation, Required, logo::read_animation_model(j)),
-    ZW_FIELD(GlobalDesignValues, effects, Required, model::read_effect_model(j)),
-    ZW_FIELD(GlobalDesignValues, transparency, Required, model::read_transparency_model(j)),
-    ZW_FIELD(GlobalDesignValues, situation_styles, Optional,
+    ZW_DESIGN_FIELD(GlobalDesignValues, palette, Required, model::read_semantic_color_palette(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, font, Required, model::read_font_model(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, cursor, Required, model::read_cursor_model(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, prompt, Required, model::read_prompt_model(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, fastfetch, Required, sysinfo::read_fastfetch_model(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, logo, Required, logo::read_logo_model(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, animation, Required, logo::read_animation_model(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, effects, Required, model::read_effect_model(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, transparency, Required, model::read_transparency_model(j)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, situation_styles, Optional,
              read_optional<model::SituationStyles>(j, model::read_situation_styles)),
-    ZW_FIELD(GlobalDesignValues, background_image, Optional,
+    ZW_DESIGN_FIELD(GlobalDesignValues, background_image, Optional,
              read_optional<model::BackgroundImageModel>(j, model::read_background_image_model)),
-    ZW_FIELD(GlobalDesignValues, hide_decorations, Optional, read_optional<bool>(j, pj::read_bool)),
+    ZW_DESIGN_FIELD(GlobalDesignValues, hide_decorations, Optional, read_optional<bool>(j, pj::read_bool)),
 }};
 
 const std::array<FieldSpec<DesignModel>, 7> kDesignFields = {{
-    ZW_FIELD(DesignModel, schema_version, Required, pj::read_u32(j)),
-    ZW_FIELD(DesignModel, id, Required, pj::read_string(j)),
-    ZW_FIELD(DesignModel, name, Required, pj::read_string(j)),
-    ZW_FIELD(DesignModel, description, Optional, read_optional<std::string>(j, pj::read_string)),
-    ZW_FIELD(DesignModel, global, Required, read_global_design_values(j)),
-    ZW_FIELD(DesignModel, terminal_assignments, Required, read_list<TerminalAssignment>(j, read_terminal_assignment)),
-    ZW_FIELD(DesignModel, capability_fallbacks, Required, read_capability_fallbacks(j)),
+    ZW_DESIGN_FIELD(DesignModel, schema_version, Required, pj::read_u32(j)),
+    ZW_DESIGN_FIELD(DesignModel, id, Required, pj::read_string(j)),
+    ZW_DESIGN_FIELD(DesignModel, name, Required, pj::read_string(j)),
+    ZW_DESIGN_FIELD(DesignModel, description, Optional, sysinfo::read_optional_string(j)),
+    ZW_DESIGN_FIELD(DesignModel, global, Required, read_global_design_values(j)),
+    ZW_DESIGN_FIELD(DesignModel, terminal_assignments, Required, read_list<TerminalAssignment>(j, read_terminal_assignment)),
+    ZW_DESIGN_FIELD(DesignModel, capability_fallbacks, Required, read_capability_fallbacks(j)),
 }};
 
 // A copy with every object's members in ascending key order, at every depth.
@@ -134,8 +131,6 @@ void find_non_finite(const Json& v, std::string& path, std::optional<std::string
 }
 
 }  // namespace
-
-#undef ZW_FIELD
 
 DesignModel new_empty_design(std::string_view id, std::string_view name) {
   DesignModel design;

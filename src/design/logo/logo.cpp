@@ -1,20 +1,16 @@
 #include "design/logo/logo.hpp"
 
 #include "design/sysinfo/fetch_catalog.hpp"
+#include "design/sysinfo/field_spec.hpp"
 #include "lib/unicode.hpp"
 
 namespace zarnwick::design::logo {
 
 namespace pj = platform::json;
-using model::assign;
-using model::FieldRule;
 using model::FieldSpec;
 using model::read_list;
 using model::read_optional;
-using model::Status;
 
-#define ZW_FIELD(Record, member, rule, expr) \
-  FieldSpec<Record> { #member, FieldRule::rule, [](const Json& j, Record& r) -> Status { return assign(r.member, expr); } }
 
 namespace {
 
@@ -23,7 +19,6 @@ namespace {
 constexpr std::array<std::string_view, 8> kLogoStyleAccepted = {"ascii", "block", "rounded",         "shadow",
                                                                 "soft",  "thin",  "distro_branding", "emblem"};
 
-Read<std::optional<std::string>> opt_string(const Json& j) { return read_optional<std::string>(j, pj::read_string); }
 Read<std::optional<std::uint32_t>> opt_u32(const Json& j) { return read_optional<std::uint32_t>(j, pj::read_u32); }
 
 Read<char32_t> read_char(const Json& v) {
@@ -40,36 +35,34 @@ Read<std::vector<std::vector<std::string>>> read_frames(const Json& j) {
 }
 
 const std::array<FieldSpec<LogoModel>, 13> kLogoFields = {{
-    ZW_FIELD(LogoModel, text, Optional, opt_string(j)),
-    ZW_FIELD(LogoModel, style, Optional, read_optional<LogoStyle>(j, read_logo_style)),
-    ZW_FIELD(LogoModel, color_override, Optional, model::read_optional_color_rgb(j)),
-    ZW_FIELD(LogoModel, mode, Defaulted, read_logo_mode(j)),
-    ZW_FIELD(LogoModel, size, Defaulted, read_logo_size(j)),
-    ZW_FIELD(LogoModel, ascii_char, Defaulted, read_optional<char32_t>(j, read_char)),
-    ZW_FIELD(LogoModel, custom_art, Defaulted, model::read_string_list(j)),
-    ZW_FIELD(LogoModel, line_colors, Defaulted, read_list<ColorRgb>(j, model::read_color_rgb)),
-    ZW_FIELD(LogoModel, distro, Defaulted, opt_string(j)),
-    ZW_FIELD(LogoModel, gradient_to, Defaulted, model::read_optional_color_rgb(j)),
-    ZW_FIELD(LogoModel, position, Defaulted, read_optional<LogoSide>(j, sysinfo::read_logo_side)),
-    ZW_FIELD(LogoModel, padding, Defaulted, read_optional<LogoPadding>(j, sysinfo::read_logo_padding)),
-    ZW_FIELD(LogoModel, manual_align, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(LogoModel, text, Optional, sysinfo::read_optional_string(j)),
+    ZW_DESIGN_FIELD(LogoModel, style, Optional, read_optional<LogoStyle>(j, read_logo_style)),
+    ZW_DESIGN_FIELD(LogoModel, color_override, Optional, model::read_optional_color_rgb(j)),
+    ZW_DESIGN_FIELD(LogoModel, mode, Defaulted, read_logo_mode(j)),
+    ZW_DESIGN_FIELD(LogoModel, size, Defaulted, read_logo_size(j)),
+    ZW_DESIGN_FIELD(LogoModel, ascii_char, Defaulted, read_optional<char32_t>(j, read_char)),
+    ZW_DESIGN_FIELD(LogoModel, custom_art, Defaulted, model::read_string_list(j)),
+    ZW_DESIGN_FIELD(LogoModel, line_colors, Defaulted, read_list<ColorRgb>(j, model::read_color_rgb)),
+    ZW_DESIGN_FIELD(LogoModel, distro, Defaulted, sysinfo::read_optional_string(j)),
+    ZW_DESIGN_FIELD(LogoModel, gradient_to, Defaulted, model::read_optional_color_rgb(j)),
+    ZW_DESIGN_FIELD(LogoModel, position, Defaulted, read_optional<LogoSide>(j, sysinfo::read_logo_side)),
+    ZW_DESIGN_FIELD(LogoModel, padding, Defaulted, read_optional<LogoPadding>(j, sysinfo::read_logo_padding)),
+    ZW_DESIGN_FIELD(LogoModel, manual_align, Defaulted, pj::read_bool(j)),
 }};
 
 const std::array<FieldSpec<AnimationModel>, 9> kAnimationFields = {{
-    ZW_FIELD(AnimationModel, animation_type, Required, read_animation_type(j)),
-    ZW_FIELD(AnimationModel, speed, Optional, read_optional<float>(j, pj::read_f32)),
-    ZW_FIELD(AnimationModel, repetitions, Optional, opt_u32(j)),
-    ZW_FIELD(AnimationModel, animate_logo, Optional, read_optional<bool>(j, pj::read_bool)),
-    ZW_FIELD(AnimationModel, transition, Defaulted, read_animation_transition(j)),
-    ZW_FIELD(AnimationModel, show_sysinfo, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(AnimationModel, play_at_start, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(AnimationModel, custom_frames, Defaulted, read_frames(j)),
-    ZW_FIELD(AnimationModel, frame_delay_ms, Defaulted, opt_u32(j)),
+    ZW_DESIGN_FIELD(AnimationModel, animation_type, Required, read_animation_type(j)),
+    ZW_DESIGN_FIELD(AnimationModel, speed, Optional, read_optional<float>(j, pj::read_f32)),
+    ZW_DESIGN_FIELD(AnimationModel, repetitions, Optional, opt_u32(j)),
+    ZW_DESIGN_FIELD(AnimationModel, animate_logo, Optional, read_optional<bool>(j, pj::read_bool)),
+    ZW_DESIGN_FIELD(AnimationModel, transition, Defaulted, read_animation_transition(j)),
+    ZW_DESIGN_FIELD(AnimationModel, show_sysinfo, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(AnimationModel, play_at_start, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(AnimationModel, custom_frames, Defaulted, read_frames(j)),
+    ZW_DESIGN_FIELD(AnimationModel, frame_delay_ms, Defaulted, opt_u32(j)),
 }};
 
 }  // namespace
-
-#undef ZW_FIELD
 
 Json to_json(LogoStyle v) { return model::enum_to_json(v); }
 Json to_json(LogoMode v) { return model::enum_to_json(v); }

@@ -2,23 +2,18 @@
 
 #include <fmt/format.h>
 
+#include "design/sysinfo/field_spec.hpp"
+
 namespace zarnwick::design::sysinfo {
 
 namespace pj = platform::json;
-using model::assign;
-using model::FieldRule;
 using model::FieldSpec;
 using model::read_list;
 using model::read_optional;
-using model::Status;
 
-// One member of a record: name, rule, and the expression that reads it from `j`.
-#define ZW_FIELD(Record, member, rule, expr) \
-  FieldSpec<Record> { #member, FieldRule::rule, [](const Json& j, Record& r) -> Status { return assign(r.member, expr); } }
 
 namespace {
 
-Read<std::optional<std::string>> opt_string(const Json& j) { return read_optional<std::string>(j, pj::read_string); }
 Read<std::optional<std::uint8_t>> opt_u8(const Json& j) { return read_optional<std::uint8_t>(j, pj::read_u8); }
 Read<std::optional<std::int16_t>> opt_i16(const Json& j) { return read_optional<std::int16_t>(j, read_i16); }
 
@@ -28,94 +23,94 @@ Json opt_int(const std::optional<std::uint8_t>& v) { return v ? Json(*v) : Json(
 constexpr std::array<std::string_view, 6> kFetchLogoNames = {"keep", "none", "builtin", "custom", "image", "spin"};
 
 const std::array<FieldSpec<LogoPadding>, 3> kLogoPaddingFields = {{
-    ZW_FIELD(LogoPadding, left, Required, pj::read_u8(j)),
-    ZW_FIELD(LogoPadding, right, Required, pj::read_u8(j)),
-    ZW_FIELD(LogoPadding, top, Defaulted, pj::read_u8(j)),
+    ZW_DESIGN_FIELD(LogoPadding, left, Required, pj::read_u8(j)),
+    ZW_DESIGN_FIELD(LogoPadding, right, Required, pj::read_u8(j)),
+    ZW_DESIGN_FIELD(LogoPadding, top, Defaulted, pj::read_u8(j)),
 }};
 
 const std::array<FieldSpec<BarStyle>, 8> kBarStyleFields = {{
-    ZW_FIELD(BarStyle, elapsed, Defaulted, opt_string(j)),
-    ZW_FIELD(BarStyle, total, Defaulted, opt_string(j)),
-    ZW_FIELD(BarStyle, width, Defaulted, opt_u8(j)),
-    ZW_FIELD(BarStyle, border_left, Defaulted, opt_string(j)),
-    ZW_FIELD(BarStyle, border_right, Defaulted, opt_string(j)),
-    ZW_FIELD(BarStyle, color_elapsed, Defaulted, opt_string(j)),
-    ZW_FIELD(BarStyle, color_total, Defaulted, opt_string(j)),
-    ZW_FIELD(BarStyle, color_border, Defaulted, opt_string(j)),
+    ZW_DESIGN_FIELD(BarStyle, elapsed, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(BarStyle, total, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(BarStyle, width, Defaulted, opt_u8(j)),
+    ZW_DESIGN_FIELD(BarStyle, border_left, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(BarStyle, border_right, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(BarStyle, color_elapsed, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(BarStyle, color_total, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(BarStyle, color_border, Defaulted, read_optional_string(j)),
 }};
 
 const std::array<FieldSpec<FetchItem>, 10> kFetchItemFields = {{
-    ZW_FIELD(FetchItem, module, Required, pj::read_string(j)),
-    ZW_FIELD(FetchItem, enabled, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchItem, label, Defaulted, opt_string(j)),
-    ZW_FIELD(FetchItem, icon, Defaulted, opt_string(j)),
-    ZW_FIELD(FetchItem, key_color, Defaulted, model::read_optional_color_ref(j)),
-    ZW_FIELD(FetchItem, value_color, Defaulted, model::read_optional_color_ref(j)),
-    ZW_FIELD(FetchItem, bar, Defaulted, read_optional<BarMode>(j, read_bar_mode)),
-    ZW_FIELD(FetchItem, keep_native, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchItem, origin, Defaulted, read_optional<std::uint32_t>(j, pj::read_u32)),
-    ZW_FIELD(FetchItem, fingerprint, Defaulted, opt_string(j)),
+    ZW_DESIGN_FIELD(FetchItem, module, Required, pj::read_string(j)),
+    ZW_DESIGN_FIELD(FetchItem, enabled, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchItem, label, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FetchItem, icon, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FetchItem, key_color, Defaulted, model::read_optional_color_ref(j)),
+    ZW_DESIGN_FIELD(FetchItem, value_color, Defaulted, model::read_optional_color_ref(j)),
+    ZW_DESIGN_FIELD(FetchItem, bar, Defaulted, read_optional<BarMode>(j, read_bar_mode)),
+    ZW_DESIGN_FIELD(FetchItem, keep_native, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchItem, origin, Defaulted, read_optional<std::uint32_t>(j, pj::read_u32)),
+    ZW_DESIGN_FIELD(FetchItem, fingerprint, Defaulted, read_optional_string(j)),
 }};
 
 const std::array<FieldSpec<FetchLogoCustom>, 4> kCustomLogoFields = {{
-    ZW_FIELD(FetchLogoCustom, lines, Required, model::read_string_list(j)),
-    ZW_FIELD(FetchLogoCustom, color, Optional, model::read_optional_color_ref(j)),
-    ZW_FIELD(FetchLogoCustom, gradient_to, Optional, model::read_optional_color_ref(j)),
-    ZW_FIELD(FetchLogoCustom, line_colors, Defaulted, read_list<ColorRef>(j, model::read_color_ref)),
+    ZW_DESIGN_FIELD(FetchLogoCustom, lines, Required, model::read_string_list(j)),
+    ZW_DESIGN_FIELD(FetchLogoCustom, color, Optional, model::read_optional_color_ref(j)),
+    ZW_DESIGN_FIELD(FetchLogoCustom, gradient_to, Optional, model::read_optional_color_ref(j)),
+    ZW_DESIGN_FIELD(FetchLogoCustom, line_colors, Defaulted, read_list<ColorRef>(j, model::read_color_ref)),
 }};
 
 const std::array<FieldSpec<FetchLogoImage>, 3> kImageLogoFields = {{
-    ZW_FIELD(FetchLogoImage, path, Required, pj::read_string(j)),
-    ZW_FIELD(FetchLogoImage, width, Optional, opt_u8(j)),
-    ZW_FIELD(FetchLogoImage, logo_type, Optional, opt_string(j)),
+    ZW_DESIGN_FIELD(FetchLogoImage, path, Required, pj::read_string(j)),
+    ZW_DESIGN_FIELD(FetchLogoImage, width, Optional, opt_u8(j)),
+    ZW_DESIGN_FIELD(FetchLogoImage, logo_type, Optional, read_optional_string(j)),
 }};
 
 const std::array<FieldSpec<FetchLogoSpin>, 3> kSpinLogoFields = {{
-    ZW_FIELD(FetchLogoSpin, speed_per_frame, Defaulted, opt_u8(j)),
-    ZW_FIELD(FetchLogoSpin, tilt, Defaulted, opt_i16(j)),
-    ZW_FIELD(FetchLogoSpin, angle, Defaulted, opt_i16(j)),
+    ZW_DESIGN_FIELD(FetchLogoSpin, speed_per_frame, Defaulted, opt_u8(j)),
+    ZW_DESIGN_FIELD(FetchLogoSpin, tilt, Defaulted, opt_i16(j)),
+    ZW_DESIGN_FIELD(FetchLogoSpin, angle, Defaulted, opt_i16(j)),
 }};
 
 const std::array<FieldSpec<FetchLayout>, 31> kFetchLayoutFields = {{
-    ZW_FIELD(FetchLayout, items, Required, read_list<FetchItem>(j, read_fetch_item)),
-    ZW_FIELD(FetchLayout, logo, Defaulted, read_fetch_logo(j)),
-    ZW_FIELD(FetchLayout, logo_position, Defaulted, read_optional<LogoSide>(j, read_logo_side)),
-    ZW_FIELD(FetchLayout, logo_padding, Defaulted, read_optional<LogoPadding>(j, read_logo_padding)),
-    ZW_FIELD(FetchLayout, logo_color, Defaulted, model::read_optional_color_ref(j)),
-    ZW_FIELD(FetchLayout, separator, Defaulted, opt_string(j)),
-    ZW_FIELD(FetchLayout, default_bar, Defaulted, read_optional<BarMode>(j, read_bar_mode)),
-    ZW_FIELD(FetchLayout, bar_style, Defaulted, read_bar_style(j)),
-    ZW_FIELD(FetchLayout, tree_prefixes, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, group_box, Defaulted, read_group_box_style(j)),
-    ZW_FIELD(FetchLayout, group_titles, Defaulted, model::read_string_list(j)),
-    ZW_FIELD(FetchLayout, group_colors, Defaulted, model::read_string_list(j)),
-    ZW_FIELD(FetchLayout, modules_policy, Defaulted, model::read_enum<MergePolicy>(j)),
-    ZW_FIELD(FetchLayout, align_values, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, align_gap, Defaulted, pj::read_u8(j)),
-    ZW_FIELD(FetchLayout, show_temps, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, bar_traffic_light, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, logo_preserve_aspect_ratio, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, logo_padding_bottom, Defaulted, opt_u8(j)),
-    ZW_FIELD(FetchLayout, key_language, Defaulted, opt_string(j)),
-    ZW_FIELD(FetchLayout, size_binary_prefix, Defaulted, opt_string(j)),
-    ZW_FIELD(FetchLayout, size_ndigits, Defaulted, opt_u8(j)),
-    ZW_FIELD(FetchLayout, space_before_unit, Defaulted, opt_string(j)),
-    ZW_FIELD(FetchLayout, trailing_zeros, Defaulted, opt_string(j)),
-    ZW_FIELD(FetchLayout, disk_health, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, show_empty_ram_slots, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, show_all_ips, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, logo_spin, Defaulted, pj::read_bool(j)),
-    ZW_FIELD(FetchLayout, logo_spin_speed, Defaulted, opt_u8(j)),
-    ZW_FIELD(FetchLayout, logo_spin_tilt, Defaulted, opt_i16(j)),
-    ZW_FIELD(FetchLayout, cleared, Defaulted, read_list<ClearedFetchOption>(j, read_cleared_fetch_option)),
+    ZW_DESIGN_FIELD(FetchLayout, items, Required, read_list<FetchItem>(j, read_fetch_item)),
+    ZW_DESIGN_FIELD(FetchLayout, logo, Defaulted, read_fetch_logo(j)),
+    ZW_DESIGN_FIELD(FetchLayout, logo_position, Defaulted, read_optional<LogoSide>(j, read_logo_side)),
+    ZW_DESIGN_FIELD(FetchLayout, logo_padding, Defaulted, read_optional<LogoPadding>(j, read_logo_padding)),
+    ZW_DESIGN_FIELD(FetchLayout, logo_color, Defaulted, model::read_optional_color_ref(j)),
+    ZW_DESIGN_FIELD(FetchLayout, separator, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FetchLayout, default_bar, Defaulted, read_optional<BarMode>(j, read_bar_mode)),
+    ZW_DESIGN_FIELD(FetchLayout, bar_style, Defaulted, read_bar_style(j)),
+    ZW_DESIGN_FIELD(FetchLayout, tree_prefixes, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, group_box, Defaulted, read_group_box_style(j)),
+    ZW_DESIGN_FIELD(FetchLayout, group_titles, Defaulted, model::read_string_list(j)),
+    ZW_DESIGN_FIELD(FetchLayout, group_colors, Defaulted, model::read_string_list(j)),
+    ZW_DESIGN_FIELD(FetchLayout, modules_policy, Defaulted, model::read_enum<MergePolicy>(j)),
+    ZW_DESIGN_FIELD(FetchLayout, align_values, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, align_gap, Defaulted, pj::read_u8(j)),
+    ZW_DESIGN_FIELD(FetchLayout, show_temps, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, bar_traffic_light, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, logo_preserve_aspect_ratio, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, logo_padding_bottom, Defaulted, opt_u8(j)),
+    ZW_DESIGN_FIELD(FetchLayout, key_language, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FetchLayout, size_binary_prefix, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FetchLayout, size_ndigits, Defaulted, opt_u8(j)),
+    ZW_DESIGN_FIELD(FetchLayout, space_before_unit, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FetchLayout, trailing_zeros, Defaulted, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FetchLayout, disk_health, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, show_empty_ram_slots, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, show_all_ips, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, logo_spin, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FetchLayout, logo_spin_speed, Defaulted, opt_u8(j)),
+    ZW_DESIGN_FIELD(FetchLayout, logo_spin_tilt, Defaulted, opt_i16(j)),
+    ZW_DESIGN_FIELD(FetchLayout, cleared, Defaulted, read_list<ClearedFetchOption>(j, read_cleared_fetch_option)),
 }};
 
 const std::array<FieldSpec<FastfetchModel>, 5> kFastfetchFields = {{
-    ZW_FIELD(FastfetchModel, logo, Optional, opt_string(j)),
-    ZW_FIELD(FastfetchModel, logo_color, Optional, opt_string(j)),
-    ZW_FIELD(FastfetchModel, modules, Required, model::read_string_list(j)),
-    ZW_FIELD(FastfetchModel, layout, Defaulted, read_optional<FetchLayout>(j, read_fetch_layout)),
-    ZW_FIELD(FastfetchModel, run_at_start, Defaulted, pj::read_bool(j)),
+    ZW_DESIGN_FIELD(FastfetchModel, logo, Optional, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FastfetchModel, logo_color, Optional, read_optional_string(j)),
+    ZW_DESIGN_FIELD(FastfetchModel, modules, Required, model::read_string_list(j)),
+    ZW_DESIGN_FIELD(FastfetchModel, layout, Defaulted, read_optional<FetchLayout>(j, read_fetch_layout)),
+    ZW_DESIGN_FIELD(FastfetchModel, run_at_start, Defaulted, pj::read_bool(j)),
 }};
 
 // The inner object of a logo variant; unlike other records it accepts no array.
@@ -128,8 +123,6 @@ Read<FetchLogo> read_logo_variant(const Json& v, std::string_view name, const st
 }
 
 }  // namespace
-
-#undef ZW_FIELD
 
 FetchItem new_fetch_item(std::string module) {
   FetchItem item;

@@ -11,6 +11,7 @@
 #include "design_fixtures.hpp"
 #include "lib/app_error.hpp"
 #include "platform/json/json.hpp"
+#include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::design::document {
@@ -19,14 +20,7 @@ namespace {
 namespace pj = platform::json;
 using lib::AppErrorKind;
 
-class LanguageGuard {
- public:
-  explicit LanguageGuard(bool english) : saved_(lib::ui_language_english.load()) { lib::ui_language_english = english; }
-  ~LanguageGuard() { lib::ui_language_english = saved_; }
-
- private:
-  bool saved_;
-};
+using LanguageGuard = zarnwick::test::LanguageScope;
 
 std::string stored(const DesignModel& d) {
   std::string out;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "design/record_cases.hpp"
 #include "platform/json/json.hpp"
 
 namespace zarnwick::design::logo {
@@ -13,38 +14,14 @@ namespace {
 
 namespace pj = platform::json;
 
-template <class R>
-std::string round_trip(R reader, std::string_view input) {
-  auto v = pj::parse(input);
-  if (!v) return "PARSE: " + v.error().text();
-  auto r = reader(*v);
-  if (!r) return "ERROR: " + r.error();
-  return pj::write_compact(to_json(*r));
-}
-
-struct Case {
-  const char* input;
-  const char* output;  // written form, or "ERROR: " + the start of the error text
-};
-
-template <class R>
-void check_cases(R reader, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    const std::string got = round_trip(reader, c.input);
-    const std::string want = c.output;
-    if (want.starts_with("ERROR: ")) {
-      EXPECT_TRUE(got.starts_with(want)) << c.input << "\n got: " << got;
-    } else {
-      EXPECT_EQ(got, want) << c.input;
-    }
-  }
-}
+using testing::check_record_cases;
+constexpr auto round_trip = [](auto reader, std::string_view input) { return testing::read_and_write(reader, input); };
 
 constexpr const char* kEmptyLogo = R"({"text":null,"style":null,"color_override":null})";
 
 TEST(LogoModel, DefaultsOmissionsAndForms) {
   EXPECT_EQ(pj::write_compact(to_json(LogoModel{})), kEmptyLogo);
-  check_cases(read_logo_model, {
+  check_record_cases(read_logo_model, {
       {"{}", kEmptyLogo},
       {"[null,null,null]", kEmptyLogo},
       {R"({"mode":"off","size":"medium","manual_align":false,"custom_art":[],"line_colors":[],"zz":1})", kEmptyLogo},
@@ -79,7 +56,7 @@ TEST(LogoModel, OldStyleNamesReadAsSoft) {
 
 TEST(AnimationModel, DefaultsOmissionsAndForms) {
   constexpr const char* kFade = R"({"animation_type":"fade","speed":null,"repetitions":null,"animate_logo":null})";
-  check_cases(read_animation_model, {
+  check_record_cases(read_animation_model, {
       {R"({"animation_type":"fade"})", kFade},
       {R"(["fade",null,null,null])", kFade},
       {R"({"animation_type":"fade","transition":"direct","show_sysinfo":false,"custom_frames":[]})", kFade},

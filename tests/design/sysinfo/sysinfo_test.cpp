@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "design/record_cases.hpp"
 #include "platform/json/json.hpp"
 
 namespace zarnwick::design::sysinfo {
@@ -11,37 +12,8 @@ namespace {
 
 namespace pj = platform::json;
 
-Json parsed(std::string_view text) {
-  auto v = pj::parse(text);
-  EXPECT_TRUE(v.has_value()) << text;
-  return v ? *v : Json();
-}
-
-// Reads `input` with `reader` and writes the record back compactly; an error gives its text.
-template <class R>
-std::string round_trip(R reader, std::string_view input) {
-  auto r = reader(parsed(input));
-  if (!r) return "ERROR: " + r.error();
-  return pj::write_compact(to_json(*r));
-}
-
-struct Case {
-  const char* input;
-  const char* output;  // written form, or "ERROR: " + the start of the error text
-};
-
-template <class R>
-void check_cases(R reader, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    const std::string got = round_trip(reader, c.input);
-    const std::string want = c.output;
-    if (want.starts_with("ERROR: ")) {
-      EXPECT_TRUE(got.starts_with(want)) << c.input << "\n got: " << got;
-    } else {
-      EXPECT_EQ(got, want) << c.input;
-    }
-  }
-}
+using testing::check_record_cases;
+constexpr auto round_trip = [](auto reader, std::string_view input) { return testing::read_and_write(reader, input); };
 
 constexpr const char* kEmptyLayout =
     R"({"items":[],"logo":"keep","logo_position":null,"logo_padding":null,"logo_color":null,"separator":null,)"
@@ -51,7 +23,7 @@ constexpr const char* kEmptyLayout =
 TEST(FastfetchModel, ObjectAndArrayForms) {
   const std::string empty_layout_model =
       std::string(R"({"logo":null,"logo_color":null,"modules":[],"layout":)") + kEmptyLayout + "}";
-  check_cases(read_fastfetch_model, {
+  check_record_cases(read_fastfetch_model, {
       {R"({"modules":[]})", R"({"logo":null,"logo_color":null,"modules":[]})"},
       {R"([null,null,[]])", R"({"logo":null,"logo_color":null,"modules":[]})"},
       {R"({"modules":[],"layout":null,"run_at_start":false})", R"({"logo":null,"logo_color":null,"modules":[]})"},
@@ -67,7 +39,7 @@ TEST(FastfetchModel, ObjectAndArrayForms) {
 }
 
 TEST(FetchLayout, DefaultsAndOmissions) {
-  check_cases(read_fetch_layout, {
+  check_record_cases(read_fetch_layout, {
       {R"({"items":[]})", kEmptyLayout},
       {R"({"items":[],"unknown":5,"align_gap":0,"show_temps":false,"cleared":[]})", kEmptyLayout},
       {R"({})", "ERROR: missing field `items`"},
@@ -113,7 +85,7 @@ TEST(FetchItem, FreshItemAndForms) {
   const char* fresh = R"({"module":"os","enabled":true,"label":null,"icon":null,"key_color":null,)"
                       R"("value_color":null,"bar":null,"keep_native":false,"origin":null,"fingerprint":null})";
   EXPECT_EQ(pj::write_compact(to_json(new_fetch_item("os"))), fresh);
-  check_cases(read_fetch_item, {
+  check_record_cases(read_fetch_item, {
       {R"({"module":"os"})", fresh},
       {R"(["os"])", fresh},
       {R"({"module":"os","extra":[1]})", fresh},
@@ -126,7 +98,7 @@ TEST(FetchItem, FreshItemAndForms) {
 }
 
 TEST(FetchLogo, Variants) {
-  check_cases(read_fetch_logo, {
+  check_record_cases(read_fetch_logo, {
       {R"("keep")", R"("keep")"},
       {R"({"keep":null})", R"("keep")"},
       {R"("none")", R"("none")"},
@@ -152,14 +124,14 @@ TEST(FetchLogo, Variants) {
 }
 
 TEST(LogoPaddingAndBarStyle, RequiredAndArrayForms) {
-  check_cases(read_logo_padding, {
+  check_record_cases(read_logo_padding, {
       {R"({"left":1,"right":2})", R"({"left":1,"right":2,"top":0})"},
       {R"([1,2])", R"({"left":1,"right":2,"top":0})"},
       {R"({"left":1})", "ERROR: missing field `right`"},
       {R"([1])", "ERROR: invalid length 1, expected struct LogoPadding with 3 elements"},
       {R"([1,2,3,4])", "ERROR: invalid length 4, expected fewer elements in array"},
   });
-  check_cases(read_bar_style, {
+  check_record_cases(read_bar_style, {
       {R"({})", R"({"elapsed":null,"total":null,"width":null})"},
       {R"([])", R"({"elapsed":null,"total":null,"width":null})"},
       {R"(["=",null,4,"<"])", R"({"elapsed":"=","total":null,"width":4,"border_left":"<"})"},
