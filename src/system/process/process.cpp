@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "lib/utf8.hpp"
+#include "system/text/text.hpp"
 #include "system/process/process_log.hpp"
 
 extern char** environ;
@@ -38,41 +39,9 @@ std::optional<std::string> get_env(const char* name) {
 
 std::string errno_text(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t pos = s.find(sep, start);
-    if (pos == std::string_view::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, pos - start));
-    start = pos + 1;
-  }
-}
-
-// Path components as the file system compares them: repeated and trailing slashes and "."
-// (after the first component) do not count.
-std::vector<std::string_view> components(std::string_view p) {
-  std::vector<std::string_view> out;
-  if (!p.empty() && p.front() == '/') out.push_back("/");
-  bool first = true;
-  for (auto part : split(p, '/')) {
-    if (part.empty()) continue;
-    if (part == "." && !(first && out.empty())) {
-      first = false;
-      continue;
-    }
-    first = false;
-    out.push_back(part);
-  }
-  return out;
-}
-
 bool path_starts_with(std::string_view path, std::string_view base) {
-  auto p = components(path);
-  auto b = components(base);
+  auto p = text::path_components(path);
+  auto b = text::path_components(base);
   if (b.size() > p.size()) return false;
   return std::equal(b.begin(), b.end(), p.begin());
 }
@@ -220,7 +189,7 @@ std::optional<std::string> find_executable(std::string_view name) {
   }
   auto path = get_env("PATH");
   if (!path) return std::nullopt;
-  for (auto entry : split(*path, ':')) {
+  for (auto entry : text::split_all(*path, ':')) {
     // An empty or relative entry would resolve against the current folder.
     if (entry.empty() || entry.front() != '/') continue;
     std::string candidate(entry);
@@ -279,7 +248,7 @@ void sanitize_child_env(ChildSpec& child) {
       auto value = get_env(var);
       if (!value) continue;
       std::vector<std::string_view> kept;
-      for (auto entry : split(*value, ':'))
+      for (auto entry : text::split_all(*value, ':'))
         if (!path_starts_with(entry, *appdir)) kept.push_back(entry);
       if (!kept.empty()) child.env.set(var, join(kept, ':'));
       else if (std::string_view(var) == "XDG_DATA_DIRS") child.env.remove(var);
@@ -476,30 +445,10 @@ std::optional<std::string> probe_version_isolated(std::string_view program, cons
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string_view trim_chars(std::string_view s, std::string_view chars) {
   while (!s.empty() && chars.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
   while (!s.empty() && chars.find(s.back()) != std::string_view::npos) s.remove_suffix(1);
   return s;
-}
-
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && is_space(line[i])) ++i;
-    std::size_t start = i;
-    while (i < line.size() && !is_space(line[i])) ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -535,13 +484,12 @@ bool is_version_like(std::string_view s) {
   return false;
 }
 
-std::optional<std::string> extract_version(std::string_view text) {
+std::optional<std::string> extract_version(std::string_view output) {
   std::vector<std::vector<std::string_view>> lines;
-  for (auto line : split(text, '\n')) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim(line);
+  for (auto line : text::split_lines(output)) {
+    line = text::trim(line);
     if (line.empty()) continue;
-    lines.push_back(words_of(line));
+    lines.push_back(text::split_white(line));
   }
   for (const auto& words : lines) {
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {

@@ -4,6 +4,10 @@
 #     hang       sleeps for a minute (for time-out tests)
 #     noversion  prints nothing and exits 0
 #   anything else (or unset) goes on with the tool's own answers.
+
+# Tests may run the stand-ins with a PATH of their own; the tools used here stay reachable.
+PATH="${PATH:+$PATH:}/usr/bin:/bin"
+
 fake_start() {
   fake_tool=$1
   shift
