@@ -1,0 +1,549 @@
+// Reading, printing and editing the tree. Edits only rewrite the trivia next to what changes,
+// so everything else prints back byte for byte.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/jsonc/internal.hpp"
+
+namespace zarnwick::platform::jsonc {
+namespace {
+
+using Item = Access::Item;
+using detail::split_trivia;
+using detail::TriviaSplit;
+
+// The five parts of one stretch of trivia (see TriviaSplit).
+struct Parts {
+  std::string_view head, nl, above, indent, pre;
+  bool has_newline = false;
+  // Everything after the head: what stays when the head moves elsewhere.
+  std::string_view after_head;
+};
+
+Parts parts_of(std::string_view t) {
+  TriviaSplit s = split_trivia(t);
+  Parts p;
+  p.head = t.substr(0, s.head_end);
+  p.nl = t.substr(s.head_end, s.nl_end - s.head_end);
+  p.above = t.substr(s.nl_end, s.above_end - s.nl_end);
+  p.indent = t.substr(s.above_end, s.indent_end - s.above_end);
+  p.pre = t.substr(s.indent_end);
+  p.has_newline = s.has_newline();
+  p.after_head = t.substr(s.head_end);
+  return p;
+}
+
+template <class... S>
+std::string cat(const S&... parts) {
+  std::string out;
+  out.reserve((std::string_view(parts).size() + ...));
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
+
+// ---- printing ----------------------------------------------------------------------------
+
+void print_node(const Node& n, std::string& out);
+
+void print_items(const Node& n, std::string& out, char open, char close) {
+  out += open;
+  for (const Item& it : Access::items(n)) {
+    out += it.lead;
+    if (n.is_object()) {
+      out += it.key;
+      out += it.after_key;
+      out += ':';
+      out += it.after_colon;
+    }
+    print_node(*it.value, out);
+    if (it.comma) {
+      out += it.post;
+      out += ',';
+    }
+  }
+  out += Access::tail(n);
+  out += close;
+}
+
+void print_node(const Node& n, std::string& out) {
+  switch (n.kind()) {
+    case Kind::object: print_items(n, out, '{', '}'); break;
+    case Kind::array: print_items(n, out, '[', ']'); break;
+    default: out += Access::text(n); break;
+  }
+}
+
+// ---- plain values ------------------------------------------------------------------------
+
+// Numbers too large or too small for a double: which way the literal overflows.
+double out_of_range_double(std::string_view t) {
+  bool negative = t.starts_with('-');
+  std::size_t e = t.find_first_of("eE");
+  std::string_view mantissa = t.substr(0, e);
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view ex = t.substr(e + 1);
+    bool neg = ex.starts_with('-');
+    if (ex.starts_with('-') || ex.starts_with('+')) ex.remove_prefix(1);
+    for (char c : ex) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000'000LL);
+    if (neg) exponent = -exponent;
+  }
+  std::size_t dot = mantissa.find('.');
+  long long int_digits = 0, first_nonzero = -1, index = 0;
+  for (std::size_t i = 0; i < mantissa.size(); ++i) {
+    char c = mantissa[i];
+    if (c < '0' || c > '9') continue;
+    if (dot == std::string_view::npos || i < dot) ++int_digits;
+    if (c != '0' && first_nonzero < 0) first_nonzero = index;
+    ++index;
+  }
+  bool overflow = first_nonzero >= 0 && int_digits - first_nonzero + exponent > 0;
+  double v = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -v : v;
+}
+
+Json number_json(std::string_view t) {
+  const char* b = t.data();
+  const char* e = t.data() + t.size();
+  if (t.find_first_of(".eE") == std::string_view::npos) {
+    if (t.starts_with('-')) {
+      std::int64_t v = 0;
+      auto r = std::from_chars(b, e, v);
+      if (r.ec == std::errc() && r.ptr == e) return Json(v);
+    } else {
+      std::uint64_t v = 0;
+      auto r = std::from_chars(b, e, v);
+      if (r.ec == std::errc() && r.ptr == e) return Json(v);
+    }
+  }
+  double d = 0;
+  auto r = std::from_chars(b, e, d);
+  if (r.ec == std::errc::result_out_of_range) d = out_of_range_double(t);
+  return Json(d);
+}
+
+bool key_is(const Item& it, std::string_view key) {
+  std::string_view raw = it.key;
+  std::string_view body = raw.substr(1, raw.size() - 2);
+  if (body.find('\\') == std::string_view::npos) return body == key;
+  return detail::decode_string_token(raw) == key;
+}
+
+// ---- layout of new text ------------------------------------------------------------------
+
+const Node& root_of(const Node& n) {
+  const Node* p = &n;
+  while (p->parent()) p = p->parent();
+  return *p;
+}
+
+const Item* holder(const Node& n) {
+  const Node* p = n.parent();
+  if (!p) return nullptr;
+  for (const Item& it : Access::items(*p))
+    if (it.value.get() == &n) return &it;
+  return nullptr;
+}
+
+// Indentation of the line on which the container's opening bracket stands.
+std::string line_indent(const Node& c) {
+  const Item* it = holder(c);
+  if (!it) return "";
+  Parts p = parts_of(it->lead);
+  if (p.has_newline) return std::string(p.indent);
+  return line_indent(*c.parent());
+}
+
+bool breaks_lines(const Node& c) {
+  for (const Item& it : Access::items(c))
+    if (parts_of(it.lead).has_newline) return true;
+  if (parts_of(Access::tail(c)).has_newline) return true;
+  if (c.size() == 0) return !c.parent() || breaks_lines(*c.parent());
+  return false;
+}
+
+std::optional<std::string> find_unit(const Node& c, const std::string& base) {
+  for (const Item& it : Access::items(c)) {
+    Parts p = parts_of(it.lead);
+    if (!p.has_newline) continue;
+    if (p.indent.size() > base.size() && p.indent.starts_with(base))
+      return std::string(p.indent.substr(base.size()));
+    break;
+  }
+  for (const Item& it : Access::items(c)) {
+    const Node& v = *it.value;
+    if (!v.is_object() && !v.is_array()) continue;
+    Parts p = parts_of(it.lead);
+    if (auto u = find_unit(v, p.has_newline ? std::string(p.indent) : base)) return u;
+  }
+  return std::nullopt;
+}
+
+bool find_newline(const Node& c, std::string& nl) {
+  auto look = [&](const std::string& t) {
+    std::size_t i = t.find('\n');
+    if (i == std::string::npos) return false;
+    nl = i > 0 && t[i - 1] == '\r' ? "\r\n" : "\n";
+    return true;
+  };
+  for (const Item& it : Access::items(c)) {
+    if (look(it.lead) || look(it.after_key) || look(it.after_colon) || look(it.post)) return true;
+    if ((it.value->is_object() || it.value->is_array()) && find_newline(*it.value, nl)) return true;
+  }
+  return look(Access::tail(c));
+}
+
+// How new lines look in this document: its line break and one level of indentation
+// (four spaces, fastfetch's own style, when the document shows none).
+struct Style {
+  std::string nl = "\n";
+  std::string unit = "    ";
+};
+
+Style style_of(const Node& n) {
+  const Node& root = root_of(n);
+  Style s;
+  find_newline(root, s.nl);
+  if (auto u = find_unit(root, "")) s.unit = *u;
+  return s;
+}
+
+std::string dump_scalar(const Json& v) {
+  try {
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } catch (...) {
+    return "null";
+  }
+}
+
+// A new value: expanded one item a line (indented below `base`) or on one line.
+std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base, const Style& st) {
+  if (v.is_object() || v.is_array()) {
+    auto n = Access::make(v.is_object() ? Kind::object : Kind::array);
+    auto& items = Access::items(*n);
+    std::string inner = base + st.unit;
+    std::size_t count = 0;
+    for (auto it = v.begin(); it != v.end(); ++it, ++count) {
+      Item item;
+      item.lead = expand ? st.nl + inner : (count == 0 ? "" : " ");
+      if (v.is_object()) {
+        item.key = dump_scalar(Json(it.key()));
+        item.after_colon = " ";
+      }
+      item.value = build(it.value(), expand, inner, st);
+      Access::set_parent(*item.value, n.get());
+      item.comma = count + 1 < v.size();
+      items.push_back(std::move(item));
+    }
+    if (expand && !items.empty()) Access::tail(*n) = st.nl + base;
+    return n;
+  }
+  Kind kind = Kind::null;
+  std::string text = "null";
+  if (v.is_string()) {
+    kind = Kind::string;
+    text = dump_scalar(v);
+  } else if (v.is_boolean()) {
+    kind = Kind::boolean;
+    text = v.get<bool>() ? "true" : "false";
+  } else if (v.is_number() && !(v.is_number_float() && !std::isfinite(v.get<double>()))) {
+    kind = Kind::number;
+    text = dump_scalar(v);
+  }
+  auto n = Access::make(kind);
+  Access::text(*n) = std::move(text);
+  return n;
+}
+
+// A line break and indentation for an item that has to start a line of its own: the
+// indentation of the first sibling on a line of its own, else one level below the container.
+std::string fresh_line(const Node& c, const Style& st) {
+  for (const Item& it : Access::items(c)) {
+    Parts p = parts_of(it.lead);
+    if (p.has_newline) return cat(st.nl, p.indent);
+  }
+  return cat(st.nl, line_indent(c), st.unit);
+}
+
+// Puts a new item before items[index] (index == size appends), choosing its trivia from its
+// neighbours, and builds its value to match.
+Node* place(Node& c, std::size_t index, std::string key_token, const Json& v) {
+  auto& items = Access::items(c);
+  std::string& tail = Access::tail(c);
+  const Style st = style_of(c);
+  Item it;
+  it.key = std::move(key_token);
+  if (c.is_object()) it.after_colon = " ";
+  bool expand = false;
+  std::string indent;
+  const std::size_t n = items.size();
+  if (n == 0) {
+    expand = breaks_lines(c);
+    if (expand) {
+      std::string base = line_indent(c);
+      std::string_view s = tail;
+      while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+      if (s.ends_with('\n')) s.remove_suffix(s.ends_with("\r\n") ? 2 : 1);
+      indent = base + st.unit;
+      it.lead = cat(s, st.nl, indent);
+      tail = st.nl + base;
+    }
+  } else if (index == n) {
+    Item& last = items[n - 1];
+    Parts lp = parts_of(last.lead);
+    std::string slot;
+    if (lp.has_newline) {
+      expand = true;
+      indent = std::string(lp.indent);
+      slot = cat(lp.nl, lp.indent);
+    } else {
+      slot = lp.indent.empty() ? std::string(" ") : std::string(lp.indent);
+    }
+    Parts tp = parts_of(tail);
+    if (!tp.head.empty() && !lp.has_newline) {
+      // The comment after the last element ends its line: the new one starts the next.
+      slot = fresh_line(c, st);
+      expand = true;
+      indent = slot.substr(st.nl.size());
+    }
+    it.lead = cat(tp.head, slot);
+    tail = std::string(tp.after_head);
+    it.comma = last.comma;  // a trailing comma stays a trailing comma
+    last.comma = true;
+  } else {
+    Item& cur = items[index];
+    Parts p = parts_of(cur.lead);
+    if (p.has_newline) {
+      expand = true;
+      indent = std::string(p.indent);
+      it.lead = cat(p.head, p.nl, p.indent);
+      cur.lead = cat(p.nl, p.above, p.indent, p.pre);
+    } else {
+      it.lead = std::string(p.indent);
+      cur.lead = cat(p.indent.empty() ? std::string_view(" ") : p.indent, p.pre);
+    }
+    it.comma = true;
+  }
+  it.value = build(v, expand, indent, st);
+  Access::set_parent(*it.value, &c);
+  Node* out = it.value.get();
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(index, n)), std::move(it));
+  return out;
+}
+
+Node* replace_value(Node& c, Item& it, const Json& v) {
+  Parts p = parts_of(it.lead);
+  std::string indent = p.has_newline ? std::string(p.indent) : line_indent(c);
+  it.value = build(v, p.has_newline, indent, style_of(c));
+  Access::set_parent(*it.value, &c);
+  return it.value.get();
+}
+
+void erase_item(Node& c, std::size_t i) {
+  auto& items = Access::items(c);
+  std::string& tail = Access::tail(c);
+  const std::size_t n = items.size();
+  Item& it = items[i];
+  Parts p = parts_of(it.lead);
+  if (i + 1 < n) {
+    Item& next = items[i + 1];
+    Parts q = parts_of(next.lead);
+    std::string_view nl = !p.nl.empty() ? p.nl : (!q.above.empty() ? q.nl : std::string_view());
+    next.lead = cat(p.head, nl, p.above, q.above, p.indent, q.pre);
+  } else {
+    Parts t = parts_of(tail);
+    // A comment that ends the line before this item keeps its line break.
+    std::string_view nl = !p.above.empty() || !p.head.empty() ? p.nl : t.nl;
+    std::string_view rest = t.after_head.substr(t.nl.size());
+    tail = cat(p.head, nl, p.above, rest);
+    if (i > 0 && !it.comma) items[i - 1].comma = false;
+  }
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+}  // namespace
+
+Node::~Node() = default;
+Document::~Document() = default;
+
+std::optional<std::string> Node::string_value() const {
+  if (kind_ != Kind::string) return std::nullopt;
+  return detail::decode_string_token(text_);
+}
+
+std::optional<std::string_view> Node::number_text() const {
+  if (kind_ != Kind::number) return std::nullopt;
+  return std::string_view(text_);
+}
+
+std::optional<bool> Node::bool_value() const {
+  if (kind_ != Kind::boolean) return std::nullopt;
+  return text_ == "true";
+}
+
+std::string Node::text() const {
+  std::string out;
+  print_node(*this, out);
+  return out;
+}
+
+Json Node::to_json() const {
+  switch (kind_) {
+    case Kind::object: {
+      Json j = Json::object();
+      for (const Item& it : items_) j[detail::decode_string_token(it.key)] = it.value->to_json();
+      return j;
+    }
+    case Kind::array: {
+      Json j = Json::array();
+      for (const Item& it : items_) j.push_back(it.value->to_json());
+      return j;
+    }
+    case Kind::string: return Json(detail::decode_string_token(text_));
+    case Kind::number: return number_json(text_);
+    case Kind::boolean: return Json(text_ == "true");
+    case Kind::null: return Json(nullptr);
+  }
+  return Json(nullptr);
+}
+
+std::vector<std::string> Node::keys() const {
+  std::vector<std::string> out;
+  if (kind_ != Kind::object) return out;
+  out.reserve(items_.size());
+  for (const Item& it : items_) out.push_back(detail::decode_string_token(it.key));
+  return out;
+}
+
+const Node* Node::get(std::string_view key) const {
+  if (kind_ != Kind::object) return nullptr;
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if (key_is(*it, key)) return it->value.get();
+  return nullptr;
+}
+
+Node* Node::get(std::string_view key) { return const_cast<Node*>(std::as_const(*this).get(key)); }
+
+Node* Node::append(std::string_view key, const Json& value) {
+  if (kind_ != Kind::object) return nullptr;
+  return place(*this, items_.size(), dump_scalar(Json(std::string(key))), value);
+}
+
+Node* Node::set(std::string_view key, const Json& value) {
+  if (kind_ != Kind::object) return nullptr;
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if (key_is(*it, key)) return replace_value(*this, *it, value);
+  return append(key, value);
+}
+
+bool Node::remove(std::string_view key) {
+  if (kind_ != Kind::object) return false;
+  bool removed = false;
+  for (std::size_t i = items_.size(); i-- > 0;) {
+    if (key_is(items_[i], key)) {
+      erase_item(*this, i);
+      removed = true;
+    }
+  }
+  return removed;
+}
+
+const Node* Node::element(std::size_t index) const {
+  if (kind_ != Kind::array || index >= items_.size()) return nullptr;
+  return items_[index].value.get();
+}
+
+Node* Node::element(std::size_t index) { return const_cast<Node*>(std::as_const(*this).element(index)); }
+
+Node* Node::insert(std::size_t index, const Json& value) {
+  if (kind_ != Kind::array || index > items_.size()) return nullptr;
+  return place(*this, index, {}, value);
+}
+
+Node* Node::replace(std::size_t index, const Json& value) {
+  if (kind_ != Kind::array || index >= items_.size()) return nullptr;
+  return replace_value(*this, items_[index], value);
+}
+
+bool Node::erase(std::size_t index) {
+  if (kind_ != Kind::array || index >= items_.size()) return false;
+  erase_item(*this, index);
+  return true;
+}
+
+bool Node::rearrange(std::span<const std::size_t> order) {
+  const std::size_t n = items_.size();
+  if (kind_ != Kind::array || order.size() != n) return false;
+  std::vector<bool> seen(n, false);
+  for (std::size_t k : order) {
+    if (k >= n || seen[k]) return false;
+    seen[k] = true;
+  }
+  if (n == 0) return true;
+  // What moves with element k: its comment lines above, the rest of its own line before it
+  // and the comment after it on its line. What stays: each slot's line break and indentation.
+  struct Moving {
+    std::string above, pre, trailing;
+  };
+  struct Slot {
+    std::string head, nl, indent;
+  };
+  std::vector<Moving> moving(n);
+  std::vector<Slot> slots(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    Parts p = parts_of(items_[k].lead);
+    slots[k] = {std::string(p.head), std::string(p.nl), std::string(p.indent)};
+    moving[k].above = p.above;
+    moving[k].pre = p.pre;
+    if (k > 0) moving[k - 1].trailing = p.head;
+  }
+  Parts t = parts_of(tail_);
+  moving[n - 1].trailing = t.head;
+  std::string tail_rest(t.after_head);
+  const bool last_comma = items_[n - 1].comma;
+
+  // A comment that ended a line must end one again where it lands.
+  const Style st = style_of(*this);
+  const std::string own_line = fresh_line(*this, st);
+  std::vector<Item> next;
+  next.reserve(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    std::size_t k = order[j];
+    Item it = std::move(items_[k]);
+    const std::string& before = j == 0 ? slots[0].head : moving[order[j - 1]].trailing;
+    if (slots[j].nl.empty() && !before.empty())
+      it.lead = cat(before, own_line, moving[k].above, moving[k].pre);
+    else
+      it.lead = cat(before, slots[j].nl, moving[k].above, slots[j].indent, moving[k].pre);
+    it.comma = j + 1 < n || last_comma;
+    next.push_back(std::move(it));
+  }
+  items_ = std::move(next);
+  const std::string& last_trailing = moving[order[n - 1]].trailing;
+  if (!last_trailing.empty() && !t.has_newline)
+    tail_ = cat(last_trailing, st.nl, line_indent(*this), tail_rest);
+  else
+    tail_ = cat(last_trailing, tail_rest);
+  return true;
+}
+
+std::string Node::element_text(std::size_t index) const {
+  const Node* e = element(index);
+  return e ? e->text() : std::string();
+}
+
+std::string Document::print() const {
+  std::string out;
+  out.reserve(lead_.size() + trail_.size() + 256);
+  out += lead_;
+  if (root_) print_node(*root_, out);
+  out += trail_;
+  return out;
+}
+
+}  // namespace zarnwick::platform::jsonc
