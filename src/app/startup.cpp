@@ -1,0 +1,124 @@
+#include "app/startup.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/context.hpp"
+#include "lib/commands/dispatcher.hpp"
+#include "lib/paths.hpp"
+#include "lib/utf8.hpp"
+#include "logging/logging.hpp"
+
+namespace zarnwick::app {
+
+namespace wv = platform::webview;
+
+bool selects_fetch_wrapper(std::span<const std::string_view> args) {
+  if (args.size() >= 2 && args[1] == kFetchWrapFlag) return true;
+  return !args.empty() && args[0].ends_with(kFetchProgramSuffix);
+}
+
+std::optional<std::pair<std::string, std::string>> read_env_entry(std::string_view name) {
+  std::string key(name);
+  const char* value = std::getenv(key.c_str());
+  if (!value) return std::nullopt;
+  return std::pair{key, lib::lossy_utf8(value)};
+}
+
+system::EnvMap read_startup_env() {
+  system::EnvMap snapshot;
+  for (std::string_view name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DISPLAY", "WEBKIT_DISABLE_DMABUF_RENDERER"})
+    if (auto entry = read_env_entry(name)) snapshot.insert(std::move(*entry));
+  return snapshot;
+}
+
+bool needs_render_workaround(const system::EnvMap& snapshot, bool nvidia_present) {
+  auto session = system::detect_session_type(snapshot);
+  bool graphical = session == system::SessionType::X11 || session == system::SessionType::Wayland;
+  return graphical && !snapshot.contains(kDmabufVariable) && nvidia_present;
+}
+
+void apply_render_workaround(const LogFn& log) {
+  auto snapshot = read_startup_env();
+  struct stat st{};
+  bool nvidia = ::stat("/proc/driver/nvidia", &st) == 0;
+  if (!needs_render_workaround(snapshot, nvidia)) return;
+  std::string name(kDmabufVariable);
+  ::setenv(name.c_str(), "1", 1);
+  log(LogLevel::Info, "zarnwick_lib::system::render_env",
+      fmt::format("Set {}={} for the web view: {}", name, "1", kRenderWorkaroundReason));
+}
+
+void setup_logging() { logging::init_logging(); }
+
+void app_log(LogLevel level, std::string_view target, const std::string& message) {
+  auto to = level == LogLevel::Warn ? logging::Level::Warn : level == LogLevel::Info ? logging::Level::Info
+                                                                                     : logging::Level::Debug;
+  logging::write_record(to, target, message);
+}
+
+void setup_app(wv::Application& app) {
+  app_log(LogLevel::Info, "zarnwick_lib", "Zarnwick starting (Phase 1 scaffold)");
+  migrate_legacy_logos(&app_log);
+  if (auto* window = app.window(kMainWindowLabel)) window->focus();
+}
+
+void dispatch_page_call(wv::PageCall call) {
+  lib::commands::dispatch_command(
+      {std::move(call.name), std::move(call.args), lib::commands::ReplyChannel(std::move(call.reply))});
+}
+
+void prepare_start() {
+  setup_logging();
+  apply_render_workaround(&app_log);
+}
+
+namespace {
+
+// XDG_CACHE_HOME when absolute, else home + ".cache".
+std::optional<std::filesystem::path> user_cache_dir() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return std::filesystem::path(xdg);
+  if (auto home = lib::user_home_dir()) return *home / ".cache";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<wv::Application>, std::string> create_application() {
+  auto context = build_app_context_on_thread();
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    std::exit(1);
+  }
+  wv::Options options;
+  if (auto data = lib::app_data_dir()) options.storage_dir = *data / "webview";
+  if (auto cache = user_cache_dir()) options.cache_dir = *cache / "zarnwick" / "webview";
+  options.debug_log = [](const std::string& message) { app_log(LogLevel::Debug, "zarnwick_lib::webview", message); };
+  return wv::Application::build(std::move(*context), &dispatch_page_call, &setup_app, std::move(options));
+}
+
+int run_app() {
+  prepare_start();
+  auto app = create_application();
+  if (!app) {
+    std::fprintf(stderr, "error while running Zarnwick: %s\n", app.error().c_str());
+    return 1;
+  }
+  lib::commands::start_command_runtime();
+  int status = (*app)->run();
+  lib::commands::stop_command_runtime();
+  return status;
+}
+
+void program_main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv, argv + argc);
+  if (selects_fetch_wrapper(args)) std::exit(run_fetch_wrapper(args));
+  std::exit(run_app());
+}
+
+}  // namespace zarnwick::app

@@ -1,0 +1,54 @@
+#pragma once
+// The program's entry and start-up: fetch-wrapper test, logger, render work-around, context on
+// its own thread, the application around the command dispatcher, and the setup hook.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/logo_migration.hpp"
+#include "platform/webview/webview.hpp"
+#include "system/session.hpp"
+
+namespace zarnwick::app {
+
+inline constexpr std::string_view kFetchWrapFlag = "--fetch-wrap";
+inline constexpr std::string_view kFetchProgramSuffix = "zarnwick-fetch";
+inline constexpr std::string_view kDmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
+inline constexpr std::string_view kRenderWorkaroundReason =
+    "NVIDIA driver on a Wayland or X11 session: WebKitGTK's DMA-BUF renderer ends the window with Gdk Error 71 "
+    "(Wayland) or leaves it empty (X11)";
+
+// True when the arguments select the fetch wrapper (exact bytes, first argument only).
+bool selects_fetch_wrapper(std::span<const std::string_view> args);
+
+// One variable of the start-up snapshot, its value made valid UTF-8.
+std::optional<std::pair<std::string, std::string>> read_env_entry(std::string_view name);
+// XDG_SESSION_TYPE, WAYLAND_DISPLAY, DISPLAY and WEBKIT_DISABLE_DMABUF_RENDERER as set.
+system::EnvMap read_startup_env();
+bool needs_render_workaround(const system::EnvMap& snapshot, bool nvidia_present);
+// Sets the variable for this process when needed and logs it.
+void apply_render_workaround(const LogFn& log);
+
+// Installs the program's logger.
+void setup_logging();
+// Writes one record through the program's logger.
+void app_log(LogLevel level, std::string_view target, const std::string& message);
+
+// The setup hook: start record, logo migration, focus on the window "main".
+void setup_app(platform::webview::Application& app);
+
+// Hands each page call to the command dispatcher.
+void dispatch_page_call(platform::webview::PageCall call);
+
+// Logger and render work-around (steps before the context is built).
+void prepare_start();
+// Context thread, then the application with its one window. The error is the framework's text.
+std::expected<std::unique_ptr<platform::webview::Application>, std::string> create_application();
+
+int run_app();
+int run_fetch_wrapper(std::span<const std::string_view> args);
+[[noreturn]] void program_main(int argc, char** argv);
+
+}  // namespace zarnwick::app

@@ -1,0 +1,72 @@
+// The application context: the one window, the page's security policy, the embedded page and
+// the window icon.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/context.hpp"
+
+namespace zarnwick::app {
+namespace {
+
+namespace wv = platform::webview;
+
+TEST(AppContext, OneUndecoratedMaximisedWindowLabelledMain) {
+  auto context = build_app_context_on_thread();
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->product_name, "Zarnwick");
+  EXPECT_EQ(context->version, "1.5.1");
+  ASSERT_EQ(context->windows.size(), 1u);
+  const auto& w = context->windows[0];
+  EXPECT_EQ(w.label, "main");
+  EXPECT_EQ(w.url, "index.html");
+  EXPECT_EQ(w.title, "Zarnwick");
+  EXPECT_EQ(w.width, 1280);
+  EXPECT_EQ(w.height, 800);
+  EXPECT_EQ(w.min_width, 900);
+  EXPECT_EQ(w.min_height, 600);
+  EXPECT_TRUE(w.maximized);
+  EXPECT_FALSE(w.decorations);
+  EXPECT_TRUE(w.resizable);
+  EXPECT_TRUE(w.visible);
+  EXPECT_EQ(context->assets, &embedded_assets());
+}
+
+TEST(AppContext, SecurityPolicyText) {
+  EXPECT_EQ(wv::csp_text(content_security_policy()),
+            "default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; img-src 'self' data: blob:; "
+            "style-src 'self' 'unsafe-inline'; script-src 'self'; font-src 'self' data:;");
+}
+
+TEST(AppContext, WindowIconIs32By32OpaqueRgbaWithTransparentCorners) {
+  auto icon = window_icon_rgba();
+  ASSERT_EQ(icon.size(), 4096u);
+  EXPECT_EQ(icon[3], 0);                 // top-left corner is rounded off
+  EXPECT_EQ(icon[(16 * 32 + 16) * 4 + 3], 255);  // the middle is opaque
+}
+
+TEST(EmbeddedPage, DocumentHasTheEmptyRootAndNoInlineScript) {
+  const auto& table = embedded_assets();
+  auto page = wv::lookup_asset(table, "/index.html");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->find("<html lang=\"de\">"), std::string::npos);
+  EXPECT_NE(page->find("<title>Zarnwick</title>"), std::string::npos);
+  EXPECT_NE(page->find("<div id=\"root\"></div>"), std::string::npos);
+  EXPECT_TRUE(table.script_hashes_of("/index.html").empty());
+  // Every file the document names is in the table.
+  const std::regex reference(R"re((?:src|href)="(/[^"]+)")re");
+  int named = 0;
+  for (auto it = std::sregex_iterator(page->begin(), page->end(), reference); it != std::sregex_iterator(); ++it, ++named)
+    EXPECT_NE(table.find((*it)[1].str()), nullptr) << (*it)[1].str();
+#ifdef ZW_UI_EMBEDDED
+  EXPECT_EQ(named, 2);  // the page script and the style sheet
+  for (const char* path : {"/licenses/Inter-OFL-1.1.txt", "/licenses/JetBrainsMono-OFL-1.1.txt", "/.gitkeep"})
+    EXPECT_NE(table.find(path), nullptr) << path;
+  auto licence = wv::lookup_asset(table, "/licenses/Inter-OFL-1.1.txt");
+  ASSERT_TRUE(licence);
+  EXPECT_NE(licence->find("SIL OPEN FONT LICENSE"), std::string::npos);
+#endif
+}
+
+}  // namespace
+}  // namespace zarnwick::app

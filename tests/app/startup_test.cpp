@@ -1,0 +1,119 @@
+// The entry's choice between fetch wrapper and desktop application, the start-up environment
+// snapshot and the render work-around's decision.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/startup.hpp"
+#include "e2e/child.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EntryTest, FirstArgumentOrProgramNameSelectsTheFetchWrapper) {
+  struct Case {
+    std::vector<std::string_view> args;
+    bool wrapper;
+  };
+  const Case cases[] = {
+      {{"zarnwick", "--fetch-wrap"}, true},
+      {{"zarnwick", "--fetch-wrap", "--logo", "arch"}, true},
+      {{"zarnwick", "-v", "--fetch-wrap"}, false},
+      {{"zarnwick", "--fetch-wrap="}, false},
+      {{"zarnwick", "--FETCH-WRAP"}, false},
+      {{"/usr/bin/zarnwick-fetch"}, true},
+      {{"zarnwick-fetch"}, true},
+      {{"my-zarnwick-fetch", "-l", "x"}, true},
+      {{"zarnwick-fetch.sh"}, false},
+      {{"/opt/zarnwick-fetch/zarnwick"}, false},
+      {{"zarnwick"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(selects_fetch_wrapper(c.args), c.wrapper) << (c.args.empty() ? "(none)" : c.args[0]) << " "
+                                                        << c.args.size();
+  }
+}
+
+fs::path program() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "src/zarnwick"; }
+
+TEST(EntryTest, TheProgramRunsTheWrapperOrTheApplication) {
+  test::TempHome home;
+  home.set_env("DISPLAY", std::nullopt);
+  home.set_env("WAYLAND_DISPLAY", std::nullopt);
+  home.set_env("ASAN_OPTIONS", "detect_leaks=0");
+  fs::create_symlink(program(), home.root() / "my-zarnwick-fetch");
+  struct Case {
+    std::vector<std::string> argv;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {{program().string(), "--fetch-wrap"}, "fetch wrapper"},
+      {{(home.root() / "my-zarnwick-fetch").string()}, "fetch wrapper"},
+      // Without a display the application cannot be built; that failure has its own text.
+      {{program().string(), "-v", "--fetch-wrap"}, "error while running Zarnwick: "},
+      {{program().string()}, "error while running Zarnwick: "},
+  };
+  for (const auto& c : cases) {
+    auto result = test::run_child(c.argv, std::chrono::seconds(30));
+    EXPECT_EQ(result.status, 1) << c.argv.back() << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.expected), std::string::npos) << c.argv.back() << "\n" << result.err;
+    bool wrapper = c.expected == "fetch wrapper";
+    EXPECT_EQ(result.err.find("error while running") == std::string::npos, wrapper) << result.err;
+  }
+}
+
+TEST(StartupEnvironment, SnapshotHoldsTheFourVariablesAsSetWithValidText) {
+  test::TempHome home;
+  home.set_env("XDG_SESSION_TYPE", "x11");
+  home.set_env("WAYLAND_DISPLAY", std::nullopt);
+  home.set_env("DISPLAY", "");
+  home.set_env("WEBKIT_DISABLE_DMABUF_RENDERER", "bad\xff");
+  auto snapshot = read_startup_env();
+  system::EnvMap expected{{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "bad\xEF\xBF\xBD"}};
+  EXPECT_EQ(snapshot, expected);
+  EXPECT_FALSE(read_env_entry("WAYLAND_DISPLAY"));
+  EXPECT_EQ(read_env_entry("DISPLAY"), (std::pair<std::string, std::string>{"DISPLAY", ""}));
+}
+
+TEST(RenderWorkaround, AppliesOnlyToGraphicalSessionsOnNvidiaWhenTheUserSetNothing) {
+  struct Case {
+    system::EnvMap env;
+    bool nvidia;
+    bool applies;
+  };
+  const Case cases[] = {
+      {{{"XDG_SESSION_TYPE", "x11"}}, true, true},
+      {{{"XDG_SESSION_TYPE", "wayland"}}, true, true},
+      {{{"XDG_SESSION_TYPE", "x11"}}, false, false},
+      {{{"XDG_SESSION_TYPE", "x11"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}}, true, false},
+      {{{"XDG_SESSION_TYPE", "wayland"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}}, true, false},
+      {{{"XDG_SESSION_TYPE", "TTY"}, {"DISPLAY", ":0"}}, true, false},
+      {{{"XDG_SESSION_TYPE", "tty"}, {"WAYLAND_DISPLAY", "wayland-0"}}, true, false},
+      {{{"XDG_SESSION_TYPE", "mir"}, {"WAYLAND_DISPLAY", "wayland-0"}}, true, true},
+      {{{"DISPLAY", ":0"}}, true, true},
+      {{}, true, false},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& [k, v] : c.env) shown += k + "=" + v + " ";
+    EXPECT_EQ(needs_render_workaround(c.env, c.nvidia), c.applies) << shown << c.nvidia;
+  }
+}
+
+TEST(RenderWorkaround, LeavesTheEnvironmentAloneWithoutNvidia) {
+  if (fs::exists("/proc/driver/nvidia")) GTEST_SKIP() << "this machine has the NVIDIA driver";
+  test::TempHome home;
+  home.set_env("XDG_SESSION_TYPE", "x11");
+  home.set_env("WEBKIT_DISABLE_DMABUF_RENDERER", std::nullopt);
+  int logged = 0;
+  apply_render_workaround([&](auto...) { ++logged; });
+  EXPECT_EQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), nullptr);
+  EXPECT_EQ(logged, 0);
+}
+
+}  // namespace
+}  // namespace zarnwick::app

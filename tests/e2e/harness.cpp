@@ -1,0 +1,72 @@
+// Test-only program: the real start-up and window of zarnwick, plus one script that runs inside
+// the loaded page and calls the backend through the page's message handler. It prints the
+// script's JSON result on one line ("E2E-RESULT …") and closes the window.
+#include <glib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/startup.hpp"
+#include "lib/commands/dispatcher.hpp"
+
+namespace {
+
+constexpr const char* kScript = R"JS(
+const post = (cmd, args) => window.webkit.messageHandlers.zarnwick.postMessage({ cmd, args });
+// The page's own rule: ok:false becomes a rejection carrying the error value unchanged.
+const settle = async (cmd, args) => {
+  const envelope = await post(cmd, args);
+  return envelope.ok ? { resolved: envelope.value } : { rejected: envelope.error };
+};
+const inline = document.createElement("script");
+inline.textContent = "window.__inlineRan = true;";
+document.head.appendChild(inline);
+const stored = localStorage.getItem("zarnwick.e2e");
+localStorage.setItem("zarnwick.e2e", "kept");
+return {
+  href: location.href,
+  title: document.title,
+  hasRoot: document.getElementById("root") !== null,
+  inlineScriptRan: window.__inlineRan === true,
+  newWindowOpened: window.open("zarnwick://localhost/index.html") !== null,
+  stored,
+  language: await settle("set_backend_language", { language: "en" }),
+  unknown: await settle("no_such_command", {}),
+  objectFailure: await settle("inspect_ist_backup_cmd", { text: "kein Backup" }),
+  textFailure: await settle("set_backend_language", { language: 5 }),
+  isMaximized: await settle("plugin:window|is_maximized", {}),
+  refusedWindowCall: await settle("plugin:window|set_size", {}),
+};
+)JS";
+
+}  // namespace
+
+int main() {
+  using namespace zarnwick;
+  app::prepare_start();
+  auto created = app::create_application();
+  if (!created) {
+    std::fprintf(stderr, "error while running Zarnwick: %s\n", created.error().c_str());
+    return 1;
+  }
+  auto& application = **created;
+  bool done = false;
+  application.on_page_loaded([&](platform::webview::Window& window) {
+    if (done) return;
+    done = true;
+    application.call_page_function(window, kScript, [&window](bool ok, std::string result) {
+      std::printf("E2E-%s %s\n", ok ? "RESULT" : "FAILURE", result.c_str());
+      std::fflush(stdout);
+      window.close();
+    });
+  });
+  g_timeout_add_seconds(60, [](gpointer) -> gboolean {
+    std::fputs("E2E-FAILURE page did not load in time\n", stdout);
+    std::fflush(stdout);
+    std::_Exit(2);
+  }, nullptr);
+  lib::commands::start_command_runtime();
+  int status = application.run();
+  lib::commands::stop_command_runtime();
+  return status;
+}

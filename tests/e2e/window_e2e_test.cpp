@@ -1,0 +1,95 @@
+// The real window under Xvfb: the page loads from the own scheme, and calls made inside it
+// reach the command dispatcher through the page's message handler and come back as envelopes.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "child.hpp"
+#include "platform/json/json.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::json::Json;
+
+// This test program sits in <build>/tests/e2e beside the harness.
+fs::path binary_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path(); }
+
+std::vector<std::string> under_xvfb(const fs::path& program) {
+  return {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", program.string()};
+}
+
+class WindowE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The toolkit keeps caches until exit; only errors matter here.
+    home.set_env("ASAN_OPTIONS", "detect_leaks=0");
+    home.set_env("SPDLOG_LEVEL", std::nullopt);
+  }
+  TempHome home;
+};
+
+Json run_harness() {
+  auto result = run_child(under_xvfb(binary_dir() / "tests/e2e/zw_e2e_harness"), std::chrono::seconds(90));
+  auto at = result.out.find("E2E-RESULT ");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no result; stdout:\n" << result.out << "\nstderr:\n" << result.err;
+    return Json();
+  }
+  auto line = result.out.substr(at + 11, result.out.find('\n', at) - at - 11);
+  auto parsed = platform::json::parse(line);
+  EXPECT_TRUE(parsed.has_value()) << line;
+  EXPECT_EQ(result.status, 0) << result.err;
+  return parsed ? *parsed : Json();
+}
+
+TEST_F(WindowE2E, PageCallsReachTheDispatcherAndComeBackAsEnvelopes) {
+  Json r = run_harness();
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["href"], "zarnwick://localhost/index.html");
+  EXPECT_EQ(r["title"], "Zarnwick");
+  EXPECT_EQ(r["hasRoot"], true);
+
+  EXPECT_EQ(r["language"], Json::parse(R"({"resolved":null})"));
+  EXPECT_EQ(r["unknown"], Json::parse(R"({"rejected":"Command no_such_command not found"})"));
+
+  const Json& object_failure = r["objectFailure"]["rejected"];
+  ASSERT_TRUE(object_failure.is_object()) << r.dump();
+  EXPECT_TRUE(object_failure["kind"].is_string());
+  EXPECT_TRUE(object_failure["message"].is_string());
+  EXPECT_EQ(object_failure.size(), 2u);
+
+  const Json& text_failure = r["textFailure"]["rejected"];
+  ASSERT_TRUE(text_failure.is_string()) << r.dump();
+  EXPECT_TRUE(text_failure.get<std::string>().starts_with("invalid args `language` for command `set_backend_language`"))
+      << text_failure;
+
+  // The window services are the framework's own; anything beyond the allowed ones is refused.
+  EXPECT_TRUE(r["isMaximized"]["resolved"].is_boolean()) << r.dump();
+  EXPECT_EQ(r["refusedWindowCall"], Json::parse(R"({"rejected":"Command plugin:window|set_size not found"})"));
+}
+
+TEST_F(WindowE2E, PolicyRefusesInlineScriptsAndNewWindowsAndStorageOutlivesTheProcess) {
+  Json first = run_harness();
+  ASSERT_TRUE(first.is_object());
+  EXPECT_EQ(first["inlineScriptRan"], false);
+  EXPECT_EQ(first["newWindowOpened"], false);
+  EXPECT_TRUE(first["stored"].is_null());
+  EXPECT_TRUE(fs::is_directory(home.data() / "zarnwick/webview"));
+
+  Json second = run_harness();
+  ASSERT_TRUE(second.is_object());
+  EXPECT_EQ(second["stored"], "kept");
+}
+
+TEST_F(WindowE2E, ProgramLogsItsStartInTheLogFormat) {
+  const std::regex line(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ INFO  zarnwick_lib\] Zarnwick starting \(Phase 1 scaffold\)\n)");
+  auto result = run_child(under_xvfb(binary_dir() / "src/zarnwick"), std::chrono::seconds(60),
+                          [&](const std::string&, const std::string& err) { return std::regex_search(err, line); });
+  EXPECT_TRUE(std::regex_search(result.err, line)) << result.err;
+}
+
+}  // namespace
+}  // namespace zarnwick::test
