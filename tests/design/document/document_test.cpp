@@ -291,6 +291,14 @@ TEST(DesignDocument, OverridesForms) {
     EXPECT_FALSE(read_text(with_overrides(std::string(R"({"padding": )") + bad + "}"))) << bad;
 }
 
+TEST(DesignDocument, PaletteRoleHexReadsOnlyTheGlobalRoles) {
+  DesignModel d = fixtures::full_design();
+  EXPECT_EQ(palette_role_hex(d, model::PaletteRole::Ansi15BrightWhite), std::optional<std::string>("#fafbfc"));
+  // Accent is only in the generated record, Cursor only in an override.
+  EXPECT_EQ(palette_role_hex(d, model::PaletteRole::Accent), std::nullopt);
+  EXPECT_EQ(palette_role_hex(d, model::PaletteRole::Cursor), std::nullopt);
+}
+
 TEST(DesignDocument, DuplicateMemberKeepsTheLastValue) {
   auto d = read_text(empty_with(R"("name": "Entwurf",)", R"("name": "first", "name": "second",)"));
   ASSERT_TRUE(d) << d.error();

@@ -1,5 +1,6 @@
 #include <functional>
 #include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -184,6 +185,53 @@ TEST(StoredDesign, NoUnreadableFileCanBeProduced) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(stored_count, 0);
+}
+
+}  // namespace
+}  // namespace zarnwick::design::document
+
+namespace zarnwick::design::document {
+namespace {
+
+// Every text of a complete design is either free text, which takes any value, or the name of
+// an enumeration value or a role, which a newer version may extend: replacing it with a name
+// this version does not know must then be reported as a feature from a newer version.
+TEST(StoredDesign, EveryUnknownNameAnywhereIsAFeatureOfANewerVersion) {
+  zarnwick::test::LanguageScope english(true);
+  const Json full = to_json(fixtures::full_design());
+  std::vector<std::string> names_found;
+  // Every text leaf of the document, then each one changed in a fresh copy.
+  std::vector<Json::json_pointer> leaves;
+  std::function<void(const Json&, const Json::json_pointer&)> collect = [&](const Json& node, const Json::json_pointer& at) {
+    if (node.is_object()) {
+      for (auto it = node.begin(); it != node.end(); ++it) collect(it.value(), at / it.key());
+    } else if (node.is_array()) {
+      for (std::size_t i = 0; i < node.size(); ++i) collect(node[i], at / i);
+    } else if (node.is_string()) {
+      leaves.push_back(at);
+    }
+  };
+  collect(full, Json::json_pointer());
+  for (const auto& at : leaves) {
+    if (at.to_string() == "/global/logo/ascii_char") continue;  // one character, neither free nor a name
+    Json changed = full;
+    changed[at] = "zz_from_the_future";
+    auto r = parse_stored_design(pj::write_pretty(changed), "/d/x.json");
+    if (r) continue;  // free text
+    EXPECT_EQ(r.error().kind(), AppErrorKind::UnsupportedVersion) << at.to_string() << ": " << r.error().text();
+    EXPECT_TRUE(r.error().text().starts_with(
+        "Design in /d/x.json uses a feature from a newer Zarnwick version: unknown variant `zz_from_the_future`"))
+        << at.to_string() << ": " << r.error().text();
+    names_found.push_back(at.to_string());
+  }
+  // Among them at least these, from every section.
+  EXPECT_GE(names_found.size(), 25u);
+  for (const char* expected : {"/global/cursor/shape", "/global/prompt/layout/separator",
+                               "/global/fastfetch/layout/group_box", "/global/fastfetch/layout/cleared/0",
+                               "/global/fastfetch/layout/items/0/key_color/role", "/global/logo/style",
+                               "/global/animation/transition", "/global/background_image/fit",
+                               "/capability_fallbacks/transparency"})
+    EXPECT_NE(std::find(names_found.begin(), names_found.end(), expected), names_found.end()) << expected;
 }
 
 }  // namespace
