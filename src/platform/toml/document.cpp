@@ -95,7 +95,7 @@ Value to_value(const Index& ix, std::string_view text, NodeId id, const detail::
     }
   } else if (nd.kind == ValueKind::Table) {
     v.entries.reserve(nd.children.size());
-    for (const auto& [k, cid] : nd.children) v.entries.emplace_back(k, to_value(ix, text, cid, nullptr));
+    for (const auto& [k, cid] : nd.children) v.entries.push_back({k, to_value(ix, text, cid, nullptr)});
   }
   return v;
 }
@@ -548,7 +548,7 @@ std::string format_value(const Value& v) {
       std::string out = "{ ";
       for (std::size_t i = 0; i < v.entries.size(); ++i) {
         if (i) out += ", ";
-        out += quote_key(v.entries[i].first) + " = " + format_value(v.entries[i].second);
+        out += quote_key(v.entries[i].key) + " = " + format_value(v.entries[i].value);
       }
       return out + " }";
     }

@@ -34,6 +34,8 @@ enum class ValueKind {
 // A decoded copy of a value. Date and time values keep their text (with "T" and "Z" in upper
 // case); `raw` is the exact source text of a value written in one place (empty for tables
 // assembled from headers or dotted keys).
+struct TableEntry;
+
 struct Value {
   ValueKind kind = ValueKind::Table;
   std::string text;  // String, and the date and time kinds
@@ -41,12 +43,17 @@ struct Value {
   double number = 0.0;
   bool boolean = false;
   std::vector<Value> items;                           // Array
-  std::vector<std::pair<std::string, Value>> entries;  // Table, in file order
+  std::vector<TableEntry> entries;  // Table, in file order
   std::string raw;
 
   const Value* find(std::string_view key) const;
   bool is_table() const { return kind == ValueKind::Table; }
   bool is_string() const { return kind == ValueKind::String; }
+};
+
+struct TableEntry {
+  std::string key;
+  Value value;
 };
 
 // One top-level key in file order.

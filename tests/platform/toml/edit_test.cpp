@@ -58,6 +58,13 @@ const EditCase kEdits[] = {
      "[cmd_duration]\r\nmin_time = 500 # ms\r\n",
      [](Document& d) { return d.set_integer({"cmd_duration"}, "min_time", 2000); },
      "[cmd_duration]\r\nmin_time = 2000 # ms\r\n"},
+    {"append_and_new_table_use_the_files_crlf",
+     "a = 1\r\n[t]\r\nx = 1\r\n",
+     [](Document& d) -> lib::Result<void> {
+       if (auto r = d.set_integer({}, "b", 2); !r) return r;
+       return d.set_integer({"u"}, "y", 3);
+     },
+     "a = 1\r\nb = 2\r\n[t]\r\nx = 1\r\n\r\n[u]\r\ny = 3\r\n"},
     {"append_to_table_after_last_key_before_comments_of_next",
      "[a]\nx = 1 # one\n\n# about b\n[b]\ny = 2\n",
      [](Document& d) { return d.set_integer({"a"}, "z", 3); },
