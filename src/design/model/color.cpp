@@ -51,6 +51,12 @@ const std::array<FieldSpec<SemanticColorPalette>, 3> kPaletteFields{{
 
 std::string format_hex(const ColorRgb& color) { return fmt::format("#{:02x}{:02x}{:02x}", color.r, color.g, color.b); }
 
+std::optional<std::string> role_hex(const RoleMap& roles, PaletteRole role) {
+  auto it = roles.find(role);
+  if (it == roles.end()) return std::nullopt;
+  return format_hex(it->second);
+}
+
 Json to_json(const ColorRgb& color) {
   Json out = Json::object();
   out["r"] = color.r;

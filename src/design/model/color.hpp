@@ -80,6 +80,9 @@ constexpr PaletteRole ansi_role(std::size_t index) {
 // Each role at most once; written in role order (any order is valid for readers).
 using RoleMap = std::map<PaletteRole, ColorRgb>;
 
+// "#rrggbb" of a role of the map, or nothing when the map lacks it.
+std::optional<std::string> role_hex(const RoleMap& roles, PaletteRole role);
+
 struct GeneratedPalette {
   std::string generator;
   std::string mode;

@@ -127,16 +127,14 @@ model::SemanticColorPalette default_preset_palette() {
 }
 
 std::optional<std::string> palette_role_hex(const model::SemanticColorPalette& palette, PaletteRole role) {
-  auto it = palette.roles.find(role);
-  if (it == palette.roles.end()) return std::nullopt;
-  return model::format_hex(it->second);
+  return model::role_hex(palette.roles, role);
 }
 
 std::vector<PalettePresetSummary> list_palette_presets(const model::SemanticColorPalette* fallback) {
   auto colour = [&](const PalettePreset& p, PaletteRole role) -> std::optional<std::string> {
-    if (auto it = p.roles.find(role); it != p.roles.end()) return model::format_hex(it->second);
+    if (auto own = model::role_hex(p.roles, role)) return own;
     if (!fallback) return std::nullopt;
-    return palette_role_hex(*fallback, role);
+    return model::role_hex(fallback->roles, role);
   };
   std::vector<PalettePresetSummary> out;
   for (const auto& p : builtin_palettes()) {
