@@ -1,0 +1,146 @@
+#include "adapters/paths.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "adapters/managed/edits.hpp"
+#include "lib/files.hpp"
+#include "lib/paths.hpp"
+#include "system/process/process.hpp"
+
+namespace zarnwick::adapters {
+namespace fs = std::filesystem;
+using lib::AppError;
+using managed::normalize_path_lexically;
+
+namespace {
+
+constexpr std::uintmax_t kStarshipTomlCap = 512 * 1024;
+
+// Quotes, backslash and control characters as backslash sequences.
+std::string escape_debug(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\'': out += "\\'"; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
+        else out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+fs::path resolve_path_for_comparison(const fs::path& path) {
+  fs::path current = normalize_path_lexically(path);
+  std::vector<fs::path> tail;
+  struct stat st{};
+  while (!current.empty() && ::stat(current.c_str(), &st) != 0) {
+    if (!current.has_filename() || !current.has_parent_path() || current.parent_path() == current) break;
+    tail.push_back(current.filename());
+    current = current.parent_path();
+  }
+  std::error_code ec;
+  fs::path resolved = current.empty() ? current : fs::canonical(current, ec);
+  if (ec) resolved = current;
+  for (auto it = tail.rbegin(); it != tail.rend(); ++it) resolved /= *it;
+  return normalize_path_lexically(resolved);
+}
+
+bool path_is_inside(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+lib::Result<fs::path> terminal_overrides_dir() {
+  auto config = lib::user_config_dir();
+  if (!config) return std::unexpected(config.error());
+  return *config / "zarnwick" / "terminals";
+}
+
+StarshipContext starship_config_path() {
+  StarshipContext ctx;
+  const char* env = std::getenv("STARSHIP_CONFIG");
+  bool taken = false;
+  if (env && *env == '/') {
+    if (auto home = lib::user_home_dir()) {
+      const fs::path candidate = resolve_path_for_comparison(env);
+      taken = path_is_inside(candidate, resolve_path_for_comparison(*home));
+      if (taken) {
+        if (auto overrides = terminal_overrides_dir())
+          taken = !path_is_inside(candidate, resolve_path_for_comparison(*overrides));
+      }
+    }
+  }
+  if (taken) {
+    ctx.config_path = env;
+  } else {
+    auto config = lib::user_config_dir();
+    ctx.config_path = (config ? *config : fs::path(".config")) / "starship.toml";
+  }
+  if (auto found = system::process::find_executable("starship")) ctx.executable = fs::path(*found);
+  return ctx;
+}
+
+lib::Result<fs::path> resolve_link_target(const fs::path& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::error_code ec;
+  fs::path target = fs::canonical(path, ec);
+  if (ec)
+    return std::unexpected(AppError::invalid_input(
+        fmt::format(fmt::runtime(lib::lang_text("{} ist eine Verknüpfung, deren Ziel nicht existiert",
+                                                "{} is a symbolic link whose target does not exist")),
+                    path.string())));
+  return target;
+}
+
+lib::Result<std::optional<std::string>> read_starship_toml(const fs::path& path) {
+  auto resolved = resolve_link_target(path);
+  if (!resolved) return std::unexpected(resolved.error());
+  struct stat st{};
+  if (::stat(resolved->c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return std::optional<std::string>{};
+    return std::unexpected(AppError::from_errno(err));
+  }
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(AppError::invalid_input(fmt::format("{} is not a regular file", resolved->string())));
+  if (static_cast<std::uintmax_t>(st.st_size) > kStarshipTomlCap)
+    return std::unexpected(AppError::invalid_input(
+        lib::lang_text("starship.toml ist größer als 512 KiB", "starship.toml is larger than 512 KiB")));
+  auto text = lib::read_config_text(*resolved);
+  if (!text) {
+    if (text.error().kind() == lib::AppErrorKind::Io) return std::unexpected(text.error());
+    return std::unexpected(AppError::io(lib::IoKind::Other, text.error().text()));
+  }
+  return std::optional<std::string>(std::move(*text));
+}
+
+lib::Result<void> check_slug_id(std::string_view id) {
+  bool ok = !id.empty() && id.size() <= 64;
+  for (char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) ok = false;
+  if (ok) return {};
+  return std::unexpected(AppError::validation_failed(fmt::format(
+      fmt::runtime(lib::lang_text("Ungültige Terminal-Kennung „{}“", "Invalid terminal id '{}'")), escape_debug(id))));
+}
+
+}  // namespace zarnwick::adapters

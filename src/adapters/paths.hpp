@@ -1,0 +1,37 @@
+#pragma once
+// Path helpers the adapters share.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/app_error.hpp"
+
+namespace zarnwick::adapters {
+
+// How starship is reached: the live starship.toml, the program on PATH, the run time-out.
+struct StarshipContext {
+  std::filesystem::path config_path;
+  std::optional<std::filesystem::path> executable;
+  std::chrono::milliseconds timeout{10'000};
+};
+
+// STARSHIP_CONFIG when absolute, inside the home folder and outside the per-terminal overrides
+// folder (taken exactly as passed); otherwise the configuration folder's starship.toml.
+StarshipContext starship_config_path();
+// The text of starship.toml: nothing when missing; refuses a non-regular file, one over
+// 512 KiB and a dangling link.
+lib::Result<std::optional<std::string>> read_starship_toml(const std::filesystem::path& path);
+// The canonical target of a symbolic link (refused when dangling); any other path unchanged.
+lib::Result<std::filesystem::path> resolve_link_target(const std::filesystem::path& path);
+// A form in which two paths compare equal even when their tails do not exist yet.
+std::filesystem::path resolve_path_for_comparison(const std::filesystem::path& path);
+// Component-wise prefix test (both in the same form).
+bool path_is_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
+// The user configuration folder + "zarnwick/terminals".
+lib::Result<std::filesystem::path> terminal_overrides_dir();
+// 1 to 64 bytes of a-z, 0-9, "_" and "-", else validation_failed "Invalid terminal id '{}'".
+lib::Result<void> check_slug_id(std::string_view id);
+
+}  // namespace zarnwick::adapters
