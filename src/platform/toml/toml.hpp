@@ -124,7 +124,9 @@ class Document {
   // when the path holds something other than a table (a value, an array of tables).
   lib::Result<bool> ensure_table(const KeyPath& path);
   // Removes the key with its line (or its entry of an inline table); a key that holds a table
-  // takes all of that table's sections and lines with it. False when there was no such key.
+  // takes all of that table's sections and lines with it. A table that existed only through the
+  // removed key (implied by its header, or made by its dotted keys) goes too. False when there
+  // was no such key.
   lib::Result<bool> remove(const KeyPath& table, std::string_view key);
   // Removes one item of the array under `key` (with its line when it stands alone on one).
   lib::Result<bool> remove_array_item(const KeyPath& table, std::string_view key,

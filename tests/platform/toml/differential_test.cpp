@@ -61,18 +61,23 @@ std::vector<fs::path> files_in(const fs::path& dir) {
   return out;
 }
 
-TEST(TomlDifferential, GeneratedCorpusAgreesWithTomllib) {
+void check_generated(unsigned seed, int broken_percent, int min_accepted_percent, int max_accepted_percent) {
   zarnwick::test::TempHome home;
-  test::Generator gen(20261219);
+  test::Generator gen(seed, broken_percent);
   std::vector<fs::path> files;
-  for (int i = 0; i < 4000; ++i) files.push_back(home.write(fmt::format("corpus/{:05}.toml", i), gen.document()));
+  for (int i = 0; i < 3000; ++i) files.push_back(home.write(fmt::format("corpus/{:05}.toml", i), gen.document()));
   Outcome o = compare_with_oracle(files);
   for (std::size_t i = 0; i < std::min<std::size_t>(o.mismatches.size(), 8); ++i) ADD_FAILURE() << o.mismatches[i];
   EXPECT_TRUE(o.mismatches.empty()) << o.mismatches.size() << " of " << o.compared << " documents differ";
   // The corpus must exercise both sides of the decision.
-  EXPECT_GT(o.accepted, o.compared / 5);
-  EXPECT_LT(o.accepted, o.compared * 9 / 10);
+  EXPECT_GE(o.accepted * 100, o.compared * min_accepted_percent);
+  EXPECT_LE(o.accepted * 100, o.compared * max_accepted_percent);
 }
+
+TEST(TomlDifferential, GeneratedCorpusWithBrokenValuesAgreesWithTomllib) { check_generated(20261219, 15, 10, 60); }
+
+// Valid values only: what is refused here is refused for its tables and keys.
+TEST(TomlDifferential, GeneratedCorpusOfValidValuesAgreesWithTomllib) { check_generated(4242, 0, 40, 95); }
 
 TEST(TomlDifferential, HandWrittenCasesAgreeWithTomllibAndTheirFolder) {
   for (const char* folder : {"valid", "invalid"}) {

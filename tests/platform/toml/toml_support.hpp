@@ -102,7 +102,9 @@ inline std::vector<nlohmann::json> run_oracle(const std::vector<std::filesystem:
 // tables and their conflicts come up often; some get a few random bytes changed.
 class Generator {
  public:
-  explicit Generator(unsigned seed) : rng_(seed) {}
+  // `broken_percent`: how often a value comes from the invalid lists and a document gets a few
+  // random bytes changed; 0 keeps every value valid (table and key conflicts still arise).
+  Generator(unsigned seed, int broken_percent) : rng_(seed), broken_percent_(broken_percent) {}
 
   std::string document() {
     nl_ = chance(15) ? "\r\n" : "\n";
@@ -128,7 +130,7 @@ class Generator {
       out.pop_back();
       if (!out.empty() && out.back() == '\r') out.pop_back();
     }
-    if (chance(15)) mutate(out);
+    if (chance(broken_percent_)) mutate(out);
     return out;
   }
 
@@ -138,6 +140,9 @@ class Generator {
   template <class T>
   const T& one(const std::vector<T>& v) { return v[static_cast<std::size_t>(pick(0, static_cast<int>(v.size()) - 1))]; }
 
+  const std::string& either(const std::vector<std::string>& valid, const std::vector<std::string>& invalid) {
+    return chance(broken_percent_) ? one(invalid) : one(valid);
+  }
   std::string ws() { return chance(70) ? (chance(85) ? " " : "") : one<std::string>({"\t", "  ", " \t"}); }
   std::string indent() { return chance(85) ? "" : one<std::string>({"  ", "\t", " "}); }
   std::string trail() {
@@ -170,40 +175,46 @@ class Generator {
     static const std::vector<std::string> fixed = {
         "0", "-0", "+0", "42", "+17", "-17", "1_000", "5_349_221", "0xDEADBEEF", "0xdead_beef",
         "0o755", "0o0_1", "0b1101", "0b1_0", "9223372036854775807", "-9223372036854775808",
-        "9223372036854775808", "0x7FFFFFFFFFFFFFFF", "0x8000000000000000", "01", "1__0", "1_",
-        "0x", "+0x1", "0X1F", "_1", "-01"};
+        "0x7FFFFFFFFFFFFFFF"};
+    static const std::vector<std::string> broken = {
+        "9223372036854775808", "0x8000000000000000", "01", "1__0", "1_", "0x", "+0x1", "0X1F", "_1", "-01"};
     if (chance(60)) return std::to_string(pick(-100000, 100000));
-    return one(fixed);
+    return either(fixed, broken);
   }
   std::string floating() {
     static const std::vector<std::string> fixed = {
         "3.14", "-0.0", "+0.0", "1e10", "1E-5", "6.02e+23", "1_000.5", "inf", "-inf", "+inf", "nan",
-        "+nan", "-nan", "1.", ".5", "1e999", "-1e-999", "1.5e", "1e_5", "1_e5", "3.1_4", "0.1",
-        "224_617.445_991_228", "1e05", "00.5", "5e+22", "9_224_617.445_991_228_313"};
+        "+nan", "-nan", "1e999", "-1e-999", "3.1_4", "0.1", "224_617.445_991_228", "1e05", "5e+22",
+        "9_224_617.445_991_228_313", "4.9e-324", "1.7976931348623157e308"};
+    static const std::vector<std::string> broken = {"1.", ".5", "1.5e", "1e_5", "1_e5", "00.5", "infinity", "NaN"};
     if (chance(40)) return fmt::format("{}.{}", pick(-999, 999), pick(0, 99999));
-    return one(fixed);
+    return either(fixed, broken);
   }
   std::string string() {
     static const std::vector<std::string> fixed = {
         "\"plain\"", "\"\"", "''", "\"quote \\\" and \\\\ back\"", "\"\\n\\t\\b\\f\\r\"",
-        "\"\\u00e9\\U0001F600\"", "\"\\uD800\"", "\"\\x41\"", "\"tab\there\"", "'C:\\path'",
-        "'it''s'", "\"❯ \xEE\x82\xB0 glyph\"", "\"\\U00110000\"", "\"del\x7f\"",
+        "\"\\u00e9\\U0001F600\"", "\"tab\there\"", "'C:\\path'", "\"❯ \xEE\x82\xB0 glyph\"",
         "\"\"\"\nmulti\nline\"\"\"", "\"\"\"one \\\n    two\"\"\"", "\"\"\"quotes \"\" inside\"\"\"",
-        "\"\"\"ends with quotes\"\"\"\"\"", "\"\"\"six\"\"\"\"\"\"", "'''\nliteral 'x' ''\n'''",
-        "'''ends'''''", "\"\"\"trailing \\  \n  ws\"\"\"", "\"\"\"bad \\ x\"\"\"", "\"unterminated",
-        "\"line\nbreak\"", "\"\"\"crlf\r\nkept\"\"\"", "'''\r\nlit\r\n'''", "\"\\e\"", "\"\\u00E9\""};
-    return one(fixed);
+        "\"\"\"ends with quotes\"\"\"\"\"", "'''\nliteral 'x' ''\n'''", "'''ends'''''",
+        "\"\"\"trailing \\  \n  ws\"\"\"", "\"\"\"crlf\r\nkept\"\"\"", "'''\r\nlit\r\n'''", "\"\\u00E9\"",
+        "\"\"\"\\\r\n  joined\"\"\"", "\"\\U000F0001 \\uE0B0\""};
+    static const std::vector<std::string> broken = {
+        "\"\\uD800\"", "\"\\x41\"", "'it''s'", "\"\\U00110000\"", "\"del\x7f\"", "\"\"\"six\"\"\"\"\"\"",
+        "\"\"\"bad \\ x\"\"\"", "\"unterminated", "\"line\nbreak\"", "\"\\e\"", "'''x''''''"};
+    return either(fixed, broken);
   }
   std::string datetime() {
     static const std::vector<std::string> fixed = {
         "1979-05-27T07:32:00Z", "1979-05-27T00:32:00-07:00", "1979-05-27T00:32:00.999999-07:00",
         "1979-05-27 07:32:00Z", "1979-05-27t07:32:00z", "1979-05-27T07:32:00.5+05:30",
         "1979-05-27T07:32:00", "1979-05-27T00:32:00.123456789", "1979-05-27", "07:32:00",
-        "00:32:00.999999", "00:32:00.1234567", "2000-02-29", "2001-02-29", "1979-13-01",
-        "1979-05-27T24:00:00", "1979-05-27T07:60:00", "1979-05-27T07:32:60", "1979-05-27T07:32",
-        "1979-05-27T07:32:00+24:00", "1979-05-27T07:32:00-00:00", "07:32", "1979-5-27",
-        "1979-05-27T07:32:00.Z", "1979-05-27 "};
-    return one(fixed);
+        "00:32:00.999999", "00:32:00.1234567", "2000-02-29", "1979-05-27T07:32:00-00:00", "1979-05-27 ",
+        "2024-12-31T23:59:59.000001+23:59"};
+    static const std::vector<std::string> broken = {
+        "2001-02-29", "1979-13-01", "1979-05-27T24:00:00", "1979-05-27T07:60:00", "1979-05-27T07:32:60",
+        "1979-05-27T07:32", "1979-05-27T07:32:00+24:00", "07:32", "1979-5-27", "1979-05-27T07:32:00.Z",
+        "1900-02-29"};
+    return either(fixed, broken);
   }
   std::string array(int depth) {
     int n = pick(0, 4);
@@ -225,7 +236,7 @@ class Generator {
       if (i) out += "," + ws();
       out += key() + ws() + "=" + ws() + value(depth + 1);
     }
-    if (chance(5)) out += ",";
+    if (chance(broken_percent_ / 3)) out += ",";
     return out + ws() + "}";
   }
   void mutate(std::string& s) {
@@ -242,6 +253,7 @@ class Generator {
   }
 
   std::mt19937 rng_;
+  int broken_percent_;
   std::string nl_ = "\n";
 };
 
