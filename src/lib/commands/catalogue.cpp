@@ -12,6 +12,7 @@
 
 #include "design/presets/commands.hpp"
 #include "lib/commands/language.hpp"
+#include "system/commands.hpp"
 
 namespace zarnwick::lib::commands {
 namespace {
@@ -105,7 +106,7 @@ constexpr CommandSpec kRows[] = {
     {"restore_snapshot_cmd", Inline, Cmd, args(text("id")), nullptr},
     {"set_backend_language", Inline, None, args(text("language")), set_backend_language},
     // ---- synchronous
-    {"check_glyph_support_cmd", Sync, Cmd, args(text("family"), u32_list("codepoints")), nullptr},
+    {"check_glyph_support_cmd", Sync, Cmd, args(text("family"), u32_list("codepoints")), system::check_glyph_support_cmd},
     {"detect_fastfetch_logo_override_cmd", Sync, Cmd, args(), nullptr},
     {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), nullptr},
