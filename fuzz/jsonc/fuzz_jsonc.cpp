@@ -33,14 +33,19 @@ void check_reprint(const jsonc::Document& doc, std::string_view input, const cha
   if (doc.root()) check(again->root()->to_json() == doc.root()->to_json(), what, input);
 }
 
-jsonc::Node* first_array(jsonc::Node* n) {
-  if (n->is_array()) return n;
+jsonc::Node* first_of(jsonc::Node* n, jsonc::Kind kind, bool below) {
+  if (!below && n->kind() == kind) return n;
   if (n->is_object()) {
     for (const auto& k : n->keys())
-      if (auto* a = first_array(n->get(k))) return a;
+      if (auto* a = first_of(n->get(k), kind, false)) return a;
+  } else if (n->is_array()) {
+    for (std::size_t i = 0; i < n->size(); ++i)
+      if (auto* a = first_of(n->element(i), kind, false)) return a;
   }
   return nullptr;
 }
+
+jsonc::Node* first_array(jsonc::Node* n) { return first_of(n, jsonc::Kind::array, false); }
 
 void edit_object(std::string_view input, std::uint8_t choice) {
   auto doc = jsonc::parse(input);
@@ -55,6 +60,19 @@ void edit_object(std::string_view input, std::uint8_t choice) {
       check(root->to_json() == before, "remove changed other members", input);
       check_reprint(*doc, input, "remove printed a bad text");
     }
+  }
+  if (auto keys = root->keys(); !keys.empty()) {
+    std::string k = keys[choice % keys.size()];
+    Json replaced = Json::object({{"r", Json::array({1, 2.5})}});
+    root->set(k, replaced);
+    before[k] = replaced;
+    check(root->to_json() == before, "replace gave the wrong value", input);
+    check_reprint(*doc, input, "replace printed a bad text");
+  }
+  if (jsonc::Node* inner = first_of(root, jsonc::Kind::object, true)) {
+    inner->append("zw_inner", "v");
+    check_reprint(*doc, input, "append to an inner object printed a bad text");
+    before = root->to_json();
   }
   Json added = {{"zw", Json::array({1, "x\n", Json::object()})}, {"n", nullptr}};
   root->set("zw_fuzz", added);

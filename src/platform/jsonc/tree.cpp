@@ -213,13 +213,8 @@ Style style_of(const Node& n) {
   return s;
 }
 
-std::string dump_scalar(const Json& v) {
-  try {
-    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
-  } catch (...) {
-    return "null";
-  }
-}
+// Strings and numbers are spelled by the program's one JSON writer.
+std::string dump_scalar(const Json& v) { return json::write_compact(v); }
 
 // A new value: expanded one item a line (indented below `base`) or on one line.
 std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base, const Style& st) {
