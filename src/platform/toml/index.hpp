@@ -46,6 +46,7 @@ struct Section {
   std::uint32_t body_end = 0;                      // start of the next header line, or the end
   bool has_keys = false;
   NodeId table = kNone;
+  std::uint32_t depth = 0;  // how deep its table lies in the tree
 };
 
 struct Node {

@@ -40,7 +40,9 @@ void Index::add_child(NodeId table, std::string key, NodeId id) {
 
 namespace {
 
-constexpr int kMaxDepth = 100;
+// Tables, arrays and inline tables nested deeper than this are refused, so that walking the
+// tree stays well within any thread's stack.
+constexpr std::size_t kMaxDepth = 200;
 
 struct Fail {
   std::uint32_t pos;
@@ -542,7 +544,7 @@ class Parser {
   }
 
   // ---- values -------------------------------------------------------------------------
-  NodeId value(int depth) {
+  NodeId value(std::size_t depth) {
     int c = at(pos_);
     if (c == '"' || c == '\'') {
       bool ml = at(pos_ + 1) == c && at(pos_ + 2) == c;
@@ -569,8 +571,12 @@ class Parser {
     fail(pos_, c < 0 || c == '\n' || c == '\r' ? "expected a value" : "invalid value");
   }
 
-  NodeId array(int depth) {
-    if (depth >= kMaxDepth) fail(pos_, "arrays and inline tables nested too deeply");
+  void check_depth(std::size_t depth, std::uint32_t at) {
+    if (depth > kMaxDepth) fail(at, "tables, arrays and inline tables nested too deeply");
+  }
+
+  NodeId array(std::size_t depth) {
+    check_depth(depth, pos_);
     NodeId id = make(ValueKind::Array, Origin::Value);
     ix_.nodes[id].array_open = pos_;
     ++pos_;
@@ -593,8 +599,8 @@ class Parser {
     return id;
   }
 
-  NodeId inline_table(int depth) {
-    if (depth >= kMaxDepth) fail(pos_, "arrays and inline tables nested too deeply");
+  NodeId inline_table(std::size_t depth) {
+    check_depth(depth, pos_);
     NodeId id = make(ValueKind::Table, Origin::Inline);
     ix_.nodes[id].open = pos_;
     ++pos_;
@@ -608,7 +614,7 @@ class Parser {
         ++pos_;
         skip_ws();
         std::uint32_t vb = pos_;
-        NodeId val = value(depth + 1);
+        NodeId val = value(depth + parts.size());
         std::uint32_t ve = pos_;
         auto kv = static_cast<std::uint32_t>(ix_.kvs.size());
         ix_.kvs.push_back({kb, kb, vb, ve, ve, id});
@@ -653,7 +659,9 @@ class Parser {
     ++pos_;
     skip_ws();
     std::uint32_t vb = pos_;
-    NodeId val = value(0);
+    std::size_t depth = ix_.sections.back().depth + parts_.size();
+    check_depth(depth, kb);
+    NodeId val = value(depth);
     std::uint32_t ve = pos_;
     auto kv = static_cast<std::uint32_t>(ix_.kvs.size());
     ix_.kvs.push_back({line_begin, kb, vb, ve, ve, kNone});
@@ -717,6 +725,9 @@ class Parser {
     skip_ws();
     std::uint32_t kb = pos_;
     key(parts_);
+    // An array of tables and its items are two levels.
+    std::size_t depth = 2 * parts_.size();
+    check_depth(depth, kb);
     NodeId parent = walk_header(kb, parts_.size() - 1);
     const std::string& last = parts_.back();
     NodeId table;
@@ -754,6 +765,7 @@ class Parser {
     Section sec;
     sec.header_begin = line_begin;
     sec.table = table;
+    sec.depth = static_cast<std::uint32_t>(depth);
     ix_.sections.push_back(sec);
     ix_.nodes[table].section = static_cast<std::uint32_t>(ix_.sections.size() - 1);
   }

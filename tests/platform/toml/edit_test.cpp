@@ -310,3 +310,33 @@ TEST(TomlErrors, NameLineAndColumn) {
 
 }  // namespace
 }  // namespace zarnwick::platform::toml
+
+namespace zarnwick::platform::toml {
+namespace {
+
+TEST(TomlLimits, DeepNestingIsRefusedNotOverflowed) {
+  auto nested = [](int n) { return "a = " + std::string(static_cast<std::size_t>(n), '[') + std::string(static_cast<std::size_t>(n), ']') + "\n"; };
+  auto dotted = [](int n) {
+    std::string k = "[k";
+    for (int i = 1; i < n; ++i) k += ".k";
+    return k + "]\n";
+  };
+  auto inline_tables = [](int n) {
+    std::string t = "x = ";
+    for (int i = 0; i < n; ++i) t += "{ a = ";
+    t += "1";
+    for (int i = 0; i < n; ++i) t += " }";
+    return t + "\n";
+  };
+  EXPECT_TRUE(Document::parse(nested(150)));
+  EXPECT_TRUE(Document::parse(inline_tables(150)));
+  EXPECT_TRUE(Document::parse(dotted(90)));
+  for (const std::string& text : {nested(5000), dotted(200000), inline_tables(4000)}) {
+    auto doc = Document::parse(text);
+    ASSERT_FALSE(doc);
+    EXPECT_NE(doc.error().text().find("nested too deeply"), std::string::npos) << doc.error().text().substr(0, 80);
+  }
+}
+
+}  // namespace
+}  // namespace zarnwick::platform::toml
