@@ -147,10 +147,7 @@ const TerminalOverrides* find_terminal_assignment(const std::vector<TerminalAssi
 }
 
 std::optional<std::string> palette_role_hex(const DesignModel& design, model::PaletteRole role) {
-  const auto& roles = design.global.palette.roles;
-  auto it = roles.find(role);
-  if (it == roles.end()) return std::nullopt;
-  return model::format_hex(it->second);
+  return model::role_hex(design.global.palette.roles, role);
 }
 
 // ---- writing -----------------------------------------------------------------------------
