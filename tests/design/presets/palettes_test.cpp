@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/presets/commands.hpp"
+#include "lib/commands/catalogue.hpp"
 
 namespace zarnwick::design::presets {
 namespace {
@@ -72,6 +73,10 @@ TEST(PalettePresetList, FallbackColoursForTheDefaultPalette) {
 }
 
 TEST(PalettePresetList, CommandReply) {
+  const auto* row = lib::commands::find_command("v2_list_palette_presets");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->handler, &v2_list_palette_presets);
+  EXPECT_EQ(row->kind, lib::commands::CommandKind::Sync);
   auto reply = v2_list_palette_presets(lib::commands::Args{});
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(platform::json::write_compact(*reply), serialize_palette_preset(list_palette_presets()));
