@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/files.hpp"
 #include "lib/utf8.hpp"
 #include "system/process/process.hpp"
 #include "system/text/text.hpp"
@@ -283,8 +284,8 @@ std::vector<DetectedComponent> detect_shells(const fs::path& etc_shells) {
   }
   struct stat st {};
   if (::stat(etc_shells.c_str(), &st) != 0) return shells;
-  auto content = read_small_file(etc_shells);
-  if (!content || !lib::is_valid_utf8(*content)) return shells;
+  auto content = lib::read_text_file(etc_shells);
+  if (!content) return shells;
   std::vector<std::string> kept;
   for (auto raw : text::split_lines(*content)) {
     auto line = text::trim(raw);

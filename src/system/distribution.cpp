@@ -1,14 +1,10 @@
 #include "system/distribution.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include "lib/utf8.hpp"
+#include "lib/files.hpp"
 #include "system/process/process.hpp"
 #include "system/text/text.hpp"
 
@@ -38,19 +34,6 @@ std::string unquote(std::string_view v) {
   replace_all("\\\\", "\\");
   replace_all("\\$", "$");
   return s;
-}
-
-std::optional<std::string> read_whole_utf8(const std::filesystem::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  std::string text = ss.str();
-  if (!lib::is_valid_utf8(text)) return std::nullopt;
-  return text;
 }
 
 struct FamilyRow {
@@ -133,7 +116,7 @@ std::optional<DistributionInfo> parse_os_release(std::string_view content) {
 
 std::optional<DistributionInfo> read_os_release_from(std::span<const std::filesystem::path> files) {
   for (const auto& f : files) {
-    auto content = read_whole_utf8(f);
+    auto content = lib::read_text_file(f);  // missing, unreadable, not a regular file or not UTF-8: skipped
     if (!content) continue;
     if (auto d = parse_os_release(*content)) return d;
   }

@@ -231,6 +231,8 @@ std::string serialize_system_info_pretty(const SystemInfo& v) { return json::wri
 
 // ---- reading ----------------------------------------------------------------------------
 
+json_read::Read<SystemInfo> read_system_info_value(const Json& value) { return read_info(value); }
+
 std::expected<SystemInfo, std::string> read_system_info(std::string_view text) { return read_text<SystemInfo>(text, read_info); }
 
 std::expected<SystemInfo, std::string> read_system_info(const Json& value) {

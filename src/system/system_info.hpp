@@ -8,6 +8,7 @@
 
 #include "lib/app_error.hpp"
 #include "platform/json/json.hpp"
+#include "system/json_read.hpp"
 
 namespace zarnwick::system {
 
@@ -119,5 +120,7 @@ std::string serialize_system_info_pretty(const SystemInfo& v);
 // The error is the reading message; read from text it ends with " at line L column C".
 std::expected<SystemInfo, std::string> read_system_info(std::string_view text);
 std::expected<SystemInfo, std::string> read_system_info(const Json& value);
+// The same reader for a snapshot inside a larger record; the fault keeps its place.
+json_read::Read<SystemInfo> read_system_info_value(const Json& value);
 
 }  // namespace zarnwick::system
