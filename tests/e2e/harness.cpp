@@ -27,6 +27,9 @@ return {
   href: location.href,
   title: document.title,
   hasRoot: document.getElementById("root") !== null,
+  // React marks the container it renders into: proof that the page script ran.
+  mounted: Object.keys(document.getElementById("root") ?? {}).some((k) => k.startsWith("__reactContainer")),
+  bodyBackground: getComputedStyle(document.body).backgroundColor,
   inlineScriptRan: window.__inlineRan === true,
   newWindowOpened: window.open("zarnwick://localhost/index.html") !== null,
   stored,

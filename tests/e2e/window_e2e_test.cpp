@@ -51,6 +51,11 @@ TEST_F(WindowE2E, PageCallsReachTheDispatcherAndComeBackAsEnvelopes) {
   EXPECT_EQ(r["href"], "zarnwick://localhost/index.html");
   EXPECT_EQ(r["title"], "Zarnwick");
   EXPECT_EQ(r["hasRoot"], true);
+#ifdef ZW_UI_EMBEDDED
+  // The real page: its module script and style sheet load from the own scheme under the policy.
+  EXPECT_EQ(r["mounted"], true);
+  EXPECT_EQ(r["bodyBackground"], "rgb(14, 17, 22)");
+#endif
 
   EXPECT_EQ(r["language"], Json::parse(R"({"resolved":null})"));
   EXPECT_EQ(r["unknown"], Json::parse(R"({"rejected":"Command no_such_command not found"})"));
