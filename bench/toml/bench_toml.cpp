@@ -44,6 +44,17 @@ void BM_ZarnwickParsePrint(benchmark::State& state) {
 }
 BENCHMARK(BM_ZarnwickParsePrint)->Unit(benchmark::kMicrosecond);
 
+// One value replaced in the same document: the splice and the check of the new text.
+void BM_ZarnwickSetOneKey(benchmark::State& state) {
+  auto doc = zarnwick::platform::toml::Document::parse(text());
+  int i = 0;
+  for (auto _ : state) {
+    auto r = doc->set_integer({"module_7"}, "min_time", ++i);
+    if (!r) state.SkipWithError(r.error().text().c_str());
+  }
+}
+BENCHMARK(BM_ZarnwickSetOneKey)->Unit(benchmark::kMicrosecond);
+
 void BM_TomlplusplusParse(benchmark::State& state) {
   const std::string& t = text();
   for (auto _ : state) {
