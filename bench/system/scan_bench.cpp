@@ -1,7 +1,6 @@
 // Cost of the system snapshot on this machine: a full scan (every version probe and the
 // fc-list queries) and a call served from the cache.
 #include <benchmark/benchmark.h>
-#include <spdlog/spdlog.h>
 
 #include "system/scan.hpp"
 
@@ -9,7 +8,6 @@ namespace {
 using namespace zarnwick::system;
 
 void BM_ScanSystemCold(benchmark::State& state) {
-  spdlog::set_level(spdlog::level::warn);
   for (auto _ : state) {
     testing::reset_scan_cache();
     benchmark::DoNotOptimize(scan_system());
@@ -18,7 +16,6 @@ void BM_ScanSystemCold(benchmark::State& state) {
 BENCHMARK(BM_ScanSystemCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ScanSystemCached(benchmark::State& state) {
-  spdlog::set_level(spdlog::level::warn);
   testing::reset_scan_cache();
   scan_system();
   for (auto _ : state) benchmark::DoNotOptimize(scan_system());

@@ -5,12 +5,13 @@
 #include <shared_mutex>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
+#include "logging/logging.hpp"
 #include "system/detection.hpp"
 #include "system/distribution.hpp"
 #include "system/fonts.hpp"
 #include "system/glyphs.hpp"
+#include "system/process/process.hpp"
 #include "system/session.hpp"
 
 namespace zarnwick::system {
@@ -53,8 +54,8 @@ std::string debug_opt(const std::optional<T>& v, auto show) {
 }
 
 void log_detected(const SystemInfo& s) {
-  if (!spdlog::should_log(spdlog::level::info)) return;
-  auto quoted = [](const std::string& t) { return fmt::format("\"{}\"", t); };
+  if (!logging::enabled(logging::Level::Info, "zarnwick_lib::system")) return;
+  auto quoted = [](const std::string& t) { return process::debug_quote(t); };
   std::optional<std::string> distro;
   if (s.distribution) distro = s.distribution->pretty_name;
   std::optional<CompositorKind> compositor;
@@ -62,10 +63,12 @@ void log_detected(const SystemInfo& s) {
   std::optional<std::string> term, shell;
   if (s.active_terminal) term = s.active_terminal->id;
   if (s.active_shell) shell = s.active_shell->id;
-  spdlog::info("System detected: distro={}, desktop={}, session={}, compositor={}, active_term={}, active_shell={}",
-               debug_opt(distro, quoted), debug_opt(s.desktop_environment, [](const auto& d) { return debug_form(d); }),
-               enum_name(s.session_type), debug_opt(compositor, [](const auto& c) { return debug_form(c); }),
-               debug_opt(term, quoted), debug_opt(shell, quoted));
+  logging::log_formatted(
+      logging::Level::Info, "zarnwick_lib::system",
+      "System detected: distro={}, desktop={}, session={}, compositor={}, active_term={}, active_shell={}",
+      debug_opt(distro, quoted), debug_opt(s.desktop_environment, [](const auto& d) { return debug_form(d); }),
+      enum_name(s.session_type), debug_opt(compositor, [](const auto& c) { return debug_form(c); }),
+      debug_opt(term, quoted), debug_opt(shell, quoted));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "system/json_read.hpp"
+#include "system/process/process.hpp"
 
 namespace zarnwick::system {
 namespace json = platform::json;
@@ -145,7 +146,7 @@ std::string_view enum_name(CompositorKind::Kind v) { return name_in(kCompositorN
 namespace {
 template <class T>
 std::string debug_with_text(const T& v) {
-  if (v.kind == T::Kind::Other) return fmt::format("Other(\"{}\")", v.other);
+  if (v.kind == T::Kind::Other) return fmt::format("Other({})", process::debug_quote(v.other));
   return std::string(enum_name(v.kind));
 }
 template <class T>

@@ -1,10 +1,15 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "logging/logging.hpp"
 #include "support/temp_home.hpp"
+#include "system/distribution.hpp"
 #include "system/scan.hpp"
 
 namespace zarnwick::system {
@@ -136,6 +141,35 @@ TEST_F(ScanCache, BareMachineStillGivesASnapshot) {
   EXPECT_EQ(s.optional_programs.size(), 10u);
   if (fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"))
     EXPECT_NE(std::find(s.fonts.begin(), s.fonts.end(), "DejaVuSansMono"), s.fonts.end());  // the folder fallback
+}
+
+TEST_F(ScanCache, LogsWhatWasDetected) {
+  home_.set_env("SPDLOG_LEVEL", "info");
+  logging::init_logging();
+  if (!logging::enabled(logging::Level::Info, "zarnwick_lib::system")) GTEST_SKIP() << "info records are filtered out";
+  home_.set_env("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+  home_.set_env("XDG_SESSION_TYPE", "wayland");
+  home_.set_env("TERM_PROGRAM", "WezTerm");
+  home_.set_env("SHELL", (test::fakes_bin() / "nu").string());
+  fs::path captured = home_.root() / "stderr.txt";
+  std::fflush(stderr);
+  int saved = ::dup(2);
+  int fd = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(fd, 2);
+  ::close(fd);
+  scan_system();
+  scan_system();  // served from the cache: no second record
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::string distro = "None";
+  if (auto d = read_os_release()) distro = "Some(\"" + d->pretty_name + "\")";
+  std::string log = test::read_file(captured);
+  std::string expected = " INFO  zarnwick_lib::system] System detected: distro=" + distro +
+                         ", desktop=Some(Gnome), session=Wayland, compositor=Some(Mutter), "
+                         "active_term=Some(\"wezterm\"), active_shell=Some(\"nushell\")\n";
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
+  EXPECT_EQ(log.find("System detected"), log.rfind("System detected"));
 }
 
 }  // namespace

@@ -22,12 +22,14 @@
 
 #include "lib/utf8.hpp"
 #include "system/text/text.hpp"
-#include "system/process/process_log.hpp"
+#include "logging/logging.hpp"
 
 extern char** environ;
 
 namespace zarnwick::system::process {
 namespace {
+
+constexpr const char* kLogTarget = "zarnwick_lib::system::process";
 
 using Clock = std::chrono::steady_clock;
 
@@ -402,15 +404,15 @@ std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector
       std::string_view program;
       const std::vector<std::string>& args;
       void operator()(const StartFailure& s) const {
-        log_debug(fmt::format("Failed to execute probe command {} with args {}: {}", debug_quote(program),
-                              debug_list(args), s.text));
+        ZW_LOG_DEBUG(kLogTarget, "Failed to execute probe command {} with args {}: {}", debug_quote(program),
+                     debug_list(args), s.text);
       }
       void operator()(const WaitFailure& w) const {
-        log_debug(fmt::format("Failed waiting for probe command {}: {}", debug_quote(program), w.text));
+        ZW_LOG_DEBUG(kLogTarget, "Failed waiting for probe command {}: {}", debug_quote(program), w.text);
       }
       void operator()(const TimedOut&) const {
-        log_debug(fmt::format("Probe command {} with args {} timed out after {}s", debug_quote(program),
-                              debug_list(args), kProbeTimeout.count()));
+        ZW_LOG_DEBUG(kLogTarget, "Probe command {} with args {} timed out after {}s", debug_quote(program),
+                     debug_list(args), kProbeTimeout.count());
       }
       void operator()(const OutputTooLarge&) const {}
     };
@@ -427,7 +429,7 @@ std::optional<std::string> probe_version_isolated(std::string_view program, cons
   if (auto t = get_env("TMPDIR"); t && !t->empty()) tmp = *t;
   std::string tmpl = tmp + "/zarnwick-probe-home.XXXXXX";
   if (!::mkdtemp(tmpl.data())) {  // mkdtemp creates the folder exclusively with mode 0700
-    log_warn(fmt::format("no throw-away HOME for the version probe of {}; skipped", debug_quote(program)));
+    ZW_LOG_WARN(kLogTarget, "no throw-away HOME for the version probe of {}; skipped", debug_quote(program));
     return std::nullopt;
   }
   const std::string& home = tmpl;

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "logging/logging.hpp"
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
 
@@ -418,6 +420,32 @@ TEST(ProbeVersionIsolated, StandInsAndThrowAwayHome) {
   // No usable temporary folder: nothing, and nothing started.
   home.set_env("TMPDIR", (home.root() / "missing").string());
   EXPECT_EQ(probe_version_isolated("starship", {"--version"}), std::nullopt);
+}
+
+TEST(RunProbe, ProblemsAreLoggedUnderTheRunnerTarget) {
+  TempHome home;
+  home.set_env("SPDLOG_LEVEL", "info,zarnwick_lib::system::process=debug");
+  logging::init_logging();
+  if (!logging::enabled(logging::Level::Debug, "zarnwick_lib::system::process"))
+    GTEST_SKIP() << "the logger was set up earlier in this process with another filter";
+  fs::path captured = home.root() / "stderr.txt";
+  std::fflush(stderr);
+  int saved = ::dup(2);
+  int fd = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(fd, 2);
+  ::close(fd);
+  EXPECT_FALSE(run_probe("zw-no-such-program", {"--version", "a\"b"}, 1024, {}).has_value());
+  home.set_env("TMPDIR", (home.root() / "missing").string());
+  EXPECT_FALSE(probe_version_isolated("zw-no-such-program", {"--version"}).has_value());
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::string log = test::read_file(captured);
+  EXPECT_THAT(log, HasSubstr(" DEBUG zarnwick_lib::system::process] Failed to execute probe command "
+                             "\"zw-no-such-program\" with args [\"--version\", \"a\\\"b\"]: "
+                             "No such file or directory (os error 2)\n"));
+  EXPECT_THAT(log, HasSubstr(" WARN  zarnwick_lib::system::process] no throw-away HOME for the version probe of "
+                             "\"zw-no-such-program\"; skipped\n"));
 }
 
 TEST(DebugForms, QuotesAndLists) {
