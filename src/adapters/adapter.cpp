@@ -7,18 +7,6 @@
 #include "adapters/paths.hpp"
 
 namespace zarnwick::adapters {
-namespace {
-
-bool equal_folding_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string_view integration_target_name(const IntegrationTarget& target) {
   static constexpr std::string_view names[] = {"DedicatedFile", "IncludeDirective", "ManagedBlock", "StructuredMerge"};
@@ -70,7 +58,7 @@ Result<void> SysinfoAdapter::sysinfo_write_file(std::string_view content) const 
 // ---- lookups and shared file operations --------------------------------------------------
 TerminalAdapterHandle find_terminal_adapter(const std::vector<TerminalAdapterHandle>& terminals, std::string_view id) {
   for (const auto& adapter : terminals)
-    if (adapter && equal_folding_ascii(adapter->adapter_id(), id)) return adapter;
+    if (adapter && capabilities::ascii_equal_folded(adapter->adapter_id(), id)) return adapter;
   return nullptr;
 }
 

@@ -93,8 +93,33 @@ struct ReportMember {
   std::string_view feature_id;
   CapabilityStatus TerminalCapabilityReport::*field;
 };
-// The 19 members in report order.
-const std::vector<ReportMember>& report_members();
+// The 19 members in report order (header-only, so writers of the report need no link here).
+inline const std::vector<ReportMember>& report_members() {
+  using R = TerminalCapabilityReport;
+  static const std::vector<ReportMember> members = {
+      {"font_custom", "font.custom", &R::font_custom},
+      {"cursor_shape", "cursor.shape", &R::cursor_shape},
+      {"cursor_blink", "cursor.blink", &R::cursor_blink},
+      {"cursor_trail", "cursor.trail", &R::cursor_trail},
+      {"prompt_starship", "prompt.starship", &R::prompt_starship},
+      {"fastfetch_support", "sysinfo.fastfetch", &R::fastfetch_support},
+      {"opacity_support", "window.transparency", &R::opacity_support},
+      {"blur_support", "window.background_blur", &R::blur_support},
+      {"cursor_color", "cursor.color", &R::cursor_color},
+      {"custom_palette", "colors.custom_palette", &R::custom_palette},
+      {"padding", "window.padding", &R::padding},
+      {"logo_image", "logo.image", &R::logo_image},
+      {"background_image", "window.background_image", &R::background_image},
+      {"background_image_position", "window.background_image_position", &R::background_image_position},
+      {"background_image_scaling", "window.background_image_scaling", &R::background_image_scaling},
+      {"background_image_flip", "window.background_image_flip", &R::background_image_flip},
+      {"hide_decorations", "window.hide_decorations", &R::hide_decorations},
+      {"font_line_height", "font.line_height", &R::font_line_height},
+      {"font_letter_spacing", "font.letter_spacing", &R::font_letter_spacing},
+  };
+  return members;
+}
+
 
 // The 28 features in catalogue order, descriptions in the interface language of this moment.
 std::vector<CatalogEntry> capability_catalog();
@@ -109,6 +134,10 @@ CapabilityStatus pick_feature_support(const std::vector<FeatureSupport>& list, s
 TerminalCapabilityReport build_capability_report(std::string terminal_id, const std::vector<FeatureSupport>& list);
 // Every member "partial" with the could-not-be-determined text (for a failed report).
 TerminalCapabilityReport undetermined_capability_report(std::string terminal_id);
+
+// Tool ids compare with ASCII letters folded to lower case; other bytes exactly.
+inline char ascii_fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool ascii_equal_folded(std::string_view a, std::string_view b);
 
 // An entry with this id (ASCII case folded) that is available.
 bool is_component_detected(const std::vector<system::DetectedComponent>& components, std::string_view id);

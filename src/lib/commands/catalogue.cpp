@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "adapters/registry/commands.hpp"
 #include "design/presets/commands.hpp"
 #include "lib/commands/language.hpp"
 #include "system/commands.hpp"
@@ -186,7 +187,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_get_preview_identity", Async, Plain, args(), nullptr},
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), nullptr},
     {"v2_get_system_status", Async, Plain, args(), nullptr},
-    {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), nullptr},
+    {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
     {"v2_get_theme_pair", Async, Plain, args(), nullptr},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), nullptr},
     {"v2_import_mirv", Async, Plain, args(text("content")), nullptr},

@@ -1,0 +1,25 @@
+// The one table that plugs the adapters in. To add one: put its factory's address in its row
+// and add its module to this folder's CMakeLists.txt DEPS.
+#include "adapters/registry/registry.hpp"
+
+namespace zarnwick::adapters::registry {
+
+const AdapterFactories& adapter_factories() {
+  static const AdapterFactories factories{
+      .kitty = nullptr,
+      .konsole = nullptr,
+      .alacritty = nullptr,
+      .ghostty = nullptr,
+      .terminator = nullptr,
+      .wezterm = nullptr,
+      .foot = nullptr,
+      .fish = nullptr,
+      .bash = nullptr,
+      .zsh = nullptr,
+      .starship = nullptr,
+      .fastfetch = nullptr,
+  };
+  return factories;
+}
+
+}  // namespace zarnwick::adapters::registry

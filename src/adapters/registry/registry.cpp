@@ -1,0 +1,142 @@
+#include "adapters/registry/registry.hpp"
+
+#include <fmt/format.h>
+
+#include "lib/paths.hpp"
+#include "lib/unicode.hpp"
+#include "system/process/process.hpp"
+#include "system/scan.hpp"
+
+namespace zarnwick::adapters::registry {
+namespace {
+
+struct PlaceRow {
+  std::string_view id;
+  std::string_view display_name;
+  AdapterKind kind;
+};
+constexpr PlaceRow kPlaces[] = {
+    {"kitty", "Kitty", AdapterKind::Terminal},
+    {"konsole", "KDE Konsole", AdapterKind::Terminal},
+    {"alacritty", "Alacritty", AdapterKind::Terminal},
+    {"ghostty", "Ghostty", AdapterKind::Terminal},
+    {"terminator", "Terminator", AdapterKind::Terminal},
+    {"wezterm", "WezTerm", AdapterKind::Terminal},
+    {"foot", "Foot", AdapterKind::Terminal},
+    {"fish", "Fish Shell", AdapterKind::Shell},
+    {"bash", "GNU Bash", AdapterKind::Shell},
+    {"zsh", "Zsh", AdapterKind::Shell},
+    {"starship", "Starship Cross-Shell Prompt", AdapterKind::Prompt},
+    {"fastfetch", "Fastfetch", AdapterKind::Sysinfo},
+};
+
+Path config_or_fallback() {
+  auto config = lib::user_config_dir();
+  return config ? *config : Path(".config");
+}
+
+template <class List, class Factory, class Data>
+void add(List& list, bool& available, Factory factory, const Data& data) {
+  if (!factory) return;
+  if (auto adapter = factory(data)) {
+    list.push_back(std::move(adapter));
+    available = true;
+  }
+}
+
+}  // namespace
+
+const AdapterPlace* AdapterRegistry::place(std::string_view id) const {
+  for (const auto& p : places)
+    if (capabilities::ascii_equal_folded(p.id, id)) return &p;
+  return nullptr;
+}
+
+AdapterData build_adapter_data() {
+  AdapterData d;
+  // Every folder is looked up afresh for each adapter that needs it.
+  d.kitty.folder = config_or_fallback() / "kitty";
+  {
+    auto data = lib::user_data_dir();
+    d.konsole.profile_folder = (data ? *data : Path(".local/share")) / "konsole";
+    d.konsole.config_folder = config_or_fallback();
+  }
+  d.alacritty.folder = config_or_fallback() / "alacritty";
+  d.ghostty.folder = config_or_fallback() / "ghostty";
+  d.terminator.folder = config_or_fallback() / "terminator";
+  d.wezterm.folder = config_or_fallback() / "wezterm";
+  if (auto home = lib::user_home_dir()) d.wezterm.legacy_file = *home / ".wezterm.lua";
+  d.foot.folder = config_or_fallback() / "foot";
+  if (auto foot = system::process::find_executable("foot"))
+    d.foot.version = system::process::probe_version_isolated(*foot, {"--version"});
+  d.fish.folder = config_or_fallback() / "fish";
+  d.fish.conf_d_mode = false;
+  {
+    auto home = lib::user_home_dir();
+    const Path base = home ? *home : Path("~");
+    d.bash.start_file = base / ".bashrc";
+    d.zsh.start_file = base / ".zshrc";
+  }
+  d.starship = starship_config_path();
+  {
+    auto config = lib::user_config_dir();
+    d.legacy_animation_dir = (config ? *config : Path("~/.config")) / "mirevane" / "animation";
+  }
+  return d;
+}
+
+AdapterRegistry build_adapter_registry(const AdapterData& data, const AdapterFactories& f) {
+  AdapterRegistry r;
+  bool available[std::size(kPlaces)] = {};
+  add(r.terminals, available[0], f.kitty, data.kitty);
+  add(r.terminals, available[1], f.konsole, data.konsole);
+  add(r.terminals, available[2], f.alacritty, data.alacritty);
+  add(r.terminals, available[3], f.ghostty, data.ghostty);
+  add(r.terminals, available[4], f.terminator, data.terminator);
+  add(r.terminals, available[5], f.wezterm, data.wezterm);
+  add(r.terminals, available[6], f.foot, data.foot);
+  add(r.shells, available[7], f.fish, data.fish);
+  add(r.shells, available[8], f.bash, data.bash);
+  add(r.shells, available[9], f.zsh, data.zsh);
+  add(r.prompts, available[10], f.starship, data.starship);
+  if (f.fastfetch)
+    if (auto adapter = f.fastfetch()) {
+      r.sysinfo.push_back(std::move(adapter));
+      available[11] = true;
+    }
+  r.legacy_animation_dir = std::make_shared<const Path>(data.legacy_animation_dir);
+  for (std::size_t i = 0; i < std::size(kPlaces); ++i)
+    r.places.push_back(AdapterPlace{kPlaces[i].id, kPlaces[i].display_name, kPlaces[i].kind, available[i]});
+  return r;
+}
+
+AdapterRegistry build_adapter_registry() { return build_adapter_registry(build_adapter_data(), adapter_factories()); }
+
+std::expected<std::string, std::string> resolve_terminal_id(const AdapterRegistry& registry, std::string_view id) {
+  std::string lowered(lib::trim_unicode(id));
+  for (char& c : lowered) c = capabilities::ascii_fold(c);
+  if (find_terminal_adapter(registry.terminals, lowered)) return lowered;
+  return std::unexpected(
+      fmt::format(fmt::runtime(lib::lang_text("Unbekanntes Terminal: {}", "Unknown terminal: {}")), lowered));
+}
+
+std::expected<std::string, std::string> resolve_terminal_id(std::string_view id) {
+  return resolve_terminal_id(build_adapter_registry(), id);
+}
+
+std::expected<capabilities::TerminalCapabilityReport, std::string> terminal_capability_report(
+    const AdapterRegistry& registry, const SystemInfo& snapshot, std::string_view id) {
+  auto resolved = resolve_terminal_id(registry, id);
+  if (!resolved) return std::unexpected(resolved.error());
+  auto list = capabilities::terminal_capabilities(snapshot, {*resolved, std::nullopt});
+  return capabilities::build_capability_report(*resolved, list);
+}
+
+std::expected<capabilities::TerminalCapabilityReport, std::string> terminal_capability_report(std::string_view id) {
+  auto resolved = resolve_terminal_id(id);
+  if (!resolved) return std::unexpected(resolved.error());
+  auto list = capabilities::terminal_capabilities(system::scan_system(), {*resolved, std::nullopt});
+  return capabilities::build_capability_report(*resolved, list);
+}
+
+}  // namespace zarnwick::adapters::registry

@@ -1,0 +1,275 @@
+#include "adapters/registry/registry.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "lib/lang_guard.hpp"
+
+#include "adapters/registry/commands.hpp"
+#include "lib/app_error.hpp"
+#include "support/temp_home.hpp"
+#include "system/scan.hpp"
+
+extern char** environ;
+
+namespace zarnwick::adapters::registry {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempHome;
+
+using LanguageGuard = test::LanguageScope;
+
+// A terminal adapter that only knows its id; enough to occupy a place in the registry.
+class IdOnlyAdapter final : public TerminalAdapter {
+ public:
+  IdOnlyAdapter(std::string id, Path folder) : id_(std::move(id)), folder_(std::move(folder)) {}
+  std::string adapter_id() const override { return id_; }
+  std::string adapter_display_name() const override { return id_; }
+  IntegrationTarget adapter_config_paths() const override { return DedicatedFile{folder_}; }
+  Result<std::optional<TerminalApplyRequest>> adapter_read_current() const override { return std::nullopt; }
+  Result<std::vector<lib::SavedPath>> adapter_removal_changes(const RemovalContext&) const override {
+    return std::vector<lib::SavedPath>{};
+  }
+  std::optional<PreviewLaunch> adapter_preview_launch(const Path&) const override { return std::nullopt; }
+  Issues adapter_validate_request(const TerminalApplyRequest&) const override { return {}; }
+  Result<PlannedComponent> adapter_generate(const TerminalApplyRequest&) const override { return PlannedComponent{}; }
+  Result<void> adapter_write_managed_file(std::string_view) const override { return {}; }
+  std::vector<Path> adapter_files() const override { return {folder_}; }
+
+ private:
+  std::string id_;
+  Path folder_;
+};
+
+std::shared_ptr<const TerminalAdapter> make_test_kitty(const KittyAdapterData& d) {
+  return std::make_shared<IdOnlyAdapter>("kitty", d.folder);
+}
+std::shared_ptr<const TerminalAdapter> make_test_foot(const FootAdapterData& d) {
+  return std::make_shared<IdOnlyAdapter>("foot", d.folder);
+}
+
+AdapterFactories kitty_and_foot() {
+  AdapterFactories f;
+  f.kitty = make_test_kitty;
+  f.foot = make_test_foot;
+  return f;
+}
+
+TEST(AdapterRegistry, PlacesWithoutAdaptersAreEmptyAndReportedUnavailable) {
+  TempHome home;
+  home.set_env("PATH", home.root().string());  // no foot: nothing to probe
+  auto r = build_adapter_registry(build_adapter_data(), AdapterFactories{});
+  EXPECT_TRUE(r.terminals.empty());
+  EXPECT_TRUE(r.shells.empty());
+  EXPECT_TRUE(r.prompts.empty());
+  EXPECT_TRUE(r.sysinfo.empty());
+  ASSERT_EQ(r.places.size(), 12u);
+  EXPECT_EQ(r.places[1].display_name, "KDE Konsole");
+  EXPECT_EQ(r.places[10].id, "starship");
+  for (const auto& p : r.places) EXPECT_FALSE(p.available) << p.id;
+  ASSERT_NE(r.place("FOOT"), nullptr);
+  EXPECT_EQ(r.place("foot")->kind, AdapterKind::Terminal);
+  EXPECT_EQ(r.place("tmux"), nullptr);
+  EXPECT_EQ(find_terminal_adapter(r.terminals, "kitty"), nullptr);
+  LanguageGuard en(true);
+  EXPECT_EQ(resolve_terminal_id(r, "Kitty"), std::unexpected(std::string("Unknown terminal: kitty")));
+}
+
+TEST(AdapterRegistry, LookupFoldsAsciiCaseOnly) {
+  TempHome home;
+  home.set_env("PATH", home.root().string());
+  auto r = build_adapter_registry(build_adapter_data(), kitty_and_foot());
+  ASSERT_EQ(r.terminals.size(), 2u);
+  EXPECT_EQ(r.terminals[0]->adapter_id(), "kitty");  // fixed order
+  EXPECT_EQ(r.terminals[1]->adapter_id(), "foot");
+  EXPECT_TRUE(r.place("kitty")->available);
+  EXPECT_FALSE(r.place("konsole")->available);
+  auto found = find_terminal_adapter(r.terminals, "KITTY");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found.get(), r.terminals[0].get());  // a new handle to the same adapter
+  EXPECT_EQ(find_terminal_adapter(r.terminals, "kitty "), nullptr);
+  EXPECT_EQ(find_terminal_adapter(r.terminals, ""), nullptr);
+  EXPECT_EQ(resolve_terminal_id(r, "  Foot\t"), "foot");
+  LanguageGuard de(false);
+  EXPECT_EQ(resolve_terminal_id(r, "WezTerm"), std::unexpected(std::string("Unbekanntes Terminal: wezterm")));
+}
+
+TEST(AdapterRegistry, ConstructionDataFromTheFolders) {
+  TempHome home;
+  home.set_env("PATH", home.root().string());
+  home.set_env("XDG_DATA_HOME", (home.home() / "data").string());
+  home.set_env("STARSHIP_CONFIG", std::nullopt);
+  const AdapterData d = build_adapter_data();
+  EXPECT_EQ(d.kitty.folder, home.config() / "kitty");
+  EXPECT_FALSE(d.kitty.include_confinement);
+  EXPECT_EQ(d.konsole.profile_folder, home.home() / "data/konsole");
+  EXPECT_EQ(d.konsole.config_folder, home.config());
+  EXPECT_EQ(d.terminator.folder, home.config() / "terminator");
+  EXPECT_EQ(d.wezterm.legacy_file, home.home() / ".wezterm.lua");
+  EXPECT_EQ(d.fish.folder, home.config() / "fish");
+  EXPECT_FALSE(d.fish.conf_d_mode);
+  EXPECT_EQ(d.bash.start_file, home.home() / ".bashrc");
+  EXPECT_EQ(d.zsh.start_file, home.home() / ".zshrc");
+  EXPECT_EQ(d.starship.config_path, home.config() / "starship.toml");
+  EXPECT_EQ(d.starship.timeout, std::chrono::seconds(10));
+  EXPECT_EQ(d.legacy_animation_dir, home.config() / "mirevane/animation");
+  auto r = build_adapter_registry(d, AdapterFactories{});
+  ASSERT_NE(r.legacy_animation_dir, nullptr);
+  EXPECT_EQ(*r.legacy_animation_dir, home.config() / "mirevane/animation");
+}
+
+// A stand-in foot that logs the home it was started with.
+fs::path write_logging_foot(const TempHome& home) {
+  const fs::path dir = home.root() / "footbin";
+  fs::create_directories(dir);
+  const fs::path script = dir / "foot";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo \"foot HOME=$HOME XDG_CONFIG_HOME=$XDG_CONFIG_HOME $*\" >> \""
+                        << home.fake_log().string() << "\"\n"
+                           "echo 'foot version: 9.8.7 +pgo'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return dir;
+}
+
+TEST(AdapterRegistry, FootVersionProbeRunsUnderAThrowAwayHome) {
+  TempHome home;
+  const fs::path dir = write_logging_foot(home);
+  home.set_env("PATH", dir.string() + ":/usr/bin:/bin");
+  const AdapterData d = build_adapter_data();
+  EXPECT_EQ(d.foot.version, "9.8.7");
+  const std::string log = home.read_fake_log();
+  ASSERT_NE(log.find("--version"), std::string::npos) << log;
+  EXPECT_EQ(log.find("HOME=" + home.home().string() + " "), std::string::npos) << log;
+  EXPECT_EQ(log.find("XDG_CONFIG_HOME=" + home.config().string()), std::string::npos) << log;
+}
+
+TEST(AdapterRegistry, NoFootOnPathStartsNothing) {
+  TempHome home;
+  write_logging_foot(home);  // exists, but not on PATH
+  home.set_env("PATH", (home.root() / "empty").string());
+  const AdapterData d = build_adapter_data();
+  EXPECT_FALSE(d.foot.version);
+  EXPECT_EQ(home.read_fake_log(), "");
+}
+
+TEST(AdapterRegistry, RealFootVersion) {
+  if (!fs::exists("/usr/bin/foot")) GTEST_SKIP() << "foot is not installed";
+  TempHome home;
+  home.set_env("PATH", "/usr/bin:/bin");
+  const AdapterData d = build_adapter_data();
+  ASSERT_TRUE(d.foot.version);
+  EXPECT_TRUE(d.foot.version->starts_with("1.")) << *d.foot.version;
+}
+
+system::DetectedComponent available(std::string id, std::optional<std::string> version = std::nullopt) {
+  system::DetectedComponent c;
+  c.id = std::move(id);
+  c.available = true;
+  c.version = std::move(version);
+  return c;
+}
+
+TEST(CapabilityReport, ResolvesTheIdAndFillsTheMembers) {
+  TempHome home;
+  home.set_env("PATH", home.root().string());
+  auto r = build_adapter_registry(build_adapter_data(), kitty_and_foot());
+  SystemInfo s;
+  s.terminals = {available("kitty", "0.37.1")};
+  s.session_type = system::SessionType::X11;
+  LanguageGuard en(true);
+  auto report = terminal_capability_report(r, s, " KITTY ");
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(report->terminal_id, "kitty");
+  EXPECT_EQ(report->cursor_trail.status, "supported");
+  EXPECT_EQ(report->blur_support,
+            (capabilities::CapabilityStatus{"unsupported",
+                                            std::string("Kitty supports background blur only on Wayland (current "
+                                                        "session is X11).")}));
+  EXPECT_EQ(report->prompt_starship.reason, "Benötigt zusätzlich: starship");
+  EXPECT_EQ(terminal_capability_report(r, s, "alacritty"),
+            std::unexpected(std::string("Unknown terminal: alacritty")));
+}
+
+TEST(CapabilityReport, CommandRejectsAnUnknownTerminalWithTheMessage) {
+  TempHome home;
+  LanguageGuard en(true);
+  auto out = v2_get_terminal_capabilities(lib::commands::Args(platform::json::Json{{"terminalId", "no-such-term"}}));
+  ASSERT_FALSE(out);
+  ASSERT_NE(out.error().text(), nullptr);
+  EXPECT_EQ(*out.error().text(), "Unknown terminal: no-such-term");
+}
+
+// Starts Xvfb on a free display number for the life of the object.
+class Xvfb {
+ public:
+  Xvfb() {
+    for (int n = 90; n < 110 && pid_ <= 0; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      display_ = ":" + std::to_string(n);
+      const char* argv[] = {"/usr/bin/Xvfb", display_.c_str(), "-nolisten", "tcp", nullptr};
+      pid_t pid = 0;
+      if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0) pid_ = pid;
+    }
+    for (int i = 0; i < 100 && pid_ > 0 && !fs::exists("/tmp/.X11-unix/X" + display_.substr(1)); ++i) usleep(20'000);
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool running() const { return pid_ > 0 && fs::exists("/tmp/.X11-unix/X" + display_.substr(1)); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// On this machine: kitty 0.26.5 and foot are installed, starship is not (the stand-ins are kept
+// off PATH), and the session is an X11 server from Xvfb.
+TEST(CapabilityReport, ThisMachineUnderXvfb) {
+  if (!fs::exists("/usr/bin/kitty") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "kitty or Xvfb missing";
+  TempHome home;
+  home.set_env("PATH", "/usr/bin:/bin");
+  Xvfb x;
+  ASSERT_TRUE(x.running());
+  home.set_env("DISPLAY", x.display());
+  home.set_env("WAYLAND_DISPLAY", std::nullopt);
+  home.set_env("XDG_SESSION_TYPE", std::nullopt);
+  system::testing::reset_scan_cache();
+  const SystemInfo s = system::scan_system();
+  ASSERT_EQ(s.session_type, system::SessionType::X11);
+  const auto* kitty = capabilities::find_detected_terminal(s.terminals, "kitty");
+  ASSERT_NE(kitty, nullptr);
+  ASSERT_EQ(kitty->version, "0.26.5");
+
+  for (bool english : {true, false}) {
+    LanguageGuard lang(english);
+    auto report = capabilities::build_capability_report(
+        "kitty", capabilities::terminal_capabilities(s, {std::string("kitty"), std::nullopt}));
+    EXPECT_EQ(report.cursor_trail,
+              (capabilities::CapabilityStatus{
+                  "unsupported", lib::lang_text("Die Cursor-Spur braucht Kitty 0.37.0 oder neuer (gefunden: 0.26.5).",
+                                                "Cursor trail requires Kitty 0.37.0 or newer (detected version: 0.26.5).")}));
+    EXPECT_EQ(report.blur_support,
+              (capabilities::CapabilityStatus{
+                  "unsupported",
+                  lib::lang_text("Kitty unterstützt Hintergrund-Weichzeichnen nur unter Wayland (aktuelle Sitzung ist X11).",
+                                 "Kitty supports background blur only on Wayland (current session is X11).")}));
+    EXPECT_EQ(report.prompt_starship,
+              (capabilities::CapabilityStatus{"partial", std::string("Benötigt zusätzlich: starship")}));
+  }
+  system::testing::reset_scan_cache();
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters::registry
