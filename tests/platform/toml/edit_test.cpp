@@ -273,7 +273,9 @@ TEST(TomlWrite, StringsAreEscapedAndReadBack) {
     EXPECT_EQ(quote_string(c.text), c.written);
     auto doc = Document::parse("k = " + c.written + "\n");
     ASSERT_TRUE(doc) << c.written;
-    if (c.text.find('\xFF') == std::string::npos) EXPECT_EQ(doc->value_at({}, "k")->text, c.text);
+    if (c.text.find('\xFF') == std::string::npos) {
+      EXPECT_EQ(doc->value_at({}, "k")->text, c.text);
+    }
   }
   EXPECT_EQ(quote_key("plain_key-1"), "plain_key-1");
   EXPECT_EQ(quote_key("a.b"), "\"a.b\"");
