@@ -315,7 +315,11 @@ std::vector<DetectedComponent> detect_shells(const fs::path& etc_shells) {
 std::optional<DetectedComponent> detect_active_shell(const std::vector<DetectedComponent>& shells) {
   std::optional<std::string> value = env_value("SHELL");
   if (!value) {
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_shell && lib::is_valid_utf8(pw->pw_shell))
+    passwd entry {};
+    passwd* pw = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buf.data(), buf.size(), &pw) == 0 && pw && pw->pw_shell &&
+        lib::is_valid_utf8(pw->pw_shell))
       value = std::string(pw->pw_shell);
   }
   if (!value || text::trim(*value).empty()) return std::nullopt;

@@ -263,6 +263,9 @@ void sanitize_child_env(ChildSpec& child) {
 
 std::expected<StartedChild, std::string> spawn_child(const ChildSpec& child) {
   auto path = find_executable(child.program);
+  // An absolute path that is no executable file is still handed to the system, so that the
+  // failure says why (permission denied, not a regular file).
+  if (!path && !child.program.empty() && child.program.front() == '/') path = child.program;
   if (!path) return std::unexpected(errno_text(ENOENT));
 
   int out_pipe[2] = {-1, -1};

@@ -276,6 +276,10 @@ TEST(RunCaptured, NamesAndArgumentsAreNeverInterpreted) {
   ASSERT_TRUE(std::holds_alternative<StartFailure>(start.error()));
   EXPECT_EQ(std::get<StartFailure>(start.error()).text, "No such file or directory (os error 2)");
   EXPECT_FALSE(run_probe("$(touch " + marker.string() + ")", {}, 1024, {}).has_value());
+  fs::path plain = make_script(home.root() / "bin", "plain", "exit 0", /*exec=*/false);
+  auto denied = run_captured(plain.string(), {}, {}, 1024, 5s);
+  ASSERT_FALSE(denied.has_value());
+  EXPECT_EQ(std::get<StartFailure>(denied.error()).text, "Permission denied (os error 13)");
 
   std::vector<std::string> args = {"%s|", "$(touch " + marker.string() + ")", "; touch " + marker.string(),
                                    "`touch " + marker.string() + "`", "*"};
