@@ -314,7 +314,7 @@ class Parser {
         std::int64_t n = 0;
         auto r = std::from_chars(first, last, n);
         if (r.ec == std::errc() && r.ptr == last) {
-          out = Json(n);
+          out = n == 0 ? Json(-0.0) : Json(n);  // "-0" reads as the float -0.0, as in serde_json
           return true;
         }
       } else {

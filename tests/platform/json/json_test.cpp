@@ -114,6 +114,7 @@ TEST(JsonParse, ReadsValuesAsWritten) {
             "\"a\":\"\xC3\xA9\xF0\x9F\x98\x80/\\n\",\"c\":{\"x\":null,\"y\":false}}");
   EXPECT_TRUE((*doc)["b"][0].is_number_unsigned());
   EXPECT_TRUE((*doc)["b"][1].is_number_integer());
+  EXPECT_EQ(write_compact(parse("[-0, 0, -0.0, -9223372036854775809]").value()), "[-0.0,0,-0.0,-9.223372036854776e18]");
 }
 
 TEST(JsonParse, ErrorsNameTheFaultAndItsPosition) {
