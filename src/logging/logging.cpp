@@ -146,6 +146,9 @@ void init_logging() {
   try {
     const std::string filter = spdlog::details::os::getenv("SPDLOG_LEVEL");
     spdlog::cfg::load_env_levels();
+    // Our loggers live in our own table: spdlog's registry already holds its default logger
+    // under the empty name, which records without a module path would collide with.
+    spdlog::set_automatic_registration(false);
     auto* st = new State;  // lives for the whole process
     st->sink = std::make_shared<StderrSink>();
     st->sink->set_formatter(std::make_unique<LineFormatter>());

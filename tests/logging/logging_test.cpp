@@ -109,8 +109,9 @@ TEST(Logger, DiscardsRecordsBeforeInstallationAndWritesNoColour) {
   const std::string out = run_logging_child(std::nullopt, [] {
     init_logging();
     ZW_LOG_WARN("zarnwick_lib", "plain");
+    ZW_LOG_INFO("", "no module path");
   });
-  EXPECT_EQ(out, "[T WARN  zarnwick_lib] plain\n");
+  EXPECT_EQ(out, "[T WARN  zarnwick_lib] plain\n[T INFO  -] no module path\n");
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
 }
 
