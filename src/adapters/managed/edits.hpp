@@ -20,6 +20,11 @@ std::filesystem::path normalize_path_lexically(const std::filesystem::path& path
 // in list order); two edits of one path must agree exactly. The first error stops everything.
 lib::Result<std::vector<lib::SavedPath>> resolve_managed_edits(const std::vector<PlannedComponent>& components);
 
+// Lines split at "\n" with a trailing "\r" dropped; no empty line after a final "\n".
+std::vector<std::string_view> split_text_lines(std::string_view text);
+// "\r\n" when the text holds one, else "\n".
+std::string_view text_line_ending(std::string_view text);
+
 // The main file's text with `hook_line` in place (root line or table entry); refuses conflicts.
 lib::Result<std::string> apply_hook_line(std::string_view main_text, std::string_view hook_line);
 
