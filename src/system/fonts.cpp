@@ -56,6 +56,7 @@ std::vector<std::string> merged(const std::vector<std::string>& first, const std
 
 std::mutex monospace_mutex;
 std::optional<MonospaceFontScan> monospace_kept;
+std::uint64_t monospace_generation = 0;  // bumped by every clear
 
 }  // namespace
 
@@ -123,9 +124,11 @@ FontLists detect_installed_fonts() {
 }
 
 MonospaceFontScan list_monospace_font_families() {
+  std::uint64_t started;
   {
     std::lock_guard lock(monospace_mutex);
     if (monospace_kept) return *monospace_kept;
+    started = monospace_generation;
   }
   auto fc_list = process::find_executable("fc-list");
   if (!fc_list) return {{}, false};
@@ -139,6 +142,7 @@ MonospaceFontScan list_monospace_font_families() {
   for (const auto& family : parse_fc_list_families(*all).fonts)
     scan.families.push_back({family, packages::is_nerd_font_name(family), mono.fonts.contains(family)});
   std::lock_guard lock(monospace_mutex);
+  if (monospace_generation != started) return scan;  // fonts changed while the queries ran
   if (!monospace_kept) monospace_kept = std::move(scan);  // the first result stored wins
   return *monospace_kept;
 }
@@ -146,6 +150,7 @@ MonospaceFontScan list_monospace_font_families() {
 void clear_monospace_font_cache() {
   std::lock_guard lock(monospace_mutex);
   monospace_kept.reset();
+  ++monospace_generation;
 }
 
 std::optional<std::string> list_font_families(std::uint32_t codepoint) {

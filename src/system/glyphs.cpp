@@ -18,6 +18,7 @@ using FamilySet = std::shared_ptr<const std::set<std::string>>;
 
 std::shared_mutex glyph_lock;
 std::map<std::uint32_t, FamilySet> glyph_cache;
+std::uint64_t glyph_generation = 0;  // bumped by every clear; a query that saw a clear stores nothing
 
 lib::AppError fontconfig_failed() {
   return lib::AppError::internal(lib::lang_text("die Abfrage bei fontconfig nach unterstützten Zeichen ist fehlgeschlagen",
@@ -44,6 +45,7 @@ std::set<std::string> glyph_family_set(std::string_view fc_list_output) {
 }
 
 lib::Result<bool> query_glyph_support_cached(std::uint32_t codepoint, const std::string& family_key) {
+  std::uint64_t started;
   {
     std::shared_lock lock(glyph_lock);
     if (auto it = glyph_cache.find(codepoint); it != glyph_cache.end()) {
@@ -51,13 +53,14 @@ lib::Result<bool> query_glyph_support_cached(std::uint32_t codepoint, const std:
       lock.unlock();
       return set->contains(family_key);
     }
+    started = glyph_generation;
   }
   auto output = list_font_families(codepoint);
   if (!output) return std::unexpected(fontconfig_failed());
   auto set = std::make_shared<const std::set<std::string>>(glyph_family_set(*output));
   {
     std::unique_lock lock(glyph_lock);
-    glyph_cache[codepoint] = set;
+    if (glyph_generation == started) glyph_cache[codepoint] = set;
   }
   return set->contains(family_key);
 }
@@ -106,6 +109,7 @@ platform::json::Json glyph_support_json(const std::vector<GlyphSupportEntry>& en
 void clear_glyph_cache() {
   std::unique_lock lock(glyph_lock);
   glyph_cache.clear();
+  ++glyph_generation;
 }
 
 }  // namespace zarnwick::system

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -251,6 +252,33 @@ TEST_F(RealFonts, InstalledFontsAndTheFallbackAgree) {
   EXPECT_NE(std::find(fallback.fonts.begin(), fallback.fonts.end(), kTestFamily), fallback.fonts.end());
   EXPECT_FALSE(list_font_families(0xF015).has_value());
   EXPECT_FALSE(list_monospace_font_families().fc_list_available);
+}
+
+TEST_F(RealFonts, InvalidationDuringAQueryIsNotOverwritten) {
+  // An fc-list that takes a while, so that the invalidation falls inside the query.
+  fs::path dir = home_.root() / "slow-fc";
+  fs::create_directories(dir);
+  fs::path slow = home_.root() / "slow";
+  std::ofstream(slow) << "";
+  std::ofstream(dir / "fc-list") << "#!/bin/sh\nprintf 'fc-list %s\\n' \"$*\" >> \"$FAKE_LOG\"\n"
+                                 << "[ -e '" << slow.string() << "' ] && /bin/sleep 1\nexec /usr/bin/fc-list \"$@\"\n";
+  fs::permissions(dir / "fc-list", fs::perms::owner_all);
+  home_.set_env("PATH", dir.string() + ":" + std::getenv("PATH"));
+  auto t0 = std::chrono::steady_clock::now();
+  std::thread glyph([] { (void)query_glyph_support_cached(0xF015, "hack"); });
+  std::thread mono([] { (void)list_monospace_font_families(); });
+  std::this_thread::sleep_for(300ms);
+  invalidate_system_scan();
+  fs::remove(slow);
+  glyph.join();
+  mono.join();
+  ASSERT_GT(std::chrono::steady_clock::now() - t0, 1s);
+  int glyph_runs = count_lines(home_.read_fake_log(), "fc-list :charset=f015 family");
+  int mono_runs = count_lines(home_.read_fake_log(), "fc-list :scalable=true family");
+  (void)query_glyph_support_cached(0xF015, "hack");
+  (void)list_monospace_font_families();
+  EXPECT_EQ(count_lines(home_.read_fake_log(), "fc-list :charset=f015 family"), glyph_runs + 1);
+  EXPECT_EQ(count_lines(home_.read_fake_log(), "fc-list :scalable=true family"), mono_runs + 1);
 }
 
 TEST(GlyphCommand, RefusalsInOrder) {
