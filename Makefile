@@ -21,6 +21,7 @@ build-release: deps $(BUILD_RUN)/build.ninja
 	cmake --build $(BUILD_RUN) -j $(JOBS)
 
 build-test: deps $(BUILD_TEST)/build.ninja
+	@ln -sf $(BUILD_TEST)/compile_commands.json compile_commands.json
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 
 run: build-release
