@@ -700,7 +700,18 @@ Read<double> read_f64(const Json& v) {
 }
 Read<float> read_f32(const Json& v) {
   // Integers round straight to the nearest float, not through a double.
-  if (v.is_number_float()) return static_cast<float>(v.get<double>());
+  if (v.is_number_float()) {
+    // Out of float range the conversion rounds as IEEE does (to infinity from half an ulp past
+    // the largest float) instead of being undefined.
+    double d = v.get<double>();
+    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kOverflow = kMax + 0x1p103;
+    if (d >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (d <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    if (d > kMax) return std::numeric_limits<float>::max();
+    if (d < -kMax) return -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
+  }
   if (v.is_number_unsigned()) return static_cast<float>(v.get<std::uint64_t>());
   if (v.is_number_integer()) return static_cast<float>(v.get<std::int64_t>());
   return std::unexpected(invalid_type(v, "f32"));

@@ -243,6 +243,10 @@ TEST(JsonRead, TypedGettersCheckTypeAndRange) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
   EXPECT_EQ(*read_f32(Json(0.1)), 0.1f);
+  // Beyond the float range the value saturates the way IEEE rounding does.
+  EXPECT_EQ(*read_f32(Json(1e39)), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(*read_f32(Json(-1e39)), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(*read_f32(Json(3.4028235e38)), std::numeric_limits<float>::max());
   EXPECT_EQ(*read_string(Json("x")), "x");
   Json obj = {{"a", 1}};
   ASSERT_NE(find_member(obj, "a"), nullptr);
