@@ -109,11 +109,11 @@ void kill_and_reap(pid_t pid) {
 
 // Starts the child with both outputs on pipes, reads them concurrently under their caps and
 // polls the child every 10 ms until it ends or the time-out passes.
-std::expected<RawOutput, RunFailure> collect(ChildSpec spec, const CollectLimits& limits) {
-  spec.stdin_mode = StdioMode::Null;
-  spec.stdout_mode = StdioMode::Pipe;
-  spec.stderr_mode = StdioMode::Pipe;
-  auto started = spawn_child(spec);
+std::expected<RawOutput, RunFailure> collect(ChildCommand command, const CollectLimits& limits) {
+  command.stdin_mode = StdioMode::Null;
+  command.stdout_mode = StdioMode::Pipe;
+  command.stderr_mode = StdioMode::Pipe;
+  auto started = spawn_child(command);
   if (!started) return std::unexpected(StartFailure{started.error()});
 
   auto out_buf = std::make_shared<PipeBuffer>();
@@ -243,7 +243,7 @@ std::vector<std::string> ChildEnv::build() const {
   return out;
 }
 
-void sanitize_child_env(ChildSpec& child) {
+void sanitize_child_env(ChildCommand& child) {
   auto appdir = get_env("APPDIR");
   if (appdir && !appdir->empty()) {
     for (const char* var : {"PATH", "XDG_DATA_DIRS"}) {
@@ -261,7 +261,7 @@ void sanitize_child_env(ChildSpec& child) {
 
 // ---- start ------------------------------------------------------------------------------
 
-std::expected<StartedChild, std::string> spawn_child(const ChildSpec& child) {
+std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child) {
   auto path = find_executable(child.program);
   // An absolute path that is no executable file is still handed to the system, so that the
   // failure says why (permission denied, not a regular file).
@@ -370,22 +370,22 @@ std::expected<CapturedOutput, RunFailure> run_captured(std::string_view program,
                                                       const std::vector<std::string>& args,
                                                       const EnvList& extra_env, std::size_t stdout_cap,
                                                       std::chrono::milliseconds timeout) {
-  ChildSpec spec;
-  spec.program = std::string(program);
-  sanitize_child_env(spec);
+  ChildCommand command;
+  command.program = std::string(program);
+  sanitize_child_env(command);
   for (char** e = environ; e && *e; ++e) {
     std::string_view entry(*e);
     auto eq = entry.find('=');
     if (eq == std::string_view::npos) continue;
     auto name = entry.substr(0, eq);
-    if (has_prefix(name, "GIT_") || has_prefix(name, "STARSHIP_")) spec.env.remove(std::string(name));
+    if (has_prefix(name, "GIT_") || has_prefix(name, "STARSHIP_")) command.env.remove(std::string(name));
   }
-  spec.args = args;
-  spec.env.set("LC_ALL", "C");
-  spec.env.set("LANG", "C");
-  for (const auto& [k, v] : extra_env) spec.env.set(k, v);
+  command.args = args;
+  command.env.set("LC_ALL", "C");
+  command.env.set("LANG", "C");
+  for (const auto& [k, v] : extra_env) command.env.set(k, v);
 
-  auto raw = collect(std::move(spec), {stdout_cap, kCapturedStderrCap, kCapturedChunk, timeout});
+  auto raw = collect(std::move(command), {stdout_cap, kCapturedStderrCap, kCapturedChunk, timeout});
   if (!raw) return std::unexpected(raw.error());
   if (raw->out_truncated) return std::unexpected(OutputTooLarge{});
   return CapturedOutput{lib::lossy_utf8(raw->out), lib::lossy_utf8(raw->err), exited_zero(raw->status)};
@@ -393,15 +393,15 @@ std::expected<CapturedOutput, RunFailure> run_captured(std::string_view program,
 
 std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector<std::string>& args,
                                      std::size_t cap, const EnvList& extra_env) {
-  ChildSpec spec;
-  spec.program = std::string(program);
-  sanitize_child_env(spec);
-  for (const auto& [k, v] : extra_env) spec.env.set(k, v);
-  spec.args = args;
-  spec.env.set("LC_ALL", "C");
-  spec.env.set("LANG", "C");
+  ChildCommand command;
+  command.program = std::string(program);
+  sanitize_child_env(command);
+  for (const auto& [k, v] : extra_env) command.env.set(k, v);
+  command.args = args;
+  command.env.set("LC_ALL", "C");
+  command.env.set("LANG", "C");
 
-  auto raw = collect(std::move(spec), {cap, cap, kProbeChunk, kProbeTimeout});
+  auto raw = collect(std::move(command), {cap, cap, kProbeChunk, kProbeTimeout});
   if (!raw) {
     struct V {
       std::string_view program;

@@ -40,7 +40,7 @@ struct ChildEnv {
 
 enum class StdioMode { Null, Pipe, Inherit };
 
-struct ChildSpec {
+struct ChildCommand {
   std::string program;             // name (looked up on PATH) or absolute path
   std::vector<std::string> args;   // without the program itself
   ChildEnv env;
@@ -54,7 +54,7 @@ struct ChildSpec {
 // Removes the loader, toolkit and AppImage variables from the child's environment and, when
 // the program runs from an AppImage (APPDIR set), strips the AppImage's entries from PATH and
 // XDG_DATA_DIRS. Reads this process's environment at each call.
-void sanitize_child_env(ChildSpec& child);
+void sanitize_child_env(ChildCommand& child);
 // The 19 names removed from every child.
 const std::vector<std::string_view>& removed_child_variables();
 
@@ -66,7 +66,7 @@ struct StartedChild {
 
 // Starts the child (posix_spawn) without waiting for it. The error is the system's text, for
 // example "No such file or directory (os error 2)".
-std::expected<StartedChild, std::string> spawn_child(const ChildSpec& child);
+std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child);
 
 // Blocks until the child ends (retrying on EINTR) and returns its wait status, or the errno.
 std::expected<int, int> wait_child(pid_t pid);

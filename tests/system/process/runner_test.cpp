@@ -127,9 +127,9 @@ TEST(SanitizeChildEnv, AppImageEntriesAreStripped) {
     home.set_env("APPDIR", "/tmp/.mount_x/");
     home.set_env("PATH", c.path);
     home.set_env("XDG_DATA_DIRS", c.data_dirs);
-    ChildSpec spec;
-    sanitize_child_env(spec);
-    auto env = env_map(spec.env.build());
+    ChildCommand command;
+    sanitize_child_env(command);
+    auto env = env_map(command.env.build());
     EXPECT_EQ(env.contains("PATH") ? std::optional(env["PATH"]) : std::nullopt, c.want_path) << c.path;
     EXPECT_EQ(env.contains("XDG_DATA_DIRS") ? std::optional(env["XDG_DATA_DIRS"]) : std::nullopt, c.want_data_dirs);
     EXPECT_FALSE(env.contains("APPDIR"));
@@ -140,9 +140,9 @@ TEST(SanitizeChildEnv, WithoutAppDirPathStaysAndListedNamesGo) {
   TempHome home;
   home.set_env("APPDIR", std::nullopt);
   for (auto name : removed_child_variables()) home.set_env(std::string(name), "x");
-  ChildSpec spec;
-  sanitize_child_env(spec);
-  auto env = env_map(spec.env.build());
+  ChildCommand command;
+  sanitize_child_env(command);
+  auto env = env_map(command.env.build());
   EXPECT_EQ(removed_child_variables().size(), 19u);
   for (auto name : removed_child_variables()) EXPECT_FALSE(env.contains(std::string(name))) << name;
   EXPECT_EQ(env["PATH"], std::getenv("PATH"));
