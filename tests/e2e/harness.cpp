@@ -22,8 +22,10 @@ const inline = document.createElement("script");
 inline.textContent = "window.__inlineRan = true;";
 document.head.appendChild(inline);
 const stored = localStorage.getItem("zarnwick.e2e");
+const fallback = await fetch("/gallery");
+const fallbackText = await fallback.text();
 localStorage.setItem("zarnwick.e2e", "kept");
-return {
+const results = {
   href: location.href,
   title: document.title,
   hasRoot: document.getElementById("root") !== null,
@@ -33,6 +35,12 @@ return {
   inlineScriptRan: window.__inlineRan === true,
   newWindowOpened: window.open("zarnwick://localhost/index.html") !== null,
   stored,
+  fallback: {
+    status: fallback.status,
+    type: fallback.headers.get("content-type"),
+    policy: fallback.headers.get("content-security-policy"),
+    isPageDocument: fallbackText.includes('<div id="root"></div>'),
+  },
   language: await settle("set_backend_language", { language: "en" }),
   unknown: await settle("no_such_command", {}),
   objectFailure: await settle("inspect_ist_backup_cmd", { text: "kein Backup" }),
@@ -40,6 +48,12 @@ return {
   isMaximized: await settle("plugin:window|is_maximized", {}),
   refusedWindowCall: await settle("plugin:window|set_size", {}),
 };
+// Last, as it would end this script if it were not refused: navigation away from the own scheme.
+const before = location.href;
+location.assign("https://example.invalid/");
+await new Promise((resolve) => setTimeout(resolve, 500));
+results.navigationRefused = location.href === before;
+return results;
 )JS";
 
 }  // namespace

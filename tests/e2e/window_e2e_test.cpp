@@ -81,6 +81,14 @@ TEST_F(WindowE2E, PolicyRefusesInlineScriptsAndNewWindowsAndStorageOutlivesThePr
   ASSERT_TRUE(first.is_object());
   EXPECT_EQ(first["inlineScriptRan"], false);
   EXPECT_EQ(first["newWindowOpened"], false);
+  EXPECT_EQ(first["navigationRefused"], true);
+  // An unknown path is answered with the page document, under the policy.
+  EXPECT_EQ(first["fallback"]["status"], 200);
+  EXPECT_EQ(first["fallback"]["type"], "text/html");
+  EXPECT_EQ(first["fallback"]["isPageDocument"], true);
+  EXPECT_EQ(first["fallback"]["policy"],
+            "default-src 'self'; connect-src 'self' ipc: http://ipc.localhost; img-src 'self' data: blob:; "
+            "style-src 'self' 'unsafe-inline'; script-src 'self'; font-src 'self' data:;");
   EXPECT_TRUE(first["stored"].is_null());
   EXPECT_TRUE(fs::is_directory(home.data() / "zarnwick/webview"));
 
