@@ -1,0 +1,152 @@
+#include "adapters/terminal_rules.hpp"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "adapters/managed/edits.hpp"
+#include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
+
+namespace zarnwick::adapters {
+namespace dv = design::validation;
+
+namespace {
+
+bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
+
+// True when some code point (invalid bytes are skipped) is a control character or one of `extra`.
+bool has_control_or(std::string_view text, std::u32string_view extra = {}) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    auto cp = lib::decode_utf8_at(text, pos);
+    if (!cp) {
+      ++pos;
+      continue;
+    }
+    if (is_control(*cp) || extra.find(*cp) != std::u32string_view::npos) return true;
+  }
+  return false;
+}
+
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++n)
+    if (!lib::decode_utf8_at(text, pos)) ++pos;
+  return n;
+}
+
+bool unit_interval(float v) { return std::isfinite(v) && v >= 0.0f && v <= 1.0f; }
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> check_background_image_path(std::string_view path) {
+  const std::string_view text = lib::trim_unicode(path);
+  if (text.empty())
+    return lib::lang_text("Der Pfad zum Hintergrundbild darf nicht leer sein", "Background image path cannot be empty");
+  if (code_points(text) > 4096)
+    return lib::lang_text("Der Pfad zum Hintergrundbild ist zu lang (höchstens 4096 Zeichen)",
+                          "Background image path is too long (max 4096 characters)");
+  if (has_control_or(text))
+    return lib::lang_text("Der Pfad zum Hintergrundbild darf keine Steuerzeichen enthalten",
+                          "Background image path cannot contain control characters");
+  if (text.find("..") != std::string_view::npos)
+    return lib::lang_text("Der Pfad zum Hintergrundbild darf kein '..' enthalten",
+                          "Background image path cannot contain '..'");
+  return std::nullopt;
+}
+
+Issues validate_terminal_request(const TerminalApplyRequest& r) {
+  Issues issues;
+  if (lib::trim_unicode(r.terminal_id).empty())
+    dv::push_issue(issues, "terminal_id", "Die Terminal-Kennung darf nicht leer sein", "Terminal identifier cannot be empty");
+  if (r.font_family && (r.font_family->empty() || has_control_or(*r.font_family, U"\"\\,")))
+    dv::push_issue(issues, "font_family",
+                   "Die Schriftart darf keine Steuerzeichen, Anführungszeichen, Backslashes oder Kommas enthalten",
+                   "Font family cannot contain control characters, quotes, backslashes or commas");
+  if (r.font_size && !(std::isfinite(*r.font_size) && *r.font_size >= 1.0f && *r.font_size <= 100.0f))
+    dv::push_issue(issues, "font_size", "Die Schriftgröße muss eine Zahl zwischen 1 und 100 pt sein",
+                   "Font size must be a valid number between 1 and 100 pt");
+  if (r.line_height_percent && (*r.line_height_percent < 90 || *r.line_height_percent > 160))
+    dv::push_issue(issues, "line_height_percent", "Die Zeilenhöhe muss zwischen 90 und 160 Prozent liegen",
+                   "Line height must be between 90 and 160 percent");
+  if (r.letter_spacing_px && (*r.letter_spacing_px < -2 || *r.letter_spacing_px > 6))
+    dv::push_issue(issues, "letter_spacing_px", "Der Zeichenabstand muss zwischen -2 und 6 px liegen",
+                   "Letter spacing must be between -2 and 6 px");
+  if (r.background_opacity && !unit_interval(*r.background_opacity))
+    dv::push_issue(issues, "background_opacity", "Die Deckkraft muss eine Zahl zwischen 0,0 und 1,0 sein",
+                   "Opacity must be a valid number between 0.0 and 1.0");
+  if (r.cursor_shape) {
+    if (has_control_or(*r.cursor_shape)) {
+      dv::push_issue(issues, "cursor_shape",
+                     "Die Cursor-Form darf keine Steuerzeichen, Zeilenumbrüche oder Nullzeichen enthalten",
+                     "Cursor shape cannot contain control characters, newlines, or null bytes");
+    } else {
+      const std::string lowered = ascii_lower(*r.cursor_shape);
+      if (lowered != "block" && lowered != "beam" && lowered != "underline")
+        dv::push_warning(issues, "cursor_shape",
+                         dv::localized("Ungewöhnliche Cursor-Form „{}“; erwartet block, beam oder underline",
+                                       "Unusual cursor shape '{}'; expected block, beam, or underline", *r.cursor_shape));
+    }
+  }
+  if (r.custom_shaders && (r.custom_shaders->find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos ||
+                           r.custom_shaders->find("..") != std::string::npos))
+    dv::push_issue(issues, "custom_shaders", "Ein eigener Shader darf keine Zeilenumbrüche, Nullzeichen oder „..“ enthalten",
+                   "Custom shader cannot contain newlines, null bytes, or path traversal elements ('..')");
+  if (r.background_image) {
+    if (r.background_image->path)
+      if (auto refusal = check_background_image_path(*r.background_image->path))
+        dv::push_issue_formatted(issues, "background_image.path", std::move(*refusal));
+    if (!unit_interval(r.background_image->visibility))
+      dv::push_issue(issues, "background_image.visibility", "Die Sichtbarkeit muss eine Zahl zwischen 0,0 und 1,0 sein",
+                     "Visibility must be a valid number between 0.0 and 1.0");
+  }
+  if (r.padding && ((*r.padding)[0] > 500 || (*r.padding)[1] > 500))
+    dv::push_warning(issues, "padding",
+                     dv::localized("Ungewöhnlich großer Innenabstand ({}px, {}px); üblich sind höchstens 500px",
+                                   "Unusually large window padding ({}px, {}px); typically <= 500px", (*r.padding)[0],
+                                   (*r.padding)[1]));
+  return issues;
+}
+
+std::uint32_t file_mode_or_default(const std::filesystem::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return 0644;
+  return st.st_mode & 07777;
+}
+
+std::string bytes_sha256_hex(std::string_view bytes) { return lib::sha256_hex(bytes); }
+
+lib::SavedPath saved_regular_file(const std::filesystem::path& path, std::string_view content, std::uint32_t mode) {
+  return lib::SavedPath{path, lib::SavedRegular{bytes_sha256_hex(content), mode, lib::to_hex(content)}};
+}
+
+std::optional<std::string> bytes_to_text_or_none(const std::optional<std::string>& bytes) {
+  if (!bytes || !lib::is_valid_utf8(*bytes)) return std::nullopt;
+  return *bytes;
+}
+
+std::string remove_lines_equal_to(std::string_view text, std::string_view line) {
+  const std::string_view unwanted = lib::trim_unicode(line);
+  const std::string_view nl = managed::text_line_ending(text);
+  std::string out;
+  bool any = false;
+  for (auto l : managed::split_text_lines(text)) {
+    if (lib::trim_unicode(l) == unwanted) continue;
+    if (any) out += nl;
+    out += l;
+    any = true;
+  }
+  if (any && text.ends_with('\n')) out += nl;
+  return out;
+}
+
+}  // namespace zarnwick::adapters

@@ -1,0 +1,34 @@
+#pragma once
+// What every terminal adapter shares: the check of a terminal request that each adapter's
+// validation starts from, and the small helpers of the removal operations.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "adapters/adapter.hpp"
+#include "lib/files.hpp"
+
+namespace zarnwick::adapters {
+
+// Every finding of the shared request check, in a fixed order; never fails.
+Issues validate_terminal_request(const TerminalApplyRequest& request);
+
+// Nothing when the path text (trimmed) is acceptable, else the refusal in the interface language.
+std::optional<std::string> check_background_image_path(std::string_view path);
+
+// The permission bits (mode & 07777) following links; 0644 when the file cannot be examined.
+std::uint32_t file_mode_or_default(const std::filesystem::path& path);
+// SHA-256 of the bytes, 64 lower-case hexadecimal digits.
+std::string bytes_sha256_hex(std::string_view bytes);
+// A path whose state is a regular file holding `content` with `mode`.
+lib::SavedPath saved_regular_file(const std::filesystem::path& path, std::string_view content, std::uint32_t mode);
+// The text when the bytes are present and valid UTF-8.
+std::optional<std::string> bytes_to_text_or_none(const std::optional<std::string>& bytes);
+// The text without every line whose trimmed text equals the trimmed `line`; the kept lines are
+// joined with the text's line ending (uniform even when nothing is removed), with a final one
+// when the text ended with "\n"; the empty text when nothing is kept.
+std::string remove_lines_equal_to(std::string_view text, std::string_view line);
+
+}  // namespace zarnwick::adapters

@@ -1,0 +1,119 @@
+#include "adapters/paths.hpp"
+
+#include <gtest/gtest.h>
+
+#include "adapters/adapter.hpp"
+#include "lib/lang_guard.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::adapters {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempHome;
+
+TEST(AdapterPaths, SlugIds) {
+  for (const std::string& id : std::vector<std::string>{"k", "gnome-terminal", "my_term2-x", std::string(64, 'a')})
+    EXPECT_TRUE(check_slug_id(id)) << id;
+  test::LanguageScope en(true);
+  for (const std::string& id : std::vector<std::string>{"", "Kitty", "kitty.conf", "a/b", std::string(65, 'a')}) {
+    auto refused = check_slug_id(id);
+    ASSERT_FALSE(refused) << id;
+    EXPECT_EQ(refused.error().kind(), lib::AppErrorKind::ValidationFailed);
+    EXPECT_EQ(refused.error().text(), "Invalid terminal id '" + id + "'");
+  }
+  EXPECT_EQ(check_slug_id("a\"b\\c\n").error().text(), R"(Invalid terminal id 'a\"b\\c\n')");
+  test::LanguageScope de(false);
+  EXPECT_EQ(check_slug_id("A").error().text(), "Ungültige Terminal-Kennung „A“");
+}
+
+TEST(AdapterPaths, StarshipConfigVariable) {
+  TempHome home;
+  const fs::path fallback = home.config() / "starship.toml";
+  const struct {
+    std::string value;
+    std::string expected;
+  } cases[] = {
+      {(home.config() / "zarnwick/terminals/kitty/starship.toml").string(), fallback.string()},
+      {"/etc/starship.toml", fallback.string()},
+      {"relative/starship.toml", fallback.string()},
+      {"", fallback.string()},
+      // Not yet existing, inside home: taken exactly as passed.
+      {(home.home() / "dots/./new/starship.toml").string(), (home.home() / "dots/./new/starship.toml").string()},
+      // A "..", resolved only for the comparison, that leaves home.
+      {(home.home() / "../outside.toml").string(), fallback.string()},
+  };
+  for (const auto& c : cases) {
+    home.set_env("STARSHIP_CONFIG", c.value);
+    EXPECT_EQ(starship_config_path().config_path.string(), c.expected) << c.value;
+  }
+  home.set_env("STARSHIP_CONFIG", std::nullopt);
+  const StarshipContext ctx = starship_config_path();
+  EXPECT_EQ(ctx.config_path, fallback);
+  EXPECT_EQ(ctx.timeout, std::chrono::seconds(10));
+  EXPECT_EQ(ctx.executable, test::fakes_bin() / "starship");  // the stand-in is first on PATH
+  home.set_env("PATH", (home.root() / "empty").string());
+  EXPECT_FALSE(starship_config_path().executable);
+}
+
+TEST(AdapterPaths, ReadStarshipToml) {
+  TempHome home;
+  test::LanguageScope en(true);
+  auto missing = read_starship_toml(home.home() / "missing.toml");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(*missing);
+  const std::string exact(524288, 'a');
+  auto at_cap = read_starship_toml(home.write("exact.toml", exact));
+  ASSERT_TRUE(at_cap && *at_cap);
+  EXPECT_EQ(**at_cap, exact);
+  auto large = read_starship_toml(home.write("large.toml", exact + "a"));
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().kind(), lib::AppErrorKind::InvalidInput);
+  EXPECT_EQ(large.error().text(), "starship.toml is larger than 512 KiB");
+  fs::create_directories(home.home() / "folder.toml");
+  auto folder = read_starship_toml(home.home() / "folder.toml");
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().text(), (home.home() / "folder.toml").string() + " is not a regular file");
+  const fs::path dangling = home.home() / "dangling.toml";
+  fs::create_symlink(home.home() / "nowhere", dangling);
+  auto link = read_starship_toml(dangling);
+  ASSERT_FALSE(link);
+  EXPECT_EQ(link.error().kind(), lib::AppErrorKind::InvalidInput);
+  EXPECT_EQ(link.error().text(), dangling.string() + " is a symbolic link whose target does not exist");
+  auto not_utf8 = read_starship_toml(home.write("bad.toml", "\xff"));
+  ASSERT_FALSE(not_utf8);
+  EXPECT_EQ(not_utf8.error().kind(), lib::AppErrorKind::Io);
+}
+
+TEST(AdapterPaths, LinksAndComparisonForm) {
+  TempHome home;
+  const fs::path real = home.home() / "real";
+  fs::create_directories(real);
+  const fs::path file = home.write("real/starship.toml", "x");
+  fs::create_symlink(real, home.home() / "ln");
+  fs::create_symlink(file, home.home() / "file-link.toml");
+  const fs::path canonical_file = fs::canonical(file);
+
+  EXPECT_EQ(resolve_link_target(file), file);
+  EXPECT_EQ(resolve_link_target(home.home() / "absent"), home.home() / "absent");
+  EXPECT_EQ(resolve_link_target(home.home() / "file-link.toml"), canonical_file);
+
+  EXPECT_EQ(resolve_path_for_comparison(home.home() / "ln/not/../yet/there.toml"), fs::canonical(real) / "yet/there.toml");
+  EXPECT_EQ(resolve_path_for_comparison(home.home() / "ln/./starship.toml"), canonical_file);
+  EXPECT_TRUE(path_is_inside(fs::path("/a/b/c"), fs::path("/a/b")));
+  EXPECT_TRUE(path_is_inside(fs::path("/a/b"), fs::path("/a/b/")));
+  EXPECT_FALSE(path_is_inside(fs::path("/a/bc"), fs::path("/a/b")));
+
+  // The shared files and write operations of the prompt and system-information adapters.
+  EXPECT_EQ(config_files_of(file), std::vector<Path>{file});
+  EXPECT_EQ(config_files_of(home.home() / "file-link.toml"),
+            (std::vector<Path>{home.home() / "file-link.toml", canonical_file}));
+  ASSERT_TRUE(write_config_file(home.home() / "file-link.toml", "new"));
+  EXPECT_TRUE(fs::is_symlink(home.home() / "file-link.toml"));
+  EXPECT_EQ(test::read_file(file), "new");
+  ASSERT_TRUE(write_config_file(home.config() / "fresh/dir/config.jsonc", "{}"));
+  EXPECT_EQ(test::read_file(home.config() / "fresh/dir/config.jsonc"), "{}");
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters
