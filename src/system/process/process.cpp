@@ -268,20 +268,20 @@ std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child) 
   if (!path && !child.program.empty() && child.program.front() == '/') path = child.program;
   if (!path) return std::unexpected(errno_text(ENOENT));
 
+  int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
   auto close_all = [&] {
-    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       if (fd >= 0) ::close(fd);
   };
-  if (child.stdout_mode == StdioMode::Pipe && ::pipe2(out_pipe, O_CLOEXEC) != 0) {
-    int e = errno;
-    return std::unexpected(errno_text(e));
-  }
-  if (child.stderr_mode == StdioMode::Pipe && ::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    int e = errno;
-    close_all();
-    return std::unexpected(errno_text(e));
+  for (auto [mode, fds] : {std::pair{child.stdin_mode, in_pipe}, std::pair{child.stdout_mode, out_pipe},
+                           std::pair{child.stderr_mode, err_pipe}}) {
+    if (mode == StdioMode::Pipe && ::pipe2(fds, O_CLOEXEC) != 0) {
+      int e = errno;
+      close_all();
+      return std::unexpected(errno_text(e));
+    }
   }
 
   posix_spawn_file_actions_t fa;
@@ -289,14 +289,14 @@ std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child) 
   posix_spawn_file_actions_init(&fa);
   posix_spawnattr_init(&attr);
 
-  auto setup_stream = [&](StdioMode mode, int target, int pipe_write, int null_flags) {
+  auto setup_stream = [&](StdioMode mode, int target, int pipe_end, int null_flags) {
     switch (mode) {
       case StdioMode::Null: posix_spawn_file_actions_addopen(&fa, target, "/dev/null", null_flags, 0); break;
-      case StdioMode::Pipe: posix_spawn_file_actions_adddup2(&fa, pipe_write, target); break;
+      case StdioMode::Pipe: posix_spawn_file_actions_adddup2(&fa, pipe_end, target); break;
       case StdioMode::Inherit: break;
     }
   };
-  setup_stream(child.stdin_mode == StdioMode::Pipe ? StdioMode::Null : child.stdin_mode, 0, -1, O_RDONLY);
+  setup_stream(child.stdin_mode, 0, in_pipe[0], O_RDONLY);
   setup_stream(child.stdout_mode, 1, out_pipe[1], O_WRONLY);
   setup_stream(child.stderr_mode, 2, err_pipe[1], O_WRONLY);
   if (child.cwd) posix_spawn_file_actions_addchdir_np(&fa, child.cwd->c_str());
@@ -339,8 +339,9 @@ std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child) 
   }
   StartedChild started;
   started.pid = pid;
-  if (out_pipe[1] >= 0) ::close(out_pipe[1]);
-  if (err_pipe[1] >= 0) ::close(err_pipe[1]);
+  for (int child_end : {in_pipe[0], out_pipe[1], err_pipe[1]})
+    if (child_end >= 0) ::close(child_end);
+  started.stdin_fd = in_pipe[1];
   started.stdout_fd = out_pipe[0];
   started.stderr_fd = err_pipe[0];
   return started;

@@ -60,7 +60,8 @@ const std::vector<std::string_view>& removed_child_variables();
 
 struct StartedChild {
   pid_t pid = -1;
-  int stdout_fd = -1;  // only for StdioMode::Pipe, else -1; the caller owns them
+  int stdin_fd = -1;   // write end (write with SIGPIPE ignored); only for StdioMode::Pipe, else -1; the caller owns them
+  int stdout_fd = -1;  // read ends
   int stderr_fd = -1;
 };
 

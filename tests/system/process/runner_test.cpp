@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -301,6 +302,49 @@ TEST(RunCaptured, OnlyStandardDescriptorsAreInherited) {
   ASSERT_TRUE(r.has_value());
   // 0, 1, 2 and the descriptor ls opens for the listing itself.
   EXPECT_EQ(r->stdout_text, "0\n1\n2\n3\n");
+}
+
+std::string read_all(int fd) {
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+TEST(SpawnChild, PipesProcessGroupAndWorkingFolder) {
+  TempHome home;
+  ChildCommand cat;
+  cat.program = "cat";
+  cat.stdin_mode = StdioMode::Pipe;
+  cat.stdout_mode = StdioMode::Pipe;
+  auto started = spawn_child(cat);
+  ASSERT_TRUE(started.has_value()) << started.error();
+  ASSERT_EQ(::write(started->stdin_fd, "hello", 5), 5);
+  ::close(started->stdin_fd);
+  EXPECT_EQ(read_all(started->stdout_fd), "hello");
+  EXPECT_EQ(started->stderr_fd, -1);
+  auto status = wait_child(started->pid);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+  // A detached start leads its own process group, in the folder it was given.
+  ChildCommand sh;
+  sh.program = "sh";
+  sh.args = {"-c", "echo $$ $(cut -d' ' -f5 /proc/$$/stat) $(pwd)"};
+  sh.stdout_mode = StdioMode::Pipe;
+  sh.new_process_group = true;
+  sh.cwd = home.root().string();
+  auto detached = spawn_child(sh);
+  ASSERT_TRUE(detached.has_value());
+  std::istringstream in(read_all(detached->stdout_fd));
+  std::string pid, pgrp, cwd;
+  in >> pid >> pgrp >> cwd;
+  EXPECT_EQ(pid, std::to_string(detached->pid));
+  EXPECT_EQ(pgrp, pid);
+  EXPECT_EQ(cwd, home.root().string());
+  ASSERT_TRUE(wait_child(detached->pid).has_value());
+  EXPECT_FALSE(wait_child(detached->pid).has_value());  // reaped once, never twice
 }
 
 TEST(RunProbe, HangingProgramYieldsNothingAfterFiveSeconds) {
