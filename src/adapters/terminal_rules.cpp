@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -146,6 +147,44 @@ std::string remove_lines_equal_to(std::string_view text, std::string_view line) 
     any = true;
   }
   if (any && text.ends_with('\n')) out += nl;
+  return out;
+}
+
+std::string error_messages_joined(const Issues& issues) {
+  std::string out;
+  for (const auto& issue : issues) {
+    if (issue.severity != dv::IssueSeverity::Error) continue;
+    if (!out.empty()) out += ", ";
+    out += issue.message;
+  }
+  return out;
+}
+
+lib::Result<void> write_managed_file(const std::filesystem::path& managed_file, std::string_view content) {
+  if (managed_file.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(managed_file.parent_path(), ec);
+    if (ec) return std::unexpected(lib::AppError::from_error_code(ec));
+  }
+  return lib::atomic_write(managed_file, content);
+}
+
+std::optional<lib::SavedPath> plan_hook_removal(const std::filesystem::path& main_file,
+                                                const std::vector<std::string>& hook_lines) {
+  auto text = lib::read_config_text(main_file);
+  if (!text) return std::nullopt;
+  std::string changed = *text;
+  for (const auto& hook : hook_lines) changed = remove_lines_equal_to(changed, hook);
+  if (changed == *text) return std::nullopt;
+  return saved_regular_file(main_file, changed, file_mode_or_default(main_file));
+}
+
+std::vector<lib::SavedPath> plan_managed_file_removal(const std::vector<std::filesystem::path>& managed_files) {
+  std::vector<lib::SavedPath> out;
+  for (const auto& path : managed_files) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0) out.push_back(lib::SavedPath{path, lib::SavedMissing{}});
+  }
   return out;
 }
 

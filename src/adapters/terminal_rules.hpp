@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adapters/adapter.hpp"
 #include "lib/files.hpp"
@@ -30,5 +31,21 @@ std::optional<std::string> bytes_to_text_or_none(const std::optional<std::string
 // joined with the text's line ending (uniform even when nothing is removed), with a final one
 // when the text ended with "\n"; the empty text when nothing is kept.
 std::string remove_lines_equal_to(std::string_view text, std::string_view line);
+
+// The messages of the error findings joined by ", " (behind an adapter's own refusal prefix,
+// e.g. "Kitty configuration validation failed: {}").
+std::string error_messages_joined(const Issues& issues);
+
+// Creates the managed file's missing folders and writes it with atomic_write (io errors).
+lib::Result<void> write_managed_file(const std::filesystem::path& managed_file, std::string_view content);
+
+// Removal step for a hook in the user's main file: the file without every line equal to one of
+// `hook_lines`, with its current mode, when that changes anything; nothing when it changes nothing
+// or the file cannot be read.
+std::optional<lib::SavedPath> plan_hook_removal(const std::filesystem::path& main_file,
+                                                const std::vector<std::string>& hook_lines);
+// Removal step for managed files: the state missing for each path that exists (not following
+// links), in the given order.
+std::vector<lib::SavedPath> plan_managed_file_removal(const std::vector<std::filesystem::path>& managed_files);
 
 }  // namespace zarnwick::adapters

@@ -162,5 +162,34 @@ TEST(TerminalRules, FileStatesAndModes) {
   EXPECT_EQ(bytes_to_text_or_none(std::nullopt), std::nullopt);
 }
 
+TEST(TerminalRules, RemovalSteps) {
+  test::TempHome home;
+  const fs::path kitty = home.config() / "kitty";
+  const fs::path main = home.write(".config/kitty/kitty.conf", "font_size 12\r\ninclude zarnwick.conf\r\n include mirevane.conf\r\n");
+  ::chmod(main.c_str(), 0600);
+  const fs::path managed = home.write(".config/kitty/zarnwick.conf", "x");
+  fs::create_symlink(kitty / "gone", kitty / "mirevane.conf");  // a dangling link exists too
+
+  auto hook = plan_hook_removal(main, {"include zarnwick.conf", "include mirevane.conf"});
+  ASSERT_TRUE(hook);
+  EXPECT_EQ(*hook, saved_regular_file(main, "font_size 12\r\n", 0600));
+  EXPECT_FALSE(plan_hook_removal(main, {"include other.conf"}));
+  EXPECT_FALSE(plan_hook_removal(kitty / "missing.conf", {"include zarnwick.conf"}));
+  EXPECT_EQ(plan_managed_file_removal({managed, kitty / "mirevane.conf", kitty / "never.conf"}),
+            (std::vector<lib::SavedPath>{{managed, lib::SavedMissing{}}, {kitty / "mirevane.conf", lib::SavedMissing{}}}));
+  // Nothing was written.
+  EXPECT_EQ(test::read_file(main), "font_size 12\r\ninclude zarnwick.conf\r\n include mirevane.conf\r\n");
+
+  ASSERT_TRUE(write_managed_file(home.config() / "ghostty/sub/zarnwick.conf", "a = 1\n"));
+  EXPECT_EQ(test::read_file(home.config() / "ghostty/sub/zarnwick.conf"), "a = 1\n");
+
+  test::LanguageScope en(true);
+  Issues issues;
+  design::validation::push_issue(issues, "a", "A", "first");
+  design::validation::push_warning(issues, "b", "ignored");
+  design::validation::push_issue(issues, "c", "C", "second");
+  EXPECT_EQ(error_messages_joined(issues), "first, second");
+}
+
 }  // namespace
 }  // namespace zarnwick::adapters
