@@ -10,6 +10,9 @@ namespace zarnwick::lib {
 bool is_valid_utf8(std::string_view bytes);
 // Each maximal invalid subpart becomes one U+FFFD (as Rust's String::from_utf8_lossy).
 std::string lossy_utf8(std::string_view bytes);
+// Appends the UTF-8 bytes of one scalar value (callers pass scalars, never surrogates).
+void append_utf8(std::string& out, char32_t cp);
+std::string encode_utf8(char32_t cp);
 // The path's bytes through lossy_utf8: the key text of a path.
 std::string path_to_lossy_text(const std::filesystem::path& p);
 

@@ -1,5 +1,7 @@
 #include "design/logo/logo.hpp"
 
+#include "lib/utf8.hpp"
+
 #include "design/sysinfo/fetch_catalog.hpp"
 #include "design/sysinfo/field_spec.hpp"
 #include "lib/unicode.hpp"
@@ -95,7 +97,7 @@ Json to_json(const LogoModel& v) {
   // The rest only when it differs from its default.
   if (v.mode != LogoMode::Off) out["mode"] = to_json(v.mode);
   if (v.size != LogoSize::Medium) out["size"] = to_json(v.size);
-  if (v.ascii_char) out["ascii_char"] = sysinfo::encode_utf8(*v.ascii_char);
+  if (v.ascii_char) out["ascii_char"] = lib::encode_utf8(*v.ascii_char);
   if (!v.custom_art.empty()) out["custom_art"] = model::string_list_to_json(v.custom_art);
   if (!v.line_colors.empty()) {
     Json colors = Json::array();

@@ -1,5 +1,7 @@
 #include "design/sysinfo/fetch_catalog.hpp"
 
+#include "lib/utf8.hpp"
+
 #include <array>
 #include <vector>
 
@@ -95,7 +97,7 @@ std::vector<FetchModuleEntry> build_catalog() {
   out.reserve(std::size(kRows));
   for (const Row& r : kRows) {
     FetchModuleEntry e;
-    if (r.icon != 0) e.icon = encode_utf8(r.icon);
+    if (r.icon != 0) e.icon = lib::encode_utf8(r.icon);
     e.id = r.id;
     e.label = r.label;
     e.default_color = r.color;
@@ -116,26 +118,6 @@ bool equals_ascii_fold(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-std::string encode_utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 std::span<const FetchModuleEntry> fetch_module_catalog() {
   static const std::vector<FetchModuleEntry> catalog = build_catalog();

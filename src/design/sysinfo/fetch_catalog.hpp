@@ -28,9 +28,6 @@ const FetchModuleEntry* fetch_catalog_find_module(std::string_view name);
 // The mount path of a name of the form "disk:" + absolute path, or nothing.
 std::optional<std::string_view> fetch_catalog_match_disk_prefix(std::string_view name);
 
-// UTF-8 of one Unicode scalar value.
-std::string encode_utf8(char32_t cp);
-
 // 1 to 32 ASCII letters, digits, "-" and "_".
 bool is_valid_fetch_module_id(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/jsonc/internal.hpp"
+#include "lib/utf8.hpp"
 
 namespace zarnwick::platform::jsonc {
 namespace {
@@ -38,24 +39,6 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
     return b(1) >= lo && b(1) <= hi && cont(2) && cont(3) ? 4 : 0;
   }
   return 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // How a character of the input is named in a message: printable ASCII in backticks, anything
@@ -448,7 +431,7 @@ std::string decode_string_token(std::string_view token) {
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           i += 6;
         }
-        append_utf8(out, cp);
+        lib::append_utf8(out, static_cast<char32_t>(cp));
         break;
       }
       default: out += e; break;  // " \ /
