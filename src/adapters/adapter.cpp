@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <system_error>
 
 #include "adapters/paths.hpp"
+#include "adapters/terminal_rules.hpp"
 
 namespace zarnwick::adapters {
 
@@ -76,12 +76,7 @@ std::vector<Path> config_files_of(const Path& config_path) {
 Result<void> write_config_file(const Path& config_path, std::string_view content) {
   auto target = resolve_link_target(config_path);
   if (!target) return std::unexpected(target.error());
-  if (target->has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(target->parent_path(), ec);
-    if (ec) return std::unexpected(lib::AppError::from_error_code(ec));
-  }
-  return lib::atomic_write(*target, content);
+  return write_managed_file(*target, content);
 }
 
 }  // namespace zarnwick::adapters
