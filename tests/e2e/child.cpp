@@ -85,4 +85,15 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::chrono::seconds
   return result;
 }
 
+ChildOutput run_under_xvfb(const std::string& program, std::chrono::seconds limit,
+                           const std::function<bool(const std::string&, const std::string&)>& stop_when) {
+  ChildOutput result;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    result = run_child({"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", program}, limit, stop_when);
+    if (result.err.find("Xvfb failed to start") == std::string::npos) break;
+    usleep(static_cast<useconds_t>(200 * 1000 * (attempt + 1) + (getpid() % 7) * 50 * 1000));
+  }
+  return result;
+}
+
 }  // namespace zarnwick::test

@@ -19,4 +19,9 @@ struct ChildOutput {
 ChildOutput run_child(const std::vector<std::string>& argv, std::chrono::seconds limit,
                       const std::function<bool(const std::string&, const std::string&)>& stop_when = {});
 
+// The same under `xvfb-run -a`, started again (up to three times) when Xvfb itself failed to
+// start, as happens when parallel tests pick the same free display number.
+ChildOutput run_under_xvfb(const std::string& program, std::chrono::seconds limit,
+                           const std::function<bool(const std::string&, const std::string&)>& stop_when = {});
+
 }  // namespace zarnwick::test

@@ -17,10 +17,6 @@ using platform::json::Json;
 // This test program sits in <build>/tests/e2e beside the harness.
 fs::path binary_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path(); }
 
-std::vector<std::string> under_xvfb(const fs::path& program) {
-  return {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", program.string()};
-}
-
 class WindowE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,7 +28,7 @@ class WindowE2E : public ::testing::Test {
 };
 
 Json run_harness() {
-  auto result = run_child(under_xvfb(binary_dir() / "tests/e2e/zw_e2e_harness"), std::chrono::seconds(90));
+  auto result = run_under_xvfb((binary_dir() / "tests/e2e/zw_e2e_harness").string(), std::chrono::seconds(90));
   auto at = result.out.find("E2E-RESULT ");
   if (at == std::string::npos) {
     ADD_FAILURE() << "no result; stdout:\n" << result.out << "\nstderr:\n" << result.err;
@@ -99,7 +95,7 @@ TEST_F(WindowE2E, PolicyRefusesInlineScriptsAndNewWindowsAndStorageOutlivesThePr
 
 TEST_F(WindowE2E, ProgramLogsItsStartInTheLogFormat) {
   const std::regex line(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ INFO  zarnwick_lib\] Zarnwick starting \(Phase 1 scaffold\)\n)");
-  auto result = run_child(under_xvfb(binary_dir() / "src/zarnwick"), std::chrono::seconds(60),
+  auto result = run_under_xvfb((binary_dir() / "src/zarnwick").string(), std::chrono::seconds(60),
                           [&](const std::string&, const std::string& err) { return std::regex_search(err, line); });
   EXPECT_TRUE(std::regex_search(result.err, line)) << result.err;
 }

@@ -392,6 +392,9 @@ bool GtkAppWindow::window_service(std::string_view operation, Json& result) {
 
 std::expected<std::unique_ptr<Application>, std::string> Application::build(AppContext context, CallHandler handler,
                                                                              SetupHook setup, Options options) {
+  // The identifier names the program to the desktop (window class, Wayland application id).
+  if (!context.identifier.empty()) g_set_prgname(context.identifier.c_str());
+  if (!context.product_name.empty()) g_set_application_name(context.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("failed to initialise GTK: no display could be opened");
   auto app = std::make_unique<GtkApp>(std::move(context), std::move(handler), std::move(setup), std::move(options));
   std::string error;
