@@ -22,10 +22,17 @@ using CK = CompositorKind::Kind;
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kDesktopVariables = {
-    "XDG_CURRENT_DESKTOP", "ORIGINAL_XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP",
-    "XDG_SESSION_TYPE",    "WAYLAND_DISPLAY",              "DISPLAY",         "HYPRLAND_INSTANCE_SIGNATURE",
-    "SWAYSOCK",            "KDE_FULL_SESSION",             "GNOME_DESKTOP_SESSION_ID"};
+constexpr std::array<std::string_view, 11> kDesktopVariables = {"XDG_CURRENT_DESKTOP",
+                                                                "ORIGINAL_XDG_CURRENT_DESKTOP",
+                                                                "DESKTOP_SESSION",
+                                                                "XDG_SESSION_DESKTOP",
+                                                                "XDG_SESSION_TYPE",
+                                                                "WAYLAND_DISPLAY",
+                                                                "DISPLAY",
+                                                                "HYPRLAND_INSTANCE_SIGNATURE",
+                                                                "SWAYSOCK",
+                                                                "KDE_FULL_SESSION",
+                                                                "GNOME_DESKTOP_SESSION_ID"};
 
 constexpr std::array<ComponentRow, 9> kTerminals = {{
     {"kitty", "Kitty", "kitty"},
@@ -78,9 +85,18 @@ struct DesktopName {
   DE kind;
 };
 constexpr std::array<DesktopName, 13> kDesktopNames = {{
-    {"KDE", DE::Kde},         {"PLASMA", DE::Kde},          {"GNOME", DE::Gnome},   {"HYPRLAND", DE::Hyprland},
-    {"SWAY", DE::Sway},       {"XFCE", DE::Xfce},           {"X-XFCE", DE::Xfce},   {"LXQT", DE::Lxqt},
-    {"CINNAMON", DE::Cinnamon}, {"X-CINNAMON", DE::Cinnamon}, {"MATE", DE::Mate},   {"COSMIC", DE::Cosmic},
+    {"KDE", DE::Kde},
+    {"PLASMA", DE::Kde},
+    {"GNOME", DE::Gnome},
+    {"HYPRLAND", DE::Hyprland},
+    {"SWAY", DE::Sway},
+    {"XFCE", DE::Xfce},
+    {"X-XFCE", DE::Xfce},
+    {"LXQT", DE::Lxqt},
+    {"CINNAMON", DE::Cinnamon},
+    {"X-CINNAMON", DE::Cinnamon},
+    {"MATE", DE::Mate},
+    {"COSMIC", DE::Cosmic},
     {"", DE::Unknown},
 }};
 
@@ -89,13 +105,22 @@ struct CompositorProcess {
   CK kind;
 };
 constexpr std::array<CompositorProcess, 11> kCompositorProcesses = {{
-    {"kwin_wayland", CK::KWinWayland}, {"kwin_x11", CK::KWinX11}, {"mutter", CK::Mutter},
-    {"gnome-shell", CK::Mutter},       {"hyprland", CK::Hyprland}, {"sway", CK::Sway},
-    {"wayfire", CK::Wayfire},          {"niri", CK::Niri},         {"labwc", CK::Labwc},
-    {"cosmic-comp", CK::CosmicComp},   {"xfwm4", CK::Xfwm4},
+    {"kwin_wayland", CK::KWinWayland},
+    {"kwin_x11", CK::KWinX11},
+    {"mutter", CK::Mutter},
+    {"gnome-shell", CK::Mutter},
+    {"hyprland", CK::Hyprland},
+    {"sway", CK::Sway},
+    {"wayfire", CK::Wayfire},
+    {"niri", CK::Niri},
+    {"labwc", CK::Labwc},
+    {"cosmic-comp", CK::CosmicComp},
+    {"xfwm4", CK::Xfwm4},
 }};
 
-CompositorInfo compositor(CK kind, std::string raw) { return {CompositorKind::of(kind), std::move(raw), std::nullopt}; }
+CompositorInfo compositor(CK kind, std::string raw) {
+  return {CompositorKind::of(kind), std::move(raw), std::nullopt};
+}
 
 std::optional<std::string> read_small_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -149,7 +174,8 @@ EnvMap read_desktop_env() {
 }
 
 std::optional<DesktopEnvironment> detect_desktop(const EnvMap& env) {
-  for (const char* var : {"XDG_CURRENT_DESKTOP", "ORIGINAL_XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION"}) {
+  for (const char* var :
+       {"XDG_CURRENT_DESKTOP", "ORIGINAL_XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION"}) {
     auto it = env.find(var);
     if (it == env.end()) continue;
     const std::string& value = it->second;
@@ -179,8 +205,8 @@ std::optional<CompositorInfo> scan_compositor_processes(const fs::path& proc) {
     if (!comm) continue;
     auto name = text::unicode_lower(text::trim(*comm));
     for (const auto& row : kCompositorProcesses) {
-      bool match = name == row.process ||
-                   (name.size() > row.process.size() && name.starts_with(row.process) && name[row.process.size()] == '_');
+      bool match = name == row.process || (name.size() > row.process.size() &&
+                                           name.starts_with(row.process) && name[row.process.size()] == '_');
       if (match) return compositor(row.kind, name);
     }
   }
@@ -188,7 +214,8 @@ std::optional<CompositorInfo> scan_compositor_processes(const fs::path& proc) {
 }
 
 std::optional<CompositorInfo> detect_compositor(const EnvMap& env, SessionType session,
-                                                const std::optional<DesktopEnvironment>& desktop, const fs::path& proc) {
+                                                const std::optional<DesktopEnvironment>& desktop,
+                                                const fs::path& proc) {
   if (env.contains("HYPRLAND_INSTANCE_SIGNATURE")) return compositor(CK::Hyprland, "hyprland");
   if (env.contains("SWAYSOCK")) return compositor(CK::Sway, "sway");
   if (!desktop) return scan_compositor_processes(proc);
@@ -220,7 +247,8 @@ std::span<const ComponentRow> optional_program_table() { return kOptionalProgram
 
 DetectedComponent detect_component(const ComponentRow& row) {
   auto path = process::find_executable(row.program);
-  if (!path) return DetectedComponent{std::string(row.id), std::string(row.name), std::nullopt, std::nullopt, false};
+  if (!path)
+    return DetectedComponent{std::string(row.id), std::string(row.name), std::nullopt, std::nullopt, false};
   return found_component(std::string(row.id), std::string(row.name), *path);
 }
 
@@ -231,7 +259,8 @@ std::vector<DetectedComponent> detect_terminals() {
 }
 
 std::optional<DetectedComponent> detect_active_terminal(const std::vector<DetectedComponent>& terminals,
-                                                        const fs::path& proc, std::optional<pid_t> start_pid) {
+                                                        const fs::path& proc,
+                                                        std::optional<pid_t> start_pid) {
   if (auto tp = env_value("TERM_PROGRAM")) {
     auto value = text::unicode_lower(*tp);
     for (const auto& t : terminals)
@@ -302,7 +331,8 @@ std::vector<DetectedComponent> detect_shells(const fs::path& etc_shells) {
     if (known) continue;
     auto base = last_component(path);
     if (!base || !lib::is_valid_utf8(*base)) continue;
-    if (*base == "sh" || *base == "rbash" || *base == "git-shell" || *base == "systemd-home-fallback-shell") continue;
+    if (*base == "sh" || *base == "rbash" || *base == "git-shell" || *base == "systemd-home-fallback-shell")
+      continue;
     bool have_id = false;
     for (const auto& s : shells) have_id = have_id || s.id == *base;
     if (have_id) continue;
@@ -315,7 +345,7 @@ std::vector<DetectedComponent> detect_shells(const fs::path& etc_shells) {
 std::optional<DetectedComponent> detect_active_shell(const std::vector<DetectedComponent>& shells) {
   std::optional<std::string> value = env_value("SHELL");
   if (!value) {
-    passwd entry {};
+    passwd entry{};
     passwd* pw = nullptr;
     std::vector<char> buf(16384);
     if (::getpwuid_r(::geteuid(), &entry, buf.data(), buf.size(), &pw) == 0 && pw && pw->pw_shell &&
@@ -335,8 +365,10 @@ std::vector<DetectedComponent> detect_optional_programs() {
     if (row.id == "bat") {
       auto path = process::find_executable("bat");
       if (!path) path = process::find_executable("batcat");
-      if (path) out.push_back(found_component("bat", "bat", *path));
-      else out.push_back(detect_component(row));
+      if (path)
+        out.push_back(found_component("bat", "bat", *path));
+      else
+        out.push_back(detect_component(row));
       continue;
     }
     out.push_back(detect_component(row));

@@ -133,17 +133,31 @@ std::optional<PackageManagerKind> primary_package_manager(std::optional<Distribu
   std::optional<PackageManagerKind> preferred;
   if (family) {
     switch (*family) {
-      case DistributionFamily::Arch: preferred = PackageManagerKind::Pacman; break;
-      case DistributionFamily::Debian: preferred = PackageManagerKind::Apt; break;
-      case DistributionFamily::Fedora: preferred = PackageManagerKind::Dnf; break;
-      case DistributionFamily::Suse: preferred = PackageManagerKind::Zypper; break;
-      case DistributionFamily::Void: preferred = PackageManagerKind::Xbps; break;
-      case DistributionFamily::Alpine: preferred = PackageManagerKind::Apk; break;
+      case DistributionFamily::Arch:
+        preferred = PackageManagerKind::Pacman;
+        break;
+      case DistributionFamily::Debian:
+        preferred = PackageManagerKind::Apt;
+        break;
+      case DistributionFamily::Fedora:
+        preferred = PackageManagerKind::Dnf;
+        break;
+      case DistributionFamily::Suse:
+        preferred = PackageManagerKind::Zypper;
+        break;
+      case DistributionFamily::Void:
+        preferred = PackageManagerKind::Xbps;
+        break;
+      case DistributionFamily::Alpine:
+        preferred = PackageManagerKind::Apk;
+        break;
       case DistributionFamily::GenericLinux:
-      case DistributionFamily::Unknown: break;
+      case DistributionFamily::Unknown:
+        break;
     }
   }
-  if (preferred && std::find(available.begin(), available.end(), *preferred) != available.end()) return preferred;
+  if (preferred && std::find(available.begin(), available.end(), *preferred) != available.end())
+    return preferred;
   return available.front();
 }
 

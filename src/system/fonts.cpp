@@ -1,11 +1,10 @@
 #include "system/fonts.hpp"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <mutex>
-
-#include <fmt/format.h>
 
 #include "lib/unicode.hpp"
 #include "packages/package_names.hpp"
@@ -75,7 +74,8 @@ FontLists parse_fc_list_families(std::string_view output) {
   return {to_list(sets.fonts), to_list(sets.nerd)};
 }
 
-void scan_font_dir(const fs::path& folder, std::set<std::string>& fonts, std::set<std::string>& nerd_fonts, int depth) {
+void scan_font_dir(const fs::path& folder, std::set<std::string>& fonts, std::set<std::string>& nerd_fonts,
+                   int depth) {
   if (depth <= 0) return;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
@@ -142,7 +142,7 @@ MonospaceFontScan list_monospace_font_families() {
   for (const auto& family : parse_fc_list_families(*all).fonts)
     scan.families.push_back({family, packages::is_nerd_font_name(family), mono.fonts.contains(family)});
   std::lock_guard lock(monospace_mutex);
-  if (monospace_generation != started) return scan;  // fonts changed while the queries ran
+  if (monospace_generation != started) return scan;       // fonts changed while the queries ran
   if (!monospace_kept) monospace_kept = std::move(scan);  // the first result stored wins
   return *monospace_kept;
 }

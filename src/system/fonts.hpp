@@ -36,8 +36,8 @@ inline constexpr std::size_t kFcListCap = 2 * 1024 * 1024;
 FontLists parse_fc_list_families(std::string_view output);
 bool is_font_family_name(std::string_view name);
 // Family names from font file names (ttf, otf, woff2) in the folder and depth - 1 levels below.
-void scan_font_dir(const std::filesystem::path& folder, std::set<std::string>& fonts, std::set<std::string>& nerd_fonts,
-                   int depth);
+void scan_font_dir(const std::filesystem::path& folder, std::set<std::string>& fonts,
+                   std::set<std::string>& nerd_fonts, int depth);
 std::vector<std::filesystem::path> font_folders();
 
 // Monospace families first, then the others; the fallback scan when fc-list is missing or fails.

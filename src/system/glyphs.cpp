@@ -1,11 +1,11 @@
 #include "system/glyphs.hpp"
 
+#include <fmt/format.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
-
-#include <fmt/format.h>
 
 #include "system/fonts.hpp"
 #include "system/process/process.hpp"
@@ -21,8 +21,9 @@ std::map<std::uint32_t, FamilySet> glyph_cache;
 std::uint64_t glyph_generation = 0;  // bumped by every clear; a query that saw a clear stores nothing
 
 lib::AppError fontconfig_failed() {
-  return lib::AppError::internal(lib::lang_text("die Abfrage bei fontconfig nach unterstützten Zeichen ist fehlgeschlagen",
-                                                "fontconfig query for glyph support failed"));
+  return lib::AppError::internal(
+      lib::lang_text("die Abfrage bei fontconfig nach unterstützten Zeichen ist fehlgeschlagen",
+                     "fontconfig query for glyph support failed"));
 }
 
 }  // namespace
@@ -30,17 +31,20 @@ lib::AppError fontconfig_failed() {
 lib::Result<void> validate_glyph_codepoints(const std::vector<std::uint32_t>& codepoints) {
   if (codepoints.empty() || codepoints.size() > kMaxGlyphCodepoints)
     return std::unexpected(lib::AppError::invalid_input(
-        fmt::format(fmt::runtime(lib::lang_text("es werden 1 bis {} Zeichen benötigt", "between 1 and {} codepoints are required")),
+        fmt::format(fmt::runtime(lib::lang_text("es werden 1 bis {} Zeichen benötigt",
+                                                "between 1 and {} codepoints are required")),
                     kMaxGlyphCodepoints)));
   for (auto cp : codepoints)
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return std::unexpected(lib::AppError::invalid_input(fmt::format("invalid Unicode codepoint: {:#x}", cp)));
+      return std::unexpected(
+          lib::AppError::invalid_input(fmt::format("invalid Unicode codepoint: {:#x}", cp)));
   return {};
 }
 
 std::set<std::string> glyph_family_set(std::string_view fc_list_output) {
   std::set<std::string> out;
-  for (const auto& family : parse_fc_list_families(fc_list_output).fonts) out.insert(text::unicode_lower(family));
+  for (const auto& family : parse_fc_list_families(fc_list_output).fonts)
+    out.insert(text::unicode_lower(family));
   return out;
 }
 
@@ -66,7 +70,7 @@ lib::Result<bool> query_glyph_support_cached(std::uint32_t codepoint, const std:
 }
 
 lib::Result<std::vector<GlyphSupportEntry>> query_glyph_support(const std::vector<std::uint32_t>& codepoints,
-                                                               const std::string& family) {
+                                                                const std::string& family) {
   auto fc_list = process::find_executable("fc-list");
   if (!fc_list) return std::unexpected(fontconfig_failed());
   std::vector<GlyphSupportEntry> out;
@@ -78,8 +82,8 @@ lib::Result<std::vector<GlyphSupportEntry>> query_glyph_support(const std::vecto
   return out;
 }
 
-lib::Result<std::vector<GlyphSupportEntry>> check_glyph_support(std::string_view family,
-                                                               const std::vector<std::uint32_t>& codepoints) {
+lib::Result<std::vector<GlyphSupportEntry>> check_glyph_support(
+    std::string_view family, const std::vector<std::uint32_t>& codepoints) {
   if (!process::find_executable("fc-list"))
     return std::unexpected(lib::AppError::capability_unsupported("fc-list (fontconfig)"));
   if (auto ok = check_font_family_length(family); !ok) return std::unexpected(ok.error());

@@ -27,10 +27,10 @@ std::set<std::string> glyph_family_set(std::string_view fc_list_output);
 lib::Result<bool> query_glyph_support_cached(std::uint32_t codepoint, const std::string& family_key);
 // Without the cache, for the diagnostics; `family` is already lower case.
 lib::Result<std::vector<GlyphSupportEntry>> query_glyph_support(const std::vector<std::uint32_t>& codepoints,
-                                                               const std::string& family);
+                                                                const std::string& family);
 // The work of check_glyph_support_cmd: the checks in order, then one answer per code point.
 lib::Result<std::vector<GlyphSupportEntry>> check_glyph_support(std::string_view family,
-                                                               const std::vector<std::uint32_t>& codepoints);
+                                                                const std::vector<std::uint32_t>& codepoints);
 // [{"codepoint":62259,"supported":true}]
 platform::json::Json glyph_support_json(const std::vector<GlyphSupportEntry>& entries);
 

@@ -1,8 +1,8 @@
 #include "system/image_header.hpp"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 #include "lib/utf8.hpp"
 #include "system/text/text.hpp"
@@ -11,9 +11,15 @@ namespace zarnwick::system {
 namespace {
 
 std::uint8_t at(std::string_view b, std::size_t i) { return static_cast<std::uint8_t>(b[i]); }
-std::uint32_t be16(std::string_view b, std::size_t i) { return (std::uint32_t{at(b, i)} << 8) | at(b, i + 1); }
-std::uint32_t le16(std::string_view b, std::size_t i) { return std::uint32_t{at(b, i)} | (std::uint32_t{at(b, i + 1)} << 8); }
-std::uint32_t le24(std::string_view b, std::size_t i) { return le16(b, i) | (std::uint32_t{at(b, i + 2)} << 16); }
+std::uint32_t be16(std::string_view b, std::size_t i) {
+  return (std::uint32_t{at(b, i)} << 8) | at(b, i + 1);
+}
+std::uint32_t le16(std::string_view b, std::size_t i) {
+  return std::uint32_t{at(b, i)} | (std::uint32_t{at(b, i + 1)} << 8);
+}
+std::uint32_t le24(std::string_view b, std::size_t i) {
+  return le16(b, i) | (std::uint32_t{at(b, i + 2)} << 16);
+}
 std::uint32_t be32(std::string_view b, std::size_t i) { return (be16(b, i) << 16) | be16(b, i + 2); }
 std::uint32_t le32(std::string_view b, std::size_t i) { return le16(b, i) | (le16(b, i + 2) << 16); }
 
@@ -60,13 +66,16 @@ ImageDimensions read_image_dimensions(std::string_view b) {
   }
   if (b.size() >= 30 && b.substr(0, 4) == "RIFF" && b.substr(8, 4) == "WEBP" && b.substr(12, 3) == "VP8") {
     switch (b[15]) {
-      case ' ': return found(le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF);
+      case ' ':
+        return found(le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF);
       case 'L': {
         std::uint32_t v = le32(b, 21);
         return found((v & 0x3FFF) + 1, ((v >> 14) & 0x3FFF) + 1);
       }
-      case 'X': return found(le24(b, 24) + 1, le24(b, 27) + 1);
-      default: return kNotFound;
+      case 'X':
+        return found(le24(b, 24) + 1, le24(b, 27) + 1);
+      default:
+        return kNotFound;
     }
   }
   return kNotFound;
@@ -74,11 +83,15 @@ ImageDimensions read_image_dimensions(std::string_view b) {
 
 std::optional<std::string> check_image_dimensions(std::string_view bytes) {
   auto d = read_image_dimensions(bytes);
-  if (!d.found) return lib::lang_text("Die Bildgröße ist in der Datei nicht lesbar.", "The image size cannot be read from the file.");
+  if (!d.found)
+    return lib::lang_text("Die Bildgröße ist in der Datei nicht lesbar.",
+                          "The image size cannot be read from the file.");
   std::uint64_t pixels = std::uint64_t{d.width} * d.height;
-  if (d.width == 0 || d.height == 0 || d.width > kMaxImageSide || d.height > kMaxImageSide || pixels > kMaxImagePixels) {
-    auto tmpl = lib::lang_text("Das Bild ist mit {} \u00d7 {} Pixeln zu gro\u00df (h\u00f6chstens {} je Seite und 100 Megapixel).",
-                               "At {} \u00d7 {} pixels the image is too large (at most {} per side and 100 megapixels).");
+  if (d.width == 0 || d.height == 0 || d.width > kMaxImageSide || d.height > kMaxImageSide ||
+      pixels > kMaxImagePixels) {
+    auto tmpl = lib::lang_text(
+        "Das Bild ist mit {} \u00d7 {} Pixeln zu gro\u00df (h\u00f6chstens {} je Seite und 100 Megapixel).",
+        "At {} \u00d7 {} pixels the image is too large (at most {} per side and 100 megapixels).");
     return fmt::format(fmt::runtime(tmpl), d.width, d.height, kMaxImageSide);
   }
   return std::nullopt;

@@ -26,12 +26,15 @@ std::optional<ReadFault> read_record(const Json& v, std::string_view struct_name
   if (v.is_array()) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i >= v.size())
-        return ReadFault{json::invalid_length(v.size(), fmt::format("{} with {} elements", struct_name, fields.size())), {}};
+        return ReadFault{
+            json::invalid_length(v.size(), fmt::format("{} with {} elements", struct_name, fields.size())),
+            {}};
       const Json& item = v[i];
       if (fields[i].optional && item.is_null()) continue;
       if (auto f = fields[i].read(item)) return under(std::move(*f), {true, {}, i});
     }
-    if (v.size() > fields.size()) return ReadFault{json::invalid_length(v.size(), "fewer elements in array"), {}};
+    if (v.size() > fields.size())
+      return ReadFault{json::invalid_length(v.size(), "fewer elements in array"), {}};
     return std::nullopt;
   }
   return ReadFault{json::invalid_type(v, struct_name), {}};
@@ -65,7 +68,8 @@ Read<EnumValue> read_enum(const Json& v, std::string_view enum_name, std::span<c
   if (v.is_string()) {
     auto idx = lookup(v.get<std::string>());
     if (!idx) return std::unexpected(idx.error());
-    if (text_variant && *idx == *text_variant) return fail("invalid type: unit variant, expected newtype variant");
+    if (text_variant && *idx == *text_variant)
+      return fail("invalid type: unit variant, expected newtype variant");
     return EnumValue{*idx, {}};
   }
   if (v.is_object()) {
@@ -80,7 +84,8 @@ Read<EnumValue> read_enum(const Json& v, std::string_view enum_name, std::span<c
       return EnumValue{*idx, std::move(*text)};
     }
     if (!payload.is_null())
-      return std::unexpected(under(ReadFault{json::invalid_type(payload, "unit variant"), {}}, {false, it.key(), 0}));
+      return std::unexpected(
+          under(ReadFault{json::invalid_type(payload, "unit variant"), {}}, {false, it.key(), 0}));
     return EnumValue{*idx, {}};
   }
   return fail(json::invalid_type(v, fmt::format("enum {}", enum_name)));

@@ -32,7 +32,9 @@ struct ReadFault {
 template <class T>
 using Read = std::expected<T, ReadFault>;
 
-inline std::unexpected<ReadFault> fail(std::string message) { return std::unexpected(ReadFault{std::move(message), {}}); }
+inline std::unexpected<ReadFault> fail(std::string message) {
+  return std::unexpected(ReadFault{std::move(message), {}});
+}
 inline ReadFault under(ReadFault f, PathStep step) {
   f.path.insert(f.path.begin(), std::move(step));
   return f;
@@ -73,7 +75,8 @@ Read<bool> read_bool(const Json& v);
 Read<std::uint32_t> read_u32(const Json& v);
 
 template <class Reader>
-auto read_list(const Json& v, Reader reader) -> Read<std::vector<typename std::invoke_result_t<Reader, const Json&>::value_type>> {
+auto read_list(const Json& v, Reader reader)
+    -> Read<std::vector<typename std::invoke_result_t<Reader, const Json&>::value_type>> {
   using T = typename std::invoke_result_t<Reader, const Json&>::value_type;
   if (!v.is_array()) return fail(platform::json::invalid_type(v, "a sequence"));
   std::vector<T> out;

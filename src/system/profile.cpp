@@ -1,10 +1,9 @@
 #include "system/profile.hpp"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <array>
-
-#include <fmt/format.h>
 
 #include "lib/files.hpp"
 #include "lib/utf8.hpp"
@@ -73,15 +72,17 @@ std::expected<std::optional<SystemProfile>, std::string> deserialize_system_prof
   return std::optional<SystemProfile>(std::move(*r));
 }
 
-lib::Result<void> validate_system_profile(const SystemProfile& profile, std::string_view expected_manifest_hash) {
+lib::Result<void> validate_system_profile(const SystemProfile& profile,
+                                          std::string_view expected_manifest_hash) {
   if (profile.schema_version != 1)
     return std::unexpected(lib::AppError::validation_failed(
         fmt::format(fmt::runtime(lib::lang_text("nicht unterstützte Version des Systemprofils: {}",
                                                 "unsupported system profile version: {}")),
                     profile.schema_version)));
   if (profile.ist_manifest_hash != expected_manifest_hash)
-    return std::unexpected(lib::AppError::snapshot_integrity_failed(lib::lang_text(
-        "das Systemprofil gehört nicht zu diesem Ursprungszustand", "the system profile does not belong to this original state")));
+    return std::unexpected(lib::AppError::snapshot_integrity_failed(
+        lib::lang_text("das Systemprofil gehört nicht zu diesem Ursprungszustand",
+                       "the system profile does not belong to this original state")));
   return {};
 }
 
@@ -94,7 +95,8 @@ lib::Result<std::optional<SystemProfile>> load_system_profile(const std::filesys
   if (!bytes) return std::unexpected(bytes.error());
   auto profile = read_system_profile(*bytes);
   if (!profile) return std::unexpected(lib::AppError::serialisation(profile.error()));
-  if (auto ok = validate_system_profile(*profile, expected_manifest_hash); !ok) return std::unexpected(ok.error());
+  if (auto ok = validate_system_profile(*profile, expected_manifest_hash); !ok)
+    return std::unexpected(ok.error());
   return std::optional<SystemProfile>(std::move(*profile));
 }
 

@@ -39,7 +39,8 @@ std::expected<SystemProfile, std::string> read_system_profile(std::string_view t
 std::expected<std::optional<SystemProfile>, std::string> deserialize_system_profile(const Json& value);
 
 // Version 1 and the expected manifest hash, byte for byte.
-lib::Result<void> validate_system_profile(const SystemProfile& profile, std::string_view expected_manifest_hash);
+lib::Result<void> validate_system_profile(const SystemProfile& profile,
+                                          std::string_view expected_manifest_hash);
 // No profile when the file's status cannot be read; Io errors from the capped reader;
 // Serialisation errors for a document that is not a profile; then the validation.
 lib::Result<std::optional<SystemProfile>> load_system_profile(const std::filesystem::path& folder,

@@ -1,10 +1,10 @@
 #include "system/scan.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
-
-#include <fmt/format.h>
 
 #include "logging/logging.hpp"
 #include "system/detection.hpp"
@@ -25,11 +25,11 @@ struct Cache {
   SystemInfo snapshot;
 };
 
-std::shared_mutex cache_lock;   // guards `cache`, `generation` and the clock
+std::shared_mutex cache_lock;  // guards `cache`, `generation` and the clock
 std::optional<Cache> cache;
-std::uint64_t generation = 0;   // bumped by every invalidation
+std::uint64_t generation = 0;  // bumped by every invalidation
 std::function<Clock::time_point()> clock_override;
-std::mutex scan_lock;           // serialises full scans; taken before cache_lock
+std::mutex scan_lock;  // serialises full scans; taken before cache_lock
 
 Clock::time_point now_locked() { return clock_override ? clock_override() : Clock::now(); }
 
@@ -66,7 +66,8 @@ void log_detected(const SystemInfo& s) {
   logging::log_formatted(
       logging::Level::Info, "zarnwick_lib::system",
       "System detected: distro={}, desktop={}, session={}, compositor={}, active_term={}, active_shell={}",
-      debug_opt(distro, quoted), debug_opt(s.desktop_environment, [](const auto& d) { return debug_form(d); }),
+      debug_opt(distro, quoted),
+      debug_opt(s.desktop_environment, [](const auto& d) { return debug_form(d); }),
       enum_name(s.session_type), debug_opt(compositor, [](const auto& c) { return debug_form(c); }),
       debug_opt(term, quoted), debug_opt(shell, quoted));
 }

@@ -1,8 +1,8 @@
 #include "system/system_info.hpp"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 #include "system/json_read.hpp"
 #include "system/process/process.hpp"
@@ -13,17 +13,16 @@ using namespace json_read;
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kFamilyNames = {"Arch", "Debian", "Fedora", "Suse",
+constexpr std::array<std::string_view, 8> kFamilyNames = {"Arch", "Debian", "Fedora",       "Suse",
                                                           "Void", "Alpine", "GenericLinux", "Unknown"};
 constexpr std::array<std::string_view, 4> kSessionNames = {"X11", "Wayland", "Tty", "Unknown"};
-constexpr std::array<std::string_view, 8> kPackageManagerNames = {"Pacman", "Dnf", "Apt", "Zypper",
-                                                                  "Apk", "Xbps", "Nix", "Guix"};
-constexpr std::array<std::string_view, 11> kDesktopNames = {"Kde",  "Gnome",    "Hyprland", "Sway",
-                                                            "Xfce", "Lxqt",     "Cinnamon", "Mate",
-                                                            "Cosmic", "Other",  "Unknown"};
-constexpr std::array<std::string_view, 12> kCompositorNames = {
-    "KWinWayland", "KWinX11", "Mutter",     "Hyprland", "Sway",  "Wayfire",
-    "Niri",        "Labwc",   "CosmicComp", "Xfwm4",    "Other", "Unknown"};
+constexpr std::array<std::string_view, 8> kPackageManagerNames = {"Pacman", "Dnf",  "Apt", "Zypper",
+                                                                  "Apk",    "Xbps", "Nix", "Guix"};
+constexpr std::array<std::string_view, 11> kDesktopNames = {
+    "Kde", "Gnome", "Hyprland", "Sway", "Xfce", "Lxqt", "Cinnamon", "Mate", "Cosmic", "Other", "Unknown"};
+constexpr std::array<std::string_view, 12> kCompositorNames = {"KWinWayland", "KWinX11", "Mutter", "Hyprland",
+                                                               "Sway",        "Wayfire", "Niri",   "Labwc",
+                                                               "CosmicComp",  "Xfwm4",   "Other",  "Unknown"};
 constexpr std::size_t kDesktopOther = 9;
 constexpr std::size_t kCompositorOther = 10;
 
@@ -41,8 +40,10 @@ template <class T>
 Json list_json(const std::vector<T>& items) {
   Json out = Json::array();
   for (const auto& item : items) {
-    if constexpr (std::is_same_v<T, std::string>) out.push_back(item);
-    else out.push_back(to_json(item));
+    if constexpr (std::is_same_v<T, std::string>)
+      out.push_back(item);
+    else
+      out.push_back(to_json(item));
   }
   return out;
 }
@@ -57,7 +58,8 @@ auto plain_enum_reader(std::string_view enum_name, const std::array<std::string_
 }
 
 template <class T, std::size_t N>
-auto text_enum_reader(std::string_view enum_name, const std::array<std::string_view, N>& names, std::size_t other) {
+auto text_enum_reader(std::string_view enum_name, const std::array<std::string_view, N>& names,
+                      std::size_t other) {
   return [enum_name, &names, other](const Json& v) -> Read<T> {
     auto r = read_enum(v, enum_name, names, other);
     if (!r) return std::unexpected(r.error());
@@ -68,8 +70,10 @@ auto text_enum_reader(std::string_view enum_name, const std::array<std::string_v
 const auto read_family = plain_enum_reader<DistributionFamily>("DistributionFamily", kFamilyNames);
 const auto read_session = plain_enum_reader<SessionType>("SessionType", kSessionNames);
 const auto read_pm_kind = plain_enum_reader<PackageManagerKind>("PackageManagerKind", kPackageManagerNames);
-const auto read_desktop = text_enum_reader<DesktopEnvironment>("DesktopEnvironment", kDesktopNames, kDesktopOther);
-const auto read_compositor_kind = text_enum_reader<CompositorKind>("CompositorKind", kCompositorNames, kCompositorOther);
+const auto read_desktop =
+    text_enum_reader<DesktopEnvironment>("DesktopEnvironment", kDesktopNames, kDesktopOther);
+const auto read_compositor_kind =
+    text_enum_reader<CompositorKind>("CompositorKind", kCompositorNames, kCompositorOther);
 
 Read<std::vector<std::string>> read_string_list(const Json& v) { return read_list(v, read_string); }
 
@@ -102,7 +106,8 @@ Read<CompositorInfo> read_compositor(const Json& v) {
 Read<PackageManagerInfo> read_package_managers(const Json& v) {
   PackageManagerInfo p;
   auto read_kinds = [](const Json& x) { return read_list(x, read_pm_kind); };
-  std::array fields = {optional("primary", p.primary, read_pm_kind), required("available", p.available, read_kinds)};
+  std::array fields = {optional("primary", p.primary, read_pm_kind),
+                       required("available", p.available, read_kinds)};
   return finish(v, "struct PackageManagerInfo", fields, std::move(p));
 }
 
@@ -114,7 +119,9 @@ Read<DetectedComponent> read_component(const Json& v) {
   return finish(v, "struct DetectedComponent", fields, std::move(c));
 }
 
-Read<std::vector<DetectedComponent>> read_component_list(const Json& v) { return read_list(v, read_component); }
+Read<std::vector<DetectedComponent>> read_component_list(const Json& v) {
+  return read_list(v, read_component);
+}
 
 Read<SystemInfo> read_info(const Json& v) {
   SystemInfo s;
@@ -226,15 +233,21 @@ Json to_json(const SystemInfo& v) {
 }
 
 void serialize_system_info(const SystemInfo& v, std::string& out) { out += json::write_compact(to_json(v)); }
-void write_detected_component(const DetectedComponent& v, std::string& out) { out += json::write_compact(to_json(v)); }
-void write_package_manager_kind(PackageManagerKind v, std::string& out) { out += json::write_compact(to_json(v)); }
+void write_detected_component(const DetectedComponent& v, std::string& out) {
+  out += json::write_compact(to_json(v));
+}
+void write_package_manager_kind(PackageManagerKind v, std::string& out) {
+  out += json::write_compact(to_json(v));
+}
 std::string serialize_system_info_pretty(const SystemInfo& v) { return json::write_pretty(to_json(v)); }
 
 // ---- reading ----------------------------------------------------------------------------
 
 json_read::Read<SystemInfo> read_system_info_value(const Json& value) { return read_info(value); }
 
-std::expected<SystemInfo, std::string> read_system_info(std::string_view text) { return read_text<SystemInfo>(text, read_info); }
+std::expected<SystemInfo, std::string> read_system_info(std::string_view text) {
+  return read_text<SystemInfo>(text, read_info);
+}
 
 std::expected<SystemInfo, std::string> read_system_info(const Json& value) {
   auto r = read_info(value);

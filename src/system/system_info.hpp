@@ -29,7 +29,20 @@ struct DesktopEnvironment {
 };
 
 struct CompositorKind {
-  enum class Kind { KWinWayland, KWinX11, Mutter, Hyprland, Sway, Wayfire, Niri, Labwc, CosmicComp, Xfwm4, Other, Unknown };
+  enum class Kind {
+    KWinWayland,
+    KWinX11,
+    Mutter,
+    Hyprland,
+    Sway,
+    Wayfire,
+    Niri,
+    Labwc,
+    CosmicComp,
+    Xfwm4,
+    Other,
+    Unknown
+  };
   Kind kind = Kind::Unknown;
   std::string other;
   static CompositorKind of(Kind k) { return {k, {}}; }

@@ -6,7 +6,10 @@ namespace zarnwick::packages {
 namespace {
 
 TEST(IsNerdFontName, Table) {
-  struct Case { const char* name; bool expected; };
+  struct Case {
+    const char* name;
+    bool expected;
+  };
   const Case cases[] = {
       {"Hack Nerd Font", true},
       {"JetBrainsMono Nerd Font Mono", true},

@@ -1,10 +1,11 @@
-#include <filesystem>
-#include <fstream>
+#include "system/detection.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/temp_home.hpp"
-#include "system/detection.hpp"
 
 namespace zarnwick::system {
 namespace {
@@ -15,7 +16,10 @@ using DE = DesktopEnvironment::Kind;
 using CK = CompositorKind::Kind;
 
 TEST(DesktopDetection, Table) {
-  struct Case { EnvMap env; std::optional<DesktopEnvironment> expected; };
+  struct Case {
+    EnvMap env;
+    std::optional<DesktopEnvironment> expected;
+  };
   auto of = [](DE k) { return std::optional(DesktopEnvironment::of(k)); };
   const std::vector<Case> cases = {
       {{{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}}, of(DE::Gnome)},
@@ -27,7 +31,8 @@ TEST(DesktopDetection, Table) {
       {{{"XDG_CURRENT_DESKTOP", "Pantheon"}}, DesktopEnvironment::other_named("Pantheon")},
       {{{"XDG_CURRENT_DESKTOP", " LXDE "}}, DesktopEnvironment::other_named(" LXDE ")},
       {{{"XDG_CURRENT_DESKTOP", ""}, {"DESKTOP_SESSION", "plasma"}}, std::nullopt},
-      {{{"XDG_CURRENT_DESKTOP", "  "}, {"DESKTOP_SESSION", "plasma"}, {"KDE_FULL_SESSION", "true"}}, of(DE::Kde)},
+      {{{"XDG_CURRENT_DESKTOP", "  "}, {"DESKTOP_SESSION", "plasma"}, {"KDE_FULL_SESSION", "true"}},
+       of(DE::Kde)},
       {{{"ORIGINAL_XDG_CURRENT_DESKTOP", "COSMIC"}, {"DESKTOP_SESSION", "gnome"}}, of(DE::Cosmic)},
       {{{"XDG_SESSION_DESKTOP", "sway"}, {"DESKTOP_SESSION", "gnome"}}, of(DE::Sway)},
       {{{"DESKTOP_SESSION", "mate"}}, of(DE::Mate)},
@@ -62,14 +67,24 @@ TEST(CompositorDetection, Rules) {
     fs::path proc;
     std::optional<CompositorInfo> expected;
   };
-  auto info = [](CK k, std::string raw) { return std::optional(CompositorInfo{CompositorKind::of(k), std::move(raw), std::nullopt}); };
+  auto info = [](CK k, std::string raw) {
+    return std::optional(CompositorInfo{CompositorKind::of(k), std::move(raw), std::nullopt});
+  };
   auto de = [](DE k) { return std::optional(DesktopEnvironment::of(k)); };
   const std::vector<Case> cases = {
       {{{"SWAYSOCK", "s"}}, SessionType::Wayland, de(DE::Sway), none_proc, info(CK::Sway, "sway")},
-      {{{"HYPRLAND_INSTANCE_SIGNATURE", "h"}, {"SWAYSOCK", "s"}}, SessionType::Unknown, std::nullopt, none_proc, info(CK::Hyprland, "hyprland")},
+      {{{"HYPRLAND_INSTANCE_SIGNATURE", "h"}, {"SWAYSOCK", "s"}},
+       SessionType::Unknown,
+       std::nullopt,
+       none_proc,
+       info(CK::Hyprland, "hyprland")},
       {{}, SessionType::X11, de(DE::Kde), none_proc, info(CK::KWinX11, "kwin_x11")},
       {{}, SessionType::Wayland, de(DE::Kde), none_proc, info(CK::KWinWayland, "kwin_wayland")},
-      {{}, SessionType::Tty, de(DE::Kde), kwin_proc, info(CK::KWinWayland, "kwin_wayland_wr")},  // process scan
+      {{},
+       SessionType::Tty,
+       de(DE::Kde),
+       kwin_proc,
+       info(CK::KWinWayland, "kwin_wayland_wr")},  // process scan
       {{}, SessionType::Tty, de(DE::Kde), none_proc, std::nullopt},
       {{}, SessionType::X11, de(DE::Gnome), none_proc, info(CK::Mutter, "mutter")},
       {{}, SessionType::Unknown, de(DE::Gnome), none_proc, info(CK::Mutter, "mutter")},
@@ -89,24 +104,28 @@ TEST(CompositorDetection, Rules) {
 }
 
 DetectedComponent comp(const std::string& id, bool available) {
-  return {id, id, available ? std::optional<std::string>("/usr/bin/" + id) : std::nullopt, std::nullopt, available};
+  return {id, id, available ? std::optional<std::string>("/usr/bin/" + id) : std::nullopt, std::nullopt,
+          available};
 }
 
 // A process chain in a /proc stand-in: pid -> (name, parent).
-fs::path fake_tree(const TempHome& home, const std::string& tag, const std::vector<std::tuple<int, std::string, int>>& procs) {
+fs::path fake_tree(const TempHome& home, const std::string& tag,
+                   const std::vector<std::tuple<int, std::string, int>>& procs) {
   fs::path proc = home.root() / ("tree-" + tag);
   for (const auto& [pid, name, parent] : procs) {
     fs::create_directories(proc / std::to_string(pid));
-    std::ofstream(proc / std::to_string(pid) / "stat") << pid << " (" << name << ") S " << parent << " 1 1 0 -1\n";
+    std::ofstream(proc / std::to_string(pid) / "stat")
+        << pid << " (" << name << ") S " << parent << " 1 1 0 -1\n";
   }
   return proc;
 }
 
 void clear_terminal_env(TempHome& home) {
   home.set_env("TERM_PROGRAM", std::nullopt);
-  for (const char* v : {"KITTY_PID", "KITTY_WINDOW_ID", "KONSOLE_VERSION", "KONSOLE_DBUS_SERVICE", "ALACRITTY_LOG",
-                        "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET", "GHOSTTY_BIN_DIR", "GHOSTTY_RESOURCES_DIR",
-                        "FOOT_SERVER_PATH", "TERMINATOR_UUID", "WEZTERM_PANE", "WEZTERM_EXECUTABLE"})
+  for (const char* v :
+       {"KITTY_PID", "KITTY_WINDOW_ID", "KONSOLE_VERSION", "KONSOLE_DBUS_SERVICE", "ALACRITTY_LOG",
+        "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET", "GHOSTTY_BIN_DIR", "GHOSTTY_RESOURCES_DIR",
+        "FOOT_SERVER_PATH", "TERMINATOR_UUID", "WEZTERM_PANE", "WEZTERM_EXECUTABLE"})
     home.set_env(v, std::nullopt);
 }
 
@@ -114,10 +133,13 @@ TEST(ActiveTerminal, OrderOfRules) {
   TempHome home;
   clear_terminal_env(home);
   // Table order: kitty konsole alacritty ghostty foot wezterm gnome-terminal xfce4-terminal terminator
-  std::vector<DetectedComponent> all = {comp("kitty", false),     comp("konsole", true),        comp("alacritty", true),
-                                        comp("ghostty", false),   comp("foot", true),           comp("wezterm", true),
-                                        comp("gnome-terminal", true), comp("xfce4-terminal", false), comp("terminator", true)};
-  auto gnome_tree = fake_tree(home, "gnome", {{500, "zarnwick", 400}, {400, "bash", 300}, {300, "gnome-terminal-", 1}});
+  std::vector<DetectedComponent> all = {comp("kitty", false),         comp("konsole", true),
+                                        comp("alacritty", true),      comp("ghostty", false),
+                                        comp("foot", true),           comp("wezterm", true),
+                                        comp("gnome-terminal", true), comp("xfce4-terminal", false),
+                                        comp("terminator", true)};
+  auto gnome_tree =
+      fake_tree(home, "gnome", {{500, "zarnwick", 400}, {400, "bash", 300}, {300, "gnome-terminal-", 1}});
   auto wez_tree = fake_tree(home, "wez", {{500, "zarnwick", 400}, {400, "wezterm-gui", 1}});
   auto plain_tree = fake_tree(home, "plain", {{500, "zarnwick", 1}});
   auto active = [&](const fs::path& proc) {
@@ -192,9 +214,10 @@ TEST(ShellDetection, TableShellsThenLoginShellList) {
   stub(home.root() / "other", "sh", "sh 1.0");
   stub(home.root() / "other", "git-shell", "git 2.0");
   home.set_env("PATH", bin.string());
-  auto shells_file = home.write("shells", "# /etc/shells\n" + (home.root() / "other/sh").string() + "\n" +
-                                              (home.root() / "other/git-shell").string() + "\n" + dash.string() +
-                                              "\n" + dash.string() + "/\n" + zsh.string() + "\n/nonexistent/ksh\n\n");
+  auto shells_file =
+      home.write("shells", "# /etc/shells\n" + (home.root() / "other/sh").string() + "\n" +
+                               (home.root() / "other/git-shell").string() + "\n" + dash.string() + "\n" +
+                               dash.string() + "/\n" + zsh.string() + "\n/nonexistent/ksh\n\n");
   auto shells = detect_shells(shells_file);
   ASSERT_EQ(shells.size(), 5u);
   EXPECT_EQ(shells[0], (DetectedComponent{"fish", "Fish", std::nullopt, std::nullopt, false}));
@@ -211,7 +234,8 @@ TEST(ShellDetection, TableShellsThenLoginShellList) {
   EXPECT_EQ(detect_active_shell(shells), shells[4]);
   auto xonsh = stub(home.root() / "x", "xonsh", "xonsh/0.14.0 1.2.3");
   home.set_env("SHELL", xonsh.string());
-  EXPECT_EQ(detect_active_shell(shells), (DetectedComponent{"xonsh", "xonsh", xonsh.string(), "1.2.3", true}));
+  EXPECT_EQ(detect_active_shell(shells),
+            (DetectedComponent{"xonsh", "xonsh", xonsh.string(), "1.2.3", true}));
   home.set_env("SHELL", "/bin/fish");  // not available: a new component
   auto fish = detect_active_shell(shells);
   EXPECT_EQ(fish->id, "fish");
@@ -245,7 +269,8 @@ TEST(TerminalDetection, RealTerminalsAndStandIns) {
   TempHome home;
   auto terms = detect_terminals();
   ASSERT_EQ(terms.size(), 9u);
-  const char* ids[] = {"kitty", "konsole", "alacritty", "ghostty", "foot", "wezterm", "gnome-terminal", "xfce4-terminal", "terminator"};
+  const char* ids[] = {"kitty",   "konsole",        "alacritty",      "ghostty",   "foot",
+                       "wezterm", "gnome-terminal", "xfce4-terminal", "terminator"};
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(terms[i].id, ids[i]);
   EXPECT_EQ(terms[3].version, "1.0.1");                     // the ghostty stand-in
   EXPECT_EQ(terms[5].version, "20240203-110809-5046fc22");  // wezterm's date-style version

@@ -1,10 +1,11 @@
-#include <filesystem>
-#include <fstream>
+#include "system/distribution.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/temp_home.hpp"
-#include "system/distribution.hpp"
 #include "system/session.hpp"
 
 namespace zarnwick::system {
@@ -14,7 +15,9 @@ namespace fs = std::filesystem;
 using test::TempHome;
 using PM = PackageManagerKind;
 
-fs::path fixture(const std::string& name) { return test::source_dir() / "tests/system/fixtures/os-release" / name; }
+fs::path fixture(const std::string& name) {
+  return test::source_dir() / "tests/system/fixtures/os-release" / name;
+}
 
 // A PATH folder holding empty executables of the given names.
 fs::path stub_bin(const TempHome& home, const std::string& tag, const std::vector<std::string>& programs) {
@@ -38,23 +41,83 @@ TEST(OsRelease, PublishedFilesGiveFamilyAndPrimaryPackageManager) {
     std::vector<PM> available;
   };
   const std::vector<Case> cases = {
-      {"debian", "debian", "Debian GNU/Linux 12 (bookworm)", DistributionFamily::Debian, {"apt", "apt-get"}, PM::Apt, {PM::Apt}},
-      {"ubuntu", "ubuntu", "Ubuntu 24.04.1 LTS", DistributionFamily::Debian, {"apt-get", "apt"}, PM::Apt, {PM::Apt}},
-      {"fedora", "fedora", "Fedora Linux 40 (Workstation Edition)", DistributionFamily::Fedora, {"dnf"}, PM::Dnf, {PM::Dnf}},
-      {"arch", "arch", "Arch Linux", DistributionFamily::Arch, {"pacman", "nix-env"}, PM::Pacman, {PM::Pacman, PM::Nix}},
+      {"debian",
+       "debian",
+       "Debian GNU/Linux 12 (bookworm)",
+       DistributionFamily::Debian,
+       {"apt", "apt-get"},
+       PM::Apt,
+       {PM::Apt}},
+      {"ubuntu",
+       "ubuntu",
+       "Ubuntu 24.04.1 LTS",
+       DistributionFamily::Debian,
+       {"apt-get", "apt"},
+       PM::Apt,
+       {PM::Apt}},
+      {"fedora",
+       "fedora",
+       "Fedora Linux 40 (Workstation Edition)",
+       DistributionFamily::Fedora,
+       {"dnf"},
+       PM::Dnf,
+       {PM::Dnf}},
+      {"arch",
+       "arch",
+       "Arch Linux",
+       DistributionFamily::Arch,
+       {"pacman", "nix-env"},
+       PM::Pacman,
+       {PM::Pacman, PM::Nix}},
       {"cachyos", "cachyos", "CachyOS", DistributionFamily::Arch, {"pacman"}, PM::Pacman, {PM::Pacman}},
-      {"opensuse-tumbleweed", "opensuse-tumbleweed", "openSUSE Tumbleweed", DistributionFamily::Suse, {"zypper"}, PM::Zypper, {PM::Zypper}},
+      {"opensuse-tumbleweed",
+       "opensuse-tumbleweed",
+       "openSUSE Tumbleweed",
+       DistributionFamily::Suse,
+       {"zypper"},
+       PM::Zypper,
+       {PM::Zypper}},
       {"linuxmint", "linuxmint", "Linux Mint 22", DistributionFamily::Debian, {"apt"}, PM::Apt, {PM::Apt}},
       {"pop", "pop", "Pop!_OS 22.04 LTS", DistributionFamily::Debian, {"apt", "apt-get"}, PM::Apt, {PM::Apt}},
       {"alpine", "alpine", "Alpine Linux v3.20", DistributionFamily::Alpine, {"apk"}, PM::Apk, {PM::Apk}},
-      {"nixos", "nixos", "NixOS 24.05 (Uakari)", DistributionFamily::GenericLinux, {"nix-env"}, PM::Nix, {PM::Nix}},
-      {"rocky", "rocky", "Rocky Linux 9.4 (Blue Onyx)", DistributionFamily::Fedora, {"dnf"}, PM::Dnf, {PM::Dnf}},
+      {"nixos",
+       "nixos",
+       "NixOS 24.05 (Uakari)",
+       DistributionFamily::GenericLinux,
+       {"nix-env"},
+       PM::Nix,
+       {PM::Nix}},
+      {"rocky",
+       "rocky",
+       "Rocky Linux 9.4 (Blue Onyx)",
+       DistributionFamily::Fedora,
+       {"dnf"},
+       PM::Dnf,
+       {PM::Dnf}},
       {"void", "void", "Void Linux", DistributionFamily::Void, {"xbps-install"}, PM::Xbps, {PM::Xbps}},
       {"neon", "neon", "KDE neon 6.0", DistributionFamily::Debian, {"apt"}, PM::Apt, {PM::Apt}},
-      {"gentoo", "gentoo", "Gentoo Linux", DistributionFamily::GenericLinux, {"guix", "nix-env"}, PM::Nix, {PM::Nix, PM::Guix}},
+      {"gentoo",
+       "gentoo",
+       "Gentoo Linux",
+       DistributionFamily::GenericLinux,
+       {"guix", "nix-env"},
+       PM::Nix,
+       {PM::Nix, PM::Guix}},
       // Debian with only nix-env: the family's own manager is missing, the first found wins.
-      {"debian", "debian", "Debian GNU/Linux 12 (bookworm)", DistributionFamily::Debian, {"nix-env"}, PM::Nix, {PM::Nix}},
-      {"fedora", "fedora", "Fedora Linux 40 (Workstation Edition)", DistributionFamily::Fedora, {}, std::nullopt, {}},
+      {"debian",
+       "debian",
+       "Debian GNU/Linux 12 (bookworm)",
+       DistributionFamily::Debian,
+       {"nix-env"},
+       PM::Nix,
+       {PM::Nix}},
+      {"fedora",
+       "fedora",
+       "Fedora Linux 40 (Workstation Edition)",
+       DistributionFamily::Fedora,
+       {},
+       std::nullopt,
+       {}},
   };
   TempHome home;
   int n = 0;
@@ -94,8 +157,18 @@ TEST(OsRelease, ParsingRules) {
     DistributionFamily family;
   };
   const std::vector<Case> cases = {
-      {"NAME='Fedora Linux'\nID=fedora", "fedora", "Fedora Linux", "Fedora Linux", {}, DistributionFamily::Fedora},
-      {"NAME=\"a\\\"b\\'c\\\\d\\$e\\nf\"\nID=x", "x", "a\"b'c\\d$e\\nf", "a\"b'c\\d$e\\nf", {}, DistributionFamily::GenericLinux},
+      {"NAME='Fedora Linux'\nID=fedora",
+       "fedora",
+       "Fedora Linux",
+       "Fedora Linux",
+       {},
+       DistributionFamily::Fedora},
+      {"NAME=\"a\\\"b\\'c\\\\d\\$e\\nf\"\nID=x",
+       "x",
+       "a\"b'c\\d$e\\nf",
+       "a\"b'c\\d$e\\nf",
+       {},
+       DistributionFamily::GenericLinux},
       {"NAME=a\\\"b\\\\c\nID=x", "x", "a\\\"b\\\\c", "a\\\"b\\\\c", {}, DistributionFamily::GenericLinux},
       {"NAME=\"half\nID=x", "x", "\"half", "\"half", {}, DistributionFamily::GenericLinux},
       {"NAME=\"\"\nPRETTY_NAME=\nID=x", "x", "", "", {}, DistributionFamily::GenericLinux},
@@ -103,11 +176,22 @@ TEST(OsRelease, ParsingRules) {
       {"NAME=N\nID_LIKE=arch", "", "N", "N", {"arch"}, DistributionFamily::Arch},
       {"ID=Ubuntu", "Ubuntu", "Linux", "Linux", {}, DistributionFamily::Debian},
       {"PRETTY_NAME=\"P N\"\nID=x", "x", "P N", "P N", {}, DistributionFamily::GenericLinux},
-      {"ID=neon\nID_LIKE=\"  ubuntu   debian  \"", "neon", "Linux", "Linux", {"ubuntu", "debian"}, DistributionFamily::Debian},
+      {"ID=neon\nID_LIKE=\"  ubuntu   debian  \"",
+       "neon",
+       "Linux",
+       "Linux",
+       {"ubuntu", "debian"},
+       DistributionFamily::Debian},
       {"ID=first\nID=arch\n", "arch", "Linux", "Linux", {}, DistributionFamily::Arch},
-      {"  # comment\r\n\r\n  ID = void  \r\nno equals here\n=empty key", "void", "Linux", "Linux", {}, DistributionFamily::Void},
+      {"  # comment\r\n\r\n  ID = void  \r\nno equals here\n=empty key",
+       "void",
+       "Linux",
+       "Linux",
+       {},
+       DistributionFamily::Void},
       {"ID=ARCH", "ARCH", "Linux", "Linux", {}, DistributionFamily::Arch},
-      {"ID=archlinux", "archlinux", "Linux", "Linux", {}, DistributionFamily::GenericLinux},  // whole words only
+      {"ID=archlinux", "archlinux", "Linux", "Linux", {}, DistributionFamily::GenericLinux},  // whole words
+                                                                                              // only
   };
   for (const auto& c : cases) {
     auto d = parse_os_release(c.text);
@@ -125,7 +209,9 @@ TEST(OsRelease, ParsingRules) {
 TEST(OsRelease, FallsBackToTheSecondFile) {
   TempHome home;
   auto comments = home.write("etc-os-release", "# nothing here\n\n");
-  auto latin1 = home.write("latin1-os-release", "ID=debian\nNAME=\"D\xE9""bian\"\n");
+  auto latin1 = home.write("latin1-os-release",
+                           "ID=debian\nNAME=\"D\xE9"
+                           "bian\"\n");
   auto second = home.write("usr-os-release", "ID=alpine\n");
   EXPECT_EQ(read_os_release_from(std::vector<fs::path>{comments, second})->id, "alpine");
   EXPECT_EQ(read_os_release_from(std::vector<fs::path>{latin1, second})->id, "alpine");
@@ -138,7 +224,10 @@ TEST(OsRelease, FallsBackToTheSecondFile) {
 }
 
 TEST(SessionType, Table) {
-  struct Case { EnvMap env; SessionType expected; };
+  struct Case {
+    EnvMap env;
+    SessionType expected;
+  };
   const std::vector<Case> cases = {
       {{{"XDG_SESSION_TYPE", "Wayland"}}, SessionType::Wayland},
       {{{"XDG_SESSION_TYPE", "TTY"}, {"DISPLAY", ":0"}}, SessionType::Tty},

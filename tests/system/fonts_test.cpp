@@ -1,15 +1,16 @@
-#include <filesystem>
-#include <fstream>
-#include <thread>
+#include "system/fonts.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "lib/app_error.hpp"
 #include "support/temp_home.hpp"
 #include "system/commands.hpp"
-#include "system/fonts.hpp"
 #include "system/glyphs.hpp"
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
@@ -38,7 +39,8 @@ TEST(FcListParsing, NamesPerLine) {
       "Terminus.PCF\n"
       "Bitmap.BDF.gz\n"
       "Hack\n");
-  EXPECT_THAT(lists.fonts, ElementsAre("DejaVu Sans", "DejaVu Sans Condensed", "Hack", "Hack NFM", "Hack Nerd Font Mono"));
+  EXPECT_THAT(lists.fonts,
+              ElementsAre("DejaVu Sans", "DejaVu Sans Condensed", "Hack", "Hack NFM", "Hack Nerd Font Mono"));
   EXPECT_THAT(lists.nerd_fonts, ElementsAre("Hack NFM", "Hack Nerd Font Mono"));
   EXPECT_FALSE(is_font_family_name("   "));
   EXPECT_FALSE(is_font_family_name("x.otf "));
@@ -83,8 +85,9 @@ TEST(FontNameChecks, LengthSafetyAndPriority) {
   std::string two_hundred_umlauts;
   for (int i = 0; i < 200; ++i) two_hundred_umlauts += "\xC3\xA4";
   EXPECT_TRUE(check_font_family_length(two_hundred_umlauts).has_value());  // characters, not bytes
-  for (const std::string bad : {std::string(201, 'a'), std::string("   "), std::string(""), std::string("Hack\tMono"),
-                                std::string("Hack\x7f"), std::string("Hack\xC2\x85")}) {
+  for (const std::string bad :
+       {std::string(201, 'a'), std::string("   "), std::string(""), std::string("Hack\tMono"),
+        std::string("Hack\x7f"), std::string("Hack\xC2\x85")}) {
     auto r = check_font_family_length(bad);
     ASSERT_FALSE(r.has_value()) << bad;
     EXPECT_EQ(r.error().kind(), lib::AppErrorKind::InvalidInput);
@@ -96,11 +99,20 @@ TEST(FontNameChecks, LengthSafetyAndPriority) {
               "die Schriftart muss 1 bis 200 Zeichen lang sein und darf keine Steuerzeichen enthalten");
   }
   EXPECT_TRUE(is_safe_font_family("JetBrains Mono"));
-  for (const char* unsafe : {"a;b", "a(b)", "a'b", "a\"b", "a,b", "a\\b", "a{b}", " "}) EXPECT_FALSE(is_safe_font_family(unsafe)) << unsafe;
+  for (const char* unsafe : {"a;b", "a(b)", "a'b", "a\"b", "a,b", "a\\b", "a{b}", " "})
+    EXPECT_FALSE(is_safe_font_family(unsafe)) << unsafe;
 
-  struct Case { const char* name; int priority; };
-  const Case cases[] = {{"Symbols Nerd Font Mono", 0}, {"SYMBOLS nerd FONT mono", 0}, {"Symbols Nerd Font", 1},
-                        {"JetBrainsMono Nerd Font Mono", 2}, {"Hack Nerd Font", 3}, {"Hack NF", 4}, {"DejaVu Sans", 4}};
+  struct Case {
+    const char* name;
+    int priority;
+  };
+  const Case cases[] = {{"Symbols Nerd Font Mono", 0},
+                        {"SYMBOLS nerd FONT mono", 0},
+                        {"Symbols Nerd Font", 1},
+                        {"JetBrainsMono Nerd Font Mono", 2},
+                        {"Hack Nerd Font", 3},
+                        {"Hack NF", 4},
+                        {"DejaVu Sans", 4}};
   for (const auto& c : cases) EXPECT_EQ(symbol_font_priority(c.name), c.priority) << c.name;
 }
 
@@ -115,17 +127,18 @@ bool make_test_font(const TempHome& home) {
   if (!fs::exists(src) || !fs::exists("/usr/bin/python3")) return false;
   fs::path dir = home.data() / "fonts";
   fs::create_directories(dir);
-  auto r = process::run_captured("/usr/bin/python3",
-                                 {(test::source_dir() / "tests/system/fixtures/make_test_font.py").string(), src.string(),
-                                  (dir / "Zw-Test-Nerd-Font-Mono.ttf").string(), kTestFamily, "f015", "f121"},
-                                 {}, 1 << 20, 60s);
+  auto r = process::run_captured(
+      "/usr/bin/python3",
+      {(test::source_dir() / "tests/system/fixtures/make_test_font.py").string(), src.string(),
+       (dir / "Zw-Test-Nerd-Font-Mono.ttf").string(), kTestFamily, "f015", "f121"},
+      {}, 1 << 20, 60s);
   return r && r->success;
 }
 
 // fc-list itself, asked for one family and one code point: the oracle for the glyph check.
 bool fontconfig_says(const std::string& family, std::uint32_t cp) {
-  auto r = process::run_captured("fc-list", {":family=" + family + ":charset=" + fmt::format("{:x}", cp), "family"},
-                                 {}, 1 << 20, 30s);
+  auto r = process::run_captured(
+      "fc-list", {":family=" + family + ":charset=" + fmt::format("{:x}", cp), "family"}, {}, 1 << 20, 30s);
   return r && r->success && !r->stdout_text.empty();
 }
 
@@ -133,7 +146,8 @@ bool fontconfig_says(const std::string& family, std::uint32_t cp) {
 fs::path logging_fc_list(const TempHome& home) {
   fs::path dir = home.root() / "fc-bin";
   fs::create_directories(dir);
-  std::ofstream(dir / "fc-list") << "#!/bin/sh\nprintf 'fc-list %s\\n' \"$*\" >> \"$FAKE_LOG\"\nexec /usr/bin/fc-list \"$@\"\n";
+  std::ofstream(dir / "fc-list")
+      << "#!/bin/sh\nprintf 'fc-list %s\\n' \"$*\" >> \"$FAKE_LOG\"\nexec /usr/bin/fc-list \"$@\"\n";
   fs::permissions(dir / "fc-list", fs::perms::owner_all);
   return dir;
 }
@@ -155,7 +169,8 @@ class RealFonts : public ::testing::Test {
 };
 
 TEST_F(RealFonts, GlyphCheckAgreesWithFontconfig) {
-  const std::vector<std::string> families = {"DejaVu Sans Mono", "Hack", "FontAwesome", "PowerlineSymbols", kTestFamily};
+  const std::vector<std::string> families = {"DejaVu Sans Mono", "Hack", "FontAwesome", "PowerlineSymbols",
+                                             kTestFamily};
   const std::vector<std::uint32_t> cps = {0xF015, 0xE0A0, 0xF121, 0x41, 0x2603};
   int compared = 0;
   for (const auto& family : families) {
@@ -164,7 +179,8 @@ TEST_F(RealFonts, GlyphCheckAgreesWithFontconfig) {
     ASSERT_EQ(answers->size(), cps.size());
     for (std::size_t i = 0; i < cps.size(); ++i) {
       EXPECT_EQ((*answers)[i].codepoint, cps[i]);
-      EXPECT_EQ((*answers)[i].supported, fontconfig_says(family, cps[i])) << family << " U+" << std::hex << cps[i];
+      EXPECT_EQ((*answers)[i].supported, fontconfig_says(family, cps[i]))
+          << family << " U+" << std::hex << cps[i];
       ++compared;
     }
   }
@@ -178,10 +194,11 @@ TEST_F(RealFonts, GlyphCheckAgreesWithFontconfig) {
   ASSERT_TRUE(uncached.has_value());
   EXPECT_EQ(*uncached, *own);
   // A family listed under a second name is found under each of its names.
-  auto reply = check_glyph_support_cmd(
-      lib::commands::Args(platform::json::Json::parse(R"({"family":"Zw Test Nerd Font Mono","codepoints":[61461,57504]})")));
+  auto reply = check_glyph_support_cmd(lib::commands::Args(
+      platform::json::Json::parse(R"({"family":"Zw Test Nerd Font Mono","codepoints":[61461,57504]})")));
   ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(platform::json::write_compact(*reply), R"([{"codepoint":61461,"supported":true},{"codepoint":57504,"supported":false}])");
+  EXPECT_EQ(platform::json::write_compact(*reply),
+            R"([{"codepoint":61461,"supported":true},{"codepoint":57504,"supported":false}])");
   auto condensed = check_glyph_support("DejaVu Sans Condensed", {0x41});
   EXPECT_EQ(condensed->front().supported, fontconfig_says("DejaVu Sans Condensed", 0x41));
 }
@@ -261,7 +278,8 @@ TEST_F(RealFonts, InvalidationDuringAQueryIsNotOverwritten) {
   fs::path slow = home_.root() / "slow";
   std::ofstream(slow) << "";
   std::ofstream(dir / "fc-list") << "#!/bin/sh\nprintf 'fc-list %s\\n' \"$*\" >> \"$FAKE_LOG\"\n"
-                                 << "[ -e '" << slow.string() << "' ] && /bin/sleep 1\nexec /usr/bin/fc-list \"$@\"\n";
+                                 << "[ -e '" << slow.string()
+                                 << "' ] && /bin/sleep 1\nexec /usr/bin/fc-list \"$@\"\n";
   fs::permissions(dir / "fc-list", fs::perms::owner_all);
   home_.set_env("PATH", dir.string() + ":" + std::getenv("PATH"));
   auto t0 = std::chrono::steady_clock::now();
@@ -290,7 +308,8 @@ TEST(GlyphCommand, RefusalsInOrder) {
   if (process::find_executable("fc-list")) {
     EXPECT_EQ(kind_and_text(check_glyph_support("", {0xF015})),
               "invalid_input: font family must be 1\u2013200 characters without control characters");
-    EXPECT_EQ(kind_and_text(check_glyph_support("Hack", {})), "invalid_input: between 1 and 64 codepoints are required");
+    EXPECT_EQ(kind_and_text(check_glyph_support("Hack", {})),
+              "invalid_input: between 1 and 64 codepoints are required");
     EXPECT_EQ(kind_and_text(check_glyph_support("Hack", std::vector<std::uint32_t>(65, 0x41))),
               "invalid_input: between 1 and 64 codepoints are required");
     EXPECT_TRUE(check_glyph_support("Hack", std::vector<std::uint32_t>(64, 0x41)).has_value());
@@ -303,7 +322,8 @@ TEST(GlyphCommand, RefusalsInOrder) {
     EXPECT_FALSE(semicolon->front().supported);
     {
       English de(false);
-      EXPECT_EQ(kind_and_text(check_glyph_support("Hack", {})), "invalid_input: es werden 1 bis 64 Zeichen benötigt");
+      EXPECT_EQ(kind_and_text(check_glyph_support("Hack", {})),
+                "invalid_input: es werden 1 bis 64 Zeichen benötigt");
     }
   }
   // Without fc-list the command refuses before looking at its arguments.
@@ -313,7 +333,8 @@ TEST(GlyphCommand, RefusalsInOrder) {
   EXPECT_EQ(kind_and_text(check_glyph_support("", {})), "capability_unsupported: fc-list (fontconfig)");
   auto failed = query_glyph_support({0x41}, "hack");
   EXPECT_EQ(kind_and_text(failed), "internal: fontconfig query for glyph support failed");
-  auto cmd = check_glyph_support_cmd(lib::commands::Args(platform::json::Json::parse(R"({"family":"Hack","codepoints":[65]})")));
+  auto cmd = check_glyph_support_cmd(
+      lib::commands::Args(platform::json::Json::parse(R"({"family":"Hack","codepoints":[65]})")));
   ASSERT_FALSE(cmd.has_value());
   ASSERT_NE(cmd.error().app_error(), nullptr);
   EXPECT_EQ(cmd.error().app_error()->kind(), lib::AppErrorKind::CapabilityUnsupported);

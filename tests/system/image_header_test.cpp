@@ -1,10 +1,11 @@
-#include <filesystem>
-#include <fstream>
+#include "system/image_header.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/temp_home.hpp"
-#include "system/image_header.hpp"
 #include "system/process/process.hpp"
 
 namespace zarnwick::system {
@@ -40,25 +41,39 @@ std::string webp_header(char chunk, std::string payload) {
 }
 
 TEST(ImageHeader, LimitsAndMessages) {
-  struct Case { std::string bytes; ImageDimensions dims; bool accepted; };
+  struct Case {
+    std::string bytes;
+    ImageDimensions dims;
+    bool accepted;
+  };
   const std::vector<Case> cases = {
-      {png_header(16384, 6103), {true, 16384, 6103}, true},   // 99,991,552 pixels
-      {png_header(16384, 6104), {true, 16384, 6104}, false},  // 100,007,936 pixels
-      {png_header(10000, 10000), {true, 10000, 10000}, true}, // exactly 100 megapixels
+      {png_header(16384, 6103), {true, 16384, 6103}, true},    // 99,991,552 pixels
+      {png_header(16384, 6104), {true, 16384, 6104}, false},   // 100,007,936 pixels
+      {png_header(10000, 10000), {true, 10000, 10000}, true},  // exactly 100 megapixels
       {png_header(16385, 1), {true, 16385, 1}, false},
       {png_header(0, 10), {true, 0, 10}, false},
       {png_header(0xFFFFFFFF, 0xFFFFFFFF), {true, 0xFFFFFFFF, 0xFFFFFFFF}, false},  // no overflow
       {png_header(7, 5).substr(0, 20), {}, false},
       {webp_header('L', std::string(5, '\0')), {true, 1, 1}, true},
-      {webp_header('X', std::string(4, '\0') + std::string("\xff\xff\xff\xff\xff\xff", 6)), {true, 16777216, 16777216}, false},
-      {webp_header('X', std::string(4, '\0') + std::string("\x3f\x00\x00\x1f\x00\x00", 6)), {true, 64, 32}, true},
-      {webp_header(' ', std::string(6, '\0') + std::string("\x40\xc0\x20\x40", 4)), {true, 64, 32}, true},  // scale bits cleared
+      {webp_header('X', std::string(4, '\0') + std::string("\xff\xff\xff\xff\xff\xff", 6)),
+       {true, 16777216, 16777216},
+       false},
+      {webp_header('X', std::string(4, '\0') + std::string("\x3f\x00\x00\x1f\x00\x00", 6)),
+       {true, 64, 32},
+       true},
+      {webp_header(' ', std::string(6, '\0') + std::string("\x40\xc0\x20\x40", 4)),
+       {true, 64, 32},
+       true},  // scale bits cleared
       {webp_header('Q', ""), {}, false},
       {std::string("GIF87a\x05\x00\x03\x00", 10), {true, 5, 3}, true},
       {std::string("GIF89a\x05\x00\x03\x00", 10), {true, 5, 3}, true},
       {std::string("GIF88a\x05\x00\x03\x00", 10), {}, false},
       {std::string("GIF89a\x05\x00\x03", 9), {}, false},
-      {std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x05\x00\x00\x00\x03\x00\x00\x00", 26), {}, false},
+      {std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x05\x00\x00\x00\x03"
+                   "\x00\x00\x00",
+                   26),
+       {},
+       false},
       {std::string("II*\x00\x08\x00\x00\x00", 8), {}, false},
       {"", {}, false},
   };
@@ -69,18 +84,23 @@ TEST(ImageHeader, LimitsAndMessages) {
   }
   {
     Language en(true);
-    EXPECT_EQ(check_image_dimensions(png_header(16384, 6104)),
-              "At 16384 \u00d7 6104 pixels the image is too large (at most 16384 per side and 100 megapixels).");
-    EXPECT_EQ(check_image_dimensions(png_header(7, 5).substr(0, 20)), "The image size cannot be read from the file.");
+    EXPECT_EQ(
+        check_image_dimensions(png_header(16384, 6104)),
+        "At 16384 \u00d7 6104 pixels the image is too large (at most 16384 per side and 100 megapixels).");
+    EXPECT_EQ(check_image_dimensions(png_header(7, 5).substr(0, 20)),
+              "The image size cannot be read from the file.");
     auto err = image_size_error(check_image_dimensions(png_header(0, 10)), 0, 10);
     ASSERT_TRUE(err.has_value());
     EXPECT_EQ(err->kind(), lib::AppErrorKind::InvalidInput);
-    EXPECT_EQ(err->text(), "At 0 \u00d7 10 pixels the image is too large (at most 16384 per side and 100 megapixels). (0 \u00d7 10)");
+    EXPECT_EQ(err->text(),
+              "At 0 \u00d7 10 pixels the image is too large (at most 16384 per side and 100 megapixels). (0 "
+              "\u00d7 10)");
     EXPECT_FALSE(image_size_error(std::nullopt, 1, 1).has_value());
   }
   Language de(false);
   EXPECT_EQ(check_image_dimensions(png_header(16385, 1)),
-            "Das Bild ist mit 16385 \u00d7 1 Pixeln zu gro\u00df (h\u00f6chstens 16384 je Seite und 100 Megapixel).");
+            "Das Bild ist mit 16385 \u00d7 1 Pixeln zu gro\u00df (h\u00f6chstens 16384 je Seite und 100 "
+            "Megapixel).");
   EXPECT_EQ(check_image_dimensions("GIF88a"), "Die Bildgr\u00f6\u00dfe ist in der Datei nicht lesbar.");
 }
 
@@ -106,7 +126,8 @@ TEST(ImageHeader, JpegMarkerWalk) {
 TEST(ImageHeader, Extensions) {
   for (const char* e : {"png", "PNG", "Jpeg", "jpg", "webp", "bmp", "gif", "tif", "TIFF"})
     EXPECT_TRUE(is_supported_image_extension(std::string_view(e))) << e;
-  for (const char* e : {"svg", "", "png ", "jpe", "heic"}) EXPECT_FALSE(is_supported_image_extension(std::string_view(e))) << e;
+  for (const char* e : {"svg", "", "png ", "jpe", "heic"})
+    EXPECT_FALSE(is_supported_image_extension(std::string_view(e))) << e;
   EXPECT_FALSE(is_supported_image_extension(std::nullopt));
   EXPECT_FALSE(is_supported_image_extension(std::string_view("pn\xff")));
 }
@@ -130,7 +151,8 @@ TEST(ImageHeader, GeneratedCorpusMatchesIdentify) {
   fs::create_directories(dir);
   auto run = [](const std::string& program, const std::vector<std::string>& args) {
     auto r = process::run_captured(program, args, {}, 1 << 20, 60s);
-    ASSERT_TRUE(r && r->success) << program << " " << (r ? r->stderr_text : process::describe_run_failure(r.error()));
+    ASSERT_TRUE(r && r->success) << program << " "
+                                 << (r ? r->stderr_text : process::describe_run_failure(r.error()));
   };
   auto p = [&](const char* name) { return (dir / name).string(); };
   run("convert", {"-size", "33x17", "xc:red", p("plain.png")});
@@ -144,22 +166,26 @@ TEST(ImageHeader, GeneratedCorpusMatchesIdentify) {
   run("cwebp", {"-quiet", p("alpha.png"), "-o", p("alpha.webp")});
   // A JPEG with a 30,000-byte APP1 block right after its start marker.
   std::string base = test::read_file(dir / "baseline.jpg");
-  std::string app1 = std::string("\xff\xe1\x75\x30", 4) + "Exif" + std::string(2, '\0') + std::string(29992, 'z');
+  std::string app1 =
+      std::string("\xff\xe1\x75\x30", 4) + "Exif" + std::string(2, '\0') + std::string(29992, 'z');
   std::ofstream(dir / "app1.jpg", std::ios::binary) << base.substr(0, 2) + app1 + base.substr(2);
 
-  const std::vector<std::string> names = {"plain.png", "alpha.png", "old.gif",      "new.gif",       "baseline.jpg",
-                                          "progressive.jpg", "app1.jpg", "lossy.webp", "lossless.webp", "alpha.webp"};
+  const std::vector<std::string> names = {"plain.png",     "alpha.png",       "old.gif",  "new.gif",
+                                          "baseline.jpg",  "progressive.jpg", "app1.jpg", "lossy.webp",
+                                          "lossless.webp", "alpha.webp"};
   for (const auto& name : names) {
     std::string bytes = test::read_file(dir / name);
     auto expected = identify(dir / name);
     ASSERT_TRUE(expected.has_value()) << name;
     std::string head = bytes.substr(0, 256 * 1024);
-    EXPECT_EQ(read_image_dimensions(head), (ImageDimensions{true, expected->first, expected->second})) << name;
+    EXPECT_EQ(read_image_dimensions(head), (ImageDimensions{true, expected->first, expected->second}))
+        << name;
     EXPECT_FALSE(check_image_dimensions(head).has_value()) << name;
     // A truncated copy never gives a wrong size: either the right one or none.
     for (std::size_t len = 0; len < std::min<std::size_t>(bytes.size(), 700); ++len) {
       auto d = read_image_dimensions(std::string_view(bytes).substr(0, len));
-      if (d.found) EXPECT_EQ(d, (ImageDimensions{true, expected->first, expected->second})) << name << " cut at " << len;
+      if (d.found)
+        EXPECT_EQ(d, (ImageDimensions{true, expected->first, expected->second})) << name << " cut at " << len;
     }
   }
   EXPECT_EQ(test::read_file(dir / "alpha.webp").substr(12, 4), "VP8X");

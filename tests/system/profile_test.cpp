@@ -1,15 +1,15 @@
+#include "system/profile.hpp"
+
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "lib/files.hpp"
 #include "support/temp_home.hpp"
-#include "system/profile.hpp"
 
 namespace zarnwick::system {
 namespace {
@@ -71,14 +71,23 @@ TEST(SystemProfile, WrittenAndReadBackUnchanged) {
 }
 
 TEST(SystemProfile, ValidationInOrderAndInBothLanguages) {
-  struct Case { std::uint32_t version; std::string hash; std::string code; std::string english; std::string german; };
+  struct Case {
+    std::uint32_t version;
+    std::string hash;
+    std::string code;
+    std::string english;
+    std::string german;
+  };
   const std::vector<Case> cases = {
       {2, std::string(64, 'b'), "validation_failed", "unsupported system profile version: 2",
        "nicht unterstützte Version des Systemprofils: 2"},
-      {0, kHash, "validation_failed", "unsupported system profile version: 0", "nicht unterstützte Version des Systemprofils: 0"},
-      {1, std::string(64, 'A'), "snapshot_integrity_failed", "the system profile does not belong to this original state",
+      {0, kHash, "validation_failed", "unsupported system profile version: 0",
+       "nicht unterstützte Version des Systemprofils: 0"},
+      {1, std::string(64, 'A'), "snapshot_integrity_failed",
+       "the system profile does not belong to this original state",
        "das Systemprofil gehört nicht zu diesem Ursprungszustand"},
-      {1, kHash + " ", "snapshot_integrity_failed", "the system profile does not belong to this original state",
+      {1, kHash + " ", "snapshot_integrity_failed",
+       "the system profile does not belong to this original state",
        "das Systemprofil gehört nicht zu diesem Ursprungszustand"},
   };
   TempHome home;
@@ -156,18 +165,26 @@ TEST(SystemProfile, ReadingRules) {
   ASSERT_TRUE(no_desktop.has_value()) << no_desktop.error();
   EXPECT_FALSE(no_desktop->system.desktop_environment.has_value());
 
-  struct Case { std::string text; std::string start; };
+  struct Case {
+    std::string text;
+    std::string start;
+  };
   const std::vector<Case> cases = {
       {replace("  \"late\": false,\n", ""), "missing field `late`"},
-      {replace("\"schema_version\": 1", "\"schema_version\": -1"), "invalid value: integer `-1`, expected u32"},
-      {replace("\"schema_version\": 1", "\"schema_version\": 4294967296"), "invalid value: integer `4294967296`, expected u32"},
-      {replace("\"schema_version\": 1", "\"schema_version\": \"1\""), "invalid type: string \"1\", expected u32"},
+      {replace("\"schema_version\": 1", "\"schema_version\": -1"),
+       "invalid value: integer `-1`, expected u32"},
+      {replace("\"schema_version\": 1", "\"schema_version\": 4294967296"),
+       "invalid value: integer `4294967296`, expected u32"},
+      {replace("\"schema_version\": 1", "\"schema_version\": \"1\""),
+       "invalid type: string \"1\", expected u32"},
       {replace("2026-03-04T05:06:07Z", "yesterday"), "not an RFC 3339 date and time"},
       {replace("2026-03-04T05:06:07Z", "2026-03-04T05:06:07"), "not an RFC 3339 date and time"},
-      {replace("\"session_type\": \"Wayland\"", "\"session_type\": \"wayland\""), "unknown variant `wayland`"},
+      {replace("\"session_type\": \"Wayland\"", "\"session_type\": \"wayland\""),
+       "unknown variant `wayland`"},
       {replace("\"late\": false", "\"late\": false, \"late\": true"), "duplicate field `late`"},
       {text + "\n{}", ""},
-      {"[1, \"2026-03-04T05:06:07Z\", \"/h\", \"x\", false]", "invalid length 5, expected struct SystemProfile with 6 elements"},
+      {"[1, \"2026-03-04T05:06:07Z\", \"/h\", \"x\", false]",
+       "invalid length 5, expected struct SystemProfile with 6 elements"},
       {"7", "invalid type: integer `7`, expected struct SystemProfile"},
   };
   for (const auto& c : cases) {
@@ -200,7 +217,8 @@ TEST(SystemProfile, ProfileMemberOfALargerDocument) {
   EXPECT_EQ(**back, sample());
   value.erase("home");
   EXPECT_EQ(deserialize_system_profile(value).error(), "missing field `home`");
-  EXPECT_EQ(deserialize_system_profile(Json("x")).error(), "invalid type: string \"x\", expected struct SystemProfile");
+  EXPECT_EQ(deserialize_system_profile(Json("x")).error(),
+            "invalid type: string \"x\", expected struct SystemProfile");
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
+#include "system/scan.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "logging/logging.hpp"
 #include "support/temp_home.hpp"
 #include "system/distribution.hpp"
-#include "system/scan.hpp"
 
 namespace zarnwick::system {
 namespace {
@@ -119,7 +119,7 @@ TEST_F(ScanCache, InvalidationDuringAScanIsNotOverwritten) {
   auto t0 = Clock::now();
   std::thread scanner([] { scan_system(); });
   std::this_thread::sleep_for(300ms);  // the scan is busy with its probes now
-  invalidate_system_scan();           // e.g. a package was installed meanwhile
+  invalidate_system_scan();            // e.g. a package was installed meanwhile
   scanner.join();
   ASSERT_GT(Clock::now() - t0, 1s) << "the scan ended before the invalidation";
   ASSERT_EQ(scans(), 1);
@@ -140,13 +140,15 @@ TEST_F(ScanCache, BareMachineStillGivesASnapshot) {
   EXPECT_FALSE(s.package_manager->primary.has_value());
   EXPECT_EQ(s.optional_programs.size(), 10u);
   if (fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"))
-    EXPECT_NE(std::find(s.fonts.begin(), s.fonts.end(), "DejaVuSansMono"), s.fonts.end());  // the folder fallback
+    EXPECT_NE(std::find(s.fonts.begin(), s.fonts.end(), "DejaVuSansMono"),
+              s.fonts.end());  // the folder fallback
 }
 
 TEST_F(ScanCache, LogsWhatWasDetected) {
   home_.set_env("SPDLOG_LEVEL", "info");
   logging::init_logging();
-  if (!logging::enabled(logging::Level::Info, "zarnwick_lib::system")) GTEST_SKIP() << "info records are filtered out";
+  if (!logging::enabled(logging::Level::Info, "zarnwick_lib::system"))
+    GTEST_SKIP() << "info records are filtered out";
   home_.set_env("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
   home_.set_env("XDG_SESSION_TYPE", "wayland");
   home_.set_env("TERM_PROGRAM", "WezTerm");

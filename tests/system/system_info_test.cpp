@@ -1,7 +1,7 @@
+#include "system/system_info.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "system/system_info.hpp"
 
 namespace zarnwick::system {
 namespace {
@@ -12,13 +12,15 @@ using ::testing::StartsWith;
 
 SystemInfo full_snapshot() {
   SystemInfo s;
-  s.distribution = DistributionInfo{"debian", {"x", "y"}, "Debian GNU/Linux", "Debian 12", "12", std::nullopt,
-                                    DistributionFamily::Debian};
+  s.distribution = DistributionInfo{"debian", {"x", "y"},   "Debian GNU/Linux",        "Debian 12",
+                                    "12",     std::nullopt, DistributionFamily::Debian};
   s.desktop_environment = DesktopEnvironment::other_named("Pantheon \"x\"");
   s.session_type = SessionType::Wayland;
   s.compositor = CompositorInfo{CompositorKind::other_named("weird"), "weird", "1.0"};
-  s.package_manager = PackageManagerInfo{PackageManagerKind::Apt, {PackageManagerKind::Apt, PackageManagerKind::Nix}};
-  s.terminals = {{"kitty", "Kitty", "/usr/bin/kitty", "0.26.5", true}, {"foot", "Foot", std::nullopt, std::nullopt, false}};
+  s.package_manager =
+      PackageManagerInfo{PackageManagerKind::Apt, {PackageManagerKind::Apt, PackageManagerKind::Nix}};
+  s.terminals = {{"kitty", "Kitty", "/usr/bin/kitty", "0.26.5", true},
+                 {"foot", "Foot", std::nullopt, std::nullopt, false}};
   s.active_terminal = s.terminals[0];
   s.shells = {{"fish", "Fish", "/usr/bin/fish", "3.6.0", true}};
   s.active_shell = s.shells[0];
@@ -32,10 +34,12 @@ TEST(SystemInfoJson, WritesEveryMemberInOrderWithNulls) {
   SystemInfo empty;
   std::string out;
   serialize_system_info(empty, out);
-  EXPECT_EQ(out,
-            "{\"distribution\":null,\"desktop_environment\":null,\"session_type\":\"Unknown\",\"compositor\":null,"
-            "\"package_manager\":null,\"terminals\":[],\"active_terminal\":null,\"shells\":[],\"active_shell\":null,"
-            "\"optional_programs\":[],\"fonts\":[],\"nerd_fonts\":[]}");
+  EXPECT_EQ(
+      out,
+      "{\"distribution\":null,\"desktop_environment\":null,\"session_type\":\"Unknown\",\"compositor\":null,"
+      "\"package_manager\":null,\"terminals\":[],\"active_terminal\":null,\"shells\":[],\"active_shell\":"
+      "null,"
+      "\"optional_programs\":[],\"fonts\":[],\"nerd_fonts\":[]}");
 
   std::string comp;
   write_detected_component({"kitty", "Kitty", std::nullopt, std::nullopt, false}, comp);
@@ -48,7 +52,9 @@ TEST(SystemInfoJson, WritesEveryMemberInOrderWithNulls) {
   std::string text;
   serialize_system_info(s, text);
   EXPECT_THAT(text, HasSubstr("\"desktop_environment\":{\"Other\":\"Pantheon \\\"x\\\"\"}"));
-  EXPECT_THAT(text, HasSubstr("\"compositor\":{\"name\":{\"Other\":\"weird\"},\"raw\":\"weird\",\"version\":\"1.0\"}"));
+  EXPECT_THAT(
+      text,
+      HasSubstr("\"compositor\":{\"name\":{\"Other\":\"weird\"},\"raw\":\"weird\",\"version\":\"1.0\"}"));
   EXPECT_THAT(text, HasSubstr("\"family\":\"Debian\""));
   EXPECT_THAT(text, HasSubstr("\"package_manager\":{\"primary\":\"Apt\",\"available\":[\"Apt\",\"Nix\"]}"));
 }
@@ -94,13 +100,19 @@ TEST(SystemInfoJson, ReadingAcceptsSerdeForms) {
   EXPECT_EQ(minimal->session_type, SessionType::X11);
   EXPECT_FALSE(minimal->distribution.has_value());
 
-  struct Case { std::string text; SessionType session; std::optional<DesktopEnvironment> desktop; };
+  struct Case {
+    std::string text;
+    SessionType session;
+    std::optional<DesktopEnvironment> desktop;
+  };
   const std::vector<Case> cases = {
       {R"({"session_type":{"Wayland":null},"terminals":[],"shells":[],"optional_programs":[],"fonts":[],"nerd_fonts":[]})",
        SessionType::Wayland, std::nullopt},
       {with(R"("desktop_environment":null)"), SessionType::X11, std::nullopt},
-      {with(R"("desktop_environment":{"Gnome":null})"), SessionType::X11, DesktopEnvironment::of(DesktopEnvironment::Kind::Gnome)},
-      {with(R"("desktop_environment":{"Other":"Pantheon"})"), SessionType::X11, DesktopEnvironment::other_named("Pantheon")},
+      {with(R"("desktop_environment":{"Gnome":null})"), SessionType::X11,
+       DesktopEnvironment::of(DesktopEnvironment::Kind::Gnome)},
+      {with(R"("desktop_environment":{"Other":"Pantheon"})"), SessionType::X11,
+       DesktopEnvironment::other_named("Pantheon")},
       {with(R"("future_member":{"deep":[1,2,{"x":null}]})"), SessionType::X11, std::nullopt},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -111,7 +123,8 @@ TEST(SystemInfoJson, ReadingAcceptsSerdeForms) {
   }
 
   // The array form with every member, optional ones as null.
-  auto arr = read_system_info(std::string_view(R"([null,null,"Tty",null,{"primary":null,"available":["Apt"]},[],null,[],null,[],["A"],[]])"));
+  auto arr = read_system_info(std::string_view(
+      R"([null,null,"Tty",null,{"primary":null,"available":["Apt"]},[],null,[],null,[],["A"],[]])"));
   ASSERT_TRUE(arr.has_value()) << arr.error();
   EXPECT_EQ(arr->session_type, SessionType::Tty);
   ASSERT_TRUE(arr->package_manager.has_value());
@@ -129,27 +142,37 @@ TEST(SystemInfoJson, ReadingAcceptsSerdeForms) {
 }
 
 TEST(SystemInfoJson, ReadingRefusalsNameTheFault) {
-  struct Case { std::string text; std::string message_start; };
+  struct Case {
+    std::string text;
+    std::string message_start;
+  };
   const std::string comp_ok = R"({"id":"a","name":"A","available":true})";
   const std::vector<Case> cases = {
-      {R"({"session_type":"X11","terminals":[],"shells":[],"optional_programs":[],"nerd_fonts":[]})", "missing field `fonts`"},
-      {R"({"terminals":[],"shells":[],"optional_programs":[],"fonts":[],"nerd_fonts":[]})", "missing field `session_type`"},
+      {R"({"session_type":"X11","terminals":[],"shells":[],"optional_programs":[],"nerd_fonts":[]})",
+       "missing field `fonts`"},
+      {R"({"terminals":[],"shells":[],"optional_programs":[],"fonts":[],"nerd_fonts":[]})",
+       "missing field `session_type`"},
       {R"({"session_type":"wayland","terminals":[],"shells":[],"optional_programs":[],"fonts":[],"nerd_fonts":[]})",
        "unknown variant `wayland`, expected one of `X11`, `Wayland`, `Tty`, `Unknown`"},
       {with(R"("desktop_environment":"Other")"), "invalid type: unit variant, expected newtype variant"},
       {with(R"("desktop_environment":"Budgie")"),
-       "unknown variant `Budgie`, expected one of `Kde`, `Gnome`, `Hyprland`, `Sway`, `Xfce`, `Lxqt`, `Cinnamon`, "
+       "unknown variant `Budgie`, expected one of `Kde`, `Gnome`, `Hyprland`, `Sway`, `Xfce`, `Lxqt`, "
+       "`Cinnamon`, "
        "`Mate`, `Cosmic`, `Other`, `Unknown`"},
       {with(R"("desktop_environment":{"Other":5})"), "invalid type: integer `5`, expected a string"},
       {with(R"("desktop_environment":5)"), "invalid type: integer `5`, expected enum DesktopEnvironment"},
-      {with(R"("distribution":"debian")"), "invalid type: string \"debian\", expected struct DistributionInfo"},
-      {with(R"("distribution":{"id":"d","id_like":[],"name":"D","pretty_name":"D"})"), "missing field `family`"},
+      {with(R"("distribution":"debian")"),
+       "invalid type: string \"debian\", expected struct DistributionInfo"},
+      {with(R"("distribution":{"id":"d","id_like":[],"name":"D","pretty_name":"D"})"),
+       "missing field `family`"},
       {with(R"("compositor":{"name":"Niri"})"), "missing field `raw`"},
       {with(R"("package_manager":{"primary":"Apt"})"), "missing field `available`"},
       {with(R"("active_terminal":{"id":"a","name":"A"})"), "missing field `available`"},
       {with(R"("active_shell":[1,2])"), "invalid type: integer `1`, expected a string"},
-      {with(R"("active_shell":["a","A",null])"), "invalid length 3, expected struct DetectedComponent with 5 elements"},
-      {with(R"("active_shell":["a","A",null,null,true,1])"), "invalid length 6, expected fewer elements in array"},
+      {with(R"("active_shell":["a","A",null])"),
+       "invalid length 3, expected struct DetectedComponent with 5 elements"},
+      {with(R"("active_shell":["a","A",null,null,true,1])"),
+       "invalid length 6, expected fewer elements in array"},
       {R"([null,null,"X11"])", "invalid length 3, expected struct SystemInfo with 12 elements"},
       {"[]", "invalid length 0, expected struct SystemInfo with 12 elements"},
       {R"({"session_type":null,"terminals":[],"shells":[],"optional_programs":[],"fonts":[],"nerd_fonts":[]})",
@@ -157,7 +180,8 @@ TEST(SystemInfoJson, ReadingRefusalsNameTheFault) {
       {with(R"("fonts":null)"), "duplicate field `fonts`"},
       {R"({"session_type":"X11","terminals":[],"shells":[],"optional_programs":[],"fonts":null,"nerd_fonts":[]})",
        "invalid type: null, expected a sequence"},
-      {R"({"session_type":"X11","terminals":[],"shells":[],"optional_programs":[],"fonts":[],"nerd_fonts":[]} x)", ""},
+      {R"({"session_type":"X11","terminals":[],"shells":[],"optional_programs":[],"fonts":[],"nerd_fonts":[]} x)",
+       ""},
       {"\"x\"", "invalid type: string \"x\", expected struct SystemInfo"},
       {with(R"("session_type":{"X11":1})"), "duplicate field `session_type`"},
       {R"({"session_type":{"X11":1},"terminals":[],"shells":[],"optional_programs":[],"fonts":[],"nerd_fonts":[]})",

@@ -1,6 +1,7 @@
 #include "system/process/process.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,11 +19,9 @@
 #include <mutex>
 #include <thread>
 
-#include <fmt/format.h>
-
 #include "lib/utf8.hpp"
-#include "system/text/text.hpp"
 #include "logging/logging.hpp"
+#include "system/text/text.hpp"
 
 extern char** environ;
 
@@ -205,12 +204,25 @@ std::optional<std::string> find_executable(std::string_view name) {
 // ---- environment ------------------------------------------------------------------------
 
 const std::vector<std::string_view>& removed_child_variables() {
-  static const std::vector<std::string_view> names = {
-      "LD_LIBRARY_PATH",   "LD_PRELOAD",       "APPIMAGE",         "APPDIR",
-      "OWD",               "GDK_PIXBUF_MODULE_FILE", "GDK_PIXBUF_MODULEDIR", "GTK_PATH",
-      "GTK_EXE_PREFIX",    "GTK_DATA_PREFIX",  "GTK_IM_MODULE_FILE", "GSETTINGS_SCHEMA_DIR",
-      "GIO_MODULE_DIR",    "GIO_EXTRA_MODULES", "QT_PLUGIN_PATH",  "QML2_IMPORT_PATH",
-      "PYTHONHOME",        "PYTHONPATH",       "WEBKIT_DISABLE_DMABUF_RENDERER"};
+  static const std::vector<std::string_view> names = {"LD_LIBRARY_PATH",
+                                                      "LD_PRELOAD",
+                                                      "APPIMAGE",
+                                                      "APPDIR",
+                                                      "OWD",
+                                                      "GDK_PIXBUF_MODULE_FILE",
+                                                      "GDK_PIXBUF_MODULEDIR",
+                                                      "GTK_PATH",
+                                                      "GTK_EXE_PREFIX",
+                                                      "GTK_DATA_PREFIX",
+                                                      "GTK_IM_MODULE_FILE",
+                                                      "GSETTINGS_SCHEMA_DIR",
+                                                      "GIO_MODULE_DIR",
+                                                      "GIO_EXTRA_MODULES",
+                                                      "QT_PLUGIN_PATH",
+                                                      "QML2_IMPORT_PATH",
+                                                      "PYTHONHOME",
+                                                      "PYTHONPATH",
+                                                      "WEBKIT_DISABLE_DMABUF_RENDERER"};
   return names;
 }
 
@@ -252,8 +264,10 @@ void sanitize_child_env(ChildCommand& child) {
       std::vector<std::string_view> kept;
       for (auto entry : text::split_all(*value, ':'))
         if (!path_starts_with(entry, *appdir)) kept.push_back(entry);
-      if (!kept.empty()) child.env.set(var, join(kept, ':'));
-      else if (std::string_view(var) == "XDG_DATA_DIRS") child.env.remove(var);
+      if (!kept.empty())
+        child.env.set(var, join(kept, ':'));
+      else if (std::string_view(var) == "XDG_DATA_DIRS")
+        child.env.remove(var);
     }
   }
   for (auto name : removed_child_variables()) child.env.remove(std::string(name));
@@ -291,9 +305,14 @@ std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child) 
 
   auto setup_stream = [&](StdioMode mode, int target, int pipe_end, int null_flags) {
     switch (mode) {
-      case StdioMode::Null: posix_spawn_file_actions_addopen(&fa, target, "/dev/null", null_flags, 0); break;
-      case StdioMode::Pipe: posix_spawn_file_actions_adddup2(&fa, pipe_end, target); break;
-      case StdioMode::Inherit: break;
+      case StdioMode::Null:
+        posix_spawn_file_actions_addopen(&fa, target, "/dev/null", null_flags, 0);
+        break;
+      case StdioMode::Pipe:
+        posix_spawn_file_actions_adddup2(&fa, pipe_end, target);
+        break;
+      case StdioMode::Inherit:
+        break;
     }
   };
   setup_stream(child.stdin_mode, 0, in_pipe[0], O_RDONLY);
@@ -368,9 +387,9 @@ std::string describe_run_failure(const RunFailure& f) {
 }
 
 std::expected<CapturedOutput, RunFailure> run_captured(std::string_view program,
-                                                      const std::vector<std::string>& args,
-                                                      const EnvList& extra_env, std::size_t stdout_cap,
-                                                      std::chrono::milliseconds timeout) {
+                                                       const std::vector<std::string>& args,
+                                                       const EnvList& extra_env, std::size_t stdout_cap,
+                                                       std::chrono::milliseconds timeout) {
   ChildCommand command;
   command.program = std::string(program);
   sanitize_child_env(command);
@@ -428,7 +447,8 @@ std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector
 
 // ---- version probe ----------------------------------------------------------------------
 
-std::optional<std::string> probe_version_isolated(std::string_view program, const std::vector<std::string>& args) {
+std::optional<std::string> probe_version_isolated(std::string_view program,
+                                                  const std::vector<std::string>& args) {
   std::string tmp = "/tmp";
   if (auto t = get_env("TMPDIR"); t && !t->empty()) tmp = *t;
   std::string tmpl = tmp + "/zarnwick-probe-home.XXXXXX";
@@ -485,7 +505,8 @@ bool is_version_like(std::string_view s) {
     auto segment = rest.substr(0, rest.find('.'));
     if (std::any_of(segment.begin(), segment.end(), is_digit)) return true;
   }
-  if (s.size() >= 8 && std::all_of(s.begin(), s.begin() + 8, is_digit) && s.find('-') != std::string_view::npos)
+  if (s.size() >= 8 && std::all_of(s.begin(), s.begin() + 8, is_digit) &&
+      s.find('-') != std::string_view::npos)
     return true;
   return false;
 }
@@ -519,15 +540,29 @@ std::string debug_quote(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
-        if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
-        else out.push_back(static_cast<char>(c));
+        if (c < 0x20 || c == 0x7f)
+          out += fmt::format("\\u{{{:x}}}", c);
+        else
+          out.push_back(static_cast<char>(c));
     }
   }
   out.push_back('"');

@@ -41,8 +41,8 @@ struct ChildEnv {
 enum class StdioMode { Null, Pipe, Inherit };
 
 struct ChildCommand {
-  std::string program;             // name (looked up on PATH) or absolute path
-  std::vector<std::string> args;   // without the program itself
+  std::string program;            // name (looked up on PATH) or absolute path
+  std::vector<std::string> args;  // without the program itself
   ChildEnv env;
   std::optional<std::string> cwd;  // working folder of the child
   StdioMode stdin_mode = StdioMode::Null;
@@ -60,7 +60,8 @@ const std::vector<std::string_view>& removed_child_variables();
 
 struct StartedChild {
   pid_t pid = -1;
-  int stdin_fd = -1;   // write end (write with SIGPIPE ignored); only for StdioMode::Pipe, else -1; the caller owns them
+  int stdin_fd =
+      -1;  // write end (write with SIGPIPE ignored); only for StdioMode::Pipe, else -1; the caller owns them
   int stdout_fd = -1;  // read ends
   int stderr_fd = -1;
 };
@@ -77,12 +78,16 @@ std::expected<int, int> wait_child(pid_t pid);
 struct CapturedOutput {
   std::string stdout_text;  // lossy UTF-8
   std::string stderr_text;
-  bool success = false;     // exited normally with code 0
+  bool success = false;  // exited normally with code 0
   bool operator==(const CapturedOutput&) const = default;
 };
 
-struct StartFailure { std::string text; };
-struct WaitFailure { std::string text; };
+struct StartFailure {
+  std::string text;
+};
+struct WaitFailure {
+  std::string text;
+};
 struct TimedOut {};
 struct OutputTooLarge {};
 using RunFailure = std::variant<StartFailure, WaitFailure, TimedOut, OutputTooLarge>;
@@ -98,9 +103,9 @@ inline constexpr std::chrono::seconds kProbeTimeout{5};
 inline constexpr std::size_t kVersionProbeCap = 65536;
 
 std::expected<CapturedOutput, RunFailure> run_captured(std::string_view program,
-                                                      const std::vector<std::string>& args,
-                                                      const EnvList& extra_env, std::size_t stdout_cap,
-                                                      std::chrono::milliseconds timeout);
+                                                       const std::vector<std::string>& args,
+                                                       const EnvList& extra_env, std::size_t stdout_cap,
+                                                       std::chrono::milliseconds timeout);
 
 using ProbeOutput = CapturedOutput;
 std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector<std::string>& args,
@@ -108,7 +113,8 @@ std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector
 
 // Runs a version query under a throw-away HOME (and XDG folders inside it) and extracts the
 // version number from whatever the program printed.
-std::optional<std::string> probe_version_isolated(std::string_view program, const std::vector<std::string>& args);
+std::optional<std::string> probe_version_isolated(std::string_view program,
+                                                  const std::vector<std::string>& args);
 
 // The version extraction, on the text the program printed (stdout, "\n", stderr).
 std::optional<std::string> extract_version(std::string_view text);

@@ -52,8 +52,10 @@ std::vector<std::string_view> split_white(std::string_view s) {
     std::size_t at = i;
     auto cp = lib::decode_utf8_at(s, i);
     bool white = false;
-    if (!cp) i = at + 1;
-    else white = lib::is_unicode_white_space(*cp);
+    if (!cp)
+      i = at + 1;
+    else
+      white = lib::is_unicode_white_space(*cp);
     if (white && word_start != std::string_view::npos) {
       out.push_back(s.substr(word_start, at - word_start));
       word_start = std::string_view::npos;

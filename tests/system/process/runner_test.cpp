@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +12,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "logging/logging.hpp"
 #include "support/temp_home.hpp"
@@ -50,7 +49,8 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-fs::path make_script(const fs::path& dir, const std::string& name, const std::string& body, bool exec = true) {
+fs::path make_script(const fs::path& dir, const std::string& name, const std::string& body,
+                     bool exec = true) {
   fs::create_directories(dir);
   fs::path p = dir / name;
   std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
@@ -72,14 +72,18 @@ TEST(FindExecutable, SearchesOnlyAbsolutePathEntries) {
   fs::path old = fs::current_path();
   fs::current_path(cwd);
 
-  struct Case { std::optional<std::string> path; std::string name; std::optional<std::string> expected; };
+  struct Case {
+    std::optional<std::string> path;
+    std::string name;
+    std::optional<std::string> expected;
+  };
   const std::vector<Case> cases = {
       {bin.string(), "zwtool", (bin / "zwtool").string()},
       {bin.string() + "/", "zwtool", (bin / "zwtool").string()},
       {"/nonexistent:" + bin.string(), "zwtool", (bin / "zwtool").string()},
-      {bin.string(), "zwplain", std::nullopt},                 // no execute bit
-      {"", "zwlocal", std::nullopt},                            // empty PATH
-      {":" + bin.string(), "zwlocal", std::nullopt},            // empty entry = current folder
+      {bin.string(), "zwplain", std::nullopt},                   // no execute bit
+      {"", "zwlocal", std::nullopt},                             // empty PATH
+      {":" + bin.string(), "zwlocal", std::nullopt},             // empty entry = current folder
       {"rel:.:" + bin.string(), "zwlocal", std::nullopt},        // relative entries
       {std::nullopt, "zwtool", std::nullopt},                    // PATH unset
       {bin.string(), (bin / "zwplain").string(), std::nullopt},  // absolute, not executable: no search
@@ -89,7 +93,8 @@ TEST(FindExecutable, SearchesOnlyAbsolutePathEntries) {
   };
   for (const auto& c : cases) {
     home.set_env("PATH", c.path);
-    EXPECT_EQ(find_executable(c.name), c.expected) << "PATH=" << c.path.value_or("<unset>") << " name=" << c.name;
+    EXPECT_EQ(find_executable(c.name), c.expected)
+        << "PATH=" << c.path.value_or("<unset>") << " name=" << c.name;
   }
   fs::current_path(old);
 }
@@ -120,7 +125,8 @@ TEST(SanitizeChildEnv, AppImageEntriesAreStripped) {
   const std::vector<Case> cases = {
       {"/tmp/.mount_x/usr/bin:/usr/bin", "/tmp/.mount_x/usr/share:/usr/share", "/usr/bin", "/usr/share"},
       {"/tmp/.mount_x/usr/bin", "/tmp/.mount_x/usr/share", "/tmp/.mount_x/usr/bin", std::nullopt},
-      {"/tmp/.mount_x:/tmp/.mount_xy/bin", "/usr/share", "/tmp/.mount_xy/bin", "/usr/share"},  // components, not bytes
+      {"/tmp/.mount_x:/tmp/.mount_xy/bin", "/usr/share", "/tmp/.mount_xy/bin",
+       "/usr/share"},  // components, not bytes
       {"/tmp//.mount_x/./bin:/bin", "/usr/share", "/bin", "/usr/share"},
   };
   for (const auto& c : cases) {
@@ -132,7 +138,8 @@ TEST(SanitizeChildEnv, AppImageEntriesAreStripped) {
     sanitize_child_env(command);
     auto env = env_map(command.env.build());
     EXPECT_EQ(env.contains("PATH") ? std::optional(env["PATH"]) : std::nullopt, c.want_path) << c.path;
-    EXPECT_EQ(env.contains("XDG_DATA_DIRS") ? std::optional(env["XDG_DATA_DIRS"]) : std::nullopt, c.want_data_dirs);
+    EXPECT_EQ(env.contains("XDG_DATA_DIRS") ? std::optional(env["XDG_DATA_DIRS"]) : std::nullopt,
+              c.want_data_dirs);
     EXPECT_FALSE(env.contains("APPDIR"));
   }
 }
@@ -167,7 +174,8 @@ TEST(RunCaptured, ChildEnvironmentIsCleanedAndLocaleForced) {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
   }());
-  for (auto name : {"LD_PRELOAD", "GIT_DIR", "STARSHIP_SHELL", "APPIMAGE", "APPDIR"}) EXPECT_FALSE(env.contains(name)) << name;
+  for (auto name : {"LD_PRELOAD", "GIT_DIR", "STARSHIP_SHELL", "APPIMAGE", "APPDIR"})
+    EXPECT_FALSE(env.contains(name)) << name;
   EXPECT_EQ(env["LC_ALL"], "C");
   EXPECT_EQ(env["LANG"], "C");
   EXPECT_EQ(env["STARSHIP_CONFIG"], "/cfg/starship.toml");
@@ -235,7 +243,8 @@ TEST(RunCaptured, GrandchildHoldingThePipeDoesNotHangTheCall) {
   };
   // The child ends at once, the grandchild keeps stdout open: the readers get a second.
   auto t0 = std::chrono::steady_clock::now();
-  auto r = run_captured("sh", {"-c", "sleep 30 & echo $! > \"$1\"; echo early", "sh", pidfile.string()}, {}, 4096, 5s);
+  auto r = run_captured("sh", {"-c", "sleep 30 & echo $! > \"$1\"; echo early", "sh", pidfile.string()}, {},
+                        4096, 5s);
   double took = seconds_since(t0);
   kill_grandchild();
   ASSERT_TRUE(r.has_value());
@@ -244,7 +253,8 @@ TEST(RunCaptured, GrandchildHoldingThePipeDoesNotHangTheCall) {
 
   // The child itself outlives the time-out while the grandchild holds the pipe.
   t0 = std::chrono::steady_clock::now();
-  auto t = run_captured("sh", {"-c", "sleep 30 & echo $! > \"$1\"; sleep 30", "sh", pidfile.string()}, {}, 4096, 1s);
+  auto t = run_captured("sh", {"-c", "sleep 30 & echo $! > \"$1\"; sleep 30", "sh", pidfile.string()}, {},
+                        4096, 1s);
   took = seconds_since(t0);
   kill_grandchild();
   ASSERT_FALSE(t.has_value());
@@ -360,7 +370,10 @@ TEST(RunProbe, HangingProgramYieldsNothingAfterFiveSeconds) {
 // ---- versions --------------------------------------------------------------------------
 
 TEST(VersionExtraction, Table) {
-  struct Case { std::string text; std::optional<std::string> expected; };
+  struct Case {
+    std::string text;
+    std::optional<std::string> expected;
+  };
   const std::vector<Case> cases = {
       {"fish, version 3.6.0", "3.6.0"},
       {"zsh 5.9 (x86_64-debian-linux-gnu)", "5.9"},
@@ -369,12 +382,12 @@ TEST(VersionExtraction, Table) {
       {"tool (v1.2)", "1.2"},
       {"no digits here\nat all", std::nullopt},
       {"wezterm 20240203-110809-5046fc22", "20240203-110809-5046fc22"},
-      {"Version is 1.99.0", "1.99.0"},              // "is" after "version": second pass
-      {"build 2024 v1.x\nrelease 3.1", "3.1"},      // 1.x has no digit after the dot
-      {"prog version\n4.5.6", "4.5.6"},             // "version" as last word of its line
+      {"Version is 1.99.0", "1.99.0"},          // "is" after "version": second pass
+      {"build 2024 v1.x\nrelease 3.1", "3.1"},  // 1.x has no digit after the dot
+      {"prog version\n4.5.6", "4.5.6"},         // "version" as last word of its line
       {"version 12\nother 0.9", "0.9"},
       {"x\r\n  \r\ny 7.1\r\n", "7.1"},
-      {"date 20240203", std::nullopt},              // eight digits without "-"
+      {"date 20240203", std::nullopt},  // eight digits without "-"
       {"[1.2.3]", "1.2.3"},
       {std::string("v") + std::string(64, '1') + ".1", std::nullopt},
   };
@@ -434,13 +447,24 @@ TEST(ProbeVersionIsolated, StandInsAndThrowAwayHome) {
   fs::path tmp = home.root() / "tmp";
   fs::create_directories(tmp);
   home.set_env("TMPDIR", tmp.string());
-  struct Case { std::string program; std::optional<std::string> expected; };
-  const std::vector<Case> cases = {
-      {"wezterm", "20240203-110809-5046fc22"}, {"starship", "1.17.1"}, {"fastfetch", "2.8.10"},
-      {"ghostty", "1.0.1"}, {"eza", "0.20.10"}, {"hyfetch", "1.99.0"}, {"nu", "0.101.0"},
-      {"oh-my-posh", "19.11.4"}, {"matugen", "2.4.1"}, {"onefetch", "2.21.0"},
+  struct Case {
+    std::string program;
+    std::optional<std::string> expected;
   };
-  for (const auto& c : cases) EXPECT_EQ(probe_version_isolated(c.program, {"--version"}), c.expected) << c.program;
+  const std::vector<Case> cases = {
+      {"wezterm", "20240203-110809-5046fc22"},
+      {"starship", "1.17.1"},
+      {"fastfetch", "2.8.10"},
+      {"ghostty", "1.0.1"},
+      {"eza", "0.20.10"},
+      {"hyfetch", "1.99.0"},
+      {"nu", "0.101.0"},
+      {"oh-my-posh", "19.11.4"},
+      {"matugen", "2.4.1"},
+      {"onefetch", "2.21.0"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(probe_version_isolated(c.program, {"--version"}), c.expected) << c.program;
 
   // A failing program's output still counts; a silent one gives nothing.
   home.set_env("FAKE_STARSHIP_MODE", "noversion");
@@ -449,9 +473,10 @@ TEST(ProbeVersionIsolated, StandInsAndThrowAwayHome) {
   // The probe sees its own HOME and XDG folders inside a fresh 0700 folder.
   fs::path seen = home.root() / "seen";
   fs::path script = make_script(home.root() / "bin", "showhome",
-                                "stat -c '%a' \"$HOME\" > " + seen.string() + "; echo \"$HOME $XDG_CONFIG_HOME "
-                                "$XDG_DATA_HOME $XDG_STATE_HOME $XDG_CACHE_HOME\" >> " + seen.string() +
-                                "; echo showhome 1.0");
+                                "stat -c '%a' \"$HOME\" > " + seen.string() +
+                                    "; echo \"$HOME $XDG_CONFIG_HOME "
+                                    "$XDG_DATA_HOME $XDG_STATE_HOME $XDG_CACHE_HOME\" >> " +
+                                    seen.string() + "; echo showhome 1.0");
   EXPECT_EQ(probe_version_isolated(script.string(), {}), "1.0");
   std::istringstream in(test::read_file(seen));
   std::string mode, h, cfg, data, state, cache;
@@ -492,8 +517,9 @@ TEST(RunProbe, ProblemsAreLoggedUnderTheRunnerTarget) {
   EXPECT_THAT(log, HasSubstr(" DEBUG zarnwick_lib::system::process] Failed to execute probe command "
                              "\"zw-no-such-program\" with args [\"--version\", \"a\\\"b\"]: "
                              "No such file or directory (os error 2)\n"));
-  EXPECT_THAT(log, HasSubstr(" WARN  zarnwick_lib::system::process] no throw-away HOME for the version probe of "
-                             "\"zw-no-such-program\"; skipped\n"));
+  EXPECT_THAT(log,
+              HasSubstr(" WARN  zarnwick_lib::system::process] no throw-away HOME for the version probe of "
+                        "\"zw-no-such-program\"; skipped\n"));
 }
 
 TEST(DebugForms, QuotesAndLists) {
