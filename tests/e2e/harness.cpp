@@ -45,6 +45,8 @@ const results = {
   unknown: await settle("no_such_command", {}),
   objectFailure: await settle("inspect_ist_backup_cmd", { text: "kein Backup" }),
   textFailure: await settle("set_backend_language", { language: 5 }),
+  // An asynchronous command: its reply comes back from the worker pools through the main loop.
+  asyncReply: await settle("v2_get_terminal_capabilities", { terminalId: "kitty" }),
   isMaximized: await settle("plugin:window|is_maximized", {}),
   refusedWindowCall: await settle("plugin:window|set_size", {}),
 };

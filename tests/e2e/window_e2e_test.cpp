@@ -67,6 +67,10 @@ TEST_F(WindowE2E, PageCallsReachTheDispatcherAndComeBackAsEnvelopes) {
   EXPECT_TRUE(text_failure.get<std::string>().starts_with("invalid args `language` for command `set_backend_language`"))
       << text_failure;
 
+  ASSERT_TRUE(r["asyncReply"].is_object());
+  EXPECT_EQ(r["asyncReply"].size(), 1u) << r["asyncReply"];
+  EXPECT_TRUE(r["asyncReply"].contains("resolved") || r["asyncReply"].contains("rejected")) << r["asyncReply"];
+
   // The window services are the framework's own; anything beyond the allowed ones is refused.
   EXPECT_TRUE(r["isMaximized"]["resolved"].is_boolean()) << r.dump();
   EXPECT_EQ(r["refusedWindowCall"], Json::parse(R"({"rejected":"Command plugin:window|set_size not found"})"));
