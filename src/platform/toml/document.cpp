@@ -25,15 +25,12 @@ const Value* Value::find(std::string_view key) const {
   return nullptr;
 }
 
-Document::Document() : index_(std::make_unique<Index>()) {
-  auto built = detail::build_index("");
-  index_ = std::move(*built);
-}
+// The empty text always parses.
+Document::Document() : index_(std::move(*detail::build_index(""))) {}
 Document::~Document() = default;
-Document::Document(const Document& other) : text_(other.text_) {
-  auto built = detail::build_index(text_);
-  index_ = std::move(*built);
-}
+// The index is rebuilt from the text, which parsed before.
+Document::Document(const Document& other)
+    : text_(other.text_), index_(std::move(*detail::build_index(text_))) {}
 Document& Document::operator=(const Document& other) {
   if (this != &other) *this = Document(other);
   return *this;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
