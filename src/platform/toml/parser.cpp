@@ -12,6 +12,7 @@
 #include <glib.h>
 
 #include "platform/toml/index.hpp"
+#include "lib/utf8.hpp"
 
 namespace zarnwick::platform::toml::detail {
 
@@ -59,11 +60,6 @@ int hex_value(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  char buf[8];
-  out.append(buf, static_cast<std::size_t>(g_unichar_to_utf8(static_cast<gunichar>(cp), buf)));
 }
 
 // Offset of the first byte that is not part of well-formed UTF-8, or npos.
@@ -280,7 +276,7 @@ class Parser {
         }
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) fail(pos_, "escaped character is not a Unicode scalar value");
         pos_ += len;
-        append_utf8(out, cp);
+        lib::append_utf8(out, static_cast<char32_t>(cp));
         return;
       }
       default:
