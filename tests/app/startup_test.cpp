@@ -66,6 +66,17 @@ TEST(EntryTest, TheProgramRunsTheWrapperOrTheApplication) {
   }
 }
 
+TEST(EntryTest, DebugStartRecordNamesTheDefaultLevel) {
+  test::TempHome home;
+  home.set_env("DISPLAY", std::nullopt);
+  home.set_env("WAYLAND_DISPLAY", std::nullopt);
+  home.set_env("ASAN_OPTIONS", "detect_leaks=0");
+  home.set_env("SPDLOG_LEVEL", "debug");
+  auto result = test::run_child({program().string()}, std::chrono::seconds(30));
+  EXPECT_TRUE(result.err.find(" DEBUG zarnwick_lib::logging] Logging initialised (level=info)\n") != std::string::npos)
+      << result.err;
+}
+
 TEST(StartupEnvironment, SnapshotHoldsTheFourVariablesAsSetWithValidText) {
   test::TempHome home;
   home.set_env("XDG_SESSION_TYPE", "x11");

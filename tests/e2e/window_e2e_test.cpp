@@ -97,11 +97,17 @@ TEST_F(WindowE2E, PolicyRefusesInlineScriptsAndNewWindowsAndStorageOutlivesThePr
   EXPECT_EQ(second["stored"], "kept");
 }
 
-TEST_F(WindowE2E, ProgramLogsItsStartInTheLogFormat) {
-  const std::regex line(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ INFO  zarnwick_lib\] Zarnwick starting \(Phase 1 scaffold\)\n)");
+TEST_F(WindowE2E, ProgramLogsItsStartAndMovesLegacyLogoImages) {
+  home.write(".config/zarnwick/logos/arch.png", "PNG");
+  const std::regex start(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ INFO  zarnwick_lib\] Zarnwick starting \(Phase 1 scaffold\)\n)");
+  const std::regex moved(R"(\] Moved 1 logo image\(s\) to [^\n]*/zarnwick/logos\n)");
   auto result = run_under_xvfb((binary_dir() / "src/zarnwick").string(), std::chrono::seconds(60),
-                          [&](const std::string&, const std::string& err) { return std::regex_search(err, line); });
-  EXPECT_TRUE(std::regex_search(result.err, line)) << result.err;
+                               [&](const std::string&, const std::string& err) { return std::regex_search(err, moved); });
+  EXPECT_TRUE(std::regex_search(result.err, start)) << result.err;
+  EXPECT_TRUE(std::regex_search(result.err, moved)) << result.err;
+  EXPECT_LT(result.err.find("Zarnwick starting"), result.err.find("Moved 1 logo image(s)"));
+  EXPECT_EQ(read_file(home.data() / "zarnwick/logos/arch.png"), "PNG");
+  EXPECT_FALSE(fs::exists(home.config() / "zarnwick"));
 }
 
 }  // namespace
