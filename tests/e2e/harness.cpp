@@ -73,10 +73,13 @@ int main() {
   application.on_page_loaded([&](platform::webview::Window& window) {
     if (done) return;
     done = true;
-    application.call_page_function(window, kScript, [&window](bool ok, std::string result) {
+    application.call_page_function(window, kScript, [&application, &window](bool ok, std::string result) {
       std::printf("E2E-%s %s\n", ok ? "RESULT" : "FAILURE", result.c_str());
       std::fflush(stdout);
-      window.close();
+      // The page's own close control ends the program; were it refused, the time limit would.
+      application.call_page_function(
+          window, "await window.webkit.messageHandlers.zarnwick.postMessage({ cmd: 'plugin:window|close', args: {} });",
+          [](bool, std::string) {});
     });
   });
   g_timeout_add_seconds(60, [](gpointer) -> gboolean {

@@ -37,6 +37,7 @@ Json run_harness() {
   auto line = result.out.substr(at + 11, result.out.find('\n', at) - at - 11);
   auto parsed = platform::json::parse(line);
   EXPECT_TRUE(parsed.has_value()) << line;
+  // Status 0: the page's own close control ended the program (a refusal runs into the time limit).
   EXPECT_EQ(result.status, 0) << result.err;
   return parsed ? *parsed : Json();
 }
