@@ -173,10 +173,23 @@ std::optional<lib::SavedPath> plan_hook_removal(const std::filesystem::path& mai
                                                 const std::vector<std::string>& hook_lines) {
   auto text = lib::read_config_text(main_file);
   if (!text) return std::nullopt;
-  std::string changed = *text;
-  for (const auto& hook : hook_lines) changed = remove_lines_equal_to(changed, hook);
-  if (changed == *text) return std::nullopt;
-  return saved_regular_file(main_file, changed, file_mode_or_default(main_file));
+  // Only the hook lines go; every other line keeps its bytes and its own line ending, so a file
+  // without a hook is left alone even when its line endings are mixed.
+  const std::string_view all(*text);
+  const auto lines = managed::split_text_lines(all);
+  std::string kept;
+  bool removed = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t begin = static_cast<std::size_t>(lines[i].data() - all.data());
+    const std::size_t end = i + 1 < lines.size() ? static_cast<std::size_t>(lines[i + 1].data() - all.data()) : all.size();
+    bool is_hook = false;
+    for (const auto& hook : hook_lines)
+      if (lib::trim_unicode(lines[i]) == lib::trim_unicode(hook)) is_hook = true;
+    if (is_hook) removed = true;
+    else kept.append(all.substr(begin, end - begin));
+  }
+  if (!removed) return std::nullopt;
+  return saved_regular_file(main_file, kept, file_mode_or_default(main_file));
 }
 
 std::vector<lib::SavedPath> plan_managed_file_removal(const std::vector<std::filesystem::path>& managed_files) {

@@ -39,9 +39,9 @@ std::string error_messages_joined(const Issues& issues);
 // Creates the managed file's missing folders and writes it with atomic_write (io errors).
 lib::Result<void> write_managed_file(const std::filesystem::path& managed_file, std::string_view content);
 
-// Removal step for a hook in the user's main file: the file without every line equal to one of
-// `hook_lines`, with its current mode, when that changes anything; nothing when it changes nothing
-// or the file cannot be read.
+// Removal step for a hook in the user's main file: the file without every line whose trimmed
+// text equals one of `hook_lines` (every other byte kept), with its current mode; nothing when no
+// such line exists or the file cannot be read.
 std::optional<lib::SavedPath> plan_hook_removal(const std::filesystem::path& main_file,
                                                 const std::vector<std::string>& hook_lines);
 // Removal step for managed files: the state missing for each path that exists (not following

@@ -174,6 +174,11 @@ TEST(TerminalRules, RemovalSteps) {
   ASSERT_TRUE(hook);
   EXPECT_EQ(*hook, saved_regular_file(main, "font_size 12\r\n", 0600));
   EXPECT_FALSE(plan_hook_removal(main, {"include other.conf"}));
+  // Mixed endings: only the hook line goes, the user's own endings stay as they were.
+  const fs::path mixed = home.write("mixed.conf", "a\r\ninclude zarnwick.conf\nb\nc");
+  EXPECT_EQ(plan_hook_removal(mixed, {"include zarnwick.conf"}), saved_regular_file(mixed, "a\r\nb\nc", 0644));
+  const fs::path mixed_without_hook = home.write("mixed2.conf", "a\r\nb\n");
+  EXPECT_FALSE(plan_hook_removal(mixed_without_hook, {"include zarnwick.conf"}));
   EXPECT_FALSE(plan_hook_removal(kitty / "missing.conf", {"include zarnwick.conf"}));
   EXPECT_EQ(plan_managed_file_removal({managed, kitty / "mirevane.conf", kitty / "never.conf"}),
             (std::vector<lib::SavedPath>{{managed, lib::SavedMissing{}}, {kitty / "mirevane.conf", lib::SavedMissing{}}}));

@@ -25,12 +25,35 @@ std::string say(std::string_view german, std::string_view english, Args&&... arg
 std::string_view trim(std::string_view s) { return lib::trim_unicode(s); }
 
 // ---- hook rules --------------------------------------------------------------------------
-std::string join_lines(const std::vector<std::string_view>& lines, std::string_view nl) {
+// Insertions and replacements keep every other byte of the user's file as it was (mixed line
+// endings included); only the new line takes the file's line ending.
+std::size_t offset_of(std::string_view text, std::string_view line) {
+  return static_cast<std::size_t>(line.data() - text.data());
+}
+
+std::string insert_line_at(std::string_view text, const std::vector<std::string_view>& lines, std::size_t index,
+                           std::string_view line, std::string_view nl) {
   std::string out;
-  for (auto line : lines) {
-    out += line;
-    out += nl;
+  if (index < lines.size()) {
+    const std::size_t pos = offset_of(text, lines[index]);
+    out.append(text.substr(0, pos));
+    (out += line) += nl;
+    out.append(text.substr(pos));
+    return out;
   }
+  out = std::string(text);
+  if (!out.empty() && !out.ends_with('\n')) out += nl;
+  (out += line) += nl;
+  return out;
+}
+
+std::string replace_line(std::string_view text, const std::vector<std::string_view>& lines, std::size_t index,
+                         std::string_view line, std::string_view nl) {
+  const std::size_t start = offset_of(text, lines[index]);
+  std::string out(text.substr(0, start));
+  out += line;
+  out.append(text.substr(start + lines[index].size()));
+  if (index + 1 == lines.size() && !text.ends_with('\n')) out += nl;
   return out;
 }
 
@@ -49,7 +72,7 @@ bool is_table_header(std::string_view trimmed) { return trimmed.starts_with('[')
 
 lib::Result<std::string> add_table_entry(std::string_view main, std::string_view header, std::string_view entry,
                                          std::string_view nl) {
-  std::vector<std::string_view> lines = split_text_lines(main);
+  const std::vector<std::string_view> lines = split_text_lines(main);
   std::size_t h = 0;
   while (h < lines.size() && trim(lines[h]) != header) ++h;
   if (h == lines.size()) {
@@ -90,11 +113,9 @@ lib::Result<std::string> add_table_entry(std::string_view main, std::string_view
       cleaned.remove_suffix(1);
     const std::string merged = cleaned.empty() ? fmt::format("{} = [{}]", key, *wanted_list)
                                                : fmt::format("{} = [{}, {}]", key, cleaned, *wanted_list);
-    lines[i] = merged;
-    return join_lines(lines, nl);
+    return replace_line(main, lines, i, merged, nl);
   }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(h) + 1, entry);
-  return join_lines(lines, nl);
+  return insert_line_at(main, lines, h + 1, entry, nl);
 }
 
 // Where the root section of a TOML-like text ends: the first line that starts a table header
@@ -189,11 +210,7 @@ lib::Result<std::string> add_root_line(std::string_view main, std::string_view h
                 line)));
       }
   }
-  std::string out;
-  for (std::size_t i = 0; i < end; ++i) (out += lines[i]) += nl;
-  (out += hook) += nl;
-  for (std::size_t i = end; i < lines.size(); ++i) (out += lines[i]) += nl;
-  return out;
+  return insert_line_at(main, lines, end, hook, nl);
 }
 
 // ---- resolution --------------------------------------------------------------------------
