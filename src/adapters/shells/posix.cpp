@@ -1,0 +1,362 @@
+#include "adapters/shells/posix.hpp"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "adapters/factories.hpp"
+#include "adapters/managed/managed_block.hpp"
+#include "adapters/shells/shell_rules.hpp"
+#include "lib/files.hpp"
+#include "lib/paths.hpp"
+
+namespace zarnwick::adapters::shells {
+namespace {
+
+constexpr std::string_view kDetection =
+    "# Zarnwick Per-Terminal Override Detection\n"
+    "__zw_term=\"\"\n"
+    "case \"${STARSHIP_CONFIG-}\" in */zarnwick/terminals/*) unset STARSHIP_CONFIG ;; esac\n"
+    "case \"${ZARNWICK_FASTFETCH_CONFIG-}\" in */zarnwick/terminals/*) unset ZARNWICK_FASTFETCH_CONFIG ;; esac\n"
+    "if [ \"${TERM-}\" = \"xterm-kitty\" ]; then\n"
+    "    __zw_term=\"kitty\"\n"
+    "elif [ \"${TERM_PROGRAM-}\" = \"ghostty\" ] || [ \"${TERM-}\" = \"xterm-ghostty\" ]; then\n"
+    "    __zw_term=\"ghostty\"\n"
+    "elif [ \"${TERM-}\" = \"alacritty\" ]; then\n"
+    "    __zw_term=\"alacritty\"\n"
+    "elif [ \"${TERM-}\" = \"foot\" ] || [ \"${TERM-}\" = \"foot-extra\" ] || [ \"${TERM-}\" = \"foot-direct\" ]; then\n"
+    "    __zw_term=\"foot\"\n"
+    "elif [ -n \"${KONSOLE_VERSION-}\" ]; then\n"
+    "    __zw_term=\"konsole\"\n"
+    "elif [ -n \"${TERMINATOR_UUID-}\" ]; then\n"
+    "    __zw_term=\"terminator\"\n"
+    "elif [ \"${TERM_PROGRAM-}\" = \"WezTerm\" ] || [ -n \"${WEZTERM_PANE-}\" ] || [ -n \"${WEZTERM_EXECUTABLE-}\" ]; then\n"
+    "    __zw_term=\"wezterm\"\n"
+    "elif [ -n \"${GHOSTTY_RESOURCES_DIR-}\" ]; then\n"
+    "    __zw_term=\"ghostty\"\n"
+    "elif [ -n \"${ALACRITTY_WINDOW_ID-}\" ] || [ -n \"${ALACRITTY_SOCKET-}\" ]; then\n"
+    "    __zw_term=\"alacritty\"\n"
+    "elif [ -n \"${KITTY_WINDOW_ID-}\" ]; then\n"
+    "    __zw_term=\"kitty\"\n"
+    "fi\n"
+    "if [ -n \"$__zw_term\" ]; then\n"
+    "    __zw_base=\"${XDG_CONFIG_HOME:-$HOME/.config}/zarnwick/terminals/$__zw_term\"\n"
+    "    if [ -f \"$__zw_base/starship.toml\" ]; then\n"
+    "        export STARSHIP_CONFIG=\"$__zw_base/starship.toml\"\n"
+    "    fi\n"
+    "    if [ -f \"$__zw_base/fastfetch.jsonc\" ]; then\n"
+    "        export ZARNWICK_FASTFETCH_CONFIG=\"$__zw_base/fastfetch.jsonc\"\n"
+    "    fi\n"
+    "fi\n";
+
+// The texts in which the two shells differ.
+struct Flavor {
+  std::string_view id;
+  std::string_view display_name;
+  std::string_view header;
+  std::string_view init_line;
+  std::string_view read_marker;
+  std::string_view starship_start;
+  std::string_view fetch_launcher;
+  std::string_view fetch_alias;
+  std::string_view case_error, case_root, case_ssh, case_git;  // "{}" = if/elif, bg, fg
+  std::string_view function_template;                         // header, bg, fg, cases
+  std::string_view failure_german, failure_english;
+  std::string_view description_german, description_english;
+};
+
+constexpr Flavor kBash{
+    "bash",
+    "GNU Bash",
+    "# Zarnwick Bash Config\n",
+    "eval \"$(starship init bash)\"",
+    "starship init bash",
+    "if command -v starship &>/dev/null; then\n"
+    "    eval \"$(starship init bash)\"\n"
+    "fi\n",
+    "if [ -n \"${ZARNWICK_FETCH_BIN-}\" ] && [ -f \"$ZARNWICK_FETCH_BIN\" ] && [ -x \"$ZARNWICK_FETCH_BIN\" ]; then\n"
+    "    \"$ZARNWICK_FETCH_BIN\"\n"
+    "elif [ -x \"$HOME/.local/bin/zarnwick-fetch\" ]; then\n"
+    "    \"$HOME/.local/bin/zarnwick-fetch\"\n"
+    "elif command -v zarnwick-fetch &>/dev/null; then\n"
+    "    zarnwick-fetch\n"
+    "elif [ -n \"${ZARNWICK_FASTFETCH_CONFIG-}\" ] && command -v fastfetch &>/dev/null; then\n"
+    "    command fastfetch --config \"$ZARNWICK_FASTFETCH_CONFIG\"\n"
+    "elif command -v fastfetch &>/dev/null; then\n"
+    "    fastfetch\n"
+    "fi\n",
+    // The alias names the program that passed its test, in the launcher's order of preference.
+    "if [ -n \"${ZARNWICK_FETCH_BIN-}\" ] && [ -f \"$ZARNWICK_FETCH_BIN\" ] && [ -x \"$ZARNWICK_FETCH_BIN\" ]; then\n"
+    "    alias fastfetch='\"$ZARNWICK_FETCH_BIN\"'\n"
+    "elif [ -x \"$HOME/.local/bin/zarnwick-fetch\" ]; then\n"
+    "    alias fastfetch='\"$HOME/.local/bin/zarnwick-fetch\"'\n"
+    "fi\n",
+    "    if [ \"$rc\" -ne 0 ]; then\n"
+    "        st=\"error\"\n"
+    "        bg=\"{1}\"\n"
+    "        fg=\"{2}\"\n",
+    "    {0} [ \"${{EUID:-$(id -u)}}\" -eq 0 ]; then\n"
+    "        st=\"root\"\n"
+    "        bg=\"{1}\"\n"
+    "        fg=\"{2}\"\n",
+    "    {0} [ -n \"${{SSH_CONNECTION-}}${{SSH_TTY-}}\" ]; then\n"
+    "        st=\"ssh\"\n"
+    "        bg=\"{1}\"\n"
+    "        fg=\"{2}\"\n",
+    "    {0} command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then\n"
+    "        st=\"git\"\n"
+    "        bg=\"{1}\"\n"
+    "        fg=\"{2}\"\n",
+    "{0}\n"
+    "_MRV_SIT_STATE=\"\"\n"
+    "__zarnwick_situation_prompt() {{\n"
+    "    local rc=$?\n"
+    "    [ -t 1 ] || return $rc\n"
+    "    local st=\"default\" bg=\"{1}\" fg=\"{2}\"\n"
+    "{3}    if [ \"${{_MRV_SIT_STATE-}}\" != \"$st\" ]; then\n"
+    "        _MRV_SIT_STATE=\"$st\"\n"
+    "        printf '\\033]11;%s\\007\\033]10;%s\\007' \"$bg\" \"$fg\"\n"
+    "    fi\n"
+    "    return $rc\n"
+    "}}\n"
+    "if declare -p PROMPT_COMMAND 2>/dev/null | grep -q 'declare -a'; then\n"
+    "    case \"${{PROMPT_COMMAND[*]}} ${{STARSHIP_PROMPT_COMMAND-}}\" in\n"
+    "        *__zarnwick_situation_prompt*) ;;\n"
+    "        *) PROMPT_COMMAND=(__zarnwick_situation_prompt \"${{PROMPT_COMMAND[@]}}\") ;;\n"
+    "    esac\n"
+    "else\n"
+    "    case \"${{PROMPT_COMMAND-}} ${{STARSHIP_PROMPT_COMMAND-}}\" in\n"
+    "        *__zarnwick_situation_prompt*) ;;\n"
+    "        *) PROMPT_COMMAND=\"__zarnwick_situation_prompt${{PROMPT_COMMAND:+;$PROMPT_COMMAND}}\" ;;\n"
+    "    esac\n"
+    "fi\n",
+    "Prüfung für Bash fehlgeschlagen: {}",
+    "Bash validation failed: {}",
+    "Zarnwick-Block in ~/.bashrc aktualisieren",
+    "Update Zarnwick managed block in ~/.bashrc",
+};
+
+constexpr Flavor kZsh{
+    "zsh",
+    "Zsh",
+    "# Zarnwick Zsh Config\n",
+    "eval \"$(starship init zsh)\"",
+    "starship init zsh",
+    "if (( $+commands[starship] )); then\n"
+    "    eval \"$(starship init zsh)\"\n"
+    "fi\n",
+    "if [[ -n \"${ZARNWICK_FETCH_BIN-}\" && -f \"$ZARNWICK_FETCH_BIN\" && -x \"$ZARNWICK_FETCH_BIN\" ]]; then\n"
+    "    \"$ZARNWICK_FETCH_BIN\"\n"
+    "elif [[ -x \"$HOME/.local/bin/zarnwick-fetch\" ]]; then\n"
+    "    \"$HOME/.local/bin/zarnwick-fetch\"\n"
+    "elif (( $+commands[zarnwick-fetch] )); then\n"
+    "    zarnwick-fetch\n"
+    "elif [[ -n \"${ZARNWICK_FASTFETCH_CONFIG-}\" ]] && (( $+commands[fastfetch] )); then\n"
+    "    command fastfetch --config \"$ZARNWICK_FASTFETCH_CONFIG\"\n"
+    "elif (( $+commands[fastfetch] )); then\n"
+    "    fastfetch\n"
+    "fi\n",
+    "if [[ -n \"${ZARNWICK_FETCH_BIN-}\" && -f \"$ZARNWICK_FETCH_BIN\" && -x \"$ZARNWICK_FETCH_BIN\" ]]; then\n"
+    "    alias fastfetch='\"$ZARNWICK_FETCH_BIN\"'\n"
+    "elif [[ -x \"$HOME/.local/bin/zarnwick-fetch\" ]]; then\n"
+    "    alias fastfetch='\"$HOME/.local/bin/zarnwick-fetch\"'\n"
+    "fi\n",
+    "    if (( rc != 0 )); then\n"
+    "        st=\"error\"\n"
+    "        bg=\"{1}\"\n"
+    "        fg=\"{2}\"\n",
+    "    {0} (( EUID == 0 )); then\n"
+    "        st=\"root\"\n"
+    "        bg=\"{1}\"\n"
+    "        fg=\"{2}\"\n",
+    "    {0} [[ -n \"${{SSH_CONNECTION-}}${{SSH_TTY-}}\" ]]; then\n"
+    "        st=\"ssh\"\n"
+    "        bg=\"{1}\"\n"
+    "        fg=\"{2}\"\n",
+    "    {0} (( $+commands[git] )) && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then\n"
+    "        st=\"git\"\n"
+    "        bg=\"{1}\"\n"
+    "        fg=\"{2}\"\n",
+    "{0}\n"
+    "_MRV_SIT_STATE=\"\"\n"
+    "__zarnwick_situation_precmd() {{\n"
+    "    local rc=$?\n"
+    "    [[ -t 1 ]] || return $rc\n"
+    "    local st=\"default\" bg=\"{1}\" fg=\"{2}\"\n"
+    "{3}    if [[ \"${{_MRV_SIT_STATE-}}\" != \"$st\" ]]; then\n"
+    "        _MRV_SIT_STATE=\"$st\"\n"
+    "        printf '\\033]11;%s\\007\\033]10;%s\\007' \"$bg\" \"$fg\"\n"
+    "    fi\n"
+    "    return $rc\n"
+    "}}\n"
+    "autoload -Uz add-zsh-hook\n"
+    "add-zsh-hook precmd __zarnwick_situation_precmd\n",
+    "Zsh-Prüfung fehlgeschlagen: {}",
+    "Zsh validation failed: {}",
+    "Zarnwick-Block in ~/.zshrc aktualisieren",
+    "Update Zarnwick managed block in ~/.zshrc",
+};
+
+const Flavor& flavor_of(PosixShell shell) { return shell == PosixShell::Bash ? kBash : kZsh; }
+
+std::string situation_section(const Flavor& f, const ShellSituationColors& colors) {
+  std::string cases;
+  const std::pair<const std::optional<SituationColorPair>*, std::string_view> order[] = {
+      {&colors.error, f.case_error}, {&colors.root, f.case_root}, {&colors.ssh, f.case_ssh}, {&colors.git, f.case_git}};
+  for (const auto& [style, lines] : order) {
+    auto pair = resolve_situation_pair(*style, colors.default_background, colors.default_foreground);
+    if (!pair) continue;
+    cases += fmt::format(fmt::runtime(lines), cases.empty() ? "if" : "elif", pair->first, pair->second);
+  }
+  if (cases.empty()) return {};
+  cases += "    fi\n";
+  return fmt::format(fmt::runtime(f.function_template), "# Zarnwick situation window colors",
+                     colors.default_background, colors.default_foreground, cases);
+}
+
+// ---- the adapter ------------------------------------------------------------------------------
+class PosixShellAdapter final : public ShellAdapter {
+ public:
+  PosixShellAdapter(PosixShell shell, Path start_file) : shell_(shell), start_file_(std::move(start_file)) {}
+
+  std::string adapter_id() const override { return std::string(flavor_of(shell_).id); }
+  std::string adapter_display_name() const override { return std::string(flavor_of(shell_).display_name); }
+  IntegrationTarget shell_block_target() const override { return ManagedBlockTarget{start_file_, "#"}; }
+
+  Result<std::optional<ShellApplyRequest>> shell_read_current() const override {
+    if (auto dir = require_home(); !dir) return std::unexpected(dir.error());
+    struct stat st{};
+    if (::stat(start_file_.c_str(), &st) != 0) return std::optional<ShellApplyRequest>{};
+    auto text = lib::read_config_text(start_file_);
+    if (!text) return std::unexpected(text.error());
+    return std::optional{read_posix_start_text(shell_, *text, start_file_)};
+  }
+
+  Issues shell_validate(const ShellApplyRequest& request) const override { return validate_shell_request(request); }
+
+  Result<PlannedComponent> shell_render_block(const ShellApplyRequest& request) const override {
+    if (auto dir = require_home(); !dir) return std::unexpected(dir.error());
+    auto body = render_posix_block(shell_, request);
+    if (!body) return std::unexpected(body.error());
+    const Flavor& f = flavor_of(shell_);
+    PlannedComponent component;
+    component.files.push_back(PlannedFile{start_file_, lib::lang_text(f.description_german, f.description_english),
+                                          managed::ManagedBlock{std::move(*body), "#"}});
+    return component;
+  }
+
+  std::optional<std::string> shell_prompt_init_line(std::string_view prompt_tool) const override {
+    if (prompt_tool != "starship") return std::nullopt;
+    return std::string(flavor_of(shell_).init_line);
+  }
+
+  std::string shell_export_line(std::string_view name, std::string_view value) const override {
+    return fmt::format("export {}={}", name, quote_posix_word(value));
+  }
+
+  Result<void> shell_write_file(std::string_view content) const override {
+    auto dir = require_home();
+    if (!dir) return std::unexpected(dir.error());
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    if (ec) return std::unexpected(lib::AppError::from_error_code(ec));
+    return lib::atomic_write(start_file_, content);
+  }
+
+  std::vector<Path> shell_files() const override { return {start_file_}; }
+
+ private:
+  // Without a known home folder the start file would be a relative path: refuse it before
+  // anything is read, rendered or written.
+  Result<Path> require_home() const { return lib::require_absolute_dir(start_file_.parent_path()); }
+
+  PosixShell shell_;
+  Path start_file_;
+};
+
+}  // namespace
+
+std::string_view posix_override_detection() { return kDetection; }
+
+Result<std::string> render_posix_block(PosixShell shell, const ShellApplyRequest& r) {
+  const Flavor& f = flavor_of(shell);
+  const Issues issues = validate_shell_request(r);
+  if (design::validation::has_errors(issues))
+    return std::unexpected(lib::AppError::validation_failed(design::validation::localized(
+        f.failure_german, f.failure_english, design::validation::errors_debug_list(issues))));
+
+  const bool fetch = has_integration(r, "fastfetch");
+  const bool alias = fetch || has_integration(r, "fastfetch-alias");
+
+  std::string text(f.header);
+  for (const auto& [name, value] : r.aliases) text += fmt::format("alias {}={}\n", name, quote_posix_word(value));
+  for (const auto& [name, value] : r.env_vars) text += fmt::format("export {}={}\n", name, quote_posix_word(value));
+
+  std::string interactive;
+  if (alias || r.prompt_hook) interactive += kDetection;
+  if (r.prompt_hook == "starship") interactive += f.starship_start;
+  if (r.animation_player) interactive += render_startup_animation_call(*r.animation_player);
+  else if (fetch) interactive += f.fetch_launcher;
+  if (alias) interactive += f.fetch_alias;
+  if (r.situation_colors) interactive += situation_section(f, *r.situation_colors);
+
+  if (!interactive.empty()) {
+    text += "case $- in\n    *i*)\n";
+    text += indent_lines(interactive, "        ");
+    text += "        ;;\nesac\n";
+  }
+  return text;
+}
+
+ShellApplyRequest read_posix_start_text(PosixShell shell, std::string_view text, const Path& start_file) {
+  const Flavor& f = flavor_of(shell);
+  ShellApplyRequest r;
+  r.shell_id = std::string(f.id);
+  r.config_path = start_file;
+  auto split = managed::split_at_managed_block(text, "#");
+  if (!split) {
+    r.unmanaged_text = std::string(text);
+    return r;
+  }
+  for (std::string_view line : trimmed_lines(split->body)) {
+    if (line.find(f.read_marker) != std::string_view::npos) {
+      r.prompt_hook = "starship";
+    } else if (line.starts_with("alias fastfetch=") && (line.find("zarnwick-fetch") != std::string_view::npos ||
+                                                         line.find("ZARNWICK_FETCH_BIN") != std::string_view::npos)) {
+      add_integration(r, "fastfetch-alias");
+    } else if (line == "fastfetch" || line.starts_with("fastfetch ") || line == "zarnwick-fetch" ||
+               line == "\"$HOME/.local/bin/zarnwick-fetch\"") {
+      add_integration(r, "fastfetch");
+    } else if (line.size() < 6 || line.find("$__zw_base/") != std::string_view::npos) {
+      continue;
+    } else if (line.starts_with("alias ")) {
+      auto def = parse_alias_definition(line.substr(6));
+      if (!def) continue;
+      if (def->first == "fastfetch" && (def->second.find("zarnwick-fetch") != std::string::npos ||
+                                        def->second.find("ZARNWICK_FASTFETCH_CONFIG") != std::string::npos))
+        continue;
+      r.aliases[def->first] = def->second;
+    } else if (line.starts_with("export ")) {
+      if (auto var = parse_export_assignment(line.substr(7))) r.env_vars[var->first] = var->second;
+    }
+  }
+  if (auto player = find_animation_player_call(split->body, unquote_posix_single)) r.animation_player = Path(*player);
+  r.unmanaged_text = split->before + split->after;
+  return r;
+}
+
+}  // namespace zarnwick::adapters::shells
+
+namespace zarnwick::adapters {
+
+std::shared_ptr<const ShellAdapter> make_bash_adapter(const StartFileAdapterData& data) {
+  return std::make_shared<const shells::PosixShellAdapter>(shells::PosixShell::Bash, data.start_file);
+}
+
+std::shared_ptr<const ShellAdapter> make_zsh_adapter(const StartFileAdapterData& data) {
+  return std::make_shared<const shells::PosixShellAdapter>(shells::PosixShell::Zsh, data.start_file);
+}
+
+}  // namespace zarnwick::adapters

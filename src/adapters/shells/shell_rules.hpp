@@ -1,0 +1,53 @@
+#pragma once
+// What the bash, zsh and fish adapters share: the request check, POSIX quoting, the start-up
+// animation call, situation colours and the readers of POSIX start-file lines. Pure text work.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "adapters/adapter.hpp"
+
+namespace zarnwick::adapters::shells {
+
+// Every finding is an error without code; an empty list means the request is valid.
+Issues validate_shell_request(const ShellApplyRequest& request);
+
+// One single-quoted POSIX word; a quote inside becomes '\''.
+std::string quote_posix_word(std::string_view text);
+
+// The lines (each ending in "\n") that play the start-up animation once per shell tree.
+std::string render_startup_animation_call(const Path& player);
+
+// (background, foreground), a missing side taken from the defaults; none without any colour.
+std::optional<std::pair<std::string, std::string>> resolve_situation_pair(const std::optional<SituationColorPair>& style,
+                                                                        std::string_view default_background,
+                                                                        std::string_view default_foreground);
+
+// Exactly "#" and six hexadecimal digits of either case.
+bool is_hex_rgb(std::string_view text);
+
+// ---- readers of start-file lines (none for anything they cannot read) ------------------------
+using Unquoter = std::function<std::optional<std::string>(std::string_view)>;
+
+std::optional<std::string> unquote_posix_single(std::string_view text);
+std::string decode_shell_value(std::string_view text);
+std::optional<std::pair<std::string, std::string>> parse_alias_definition(std::string_view text);
+std::optional<std::pair<std::string, std::string>> parse_export_assignment(std::string_view text);
+std::optional<std::string> find_animation_player_call(std::string_view text, const Unquoter& unquote);
+
+// ---- small text helpers shared by the adapters ------------------------------------------------
+// ASCII white space: tab, line feed, form feed, carriage return, space.
+bool is_ascii_space(char c);
+std::string_view trim_ascii(std::string_view text);
+// The lines of a text (a line ends at "\n"; a "\r" before it is dropped), each trimmed.
+std::vector<std::string_view> trimmed_lines(std::string_view text);
+// Each line of `text` behind `indent` (empty lines stay empty).
+std::string indent_lines(std::string_view text, std::string_view indent);
+// Adds `id` to the list unless it is there.
+void add_integration(ShellApplyRequest& request, std::string_view id);
+bool has_integration(const ShellApplyRequest& request, std::string_view id);
+
+}  // namespace zarnwick::adapters::shells

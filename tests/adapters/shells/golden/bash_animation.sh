@@ -1,0 +1,78 @@
+# Zarnwick Bash Config
+case $- in
+    *i*)
+        # Zarnwick Per-Terminal Override Detection
+        __zw_term=""
+        case "${STARSHIP_CONFIG-}" in */zarnwick/terminals/*) unset STARSHIP_CONFIG ;; esac
+        case "${ZARNWICK_FASTFETCH_CONFIG-}" in */zarnwick/terminals/*) unset ZARNWICK_FASTFETCH_CONFIG ;; esac
+        if [ "${TERM-}" = "xterm-kitty" ]; then
+            __zw_term="kitty"
+        elif [ "${TERM_PROGRAM-}" = "ghostty" ] || [ "${TERM-}" = "xterm-ghostty" ]; then
+            __zw_term="ghostty"
+        elif [ "${TERM-}" = "alacritty" ]; then
+            __zw_term="alacritty"
+        elif [ "${TERM-}" = "foot" ] || [ "${TERM-}" = "foot-extra" ] || [ "${TERM-}" = "foot-direct" ]; then
+            __zw_term="foot"
+        elif [ -n "${KONSOLE_VERSION-}" ]; then
+            __zw_term="konsole"
+        elif [ -n "${TERMINATOR_UUID-}" ]; then
+            __zw_term="terminator"
+        elif [ "${TERM_PROGRAM-}" = "WezTerm" ] || [ -n "${WEZTERM_PANE-}" ] || [ -n "${WEZTERM_EXECUTABLE-}" ]; then
+            __zw_term="wezterm"
+        elif [ -n "${GHOSTTY_RESOURCES_DIR-}" ]; then
+            __zw_term="ghostty"
+        elif [ -n "${ALACRITTY_WINDOW_ID-}" ] || [ -n "${ALACRITTY_SOCKET-}" ]; then
+            __zw_term="alacritty"
+        elif [ -n "${KITTY_WINDOW_ID-}" ]; then
+            __zw_term="kitty"
+        fi
+        if [ -n "$__zw_term" ]; then
+            __zw_base="${XDG_CONFIG_HOME:-$HOME/.config}/zarnwick/terminals/$__zw_term"
+            if [ -f "$__zw_base/starship.toml" ]; then
+                export STARSHIP_CONFIG="$__zw_base/starship.toml"
+            fi
+            if [ -f "$__zw_base/fastfetch.jsonc" ]; then
+                export ZARNWICK_FASTFETCH_CONFIG="$__zw_base/fastfetch.jsonc"
+            fi
+        fi
+        if command -v starship &>/dev/null; then
+            eval "$(starship init bash)"
+        fi
+        # Mirevane startup animation
+        if [ -z "${MRV_ANIMATION_DONE-}" ] && [ -f '/home/u/.local/share/zarnwick/animation/play.sh' ]; then
+            MRV_ANIMATION_DONE=1
+            export MRV_ANIMATION_DONE
+            sh '/home/u/.local/share/zarnwick/animation/play.sh'
+            __zarnwick_ff_saved="$(typeset -f fastfetch 2>/dev/null)"
+            __zarnwick_ff_restore() {
+                local rc=$?
+                if [ -n "${__zarnwick_ff_suppressed-}" ]; then
+                    unset __zarnwick_ff_suppressed
+                    unset -f fastfetch
+                    if [ -n "${__zarnwick_ff_saved-}" ]; then
+                        eval "function ${__zarnwick_ff_saved}"
+                    fi
+                    unset __zarnwick_ff_saved
+                fi
+                return $rc
+            }
+            __zarnwick_ff_suppressed=1
+            function fastfetch { __zarnwick_ff_restore; }
+            if [ -n "${ZSH_VERSION-}" ]; then
+                precmd_functions+=(__zarnwick_ff_restore)
+            elif [ -n "${BASH_VERSION-}" ]; then
+                if declare -p PROMPT_COMMAND 2>/dev/null | grep -q 'declare -a'; then
+                    PROMPT_COMMAND+=(__zarnwick_ff_restore)
+                else
+                    PROMPT_COMMAND="${PROMPT_COMMAND:+$PROMPT_COMMAND
+        }__zarnwick_ff_restore"
+                fi
+            fi
+        fi
+        if [ -n "${ZARNWICK_FETCH_BIN-}" ] && [ -f "$ZARNWICK_FETCH_BIN" ] && [ -x "$ZARNWICK_FETCH_BIN" ]; then
+            alias fastfetch='"$ZARNWICK_FETCH_BIN"'
+        elif [ -x "$HOME/.local/bin/zarnwick-fetch" ]; then
+            alias fastfetch='"$HOME/.local/bin/zarnwick-fetch"'
+        fi
+        ;;
+esac

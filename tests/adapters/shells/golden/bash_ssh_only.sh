@@ -1,0 +1,67 @@
+# Zarnwick Bash Config
+case $- in
+    *i*)
+        # Zarnwick Per-Terminal Override Detection
+        __zw_term=""
+        case "${STARSHIP_CONFIG-}" in */zarnwick/terminals/*) unset STARSHIP_CONFIG ;; esac
+        case "${ZARNWICK_FASTFETCH_CONFIG-}" in */zarnwick/terminals/*) unset ZARNWICK_FASTFETCH_CONFIG ;; esac
+        if [ "${TERM-}" = "xterm-kitty" ]; then
+            __zw_term="kitty"
+        elif [ "${TERM_PROGRAM-}" = "ghostty" ] || [ "${TERM-}" = "xterm-ghostty" ]; then
+            __zw_term="ghostty"
+        elif [ "${TERM-}" = "alacritty" ]; then
+            __zw_term="alacritty"
+        elif [ "${TERM-}" = "foot" ] || [ "${TERM-}" = "foot-extra" ] || [ "${TERM-}" = "foot-direct" ]; then
+            __zw_term="foot"
+        elif [ -n "${KONSOLE_VERSION-}" ]; then
+            __zw_term="konsole"
+        elif [ -n "${TERMINATOR_UUID-}" ]; then
+            __zw_term="terminator"
+        elif [ "${TERM_PROGRAM-}" = "WezTerm" ] || [ -n "${WEZTERM_PANE-}" ] || [ -n "${WEZTERM_EXECUTABLE-}" ]; then
+            __zw_term="wezterm"
+        elif [ -n "${GHOSTTY_RESOURCES_DIR-}" ]; then
+            __zw_term="ghostty"
+        elif [ -n "${ALACRITTY_WINDOW_ID-}" ] || [ -n "${ALACRITTY_SOCKET-}" ]; then
+            __zw_term="alacritty"
+        elif [ -n "${KITTY_WINDOW_ID-}" ]; then
+            __zw_term="kitty"
+        fi
+        if [ -n "$__zw_term" ]; then
+            __zw_base="${XDG_CONFIG_HOME:-$HOME/.config}/zarnwick/terminals/$__zw_term"
+            if [ -f "$__zw_base/starship.toml" ]; then
+                export STARSHIP_CONFIG="$__zw_base/starship.toml"
+            fi
+            if [ -f "$__zw_base/fastfetch.jsonc" ]; then
+                export ZARNWICK_FASTFETCH_CONFIG="$__zw_base/fastfetch.jsonc"
+            fi
+        fi
+        # Zarnwick situation window colors
+        _MRV_SIT_STATE=""
+        __zarnwick_situation_prompt() {
+            local rc=$?
+            [ -t 1 ] || return $rc
+            local st="default" bg="#121212" fg="#dcdcdc"
+            if [ -n "${SSH_CONNECTION-}${SSH_TTY-}" ]; then
+                st="ssh"
+                bg="#102030"
+                fg="#dcdcdc"
+            fi
+            if [ "${_MRV_SIT_STATE-}" != "$st" ]; then
+                _MRV_SIT_STATE="$st"
+                printf '\033]11;%s\007\033]10;%s\007' "$bg" "$fg"
+            fi
+            return $rc
+        }
+        if declare -p PROMPT_COMMAND 2>/dev/null | grep -q 'declare -a'; then
+            case "${PROMPT_COMMAND[*]} ${STARSHIP_PROMPT_COMMAND-}" in
+                *__zarnwick_situation_prompt*) ;;
+                *) PROMPT_COMMAND=(__zarnwick_situation_prompt "${PROMPT_COMMAND[@]}") ;;
+            esac
+        else
+            case "${PROMPT_COMMAND-} ${STARSHIP_PROMPT_COMMAND-}" in
+                *__zarnwick_situation_prompt*) ;;
+                *) PROMPT_COMMAND="__zarnwick_situation_prompt${PROMPT_COMMAND:+;$PROMPT_COMMAND}" ;;
+            esac
+        fi
+        ;;
+esac

@@ -1,0 +1,116 @@
+# ── Zarnwick Fish Configuration ─────────────────────────────────────────────
+# Automatically generated. External settings are preserved.
+
+if status is-interactive
+    # Environment Variables
+    set -gx A_1 'x y $(touch /tmp/zw-pwned) \\\' `id`'
+    set -gx EDITOR 'nvim'
+
+    # Aliases
+    alias Zz 'echo \'it\'\'s\' \\ $(date)'
+    alias -- dash '-n foo'
+    alias ll 'ls -la'
+
+    # Zarnwick Per-Terminal Override Detection
+    set -l __zw_term ""
+    string match -q -- '*/zarnwick/terminals/*' "$STARSHIP_CONFIG"; and set -e STARSHIP_CONFIG
+    string match -q -- '*/zarnwick/terminals/*' "$ZARNWICK_FASTFETCH_CONFIG"; and set -e ZARNWICK_FASTFETCH_CONFIG
+    if test "$TERM" = "xterm-kitty"
+        set __zw_term "kitty"
+    else if test "$TERM_PROGRAM" = "ghostty"; or test "$TERM" = "xterm-ghostty"
+        set __zw_term "ghostty"
+    else if test "$TERM" = "alacritty"
+        set __zw_term "alacritty"
+    else if test "$TERM" = "foot"; or test "$TERM" = "foot-extra"; or test "$TERM" = "foot-direct"
+        set __zw_term "foot"
+    else if set -q KONSOLE_VERSION
+        set __zw_term "konsole"
+    else if set -q TERMINATOR_UUID
+        set __zw_term "terminator"
+    else if test "$TERM_PROGRAM" = "WezTerm"; or set -q WEZTERM_PANE; or set -q WEZTERM_EXECUTABLE
+        set __zw_term "wezterm"
+    else if set -q GHOSTTY_RESOURCES_DIR
+        set __zw_term "ghostty"
+    else if set -q ALACRITTY_WINDOW_ID; or set -q ALACRITTY_SOCKET
+        set __zw_term "alacritty"
+    else if set -q KITTY_WINDOW_ID
+        set __zw_term "kitty"
+    end
+    if test -n "$__zw_term"
+        set -l __zw_cfg_home "$HOME/.config"
+        if test -n "$XDG_CONFIG_HOME"
+            set __zw_cfg_home "$XDG_CONFIG_HOME"
+        end
+        set -l __zw_base "$__zw_cfg_home/zarnwick/terminals/$__zw_term"
+        if test -f "$__zw_base/starship.toml"
+            set -gx STARSHIP_CONFIG "$__zw_base/starship.toml"
+        end
+        if test -f "$__zw_base/fastfetch.jsonc"
+            set -gx ZARNWICK_FASTFETCH_CONFIG "$__zw_base/fastfetch.jsonc"
+        end
+    end
+
+    # Starship Prompt
+    if type -q starship
+        starship init fish | source
+        enable_transience
+    end
+
+    if test -x "$HOME/.local/bin/zarnwick-fetch"; or test -x "$ZARNWICK_FETCH_BIN"
+        function fastfetch --wraps fastfetch
+            if test -n "$ZARNWICK_FETCH_BIN"; and test -x "$ZARNWICK_FETCH_BIN"
+                "$ZARNWICK_FETCH_BIN" $argv
+            else
+                "$HOME/.local/bin/zarnwick-fetch" $argv
+            end
+        end
+    end
+    if functions fish_greeting 2>/dev/null | string match -v -r '^\s*#' | string match -qr 'fastfetch|zarnwick.fetch'
+        function fish_greeting
+        end
+    end
+    # Fastfetch autostart
+    if test -n "$ZARNWICK_FETCH_BIN"; and test -f "$ZARNWICK_FETCH_BIN"; and test -x "$ZARNWICK_FETCH_BIN"
+        "$ZARNWICK_FETCH_BIN"
+    else if test -x "$HOME/.local/bin/zarnwick-fetch"
+        "$HOME/.local/bin/zarnwick-fetch"
+    else if type -q zarnwick-fetch
+        zarnwick-fetch
+    else if set -q ZARNWICK_FASTFETCH_CONFIG; and type -q fastfetch
+        command fastfetch --config "$ZARNWICK_FASTFETCH_CONFIG"
+    else if type -q fastfetch
+        fastfetch
+    end
+
+    # Zarnwick situation window colors
+    set -e _MRV_SIT_STATE
+    function __zarnwick_situation_prompt --on-event fish_prompt
+        set -l rc $status
+        isatty stdout; or return $rc
+        set -l st default
+        set -l bg "#121212"
+        set -l fg "#dcdcdc"
+        if test $rc -ne 0
+            set st error
+            set bg "#330000"
+            set fg "#dcdcdc"
+        else if functions -q fish_is_root_user; and fish_is_root_user; or test "$EUID" = 0
+            set st root
+            set bg "#440000"
+            set fg "#FFFFFF"
+        else if set -q SSH_CONNECTION; or set -q SSH_TTY
+            set st ssh
+            set bg "#121212"
+            set fg "#00ff00"
+        else if type -q git; and git rev-parse --is-inside-work-tree >/dev/null 2>&1
+            set st git
+            set bg "#001133"
+            set fg "#aabbcc"
+        end
+        if test "$_MRV_SIT_STATE" != "$st"
+            set -g _MRV_SIT_STATE $st
+            printf '\033]11;%s\007\033]10;%s\007' "$bg" "$fg"
+        end
+        return $rc
+    end
+end

@@ -1,0 +1,93 @@
+# Zarnwick Zsh Config
+alias Zz='echo '\''hi'\'' \ $(date)'
+alias ll='ls -la'
+export A_1='x y $(touch /tmp/zw-pwned) `id`'
+export EDITOR='nvim'
+case $- in
+    *i*)
+        # Zarnwick Per-Terminal Override Detection
+        __zw_term=""
+        case "${STARSHIP_CONFIG-}" in */zarnwick/terminals/*) unset STARSHIP_CONFIG ;; esac
+        case "${ZARNWICK_FASTFETCH_CONFIG-}" in */zarnwick/terminals/*) unset ZARNWICK_FASTFETCH_CONFIG ;; esac
+        if [ "${TERM-}" = "xterm-kitty" ]; then
+            __zw_term="kitty"
+        elif [ "${TERM_PROGRAM-}" = "ghostty" ] || [ "${TERM-}" = "xterm-ghostty" ]; then
+            __zw_term="ghostty"
+        elif [ "${TERM-}" = "alacritty" ]; then
+            __zw_term="alacritty"
+        elif [ "${TERM-}" = "foot" ] || [ "${TERM-}" = "foot-extra" ] || [ "${TERM-}" = "foot-direct" ]; then
+            __zw_term="foot"
+        elif [ -n "${KONSOLE_VERSION-}" ]; then
+            __zw_term="konsole"
+        elif [ -n "${TERMINATOR_UUID-}" ]; then
+            __zw_term="terminator"
+        elif [ "${TERM_PROGRAM-}" = "WezTerm" ] || [ -n "${WEZTERM_PANE-}" ] || [ -n "${WEZTERM_EXECUTABLE-}" ]; then
+            __zw_term="wezterm"
+        elif [ -n "${GHOSTTY_RESOURCES_DIR-}" ]; then
+            __zw_term="ghostty"
+        elif [ -n "${ALACRITTY_WINDOW_ID-}" ] || [ -n "${ALACRITTY_SOCKET-}" ]; then
+            __zw_term="alacritty"
+        elif [ -n "${KITTY_WINDOW_ID-}" ]; then
+            __zw_term="kitty"
+        fi
+        if [ -n "$__zw_term" ]; then
+            __zw_base="${XDG_CONFIG_HOME:-$HOME/.config}/zarnwick/terminals/$__zw_term"
+            if [ -f "$__zw_base/starship.toml" ]; then
+                export STARSHIP_CONFIG="$__zw_base/starship.toml"
+            fi
+            if [ -f "$__zw_base/fastfetch.jsonc" ]; then
+                export ZARNWICK_FASTFETCH_CONFIG="$__zw_base/fastfetch.jsonc"
+            fi
+        fi
+        if (( $+commands[starship] )); then
+            eval "$(starship init zsh)"
+        fi
+        if [[ -n "${ZARNWICK_FETCH_BIN-}" && -f "$ZARNWICK_FETCH_BIN" && -x "$ZARNWICK_FETCH_BIN" ]]; then
+            "$ZARNWICK_FETCH_BIN"
+        elif [[ -x "$HOME/.local/bin/zarnwick-fetch" ]]; then
+            "$HOME/.local/bin/zarnwick-fetch"
+        elif (( $+commands[zarnwick-fetch] )); then
+            zarnwick-fetch
+        elif [[ -n "${ZARNWICK_FASTFETCH_CONFIG-}" ]] && (( $+commands[fastfetch] )); then
+            command fastfetch --config "$ZARNWICK_FASTFETCH_CONFIG"
+        elif (( $+commands[fastfetch] )); then
+            fastfetch
+        fi
+        if [[ -n "${ZARNWICK_FETCH_BIN-}" && -f "$ZARNWICK_FETCH_BIN" && -x "$ZARNWICK_FETCH_BIN" ]]; then
+            alias fastfetch='"$ZARNWICK_FETCH_BIN"'
+        elif [[ -x "$HOME/.local/bin/zarnwick-fetch" ]]; then
+            alias fastfetch='"$HOME/.local/bin/zarnwick-fetch"'
+        fi
+        # Zarnwick situation window colors
+        _MRV_SIT_STATE=""
+        __zarnwick_situation_precmd() {
+            local rc=$?
+            [[ -t 1 ]] || return $rc
+            local st="default" bg="#121212" fg="#dcdcdc"
+            if (( rc != 0 )); then
+                st="error"
+                bg="#330000"
+                fg="#dcdcdc"
+            elif (( EUID == 0 )); then
+                st="root"
+                bg="#440000"
+                fg="#FFFFFF"
+            elif [[ -n "${SSH_CONNECTION-}${SSH_TTY-}" ]]; then
+                st="ssh"
+                bg="#121212"
+                fg="#00ff00"
+            elif (( $+commands[git] )) && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+                st="git"
+                bg="#001133"
+                fg="#aabbcc"
+            fi
+            if [[ "${_MRV_SIT_STATE-}" != "$st" ]]; then
+                _MRV_SIT_STATE="$st"
+                printf '\033]11;%s\007\033]10;%s\007' "$bg" "$fg"
+            fi
+            return $rc
+        }
+        autoload -Uz add-zsh-hook
+        add-zsh-hook precmd __zarnwick_situation_precmd
+        ;;
+esac
