@@ -153,6 +153,13 @@ TEST_F(LogoMigration, CopiesAcrossFileSystemsAndRefusesImagesOverTheCap) {
   std::string dir_template = "/dev/shm/zw-logos-XXXXXX";
   ASSERT_NE(::mkdtemp(dir_template.data()), nullptr);
   fs::path other = dir_template;
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{other};
   legacy = other / "logos";
   put(legacy / "small.png", "small");
   const std::string big(16u * 1024 * 1024 + 1, 'x');
@@ -172,7 +179,6 @@ TEST_F(LogoMigration, CopiesAcrossFileSystemsAndRefusesImagesOverTheCap) {
   EXPECT_EQ(records[0].message,
             "Logo image " + (legacy / "big.png").string() + " not migrated: " + refusal.error().io_error()->text);
   EXPECT_EQ(records[1].message, "Moved 1 logo image(s) to " + target.string());
-  fs::remove_all(other);
 }
 
 }  // namespace
