@@ -125,6 +125,30 @@ TEST(AdapterRegistry, ConstructionDataFromTheFolders) {
   EXPECT_EQ(*r.legacy_animation_dir, home.config() / "mirevane/animation");
 }
 
+// Without a home folder (no HOME, no password entry) every folder falls back: relative ".config"
+// for the adapters, which their absolute-folder check then refuses, but "~/.config" for the legacy
+// animation folder. Runs in a child under a user id that has no password entry.
+TEST(AdapterRegistryDeathTest, FallbacksWithoutAnyUserFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take an unknown user id";
+  TempHome home;
+  home.set_env("PATH", (home.root() / "empty").string());
+  EXPECT_EXIT(
+      {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("STARSHIP_CONFIG");
+        if (::setuid(54321) != 0) std::_Exit(2);
+        const AdapterData d = build_adapter_data();
+        const bool ok = d.kitty.folder == ".config/kitty" && d.konsole.profile_folder == ".local/share/konsole" &&
+                        d.konsole.config_folder == ".config" && !d.wezterm.legacy_file &&
+                        d.bash.start_file == "~/.bashrc" && d.starship.config_path == ".config/starship.toml" &&
+                        d.legacy_animation_dir == "~/.config/mirevane/animation";
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A stand-in foot that logs the home it was started with.
 fs::path write_logging_foot(const TempHome& home) {
   const fs::path dir = home.root() / "footbin";
