@@ -426,11 +426,6 @@ std::string situation_section(const ShellSituationColors& colors) {
 }
 
 // ---- reading --------------------------------------------------------------------------------------
-bool is_bare_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("_./:@%+=,-").find(c) != std::string_view::npos;
-}
-
 void read_alias(std::string_view rest, ShellApplyRequest& r) {
   rest = lib::trim_unicode(rest);
   if (rest.starts_with("-- ")) rest.remove_prefix(3);

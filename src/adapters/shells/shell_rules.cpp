@@ -100,11 +100,6 @@ bool valid_prompt_hook(std::string_view hook) {
   return true;
 }
 
-bool is_bare_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("_./:@%+=,-").find(c) != std::string_view::npos;
-}
-
 }  // namespace
 
 Issues validate_shell_request(const ShellApplyRequest& r) {
@@ -315,6 +310,11 @@ std::optional<std::string> find_animation_player_call(std::string_view text, con
 }
 
 // ---- helpers ---------------------------------------------------------------------------------------
+bool is_bare_word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_./:@%+=,-").find(c) != std::string_view::npos;
+}
+
 bool is_ascii_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 std::string_view trim_ascii(std::string_view text) {

@@ -39,6 +39,8 @@ std::optional<std::pair<std::string, std::string>> parse_export_assignment(std::
 std::optional<std::string> find_animation_player_call(std::string_view text, const Unquoter& unquote);
 
 // ---- small text helpers shared by the adapters ------------------------------------------------
+// ASCII letters, digits and _ . / : @ % + = , - (a value that needs no quoting to be read back).
+bool is_bare_word_char(char c);
 // ASCII white space: tab, line feed, form feed, carriage return, space.
 bool is_ascii_space(char c);
 std::string_view trim_ascii(std::string_view text);

@@ -10,14 +10,9 @@ namespace zarnwick::adapters::shells {
 namespace {
 
 using testing::golden;
+using testing::LanguageGuard;
 using testing::syntax_errors;
 using testing::write_text;
-
-struct LanguageGuard {
-  bool saved = lib::ui_language_english.load();
-  explicit LanguageGuard(bool english) { lib::ui_language_english = english; }
-  ~LanguageGuard() { lib::ui_language_english = saved; }
-};
 
 ShellSituationColors all_situations() {
   return ShellSituationColors{"#121212",

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_home.hpp"
+#include "adapters/shells/shell_test_support.hpp"
 
 namespace zarnwick::adapters::shells {
 namespace {
 
-struct LanguageGuard {
-  bool saved = lib::ui_language_english.load();
-  explicit LanguageGuard(bool english) { lib::ui_language_english = english; }
-  ~LanguageGuard() { lib::ui_language_english = saved; }
-};
+using testing::LanguageGuard;
 
 ShellApplyRequest bash_request() {
   ShellApplyRequest r;

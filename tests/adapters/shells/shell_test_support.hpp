@@ -16,6 +16,13 @@
 
 namespace zarnwick::adapters::shells::testing {
 
+// Sets the message language for one test.
+struct LanguageGuard {
+  bool saved = lib::ui_language_english.load();
+  explicit LanguageGuard(bool english) { lib::ui_language_english = english; }
+  ~LanguageGuard() { lib::ui_language_english = saved; }
+};
+
 inline std::string golden(const std::string& name) {
   return test::read_file(test::source_dir() / "tests/adapters/shells/golden" / name);
 }
