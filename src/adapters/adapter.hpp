@@ -13,6 +13,10 @@
 //   slot 10 adapter_settings_summary  == adapter_shadowed_settings
 //   slot 12 adapter_validate_request  == adapter_capability_notes
 // Operations with a shared default are virtual with that default; the rest are pure.
+// Operations that work "for a folder" (config paths, managed-file write, file list) use the
+// folder the registry gave the adapter at construction; none takes a folder argument.
+// Shared helpers for implementations: adapters/terminal_rules.hpp (request check, removal steps,
+// managed-file writer), adapters/paths.hpp, adapters/managed/edits.hpp.
 #include <sys/types.h>
 
 #include <array>
