@@ -3,7 +3,7 @@
 #   zw_module(DEPS <targets...> [SOURCES <files...>])
 #     A static library named after its folder: src/platform/json -> zw_platform_json.
 #     Without SOURCES it takes every *.cpp of its own folder (not of subfolders).
-#   zw_test(DEPS <targets...> [SOURCES <files...>] [ENV <VAR=value...>])
+#   zw_test(DEPS <targets...> [SOURCES <files...>])
 #     A GoogleTest program named after its folder: tests/platform/json -> test_platform_json,
 #     registered with CTest. Tests see ZW_SOURCE_DIR, ZW_BINARY_DIR and ZW_FAKES_BIN.
 #   zw_bench(NAME <name> DEPS <targets...> SOURCES <files...>)
@@ -35,7 +35,7 @@ function(zw_module)
 endfunction()
 
 function(zw_test)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   _zw_rel_name(name tests)
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -44,16 +44,16 @@ function(zw_test)
     message(STATUS "test_${name}: no test sources yet")
     return()
   endif()
-  add_executable(test_${name} ${ARG_SOURCES})
+  add_executable(test_${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp")
   target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+  # gtest_discover_tests keeps only the first item of a list property, so the variables every
+  # test relies on are compiled in and set at start (test_env.cpp) instead.
+  target_compile_definitions(test_${name} PRIVATE
+    "ZW_TEST_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\""
+    "ZW_TEST_BINARY_DIR=\"${PROJECT_BINARY_DIR}\""
+    "ZW_TEST_FAKES_BIN=\"${PROJECT_SOURCE_DIR}/tests/fakes/bin\"")
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zw_support GTest::gmock GTest::gtest GTest::gtest_main)
-  set(env
-    "ZW_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    "ZW_BINARY_DIR=${PROJECT_BINARY_DIR}"
-    "ZW_FAKES_BIN=${PROJECT_SOURCE_DIR}/tests/fakes/bin"
-    ${ARG_ENV})
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   set(ZW_LAST_TARGET test_${name} PARENT_SCOPE)
 endfunction()
 
