@@ -91,13 +91,15 @@ std::string join(const std::vector<Line>& lines, std::size_t from, std::size_t t
   return out;
 }
 
+// The body's line breaks take the block's line ending. A "\r\n" in the body of an LF file is
+// made "\n" too: left as it was, it would make the next upsert see a CRLF file and rewrite the
+// whole block, so applying twice would not give the same file.
 std::string normalise_body(std::string_view body, std::string_view nl) {
   std::string trimmed(lib::trim_unicode(body));
-  if (nl != "\r\n") return trimmed;
   std::string out;
   for (std::size_t i = 0; i < trimmed.size(); ++i) {
     if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n') continue;
-    if (trimmed[i] == '\n') out += "\r\n";
+    if (trimmed[i] == '\n') out += nl;
     else out += trimmed[i];
   }
   return out;

@@ -123,6 +123,10 @@ TEST(ManagedBlockUpsert, Table) {
        crlf("# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\n"
             "# Managed by Zarnwick. External changes outside this block are preserved.\nx\ny\n"
             "# <<< ZARNWICK MANAGED BLOCK <<<\n")},
+      {"crlf inside the body of an lf file becomes lf", "a\n", "x\r\ny",
+       "a\n\n# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\n"
+       "# Managed by Zarnwick. External changes outside this block are preserved.\nx\ny\n"
+       "# <<< ZARNWICK MANAGED BLOCK <<<\n"},
       {"mixed endings outside the block stay as they are", "lf\ncr\r\n" + crlf(kBlockLf) + "lf2\n", "body",
        "lf\ncr\r\n" + crlf(kBlockLf) + "lf2\n"},
   };
