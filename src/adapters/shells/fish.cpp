@@ -134,7 +134,11 @@ class AliasScanner {
   }
 
   void nested(Context& c) {
+    // Deep nesting is refused instead of recursing without bound.
+    if (nesting_ >= kMaxNesting) return fail(Breakout::Parentheses);
+    ++nesting_;
     scan_code(true);
+    --nesting_;
     c.word.active = true;
     c.word.plain = true;
   }
@@ -270,8 +274,11 @@ class AliasScanner {
     if (c.depth != 0) fail(Breakout::Unbalanced);
   }
 
+  static constexpr int kMaxNesting = 32;
+
   std::string_view t_;
   std::size_t i_ = 0;
+  int nesting_ = 0;
   std::optional<Breakout> fail_;
   bool stop_ = false;
 };

@@ -172,6 +172,7 @@ TEST(FishAliasCheck, AcceptsPlainCommandsAndRefusesEveryWayOut) {
       {"x\rbegin; end; touch pwned; begin; x\rend", "control characters in Fish alias value"},
       {"echo (true; end)", "unmatched 'end' keyword would break out of the Fish alias function"},
       {"echo )", "unbalanced parentheses in Fish alias value"},
+      {"echo " + std::string(100000, '('), "unbalanced parentheses in Fish alias value"},
   };
   for (const auto& [v, reason] : refused) EXPECT_EQ(fish_alias_breakout_reason(v), reason) << v;
 

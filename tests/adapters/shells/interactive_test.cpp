@@ -96,6 +96,12 @@ TEST_P(Interactive, ExportsTheTerminalsFilesAndRunsTheFetchOnce) {
       << log;
   for (const char* name : {"pwned-env", "pwned-env2", "pwned-alias"})
     EXPECT_FALSE(std::filesystem::exists(home_.home() / name)) << name;
+
+  // Without files of its own the terminal keeps no other terminal's override.
+  std::filesystem::remove_all(kitty_dir());
+  const std::string bare = run("echo \"SC=[$STARSHIP_CONFIG]\"; echo \"FC=[$ZARNWICK_FASTFETCH_CONFIG]\"");
+  EXPECT_NE(bare.find("SC=[]"), std::string::npos) << bare;
+  EXPECT_NE(bare.find("FC=[]"), std::string::npos) << bare;
 }
 
 TEST_P(Interactive, PlaysTheAnimationOncePerShellTree) {
