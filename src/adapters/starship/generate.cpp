@@ -1,0 +1,280 @@
+#include "adapters/starship/generate.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "lib/unicode.hpp"
+#include "platform/toml/toml.hpp"
+
+namespace zarnwick::adapters::starship {
+namespace toml = platform::toml;
+using design::model::ColorRgb;
+using design::model::ColorValue;
+using design::model::format_hex;
+using design::model::LayoutItem;
+using design::model::ModuleVisibility;
+using design::model::PromptModuleSpec;
+using design::model::PromptSeparator;
+using design::model::SegmentShow;
+using design::model::StarshipLayout;
+using lib::AppError;
+
+namespace {
+
+enum class Joining { Plain, Connected, Pills };
+
+struct SeparatorGlyphs {
+  Joining joining;
+  std::string_view end;    // transition or end glyph
+  std::string_view start;  // pill start glyph
+};
+
+SeparatorGlyphs glyphs_of(PromptSeparator s) {
+  switch (s) {
+    case PromptSeparator::None: return {Joining::Plain, "", ""};
+    case PromptSeparator::PowerlineArrow: return {Joining::Connected, "\ue0b0", ""};
+    case PromptSeparator::PowerlineArrowSpaced: return {Joining::Pills, "\ue0b0", "\ue0b2"};
+    case PromptSeparator::Rounded: return {Joining::Pills, "\ue0b4", "\ue0b6"};
+    case PromptSeparator::Slant: return {Joining::Connected, "\ue0bc", ""};
+    case PromptSeparator::SlantSpaced: return {Joining::Pills, "\ue0bc", "\ue0ba"};
+  }
+  return {Joining::Plain, "", ""};
+}
+constexpr std::string_view kSlantCap = "\ue0ba";
+
+// Palette roles are resolved by the apply engine; one left over falls back to the row default.
+std::optional<ColorRgb> rgb_of(const std::optional<ColorValue>& v) {
+  if (!v) return std::nullopt;
+  if (const auto* rgb = std::get_if<ColorRgb>(&*v)) return *rgb;
+  return std::nullopt;
+}
+ColorRgb resolved_fg(const LayoutItem& item, const PromptModuleSpec& row) { return rgb_of(item.fg).value_or(row.default_fg); }
+ColorRgb resolved_bg(const LayoutItem& item, const PromptModuleSpec& row) { return rgb_of(item.bg).value_or(row.default_bg); }
+
+// The style inside "[symbol](style)", when it is a plain one.
+std::optional<std::string> style_in_symbol(const std::optional<toml::Value>& v) {
+  if (!v || !v->is_string()) return std::nullopt;
+  const std::string& t = v->text;
+  if (t.size() < 2 || t.front() != '[' || t.back() != ')') return std::nullopt;
+  const auto open = t.find("](", 1);
+  if (open == std::string::npos || open + 2 > t.size() - 1) return std::nullopt;
+  std::string style = t.substr(open + 2, t.size() - 1 - (open + 2));
+  if (style.empty() || style.find_first_of("()[]") != std::string::npos) return std::nullopt;
+  return style;
+}
+
+bool is_private_use(char32_t cp) { return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0x10FFFD); }
+
+// An icon-only home symbol ("<glyph> ") becomes "<glyph> ~"; anything else stays.
+std::optional<std::string> rewritten_home_symbol(const std::string& text) {
+  if (text.find('~') != std::string::npos) return std::nullopt;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto cp = lib::decode_utf8_at(text, pos);
+    if (!cp || !(lib::is_unicode_white_space(*cp) || is_private_use(*cp))) return std::nullopt;
+  }
+  const std::string trimmed(lib::trim_unicode(text));
+  return trimmed.empty() ? std::string("~") : trimmed + " ~";
+}
+
+class Merger {
+ public:
+  Merger(toml::Document& doc, const StarshipLayout& layout) : doc_(doc), layout_(layout) {}
+
+  lib::Result<void> run_module_pass() {
+    for (const auto& line : layout_.lines)
+      for (const auto& item : line)
+        if (auto r = merge_item(item); !r) return r;
+    return {};
+  }
+
+ private:
+  // The module's table: existing (header or inline), or appended; nothing when the key holds
+  // something else.
+  lib::Result<bool> table_for(const std::string& id) {
+    auto kind = doc_.kind_at({id});
+    if (!kind) return doc_.ensure_table({id});
+    return *kind == toml::ValueKind::Table;
+  }
+
+  lib::Result<void> enable_if_needed(const std::string& id, const PromptModuleSpec& row) {
+    if (row.off_by_default || doc_.value_at({id}, "disabled")) return doc_.set_bool({id}, "disabled", false);
+    return {};
+  }
+
+  lib::Result<void> merge_item(const LayoutItem& item) {
+    if (!item.enabled) return {};
+    const PromptModuleSpec* row = design::model::prompt_catalog_find_module(item.module);
+    if (!row || item.keep_native) return {};
+    auto has_table = table_for(item.module);
+    if (!has_table) return std::unexpected(has_table.error());
+    if (!*has_table) return {};
+    const std::string& id = item.module;
+    const toml::KeyPath table{id};
+    if (id == "character") return merge_character(item, *row);
+
+    const bool plain = layout_.separator == PromptSeparator::None;
+    const ColorRgb text_colour = (plain && !item.fg && !item.bg) ? row->default_bg : resolved_fg(item, *row);
+    std::vector<std::string> words;
+    if (!plain || item.bg) words.push_back("bg:" + format_hex(resolved_bg(item, *row)));
+    words.push_back("fg:" + format_hex(text_colour));
+    if (item.bold) words.emplace_back("bold");
+    const std::string style = fmt::format("{}", fmt::join(words, " "));
+    for (std::string_view key : row->style_keys())
+      if (auto r = doc_.set_string(table, key, style); !r) return r;
+
+    std::string value(row->value_template);
+    if (item.symbol && !item.symbol->empty())
+      value = row->value_template == "$symbol" ? *item.symbol : fmt::format("{} {}", *item.symbol, row->value_template);
+    const std::string pad(plain ? layout_.padding : std::max<std::uint8_t>(layout_.padding, 1), ' ');
+    std::string segment = "[" + pad + value + pad + "]($style)" + (plain ? " " : "");
+    if (id == "git_status") segment = "(" + segment + ")";
+    if (auto r = doc_.set_string(table, "format", segment); !r) return r;
+
+    if (id == "directory") {
+      auto home = doc_.value_at(table, "home_symbol");
+      if (home && home->is_string())
+        if (auto next = rewritten_home_symbol(home->text))
+          if (auto r = doc_.set_string(table, "home_symbol", *next); !r) return r;
+    }
+    if (auto r = enable_if_needed(id, *row); !r) return r;
+
+    const ModuleVisibility vis = design::model::prompt_module_visibility_defaults(id);
+    if (vis.kind == ModuleVisibility::Kind::Toggle && item.show) {
+      const bool always = *item.show == SegmentShow::Always;
+      return doc_.set_bool(table, vis.key, always ? vis.value_for_always : !vis.value_for_always);
+    }
+    if (vis.kind == ModuleVisibility::Kind::DurationThreshold && item.min_seconds)
+      return doc_.set_integer(table, "min_time", static_cast<std::int64_t>(*item.min_seconds) * 1000);
+    return {};
+  }
+
+  lib::Result<void> merge_character(const LayoutItem& item, const PromptModuleSpec& row) {
+    const toml::KeyPath table{"character"};
+    const std::string success = layout_.success_symbol.value_or(std::string(kDefaultPromptSymbol));
+    const std::string error = layout_.error_symbol.value_or(success);
+    const std::string generated = "fg:" + format_hex(resolved_fg(item, row)) + (item.bold ? " bold" : "");
+    std::string success_style = generated;
+    if (!item.fg)
+      if (auto present = style_in_symbol(doc_.value_at(table, "success_symbol"))) success_style = *present;
+    std::string error_style = item.bold ? "bold red" : "red";
+    if (auto present = style_in_symbol(doc_.value_at(table, "error_symbol"))) error_style = *present;
+    if (auto r = doc_.set_string(table, "success_symbol", "[" + success + "](" + success_style + ")"); !r) return r;
+    if (auto r = doc_.set_string(table, "error_symbol", "[" + error + "](" + error_style + ")"); !r) return r;
+    return enable_if_needed("character", row);
+  }
+
+  toml::Document& doc_;
+  const StarshipLayout& layout_;
+};
+
+bool is_generated_right_format(const std::optional<toml::Value>& v) {
+  if (!v || !v->is_string()) return false;
+  return v->text == "$time" || v->text == "$cmd_duration" || v->text == "$status";
+}
+
+}  // namespace
+
+std::string build_starship_format(const StarshipLayout& layout) {
+  const SeparatorGlyphs g = glyphs_of(layout.separator);
+  std::vector<std::string> texts;
+  for (const auto& line : layout.lines) {
+    std::string text;
+    std::optional<ColorRgb> previous;
+    bool has_character = false;
+    for (const auto& item : line) {
+      if (!item.enabled) continue;
+      if (item.module == "character") {
+        has_character = true;
+        continue;
+      }
+      const PromptModuleSpec* row = design::model::prompt_catalog_find_module(item.module);
+      if (!row) continue;
+      const std::string bg = format_hex(resolved_bg(item, *row));
+      const std::string var = "$" + item.module;
+      switch (g.joining) {
+        case Joining::Plain: text += var; break;
+        case Joining::Connected:
+          if (item.keep_native) {
+            if (previous) text += fmt::format("[{}](fg:{})", g.end, format_hex(*previous));
+            previous.reset();
+            text += var;
+          } else {
+            if (previous) text += fmt::format("[{}](fg:{} bg:{})", g.end, format_hex(*previous), bg);
+            else if (layout.separator == PromptSeparator::Slant) text += fmt::format("[{}](fg:{})", kSlantCap, bg);
+            text += var;
+            previous = resolved_bg(item, *row);
+          }
+          break;
+        case Joining::Pills:
+          if (item.keep_native) {
+            text += var;
+          } else {
+            text += fmt::format("([{}{}](fg:{}){}[{}](fg:{}))", previous ? " " : "", g.start, bg, var, g.end, bg);
+            previous = resolved_bg(item, *row);
+          }
+          break;
+      }
+    }
+    if (g.joining == Joining::Connected && previous) text += fmt::format("[{}](fg:{})", g.end, format_hex(*previous));
+    if (has_character) {
+      if (g.joining != Joining::Plain && !text.empty()) text += ' ';
+      text += "$character";
+    }
+    texts.push_back(std::move(text));
+  }
+  return fmt::format("{}", fmt::join(texts, "\n"));
+}
+
+lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyRequest& request,
+                                                            const std::optional<std::string>& current_text) {
+  if (!request.layout) return std::optional<std::string>{};
+  const StarshipLayout& layout = *request.layout;
+  auto parsed = toml::Document::parse(current_text ? std::string_view(*current_text) : std::string_view());
+  if (!parsed)
+    return std::unexpected(AppError::parse_error(
+        fmt::format(fmt::runtime(lib::lang_text("die vorhandene starship.toml ist kein gültiges TOML: {}",
+                                                "the existing starship.toml is not valid TOML: {}")),
+                    parsed.error().text())));
+  toml::Document& doc = *parsed;
+
+  if (request.add_newline)
+    if (auto r = doc.set_bool({}, "add_newline", *request.add_newline); !r) return std::unexpected(r.error());
+
+  Merger merger(doc, layout);
+  if (auto r = merger.run_module_pass(); !r) return std::unexpected(r.error());
+
+  if (layout.short_dir) {
+    auto table = doc.ensure_table({"directory"});
+    if (!table) return std::unexpected(table.error());
+    if (*table)
+      if (auto r = doc.set_integer({"directory"}, "fish_style_pwd_dir_length", 1); !r) return std::unexpected(r.error());
+  } else if (doc.has_table({"directory"})) {
+    auto v = doc.value_at({"directory"}, "fish_style_pwd_dir_length");
+    if (v && v->kind == toml::ValueKind::Integer && v->integer == 1)
+      if (auto r = doc.remove({"directory"}, "fish_style_pwd_dir_length"); !r) return std::unexpected(r.error());
+  }
+
+  if (layout.right_prompt) {
+    if (auto r = doc.set_string({}, "right_format", "$" + *layout.right_prompt); !r) return std::unexpected(r.error());
+    const PromptModuleSpec* row = design::model::prompt_catalog_find_module(*layout.right_prompt);
+    if (row && row->off_by_default) {
+      auto table = doc.ensure_table({*layout.right_prompt});
+      if (!table) return std::unexpected(table.error());
+      if (*table)
+        if (auto r = doc.set_bool({*layout.right_prompt}, "disabled", false); !r) return std::unexpected(r.error());
+    }
+  } else if (is_generated_right_format(doc.value_at({}, "right_format"))) {
+    if (auto r = doc.remove({}, "right_format"); !r) return std::unexpected(r.error());
+  }
+
+  if (!doc.value_at({}, "format") || layout.format_policy == design::model::MergePolicy::Replace)
+    if (auto r = doc.set_string({}, "format", build_starship_format(layout), toml::SetOptions{.replace = true}); !r)
+      return std::unexpected(r.error());
+
+  return std::optional<std::string>(doc.print());
+}
+
+}  // namespace zarnwick::adapters::starship

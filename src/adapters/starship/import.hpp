@@ -1,0 +1,54 @@
+#pragma once
+// An existing starship.toml (or a preset's text) read back into a prompt layout, with a report
+// of what was taken over, what stays starship's own and what has no place in the layout.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/model/prompt.hpp"
+#include "lib/app_error.hpp"
+#include "platform/json/json.hpp"
+
+namespace zarnwick::adapters::starship {
+
+struct UnmappedEntry {
+  std::string kind;  // too_many_lines, unknown_module, all, text, spacing
+  std::string detail;
+  bool operator==(const UnmappedEntry&) const = default;
+};
+
+struct StarshipImportReport {
+  bool format_present = false;
+  bool format_fully_mapped = false;
+  std::vector<std::string> imported_modules;
+  std::vector<std::string> kept_native;
+  std::vector<UnmappedEntry> unmapped;
+  std::vector<std::string> other_tables;
+  std::vector<std::string> protected_modules;
+  bool operator==(const StarshipImportReport&) const = default;
+};
+
+struct StarshipImport {
+  design::model::StarshipLayout layout;
+  StarshipImportReport report;
+  std::optional<bool> add_newline;
+};
+
+struct StarshipStyle {
+  std::optional<design::model::ColorRgb> fg;
+  std::optional<design::model::ColorRgb> bg;
+  bool bold = false;
+  bool operator==(const StarshipStyle&) const = default;
+};
+
+// Fails only on text that is not TOML.
+lib::Result<StarshipImport> import_starship_toml(std::string_view text);
+// Nothing when the style uses anything but bold, fg:#rrggbb, bg:#rrggbb and #rrggbb.
+std::optional<StarshipStyle> parse_starship_style(std::string_view style);
+// Exactly "#" and six hexadecimal digits.
+std::optional<design::model::ColorRgb> parse_style_hex_color(std::string_view text);
+
+platform::json::Json to_json(const StarshipImportReport& report);
+
+}  // namespace zarnwick::adapters::starship
