@@ -278,8 +278,6 @@ class PosixShellAdapter final : public ShellAdapter {
 
 }  // namespace
 
-std::string_view posix_override_detection() { return kDetection; }
-
 Result<std::string> render_posix_block(PosixShell shell, const ShellApplyRequest& r) {
   const Flavor& f = flavor_of(shell);
   const Issues issues = validate_shell_request(r);

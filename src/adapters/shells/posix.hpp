@@ -18,7 +18,4 @@ Result<std::string> render_posix_block(PosixShell shell, const ShellApplyRequest
 // has no complete block.
 ShellApplyRequest read_posix_start_text(PosixShell shell, std::string_view text, const Path& start_file);
 
-// The per-terminal override detection shared by both shells (lines end in "\n").
-std::string_view posix_override_detection();
-
 }  // namespace zarnwick::adapters::shells

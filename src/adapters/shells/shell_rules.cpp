@@ -326,14 +326,12 @@ std::string_view trim_ascii(std::string_view text) {
 std::vector<std::string_view> trimmed_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  while (start <= text.size()) {
+  while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
+    if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!(last && line.empty() && start == text.size() && start != 0)) lines.push_back(lib::trim_unicode(line));
-    if (last) break;
+    lines.push_back(lib::trim_unicode(line));
     start = end + 1;
   }
   return lines;
