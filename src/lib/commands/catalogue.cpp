@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "adapters/registry/commands.hpp"
+#include "adapters/starship/presets.hpp"
 #include "design/presets/commands.hpp"
 #include "lib/commands/language.hpp"
 #include "system/commands.hpp"
@@ -120,13 +121,13 @@ constexpr CommandSpec kRows[] = {
     {"get_software_catalog_cmd", Sync, None, args(), nullptr},
     {"get_update_settings_cmd", Sync, Cmd, args(), nullptr},
     {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
-    {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
+    {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), nullptr},
     {"list_fastfetch_presets_cmd", Sync, Cmd, args(), nullptr},
     {"list_snapshots_cmd", Sync, Cmd, args(), nullptr},
-    {"list_starship_presets_cmd", Sync, Cmd, args(), nullptr},
+    {"list_starship_presets_cmd", Sync, Cmd, args(), adapters::starship::list_starship_presets_cmd},
     {"plan_update_install_cmd", Sync, Cmd, args(text("version")), nullptr},
     {"preview_restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
     {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), nullptr},
