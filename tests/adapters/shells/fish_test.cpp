@@ -97,6 +97,13 @@ TEST(FishBlock, AdapterPlanRemovesOlderFilesAndRefusesARelativeFolder) {
   EXPECT_EQ(a->shell_export_line("A", "it's"), "set -gx A 'it\\'s'");
   EXPECT_EQ(a->shell_prompt_init_line("starship")->size(), 122u);
   EXPECT_EQ(a->shell_prompt_init_line("zoxide"), std::nullopt);
+  ShellApplyRequest unsafe = golden_requests().at("minimal");
+  unsafe.aliases["x"] = "true; end";
+  const Issues issues = a->shell_validate(unsafe);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_EQ(issues[0].field, "aliases.x");
+  EXPECT_EQ(issues[0].message,
+            "Unsafe Fish alias value for 'x': unmatched 'end' keyword would break out of the Fish alias function");
 
   auto plan = a->shell_render_block(golden_requests().at("minimal")).value();
   ASSERT_EQ(plan.files.size(), 1u);

@@ -58,7 +58,7 @@ class Interactive : public ::testing::TestWithParam<ShellCase> {
                                 {"STARSHIP_CONFIG", (other / "starship.toml").string()},
                                 {"ZARNWICK_FASTFETCH_CONFIG", (other / "fastfetch.jsonc").string()},
                                 {"ZARNWICK_FETCH_BIN", (home_.home() / "stale/zarnwick-fetch").string()},
-                                {"SHELL", testing::program(sh)}});
+                                {"SHELL", "/bin/sh"}});  // script(1) starts the command through $SHELL
   }
 
   ShellApplyRequest hostile_request() const {
