@@ -48,7 +48,7 @@ class Interactive : public ::testing::TestWithParam<ShellCase> {
 
   Path kitty_dir() const { return home_.config() / "zarnwick/terminals/kitty"; }
 
-  std::string run(const std::string& commands) {
+  std::string run(const std::string& commands, const std::string& fetch_bin = "") {
     const std::string& sh = GetParam().shell;
     const std::string quoted = "'" + commands + "'";
     const Path other = home_.config() / "zarnwick/terminals/alacritty";
@@ -57,7 +57,8 @@ class Interactive : public ::testing::TestWithParam<ShellCase> {
                                 {"TERM", "xterm-kitty"},
                                 {"STARSHIP_CONFIG", (other / "starship.toml").string()},
                                 {"ZARNWICK_FASTFETCH_CONFIG", (other / "fastfetch.jsonc").string()},
-                                {"ZARNWICK_FETCH_BIN", (home_.home() / "stale/zarnwick-fetch").string()},
+                                {"ZARNWICK_FETCH_BIN",
+                                 fetch_bin.empty() ? (home_.home() / "stale/zarnwick-fetch").string() : fetch_bin},
                                 {"SHELL", "/bin/sh"}});  // script(1) starts the command through $SHELL
   }
 
@@ -102,6 +103,18 @@ TEST_P(Interactive, ExportsTheTerminalsFilesAndRunsTheFetchOnce) {
   const std::string bare = run("echo \"SC=[$STARSHIP_CONFIG]\"; echo \"FC=[$ZARNWICK_FASTFETCH_CONFIG]\"");
   EXPECT_NE(bare.find("SC=[]"), std::string::npos) << bare;
   EXPECT_NE(bare.find("FC=[]"), std::string::npos) << bare;
+}
+
+TEST_P(Interactive, AWorkingFetchBinIsPreferred) {
+  prepare_home();
+  const Path bin = home_.home() / "bin/my-fetch";
+  write_text(bin, "#!/bin/sh\necho \"my-fetch $*\" >>\"$FAKE_LOG\"\n", true);
+  install(hostile_request());
+  run("fastfetch --probe", bin.string());
+  const std::string log = home_.read_fake_log();
+  EXPECT_EQ(count_lines(log, "my-fetch "), 1) << log;  // the start-up run
+  EXPECT_EQ(count_lines(log, "my-fetch --probe"), 1) << log;
+  EXPECT_EQ(count_lines(log, "zarnwick-fetch"), 0) << log;
 }
 
 TEST_P(Interactive, PlaysTheAnimationOncePerShellTree) {
