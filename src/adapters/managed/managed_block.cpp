@@ -91,25 +91,38 @@ std::string join(const std::vector<Line>& lines, std::size_t from, std::size_t t
   return out;
 }
 
-// The body's line breaks take the block's line ending. A "\r\n" in the body of an LF file is
-// made "\n" too: left as it was, it would make the next upsert see a CRLF file and rewrite the
-// whole block, so applying twice would not give the same file.
+// The body's line breaks take the block's line ending, and carriage returns standing before a
+// line break go: left in an LF file they would pair with the "\n" and make the next upsert see
+// a CRLF file and rewrite the whole block, so applying twice would not give the same file.
 std::string normalise_body(std::string_view body, std::string_view nl) {
-  std::string trimmed(lib::trim_unicode(body));
+  std::string_view trimmed = lib::trim_unicode(body);
   std::string out;
-  for (std::size_t i = 0; i < trimmed.size(); ++i) {
-    if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n') continue;
-    if (trimmed[i] == '\n') out += nl;
-    else out += trimmed[i];
+  std::size_t pos = 0;
+  while (pos <= trimmed.size()) {
+    std::size_t end = trimmed.find('\n', pos);
+    std::string_view line = trimmed.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    while (line.ends_with('\r')) line.remove_suffix(1);
+    out += line;
+    if (end == std::string_view::npos) break;
+    out += nl;
+    pos = end + 1;
   }
   return out;
 }
 
 // The bytes an append put between the user's text and the block: the line ending the text
 // lacked, or the blank separator line.
+// The line ending an append uses: the text's style, and CRLF for a text that ends in a lone
+// "\r" (an appended "\n" would pair with it and turn the file into a CRLF file).
+std::string_view append_line_ending(std::string_view text) {
+  return text.ends_with('\r') ? "\r\n" : line_ending_of(text);
+}
+
 std::size_t appended_separator_length(std::string_view before) {
-  if (before.ends_with("\r\n") && before.substr(0, before.size() - 2).find("\r\n") != std::string_view::npos)
-    return 2;
+  if (before.ends_with("\r\n")) {
+    std::string_view original = before.substr(0, before.size() - 2);
+    if (append_line_ending(original) == "\r\n") return 2;
+  }
   if (before.ends_with("\n")) return 1;
   return 0;
 }
@@ -162,8 +175,9 @@ std::optional<ManagedBlockSplit> split_at_managed_block(std::string_view text, s
   return split;
 }
 
-std::string render_managed_block(std::string_view text, std::string_view prefix, std::string_view body) {
-  std::string nl(line_ending_of(text));
+namespace {
+std::string render_block_with(std::string_view nl_view, std::string_view prefix, std::string_view body) {
+  std::string nl(nl_view);
   std::string p(prefix);
   std::string out = p + std::string(kBeginMarker) + nl + p + std::string(kHeaderDoNotEdit) + nl + p +
                     std::string(kHeaderManagedBy) + nl;
@@ -172,8 +186,21 @@ std::string render_managed_block(std::string_view text, std::string_view prefix,
   out += p + std::string(kEndMarker) + nl;
   return out;
 }
+}  // namespace
+
+std::string render_managed_block(std::string_view text, std::string_view prefix, std::string_view body) {
+  return render_block_with(line_ending_of(text), prefix, body);
+}
 
 lib::Result<std::string> upsert_managed_block(std::string_view text, std::string_view prefix, std::string_view body) {
+  // A marker line inside the body would leave a file whose markers no longer pair up.
+  for (const auto& line : split_lines(body)) {
+    if (is_marker(line.content, prefix)) {
+      return std::unexpected(lib::AppError::validation_failed(
+          lib::lang_text("Der Inhalt des Managed-Blocks enthält selbst eine Markerzeile und wird nicht geschrieben.",
+                         "The managed block's content contains a marker line itself and is not written.")));
+    }
+  }
   auto lines = split_lines(text);
   std::string block = render_managed_block(text, prefix, body);
   if (auto span = find_block(lines, prefix)) {
@@ -200,7 +227,8 @@ lib::Result<std::string> upsert_managed_block(std::string_view text, std::string
         line_no)));
   }
   if (text.empty()) return block;
-  std::string_view nl = line_ending_of(text);
+  std::string_view nl = append_line_ending(text);
+  block = render_block_with(nl, prefix, body);
   std::string out(text);
   // A text without a final line ending gets just that line ending; a terminated one gets a
   // blank line. Either way exactly one line ending is added, so removal can take it back.

@@ -123,6 +123,7 @@ TEST(ManagedBlockUpsert, Table) {
        crlf("# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\n"
             "# Managed by Zarnwick. External changes outside this block are preserved.\nx\ny\n"
             "# <<< ZARNWICK MANAGED BLOCK <<<\n")},
+      {"a text ending in a lone cr is appended to in crlf", "a\r", "body", "a\r\r\n" + crlf(kBlockLf)},
       {"crlf inside the body of an lf file becomes lf", "a\n", "x\r\ny",
        "a\n\n# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\n"
        "# Managed by Zarnwick. External changes outside this block are preserved.\nx\ny\n"
@@ -159,6 +160,14 @@ TEST(ManagedBlockUpsert, UnbalancedRefusedWithLineInBothLanguages) {
             "Unvollständiger oder doppelter Managed-Block ab Zeile 1 gefunden (verwaiste oder mehrfache Marker). "
             "Bitte die Marker manuell bereinigen, damit keine Konfiguration verloren geht.");
   lib::ui_language_english = saved;
+}
+
+TEST(ManagedBlockUpsert, BodyWithAMarkerLineIsRefused) {
+  auto r = upsert_managed_block("a\n", "--", "x\n  -- <<< ZARNWICK MANAGED BLOCK <<<\ny");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ValidationFailed);
+  EXPECT_TRUE(upsert_managed_block("a\n", "--", "# <<< ZARNWICK MANAGED BLOCK <<<").has_value())
+      << "another language's marker is plain text here";
 }
 
 TEST(ManagedBlockRemove, Table) {
