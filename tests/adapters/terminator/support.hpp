@@ -1,4 +1,7 @@
 #pragma once
+// Helpers of the Terminator and WezTerm adapter tests.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
