@@ -52,6 +52,9 @@ TEST(StarshipGenerate, WorkedExamplesMatchTheirListings) {
     const auto layout = layout_of({{"os", "directory", "git_branch"}, {"character"}}, c.sep, c.padding);
     EXPECT_EQ(listing(merged(layout), kWorkedKeys), fixture(c.golden)) << c.golden;
   }
+  // The whole file written from nothing.
+  const auto layout = layout_of({{"os", "directory", "git_branch"}, {"character"}}, PromptSeparator::PowerlineArrow, 1);
+  EXPECT_EQ(merged(layout), fixture("golden/worked-powerline_arrow.toml"));
 }
 
 TEST(StarshipGenerate, CommentedFileKeepsUntouchedBytesAndTrailingComments) {
