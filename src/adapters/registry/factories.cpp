@@ -13,9 +13,9 @@ const AdapterFactories& adapter_factories() {
       .terminator = nullptr,
       .wezterm = nullptr,
       .foot = nullptr,
-      .fish = nullptr,
-      .bash = nullptr,
-      .zsh = nullptr,
+      .fish = make_fish_adapter,
+      .bash = make_bash_adapter,
+      .zsh = make_zsh_adapter,
       .starship = nullptr,
       .fastfetch = nullptr,
   };
