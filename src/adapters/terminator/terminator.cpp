@@ -167,6 +167,8 @@ ProfileEntries terminator_profile_entries(const TerminalApplyRequest& r) {
   if (r.font_family || r.font_size) {
     std::string font = r.font_family.value_or("Monospace");
     if (r.font_size) font += " " + font_size_text(*r.font_size);
+    // ConfigObj ends an unquoted value at "#"; the reader strips the quotes again.
+    if (font.find('#') != std::string::npos) font = "\"" + font + "\"";
     entries.emplace_back("font", std::move(font));
     entries.emplace_back("use_system_font", "False");
   }

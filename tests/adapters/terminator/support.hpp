@@ -1,7 +1,5 @@
 #pragma once
 // Helpers of the Terminator and WezTerm adapter tests.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -73,8 +73,8 @@ std::optional<std::string> configobj_reads(const Path& file) {
       "for k in ('background_color', 'foreground_color', 'cursor_color', 'palette', 'font', 'background_darkness'):\n"
       "    print(k + '=' + repr(d.get(k)))\n"
       "print('borderless=' + repr(c['global_config'].get('borderless')))\n"
-      "print('work=' + repr(c['profiles']['work']['font']))\n"
-      "print('plugins=' + repr(c['plugins']['CustomCommandsMenu']['ls']['command']))\n";
+      "print('work=' + repr(c['profiles'].get('work', {}).get('font')))\n"
+      "print('plugins=' + repr(c.get('plugins', {}).get('CustomCommandsMenu', {}).get('ls', {}).get('command')))\n";
   auto run = system::process::run_captured("/usr/bin/python3", {"-c", script, file.string()}, {}, 1 << 16,
                                            std::chrono::seconds(20));
   EXPECT_TRUE(run && run->success) << (run ? run->stderr_text : system::process::describe_run_failure(run.error()));
@@ -131,6 +131,18 @@ TEST_F(TerminatorAdapterTest, NewFileWhenMissingAndReadBack) {
   auto expected = dracula_request();
   expected.colors->name = "Terminator Profile";
   EXPECT_EQ(**read, expected);
+}
+
+TEST_F(TerminatorAdapterTest, FontWithAHashIsQuotedForConfigObj) {
+  TerminalApplyRequest r;
+  r.terminal_id = "terminator";
+  r.font_family = "C# Mono";
+  r.font_size = 10.0f;
+  const auto text = generated(r);
+  ASSERT_TRUE(text);
+  write_text(config, *text);
+  EXPECT_EQ((*adapter->adapter_read_current())->font_family, "C# Mono");
+  if (auto reads = configobj_reads(config)) EXPECT_NE(reads->find("font='C# Mono 10'\n"), std::string::npos) << *reads;
 }
 
 TEST_F(TerminatorAdapterTest, FontSizeAloneAndSolidBackground) {
