@@ -93,7 +93,9 @@ std::vector<Token> tokenize(std::string_view format) {
       flush();
       ++i;
     } else if (c == U'[') {
-      const auto close = s.find(U"](", i + 1);
+      // The next "]" must be followed directly by "(": "[text](style)".
+      auto close = s.find(U']', i + 1);
+      if (close != std::u32string::npos && (close + 1 >= s.size() || s[close + 1] != U'(')) close = std::u32string::npos;
       const auto end = close == std::u32string::npos ? close : s.find(U')', close + 2);
       if (end == std::u32string::npos) {
         buffer += c;

@@ -106,6 +106,7 @@ TEST(StarshipImport, PromptLineReport) {
       {"format = \"[$directory](bold cyan)$character\"", {{"character"}}, {{"text", "[$directory](bold cyan)"}}, true},
       {"format = \"($git_branch)$fill$character\"", {{"git_branch", "character"}}, {{"unknown_module", "fill"}}, true},
       {"format = \"${custom}\\\\$x\"", {{}}, {{"unknown_module", "custom"}, {"text", "$x"}}, true},
+      {"format = \"[a]b[$os](x)\"", {{}}, {{"text", "[a]b"}, {"text", "[$os](x)"}}, true},
   };
   for (const Case& c : cases) {
     const auto r = imported(c.text);
