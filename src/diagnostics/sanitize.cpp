@@ -75,6 +75,24 @@ std::size_t quoted_end(std::string_view s, std::size_t i, char quote) {
   return std::min(i, s.size());
 }
 
+// One past the bracket that closes the list or object opening at i (quotes respected), or the
+// end of the text.
+std::size_t bracket_end(std::string_view s, std::size_t i) {
+  int depth = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (is_quote(c)) {
+      i = quoted_end(s, i + 1, c);
+      if (i < s.size()) ++i;
+      continue;
+    }
+    if (c == '[' || c == '{') ++depth;
+    if ((c == ']' || c == '}') && --depth == 0) return i + 1;
+    ++i;
+  }
+  return s.size();
+}
+
 std::string redact_secrets(std::string_view text) {
   const std::string lower = ascii_lower(text);
   std::string out;
@@ -109,7 +127,10 @@ std::string redact_secrets(std::string_view text) {
       continue;
     }
     std::size_t vs = se, ve;
-    if (se < text.size() && is_quote(text[se])) {
+    if (se < text.size() && (text[se] == '[' || text[se] == '{')) {
+      // A list or object of secrets goes whole.
+      ve = bracket_end(text, se);
+    } else if (se < text.size() && is_quote(text[se])) {
       // A quoted value is redacted up to its closing quote; the quotes stay.
       vs = se + 1;
       ve = quoted_end(text, vs, text[se]);

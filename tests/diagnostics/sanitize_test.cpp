@@ -68,6 +68,10 @@ TEST(Sanitiser, SecretValues) {
       {R"(password="unterminated)", R"(password="[REDACTED])"},
       {R"(password="")", R"(password="")"},
       {R"("token" is a word)", R"("token" is a word)"},
+      // A list or object of secrets goes whole, brackets in quoted items included.
+      {R"({"tokens": ["a b", "c]"], "n": 1})", R"({"tokens": [REDACTED], "n": 1})"},
+      {R"(secrets={"k": "v"} after)", R"(secrets=[REDACTED] after)"},
+      {R"(password=[unclosed)", R"(password=[REDACTED])"},
   });
 }
 
