@@ -1,8 +1,8 @@
 #include "adapters/starship/adapter.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "adapters/factories.hpp"
 #include "adapters/starship/generate.hpp"
@@ -44,10 +44,12 @@ Result<std::optional<PromptApplyRequest>> StarshipAdapter::prompt_read_current()
 Issues StarshipAdapter::prompt_validate(const PromptApplyRequest& request) const {
   Issues issues;
   if (validation::is_blank(request.prompt_type))
-    validation::push_issue(issues, "prompt_type", "Der Prompt-Typ darf nicht leer sein", "Prompt type cannot be empty");
+    validation::push_issue(issues, "prompt_type", "Der Prompt-Typ darf nicht leer sein",
+                           "Prompt type cannot be empty");
   if (request.preset) {
     const std::string& p = *request.preset;
-    if (p.find('/') != std::string::npos || p.find('\\') != std::string::npos || p.find("..") != std::string::npos)
+    if (p.find('/') != std::string::npos || p.find('\\') != std::string::npos ||
+        p.find("..") != std::string::npos)
       validation::push_issue_formatted(
           issues, "preset",
           localized("Der Vorlagenname „{}“ darf keine Pfadtrenner oder „..“ enthalten",
@@ -77,8 +79,9 @@ Issues StarshipAdapter::prompt_validate(const PromptApplyRequest& request) const
 Result<PlannedComponent> StarshipAdapter::prompt_apply(const PromptApplyRequest& request) const {
   const Issues issues = prompt_validate(request);
   if (validation::has_errors(issues))
-    return std::unexpected(AppError::validation_failed(localized(
-        "Prüfung für Starship fehlgeschlagen: {}", "Starship validation failed: {}", validation::errors_debug_list(issues))));
+    return std::unexpected(AppError::validation_failed(localized("Prüfung für Starship fehlgeschlagen: {}",
+                                                                 "Starship validation failed: {}",
+                                                                 validation::errors_debug_list(issues))));
   auto current = read_current();
   if (!current) return std::unexpected(current.error());
   auto merged = merge_starship_toml(request, *current);
@@ -98,11 +101,12 @@ Result<PlannedComponent> StarshipAdapter::prompt_apply(const PromptApplyRequest&
     if (!run) return std::unexpected(run.error());
     std::vector<std::string> problems;
     for (auto& line : *run)
-      if (std::find(old_warnings.begin(), old_warnings.end(), line) == old_warnings.end()) problems.push_back(line);
+      if (std::find(old_warnings.begin(), old_warnings.end(), line) == old_warnings.end())
+        problems.push_back(line);
     if (!problems.empty())
-      return std::unexpected(AppError::validation_failed(
-          localized("Starship meldet Probleme mit der erzeugten Konfiguration: {}",
-                    "Starship reports problems with the generated configuration: {}", fmt::join(problems, " | "))));
+      return std::unexpected(AppError::validation_failed(localized(
+          "Starship meldet Probleme mit der erzeugten Konfiguration: {}",
+          "Starship reports problems with the generated configuration: {}", fmt::join(problems, " | "))));
   }
 
   auto target = resolve_link_target(ctx_.config_path);
@@ -117,9 +121,9 @@ Result<PlannedComponent> StarshipAdapter::prompt_apply(const PromptApplyRequest&
 Result<std::string> StarshipAdapter::prompt_export(const PromptApplyRequest& request) const {
   const Issues issues = prompt_validate(request);
   if (validation::has_errors(issues))
-    return std::unexpected(AppError::validation_failed(localized("Prüfung des Starship-Exports fehlgeschlagen: {}",
-                                                                 "Starship export validation failed: {}",
-                                                                 validation::errors_debug_list(issues))));
+    return std::unexpected(AppError::validation_failed(
+        localized("Prüfung des Starship-Exports fehlgeschlagen: {}", "Starship export validation failed: {}",
+                  validation::errors_debug_list(issues))));
   auto current = read_current();
   if (!current) return std::unexpected(current.error());
   auto merged = merge_starship_toml(request, *current);

@@ -1,9 +1,9 @@
 #include "adapters/starship/generate.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "lib/unicode.hpp"
 #include "platform/toml/toml.hpp"
@@ -33,12 +33,18 @@ struct SeparatorGlyphs {
 
 SeparatorGlyphs glyphs_of(PromptSeparator s) {
   switch (s) {
-    case PromptSeparator::None: return {Joining::Plain, "", ""};
-    case PromptSeparator::PowerlineArrow: return {Joining::Connected, "\ue0b0", ""};
-    case PromptSeparator::PowerlineArrowSpaced: return {Joining::Pills, "\ue0b0", "\ue0b2"};
-    case PromptSeparator::Rounded: return {Joining::Pills, "\ue0b4", "\ue0b6"};
-    case PromptSeparator::Slant: return {Joining::Connected, "\ue0bc", ""};
-    case PromptSeparator::SlantSpaced: return {Joining::Pills, "\ue0bc", "\ue0ba"};
+    case PromptSeparator::None:
+      return {Joining::Plain, "", ""};
+    case PromptSeparator::PowerlineArrow:
+      return {Joining::Connected, "\ue0b0", ""};
+    case PromptSeparator::PowerlineArrowSpaced:
+      return {Joining::Pills, "\ue0b0", "\ue0b2"};
+    case PromptSeparator::Rounded:
+      return {Joining::Pills, "\ue0b4", "\ue0b6"};
+    case PromptSeparator::Slant:
+      return {Joining::Connected, "\ue0bc", ""};
+    case PromptSeparator::SlantSpaced:
+      return {Joining::Pills, "\ue0bc", "\ue0ba"};
   }
   return {Joining::Plain, "", ""};
 }
@@ -50,8 +56,12 @@ std::optional<ColorRgb> rgb_of(const std::optional<ColorValue>& v) {
   if (const auto* rgb = std::get_if<ColorRgb>(&*v)) return *rgb;
   return std::nullopt;
 }
-ColorRgb resolved_fg(const LayoutItem& item, const PromptModuleSpec& row) { return rgb_of(item.fg).value_or(row.default_fg); }
-ColorRgb resolved_bg(const LayoutItem& item, const PromptModuleSpec& row) { return rgb_of(item.bg).value_or(row.default_bg); }
+ColorRgb resolved_fg(const LayoutItem& item, const PromptModuleSpec& row) {
+  return rgb_of(item.fg).value_or(row.default_fg);
+}
+ColorRgb resolved_bg(const LayoutItem& item, const PromptModuleSpec& row) {
+  return rgb_of(item.bg).value_or(row.default_bg);
+}
 
 // The style inside "[symbol](style)", when it is a plain one.
 std::optional<std::string> style_in_symbol(const std::optional<toml::Value>& v) {
@@ -65,7 +75,9 @@ std::optional<std::string> style_in_symbol(const std::optional<toml::Value>& v) 
   return style;
 }
 
-bool is_private_use(char32_t cp) { return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0x10FFFD); }
+bool is_private_use(char32_t cp) {
+  return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0x10FFFD);
+}
 
 // An icon-only home symbol ("<glyph> ") becomes "<glyph> ~"; anything else stays.
 std::optional<std::string> rewritten_home_symbol(const std::string& text) {
@@ -127,7 +139,8 @@ class Merger {
 
     std::string value(row->value_template);
     if (item.symbol && !item.symbol->empty())
-      value = row->value_template == "$symbol" ? *item.symbol : fmt::format("{} {}", *item.symbol, row->value_template);
+      value = row->value_template == "$symbol" ? *item.symbol
+                                               : fmt::format("{} {}", *item.symbol, row->value_template);
     const std::string pad(plain ? layout_.padding : std::max<std::uint8_t>(layout_.padding, 1), ' ');
     std::string segment = "[" + pad + value + pad + "]($style)" + (plain ? " " : "");
     if (id == "git_status") segment = "(" + segment + ")";
@@ -161,7 +174,8 @@ class Merger {
       if (auto present = style_in_symbol(doc_.value_at(table, "success_symbol"))) success_style = *present;
     std::string error_style = item.bold ? "bold red" : "red";
     if (auto present = style_in_symbol(doc_.value_at(table, "error_symbol"))) error_style = *present;
-    if (auto r = doc_.set_string(table, "success_symbol", "[" + success + "](" + success_style + ")"); !r) return r;
+    if (auto r = doc_.set_string(table, "success_symbol", "[" + success + "](" + success_style + ")"); !r)
+      return r;
     if (auto r = doc_.set_string(table, "error_symbol", "[" + error + "](" + error_style + ")"); !r) return r;
     return enable_if_needed("character", row);
   }
@@ -195,15 +209,19 @@ std::string build_starship_format(const StarshipLayout& layout) {
       const std::string bg = format_hex(resolved_bg(item, *row));
       const std::string var = "$" + item.module;
       switch (g.joining) {
-        case Joining::Plain: text += var; break;
+        case Joining::Plain:
+          text += var;
+          break;
         case Joining::Connected:
           if (item.keep_native) {
             if (previous) text += fmt::format("[{}](fg:{})", g.end, format_hex(*previous));
             previous.reset();
             text += var;
           } else {
-            if (previous) text += fmt::format("[{}](fg:{} bg:{})", g.end, format_hex(*previous), bg);
-            else if (layout.separator == PromptSeparator::Slant) text += fmt::format("[{}](fg:{})", kSlantCap, bg);
+            if (previous)
+              text += fmt::format("[{}](fg:{} bg:{})", g.end, format_hex(*previous), bg);
+            else if (layout.separator == PromptSeparator::Slant)
+              text += fmt::format("[{}](fg:{})", kSlantCap, bg);
             text += var;
             previous = resolved_bg(item, *row);
           }
@@ -212,13 +230,15 @@ std::string build_starship_format(const StarshipLayout& layout) {
           if (item.keep_native) {
             text += var;
           } else {
-            text += fmt::format("([{}{}](fg:{}){}[{}](fg:{}))", previous ? " " : "", g.start, bg, var, g.end, bg);
+            text +=
+                fmt::format("([{}{}](fg:{}){}[{}](fg:{}))", previous ? " " : "", g.start, bg, var, g.end, bg);
             previous = resolved_bg(item, *row);
           }
           break;
       }
     }
-    if (g.joining == Joining::Connected && previous) text += fmt::format("[{}](fg:{})", g.end, format_hex(*previous));
+    if (g.joining == Joining::Connected && previous)
+      text += fmt::format("[{}](fg:{})", g.end, format_hex(*previous));
     if (has_character) {
       if (g.joining != Joining::Plain && !text.empty()) text += ' ';
       text += "$character";
@@ -250,28 +270,34 @@ lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyReq
     auto table = doc.ensure_table({"directory"});
     if (!table) return std::unexpected(table.error());
     if (*table)
-      if (auto r = doc.set_integer({"directory"}, "fish_style_pwd_dir_length", 1); !r) return std::unexpected(r.error());
+      if (auto r = doc.set_integer({"directory"}, "fish_style_pwd_dir_length", 1); !r)
+        return std::unexpected(r.error());
   } else if (doc.has_table({"directory"})) {
     auto v = doc.value_at({"directory"}, "fish_style_pwd_dir_length");
     if (v && v->kind == toml::ValueKind::Integer && v->integer == 1)
-      if (auto r = doc.remove({"directory"}, "fish_style_pwd_dir_length"); !r) return std::unexpected(r.error());
+      if (auto r = doc.remove({"directory"}, "fish_style_pwd_dir_length"); !r)
+        return std::unexpected(r.error());
   }
 
   if (layout.right_prompt) {
-    if (auto r = doc.set_string({}, "right_format", "$" + *layout.right_prompt); !r) return std::unexpected(r.error());
+    if (auto r = doc.set_string({}, "right_format", "$" + *layout.right_prompt); !r)
+      return std::unexpected(r.error());
     const PromptModuleSpec* row = design::model::prompt_catalog_find_module(*layout.right_prompt);
     if (row && row->off_by_default) {
       auto table = doc.ensure_table({*layout.right_prompt});
       if (!table) return std::unexpected(table.error());
       if (*table)
-        if (auto r = doc.set_bool({*layout.right_prompt}, "disabled", false); !r) return std::unexpected(r.error());
+        if (auto r = doc.set_bool({*layout.right_prompt}, "disabled", false); !r)
+          return std::unexpected(r.error());
     }
   } else if (is_generated_right_format(doc.value_at({}, "right_format"))) {
     if (auto r = doc.remove({}, "right_format"); !r) return std::unexpected(r.error());
   }
 
   if (!doc.value_at({}, "format") || layout.format_policy == design::model::MergePolicy::Replace)
-    if (auto r = doc.set_string({}, "format", build_starship_format(layout), toml::SetOptions{.replace = true}); !r)
+    if (auto r =
+            doc.set_string({}, "format", build_starship_format(layout), toml::SetOptions{.replace = true});
+        !r)
       return std::unexpected(r.error());
 
   return std::optional<std::string>(doc.print());

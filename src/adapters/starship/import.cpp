@@ -1,8 +1,8 @@
 #include "adapters/starship/import.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "design/validation/text_checks.hpp"
 #include "lib/text_safety.hpp"
@@ -95,7 +95,8 @@ std::vector<Token> tokenize(std::string_view format) {
     } else if (c == U'[') {
       // The next "]" must be followed directly by "(": "[text](style)".
       auto close = s.find(U']', i + 1);
-      if (close != std::u32string::npos && (close + 1 >= s.size() || s[close + 1] != U'(')) close = std::u32string::npos;
+      if (close != std::u32string::npos && (close + 1 >= s.size() || s[close + 1] != U'('))
+        close = std::u32string::npos;
       const auto end = close == std::u32string::npos ? close : s.find(U')', close + 2);
       if (end == std::u32string::npos) {
         buffer += c;
@@ -180,7 +181,8 @@ std::optional<FormatShape> read_format_shape(std::string text, const PromptModul
     text = text.substr(1, text.size() - 2);
   if (!text.empty() && text.back() == ' ') text.pop_back();
   constexpr std::string_view kTail = "]($style)";
-  if (text.size() < 1 + kTail.size() + 1 || text.front() != '[' || !text.ends_with(kTail)) return std::nullopt;
+  if (text.size() < 1 + kTail.size() + 1 || text.front() != '[' || !text.ends_with(kTail))
+    return std::nullopt;
   const std::string inner = text.substr(1, text.size() - 1 - kTail.size());
   if (design::validation::is_blank(inner)) return std::nullopt;
   const std::size_t lead = inner.find_first_not_of(' ');
@@ -219,28 +221,34 @@ struct Importer {
     const toml::Value* lb_disabled = line_break ? line_break->find("disabled") : nullptr;
     const bool lb_off = lb_disabled && lb_disabled->kind == toml::ValueKind::Boolean && lb_disabled->boolean;
     for (auto& t : tokens)
-      if (t.kind == Token::Kind::Module && t.text == "line_break" && !lb_off) t = {Token::Kind::LineBreak, {}};
+      if (t.kind == Token::Kind::Module && t.text == "line_break" && !lb_off)
+        t = {Token::Kind::LineBreak, {}};
 
     std::size_t spaces = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const Token& t = tokens[i];
       switch (t.kind) {
         case Token::Kind::LineBreak:
-          if (layout.lines.size() < 2) layout.lines.emplace_back();
+          if (layout.lines.size() < 2)
+            layout.lines.emplace_back();
           else
-            report.unmapped.push_back({"too_many_lines", lib::lang_text("das Format hat mehr als zwei Zeilen",
-                                                                        "the format has more than two lines")});
+            report.unmapped.push_back(
+                {"too_many_lines", lib::lang_text("das Format hat mehr als zwei Zeilen",
+                                                  "the format has more than two lines")});
           break;
         case Token::Kind::Module:
-          if (t.text == "all") report.unmapped.push_back({"all", "$all"});
+          if (t.text == "all")
+            report.unmapped.push_back({"all", "$all"});
           else if (design::model::prompt_catalog_find_module(t.text)) {
             LayoutItem item;
             item.module = t.text;
             layout.lines.back().push_back(std::move(item));
-          }
-          else report.unmapped.push_back({"unknown_module", t.text});
+          } else
+            report.unmapped.push_back({"unknown_module", t.text});
           break;
-        case Token::Kind::Text: report.unmapped.push_back({"text", t.text}); break;
+        case Token::Kind::Text:
+          report.unmapped.push_back({"text", t.text});
+          break;
         case Token::Kind::Separator:
           if (layout.separator == PromptSeparator::None) layout.separator = separator_of(t.text);
           break;
@@ -288,19 +296,22 @@ struct Importer {
       }
     }
     for (const auto& entry : table.entries)
-      if (entry.key != "disabled" && entry.key != "success_symbol" && entry.key != "error_symbol") clean = false;
+      if (entry.key != "disabled" && entry.key != "success_symbol" && entry.key != "error_symbol")
+        clean = false;
     item.keep_native = !clean;
   }
 
   void read_module(LayoutItem& item, const toml::Value& table, const PromptModuleSpec& row) {
     bool clean = true;
     const ModuleVisibility vis = design::model::prompt_module_visibility_defaults(row.id);
-    const std::string_view vis_key = vis.kind == ModuleVisibility::Kind::DurationThreshold ? std::string_view("min_time")
-                                     : vis.kind == ModuleVisibility::Kind::Toggle          ? vis.key
-                                                                                           : std::string_view();
+    const std::string_view vis_key = vis.kind == ModuleVisibility::Kind::DurationThreshold
+                                         ? std::string_view("min_time")
+                                     : vis.kind == ModuleVisibility::Kind::Toggle ? vis.key
+                                                                                  : std::string_view();
     for (const auto& entry : table.entries) {
       const std::string& k = entry.key;
-      const bool style_key = std::find(row.style_keys().begin(), row.style_keys().end(), k) != row.style_keys().end();
+      const bool style_key =
+          std::find(row.style_keys().begin(), row.style_keys().end(), k) != row.style_keys().end();
       const bool short_dir = row.id == "directory" && k == "fish_style_pwd_dir_length" &&
                              entry.value.kind == toml::ValueKind::Integer && entry.value.integer == 1;
       if (k != "format" && k != "disabled" && !style_key && !(k == vis_key && !vis_key.empty()) && !short_dir)
@@ -308,14 +319,18 @@ struct Importer {
     }
     if (vis.kind == ModuleVisibility::Kind::DurationThreshold) {
       if (const toml::Value* v = table.find("min_time")) {
-        if (v->kind == toml::ValueKind::Integer && v->integer % 1000 == 0 && v->integer >= 0 && v->integer <= 3'600'000)
+        if (v->kind == toml::ValueKind::Integer && v->integer % 1000 == 0 && v->integer >= 0 &&
+            v->integer <= 3'600'000)
           item.min_seconds = static_cast<std::uint32_t>(v->integer / 1000);
-        else clean = false;
+        else
+          clean = false;
       }
     } else if (vis.kind == ModuleVisibility::Kind::Toggle) {
       if (const toml::Value* v = table.find(vis.key)) {
-        if (v->kind == toml::ValueKind::Boolean) item.show = v->boolean == vis.value_for_always ? SegmentShow::Always : SegmentShow::Auto;
-        else clean = false;
+        if (v->kind == toml::ValueKind::Boolean)
+          item.show = v->boolean == vis.value_for_always ? SegmentShow::Always : SegmentShow::Auto;
+        else
+          clean = false;
       }
     }
     if (!row.style_keys().empty()) {
@@ -346,7 +361,8 @@ struct Importer {
       item.enabled = false;
     item.keep_native = !clean;
     if (!clean) item.min_seconds.reset();
-    static constexpr std::string_view kOwnLook[] = {"username", "directory", "git_branch", "time", "status", "rust"};
+    static constexpr std::string_view kOwnLook[] = {"username", "directory", "git_branch",
+                                                    "time",     "status",    "rust"};
     if (clean && !format && std::find(std::begin(kOwnLook), std::end(kOwnLook), row.id) == std::end(kOwnLook))
       item.keep_native = true;
   }
@@ -358,15 +374,18 @@ struct Importer {
         report.imported_modules.push_back(item.module);
         const toml::Value* table = table_of(root, item.module);
         if (!table) continue;
-        if (item.module == "character") read_character(item, *table);
-        else read_module(item, *table, *design::model::prompt_catalog_find_module(item.module));
+        if (item.module == "character")
+          read_character(item, *table);
+        else
+          read_module(item, *table, *design::model::prompt_catalog_find_module(item.module));
         if (item.keep_native) report.kept_native.push_back(item.module);
       }
   }
 
   void read_layout_values() {
     if (const toml::Value* dir = table_of(root, "directory"))
-      if (const toml::Value* v = dir->find("fish_style_pwd_dir_length"); v && v->kind == toml::ValueKind::Integer && v->integer == 1)
+      if (const toml::Value* v = dir->find("fish_style_pwd_dir_length");
+          v && v->kind == toml::ValueKind::Integer && v->integer == 1)
         result.layout.short_dir = true;
     if (const toml::Value* rf = root.find("right_format"); rf && rf->is_string())
       for (std::string_view id : {"time", "cmd_duration", "status"})
@@ -383,8 +402,10 @@ struct Importer {
         report.protected_modules.emplace_back(row.id);
     }
     for (const auto& entry : root.entries)
-      if (entry.value.is_table() && !contains(report.imported_modules, entry.key)) report.other_tables.push_back(entry.key);
-    if (const toml::Value* v = root.find("add_newline"); v && v->kind == toml::ValueKind::Boolean) result.add_newline = v->boolean;
+      if (entry.value.is_table() && !contains(report.imported_modules, entry.key))
+        report.other_tables.push_back(entry.key);
+    if (const toml::Value* v = root.find("add_newline"); v && v->kind == toml::ValueKind::Boolean)
+      result.add_newline = v->boolean;
   }
 };
 
@@ -436,9 +457,10 @@ std::optional<StarshipStyle> parse_starship_style(std::string_view style) {
 lib::Result<StarshipImport> import_starship_toml(std::string_view text) {
   auto doc = toml::Document::parse(text);
   if (!doc)
-    return std::unexpected(lib::AppError::parse_error(fmt::format(
-        fmt::runtime(lib::lang_text("starship.toml ist kein gültiges TOML: {}", "starship.toml is not valid TOML: {}")),
-        doc.error().text())));
+    return std::unexpected(lib::AppError::parse_error(
+        fmt::format(fmt::runtime(lib::lang_text("starship.toml ist kein gültiges TOML: {}",
+                                                "starship.toml is not valid TOML: {}")),
+                    doc.error().text())));
   const toml::Value root = doc->root();
   Importer importer{root, {}};
   importer.walk_format();

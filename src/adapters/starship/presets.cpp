@@ -1,8 +1,8 @@
 #include "adapters/starship/presets.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "adapters/starship/import.hpp"
 #include "lib/unicode.hpp"
@@ -44,8 +44,8 @@ lib::Result<std::vector<std::string>> list_starship_presets(const StarshipProgra
   auto run = run_with_own_cache(program, {"preset", "--list"});
   if (!run) return std::unexpected(run.error());
   if (!run->success)
-    return std::unexpected(
-        AppError::internal(fmt::format("starship preset --list failed: {}", error_excerpt(run->stderr_text))));
+    return std::unexpected(AppError::internal(
+        fmt::format("starship preset --list failed: {}", error_excerpt(run->stderr_text))));
   std::vector<std::string> names;
   std::string_view rest = run->stdout_text;
   while (!rest.empty()) {
@@ -54,8 +54,9 @@ lib::Result<std::vector<std::string>> list_starship_presets(const StarshipProgra
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (line.empty()) continue;
     if (!is_valid_preset_name(line))
-      return std::unexpected(AppError::parse_error(lang_text("Starship hat einen unerwarteten Vorlagennamen geliefert",
-                                                             "starship returned an unexpected preset name")));
+      return std::unexpected(
+          AppError::parse_error(lang_text("Starship hat einen unerwarteten Vorlagennamen geliefert",
+                                          "starship returned an unexpected preset name")));
     names.emplace_back(line);
   }
   return names;
@@ -74,9 +75,9 @@ lib::Result<Json> import_starship_preset(const StarshipProgram& program, std::st
   auto run = run_with_own_cache(program, {"preset", std::string(name)});
   if (!run) return std::unexpected(run.error());
   if (!run->success)
-    return std::unexpected(AppError::internal(
-        fmt::format(fmt::runtime(lang_text("Starship-Vorlage {} fehlgeschlagen: {}", "starship preset {} failed: {}")),
-                    name, error_excerpt(run->stderr_text))));
+    return std::unexpected(AppError::internal(fmt::format(
+        fmt::runtime(lang_text("Starship-Vorlage {} fehlgeschlagen: {}", "starship preset {} failed: {}")),
+        name, error_excerpt(run->stderr_text))));
   auto imported = import_starship_toml(run->stdout_text);
   if (!imported) return std::unexpected(imported.error());
   Json reply = Json::object();

@@ -15,7 +15,8 @@ bool is_valid_preset_name(std::string_view name);
 // `starship preset --list` with a throw-away cache folder.
 lib::Result<std::vector<std::string>> list_starship_presets(const StarshipProgram& program);
 // The preset's text imported: {"layout", "add_newline", "report"}.
-lib::Result<platform::json::Json> import_starship_preset(const StarshipProgram& program, std::string_view name);
+lib::Result<platform::json::Json> import_starship_preset(const StarshipProgram& program,
+                                                         std::string_view name);
 
 // Page commands.
 lib::commands::Outcome list_starship_presets_cmd(const lib::commands::Args& args);

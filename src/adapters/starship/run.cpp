@@ -1,13 +1,12 @@
 #include "adapters/starship/run.hpp"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
-
-#include <fmt/format.h>
 
 namespace zarnwick::adapters::starship {
 namespace fs = std::filesystem;
@@ -29,9 +28,12 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
-lib::Result<proc::CapturedOutput> run_starship(const StarshipProgram& program, const std::vector<std::string>& args,
-                                               const std::optional<Path>& config_path, const Path& cache_folder) {
-  if (!program.executable) return std::unexpected(AppError::capability_unsupported("starship (not installed)"));
+lib::Result<proc::CapturedOutput> run_starship(const StarshipProgram& program,
+                                               const std::vector<std::string>& args,
+                                               const std::optional<Path>& config_path,
+                                               const Path& cache_folder) {
+  if (!program.executable)
+    return std::unexpected(AppError::capability_unsupported("starship (not installed)"));
   proc::EnvList env{{"STARSHIP_CACHE", cache_folder.string()}};
   if (config_path) env.emplace_back("STARSHIP_CONFIG", config_path->string());
   auto run = proc::run_captured(program.executable->string(), args, env, kStarshipOutputCap, program.timeout);
@@ -39,19 +41,23 @@ lib::Result<proc::CapturedOutput> run_starship(const StarshipProgram& program, c
   struct Describe {
     const StarshipProgram& program;
     AppError operator()(const proc::StartFailure& f) const {
-      return AppError::internal(fmt::format(
-          fmt::runtime(lang_text("Starship konnte nicht gestartet werden: {}", "could not start starship: {}")), f.text));
+      return AppError::internal(
+          fmt::format(fmt::runtime(lang_text("Starship konnte nicht gestartet werden: {}",
+                                             "could not start starship: {}")),
+                      f.text));
     }
     AppError operator()(const proc::WaitFailure& f) const {
-      return AppError::internal(fmt::format(
-          fmt::runtime(lang_text("Starship konnte nicht gestartet werden: {}", "could not start starship: {}")), f.text));
+      return AppError::internal(
+          fmt::format(fmt::runtime(lang_text("Starship konnte nicht gestartet werden: {}",
+                                             "could not start starship: {}")),
+                      f.text));
     }
     AppError operator()(const proc::TimedOut&) const {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(program.timeout).count();
-      return AppError::internal(
-          fmt::format(fmt::runtime(lang_text("Starship ist nicht innerhalb von {} fertig geworden und wurde gestoppt",
-                                             "starship did not finish within {} and was stopped")),
-                      fmt::format("{}s", seconds)));
+      return AppError::internal(fmt::format(
+          fmt::runtime(lang_text("Starship ist nicht innerhalb von {} fertig geworden und wurde gestoppt",
+                                 "starship did not finish within {} and was stopped")),
+          fmt::format("{}s", seconds)));
     }
     AppError operator()(const proc::OutputTooLarge&) const {
       return AppError::parse_error(lang_text("Starship hat eine unerwartet große Ausgabe erzeugt",
@@ -61,7 +67,8 @@ lib::Result<proc::CapturedOutput> run_starship(const StarshipProgram& program, c
   return std::unexpected(std::visit(Describe{program}, run.error()));
 }
 
-lib::Result<std::vector<std::string>> test_run_starship(const StarshipProgram& program, std::string_view text) {
+lib::Result<std::vector<std::string>> test_run_starship(const StarshipProgram& program,
+                                                        std::string_view text) {
   if (text.size() > kTestRunTextCap)
     return std::unexpected(AppError::invalid_input(
         lang_text("starship.toml ist größer als 512 KiB", "starship.toml is larger than 512 KiB")));
@@ -93,15 +100,19 @@ std::string strip_ansi_escapes(std::string_view text) {
     const char kind = text[i + 1];
     if (kind == '[') {  // CSI: parameters and intermediates, then one final byte 0x40..0x7e
       std::size_t j = i + 2;
-      while (j < text.size() && !(static_cast<unsigned char>(text[j]) >= 0x40 && static_cast<unsigned char>(text[j]) <= 0x7e))
+      while (j < text.size() &&
+             !(static_cast<unsigned char>(text[j]) >= 0x40 && static_cast<unsigned char>(text[j]) <= 0x7e))
         ++j;
       i = j < text.size() ? j + 1 : j;
     } else if (kind == ']') {  // OSC: up to BEL or ESC backslash
       std::size_t j = i + 2;
-      while (j < text.size() && text[j] != '\a' && !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\'))
+      while (j < text.size() && text[j] != '\a' &&
+             !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\'))
         ++j;
-      if (j >= text.size()) i = j;
-      else i = text[j] == '\a' ? j + 1 : j + 2;
+      if (j >= text.size())
+        i = j;
+      else
+        i = text[j] == '\a' ? j + 1 : j + 2;
     } else {
       out += text[i++];
     }
@@ -112,10 +123,11 @@ std::string strip_ansi_escapes(std::string_view text) {
 std::optional<std::string_view> next_trimmed_line(std::string_view text, std::size_t& pos) {
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
-    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    std::string_view line =
+        text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? text.size() : end + 1;
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' || line.back() == '\v' ||
-                             line.back() == '\f'))
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' ||
+                             line.back() == '\v' || line.back() == '\f'))
       line.remove_suffix(1);
     if (!line.empty()) return line;
   }
@@ -128,7 +140,8 @@ std::vector<std::string> starship_warning_lines(std::string_view stderr_text) {
   bool warned = false;
   std::size_t pos = 0;
   while (auto line = next_trimmed_line(clean, pos)) {
-    if (line->find("WARN") != std::string_view::npos || line->find("ERROR") != std::string_view::npos) warned = true;
+    if (line->find("WARN") != std::string_view::npos || line->find("ERROR") != std::string_view::npos)
+      warned = true;
     lines.emplace_back(*line);
   }
   if (!warned) lines.clear();

@@ -16,7 +16,7 @@ namespace zarnwick::adapters::starship {
 
 using Path = std::filesystem::path;
 
-inline constexpr std::size_t kTestRunTextCap = 524288;     // 512 KiB, inclusive
+inline constexpr std::size_t kTestRunTextCap = 524288;      // 512 KiB, inclusive
 inline constexpr std::size_t kStarshipOutputCap = 1048576;  // 1 MiB
 
 // The program and its time-out.
@@ -50,7 +50,8 @@ lib::Result<system::process::CapturedOutput> run_starship(const StarshipProgram&
                                                           const Path& cache_folder);
 
 // What starship complains about when it reads `text` as its configuration.
-lib::Result<std::vector<std::string>> test_run_starship(const StarshipProgram& program, std::string_view text);
+lib::Result<std::vector<std::string>> test_run_starship(const StarshipProgram& program,
+                                                        std::string_view text);
 
 // All non-blank lines of starship's error output (escapes removed, trailing white space cut)
 // when one of them holds "WARN" or "ERROR"; otherwise none.

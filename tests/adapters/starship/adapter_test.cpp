@@ -1,11 +1,11 @@
 // The prompt adapter: request checks, the apply gate on starship's warnings, export, writing,
 // and the refusal of a configuration path that no user folder backs.
-#include <gtest/gtest.h>
+#include "adapters/starship/adapter.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "adapters/factories.hpp"
-#include "adapters/starship/adapter.hpp"
 #include "adapters/starship/presets.hpp"
 #include "helpers.hpp"
 #include "system/process/process.hpp"
@@ -37,11 +37,15 @@ struct StarshipAdapterTest : ::testing::Test {
     r.layout = std::move(layout);
     return r;
   }
-  static StarshipLayout simple() { return layout_of({{"os", "directory"}, {"character"}}, PromptSeparator::Rounded, 1); }
+  static StarshipLayout simple() {
+    return layout_of({{"os", "directory"}, {"character"}}, PromptSeparator::Rounded, 1);
+  }
   std::size_t print_config_calls() const {
     const std::string log = home.read_fake_log();
     std::size_t n = 0;
-    for (auto pos = log.find("starship print-config"); pos != std::string::npos; pos = log.find("starship print-config", pos + 1)) ++n;
+    for (auto pos = log.find("starship print-config"); pos != std::string::npos;
+         pos = log.find("starship print-config", pos + 1))
+      ++n;
     return n;
   }
 };
@@ -90,10 +94,12 @@ TEST_F(StarshipAdapterTest, ValidationFindings) {
   auto refused = adapter->prompt_apply(r);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), lib::AppErrorKind::ValidationFailed);
-  EXPECT_TRUE(refused.error().text().starts_with("Starship validation failed: [ValidationIssue")) << refused.error().text();
+  EXPECT_TRUE(refused.error().text().starts_with("Starship validation failed: [ValidationIssue"))
+      << refused.error().text();
   auto exported = adapter->prompt_export(r);
   ASSERT_FALSE(exported);
-  EXPECT_TRUE(exported.error().text().starts_with("Starship export validation failed: ")) << exported.error().text();
+  EXPECT_TRUE(exported.error().text().starts_with("Starship export validation failed: "))
+      << exported.error().text();
 
   auto three = request(layout_of({{"os"}, {"os"}, {"os"}}, PromptSeparator::None, 0));
   EXPECT_TRUE(design::validation::has_errors(adapter->prompt_validate(three)));
@@ -109,7 +115,8 @@ TEST_F(StarshipAdapterTest, ApplyPlansOnceAndTestRunsOldAndNewText) {
   EXPECT_EQ(planned->files[0].target, config);
   EXPECT_EQ(planned->files[0].description, "Merge prompt layout into starship.toml");
   EXPECT_EQ(print_config_calls(), 2u);  // the current file, then the new text
-  EXPECT_EQ(zarnwick::test::read_file(config), "foo = 1 # starship warns about this already\n");  // nothing written
+  EXPECT_EQ(zarnwick::test::read_file(config),
+            "foo = 1 # starship warns about this already\n");  // nothing written
 
   auto exported = adapter->prompt_export(request(simple()));
   ASSERT_TRUE(exported);
@@ -204,11 +211,14 @@ TEST_F(StarshipAdapterTest, PresetCommands) {
   EXPECT_EQ((*preset)["add_newline"], false);
   EXPECT_EQ((*preset)["layout"]["lines"].size(), 2u);
   std::vector<std::string> report_keys;
-  for (auto it = (*preset)["report"].begin(); it != (*preset)["report"].end(); ++it) report_keys.push_back(it.key());
-  EXPECT_EQ(report_keys, (std::vector<std::string>{"format_present", "format_fully_mapped", "imported_modules",
-                                                    "kept_native", "unmapped", "other_tables", "protected_modules"}));
+  for (auto it = (*preset)["report"].begin(); it != (*preset)["report"].end(); ++it)
+    report_keys.push_back(it.key());
+  EXPECT_EQ(report_keys,
+            (std::vector<std::string>{"format_present", "format_fully_mapped", "imported_modules",
+                                      "kept_native", "unmapped", "other_tables", "protected_modules"}));
 
-  for (std::string bad : std::vector<std::string>{"Pastel-look", "pastel look", "a/b", "-x", std::string(65, 'a'), "missing"}) {
+  for (std::string bad :
+       std::vector<std::string>{"Pastel-look", "pastel look", "a/b", "-x", std::string(65, 'a'), "missing"}) {
     const auto log_before = home.read_fake_log();
     auto r = import_starship_preset_cmd(Args(Json{{"name", bad}}));
     ASSERT_FALSE(r) << bad;
@@ -222,7 +232,8 @@ TEST_F(StarshipAdapterTest, PresetCommands) {
   auto failed = import_starship_preset_cmd(Args(Json{{"name", "pastel-look"}}));
   ASSERT_FALSE(failed);
   EXPECT_EQ(kind_of(failed), "internal");
-  EXPECT_EQ(failed.error().app_error()->text(), "starship preset pastel-look failed: [ERROR] - preset could not be written");
+  EXPECT_EQ(failed.error().app_error()->text(),
+            "starship preset pastel-look failed: [ERROR] - preset could not be written");
 
   home.set_env("FAKE_STARSHIP_MODE", "badlist");
   auto bad_list = list_starship_presets_cmd(Args{});
@@ -233,11 +244,13 @@ TEST_F(StarshipAdapterTest, PresetCommands) {
   home.set_env("FAKE_STARSHIP_MODE", "fail");
   auto list_failed = list_starship_presets_cmd(Args{});
   ASSERT_FALSE(list_failed);
-  EXPECT_EQ(list_failed.error().app_error()->text(), "starship preset --list failed: starship: simulated failure");
+  EXPECT_EQ(list_failed.error().app_error()->text(),
+            "starship preset --list failed: starship: simulated failure");
 
   home.set_env("FAKE_STARSHIP_MODE", std::nullopt);
   home.set_env("PATH", "/usr/bin:/bin");
-  for (auto r : {list_starship_presets_cmd(Args{}), import_starship_preset_cmd(Args(Json{{"name", "plain-look"}}))}) {
+  for (auto r :
+       {list_starship_presets_cmd(Args{}), import_starship_preset_cmd(Args(Json{{"name", "plain-look"}}))}) {
     ASSERT_FALSE(r);
     EXPECT_EQ(kind_of(r), "capability_unsupported");
     EXPECT_EQ(r.error().app_error()->text(), "starship (not installed)");

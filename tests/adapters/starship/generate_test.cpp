@@ -1,8 +1,9 @@
 // The generator: worked examples, a commented file kept byte for byte, and the rules of the
 // module pass that decide which keys change.
+#include "adapters/starship/generate.hpp"
+
 #include <gtest/gtest.h>
 
-#include "adapters/starship/generate.hpp"
 #include "helpers.hpp"
 
 namespace zarnwick::adapters::starship {
@@ -35,9 +36,15 @@ std::optional<toml::Value> value(const std::string& text, const std::string& tab
 }
 
 const std::vector<std::pair<std::string, std::string>> kWorkedKeys = {
-    {"os", "format"},         {"os", "style"},        {"os", "disabled"},
-    {"directory", "format"},  {"directory", "style"}, {"git_branch", "format"},
-    {"git_branch", "style"},  {"character", "success_symbol"}, {"character", "error_symbol"},
+    {"os", "format"},
+    {"os", "style"},
+    {"os", "disabled"},
+    {"directory", "format"},
+    {"directory", "style"},
+    {"git_branch", "format"},
+    {"git_branch", "style"},
+    {"character", "success_symbol"},
+    {"character", "error_symbol"},
 };
 
 TEST(StarshipGenerate, WorkedExamplesMatchTheirListings) {
@@ -53,7 +60,8 @@ TEST(StarshipGenerate, WorkedExamplesMatchTheirListings) {
     EXPECT_EQ(listing(merged(layout), kWorkedKeys), fixture(c.golden)) << c.golden;
   }
   // The whole file written from nothing.
-  const auto layout = layout_of({{"os", "directory", "git_branch"}, {"character"}}, PromptSeparator::PowerlineArrow, 1);
+  const auto layout =
+      layout_of({{"os", "directory", "git_branch"}, {"character"}}, PromptSeparator::PowerlineArrow, 1);
   EXPECT_EQ(merged(layout), fixture("golden/worked-powerline_arrow.toml"));
 }
 
@@ -81,10 +89,12 @@ TEST(StarshipGenerate, NoLayoutLeavesTheFileAlone) {
 
 TEST(StarshipGenerate, InvalidCurrentTextIsAParseError) {
   lib::ui_language_english.store(true);
-  auto out = merge_starship_toml(request_for(layout_of({{"os"}}, PromptSeparator::None, 0)), std::string("[os\n"));
+  auto out =
+      merge_starship_toml(request_for(layout_of({{"os"}}, PromptSeparator::None, 0)), std::string("[os\n"));
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error().kind(), lib::AppErrorKind::ParseError);
-  EXPECT_TRUE(out.error().text().starts_with("the existing starship.toml is not valid TOML: ")) << out.error().text();
+  EXPECT_TRUE(out.error().text().starts_with("the existing starship.toml is not valid TOML: "))
+      << out.error().text();
 }
 
 TEST(StarshipGenerate, FormatValueForNativeItemsCharacterPlacementAndGitStatus) {
@@ -101,11 +111,12 @@ TEST(StarshipGenerate, FormatValueForNativeItemsCharacterPlacementAndGitStatus) 
   auto disabled = layout_of({{"os", "nonexistent", "directory"}}, PromptSeparator::None, 0);
   disabled.lines[0][0].enabled = false;
   const Case cases[] = {
-      {"slant run broken by a native item",
-       native_mid,
-       "[\ue0ba](fg:#9a348e)$os[\ue0bc](fg:#9a348e)$directory[\ue0ba](fg:#fca17d)$git_branch[\ue0bc](fg:#fca17d)"},
+      {"slant run broken by a native item", native_mid,
+       "[\ue0ba](fg:#9a348e)$os[\ue0bc](fg:#9a348e)$directory[\ue0ba](fg:#fca17d)$git_branch[\ue0bc](fg:#"
+       "fca17d)"},
       {"native first pill takes no gap", pill_native,
-       "$os([\ue0b6](fg:#da627d)$directory[\ue0b4](fg:#da627d))([ \ue0b6](fg:#fca17d)$git_branch[\ue0b4](fg:#fca17d))"},
+       "$os([\ue0b6](fg:#da627d)$directory[\ue0b4](fg:#da627d))([ "
+       "\ue0b6](fg:#fca17d)$git_branch[\ue0b4](fg:#fca17d))"},
       {"character closes its line once", char_mid, "$os[\ue0b0](fg:#9a348e) $character"},
       {"disabled and unknown items are left out", disabled, "$directory"},
   };
@@ -149,14 +160,22 @@ TEST(StarshipGenerate, ModulePassRules) {
 
   // Home symbols: empty becomes "~", letters or "~" stay.
   auto dir = layout_of({{"directory"}}, PromptSeparator::None, 0);
-  EXPECT_EQ(value(merged(dir, std::string("[directory]\nhome_symbol = \"\"\n")), "directory", "home_symbol")->text, "~");
-  EXPECT_EQ(value(merged(dir, std::string("[directory]\nhome_symbol = \"home\"\n")), "directory", "home_symbol")->text, "home");
-  EXPECT_EQ(value(merged(dir, std::string("[directory]\nhome_symbol = \"\uf015~\"\n")), "directory", "home_symbol")->text,
-            "\uf015~");
+  EXPECT_EQ(
+      value(merged(dir, std::string("[directory]\nhome_symbol = \"\"\n")), "directory", "home_symbol")->text,
+      "~");
+  EXPECT_EQ(
+      value(merged(dir, std::string("[directory]\nhome_symbol = \"home\"\n")), "directory", "home_symbol")
+          ->text,
+      "home");
+  EXPECT_EQ(
+      value(merged(dir, std::string("[directory]\nhome_symbol = \"\uf015~\"\n")), "directory", "home_symbol")
+          ->text,
+      "\uf015~");
 }
 
 TEST(StarshipGenerate, CharacterStylesAndSymbols) {
-  const std::string user = "[character]\nsuccess_symbol = \"[\u279c](bold cyan)\"\nerror_symbol = \"[x](bold yellow)\"\n";
+  const std::string user =
+      "[character]\nsuccess_symbol = \"[\u279c](bold cyan)\"\nerror_symbol = \"[x](bold yellow)\"\n";
   auto layout = layout_of({{"character"}}, PromptSeparator::None, 0);
   layout.success_symbol = "$";
   std::string text = merged(layout, user);
@@ -173,7 +192,8 @@ TEST(StarshipGenerate, CharacterStylesAndSymbols) {
 
 TEST(StarshipGenerate, LayoutWideKeysAndPolicy) {
   auto layout = layout_of({{"directory"}}, PromptSeparator::None, 0);
-  const std::string user_format = "format = \"$all\"\nright_format = \"$time\"\n[directory]\nfish_style_pwd_dir_length = 1\n";
+  const std::string user_format =
+      "format = \"$all\"\nright_format = \"$time\"\n[directory]\nfish_style_pwd_dir_length = 1\n";
   std::string text = merged(layout, user_format);
   EXPECT_EQ(value(text, "", "format")->text, "$all");  // preserve keeps the user's line
   EXPECT_FALSE(value(text, "", "right_format"));
@@ -190,7 +210,8 @@ TEST(StarshipGenerate, LayoutWideKeysAndPolicy) {
 
   layout.short_dir = false;
   layout.right_prompt.reset();
-  text = merged(layout, std::string("right_format = \"$time$battery\"\n[directory]\nfish_style_pwd_dir_length = 2\n"));
+  text = merged(
+      layout, std::string("right_format = \"$time$battery\"\n[directory]\nfish_style_pwd_dir_length = 2\n"));
   EXPECT_EQ(value(text, "", "right_format")->text, "$time$battery");
   EXPECT_EQ(value(text, "directory", "fish_style_pwd_dir_length")->integer, 2);
 

@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the starship tests: layouts, the listing form of merged files, Python's
 // tomllib as a second TOML reader, and the fixture folders.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,12 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include "design/model/prompt.hpp"
-#include "lib/utf8.hpp"
 #include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
 #include "platform/toml/toml.hpp"
 #include "support/temp_home.hpp"
 
@@ -33,7 +32,8 @@ inline LayoutItem item(std::string module) {
   return i;
 }
 
-inline StarshipLayout layout_of(std::vector<std::vector<std::string>> lines, PromptSeparator sep, std::uint8_t padding) {
+inline StarshipLayout layout_of(std::vector<std::vector<std::string>> lines, PromptSeparator sep,
+                                std::uint8_t padding) {
   StarshipLayout l;
   for (auto& line : lines) {
     l.lines.emplace_back();
@@ -51,20 +51,26 @@ inline std::string show_glyphs(std::string_view text) {
   while (pos < text.size()) {
     const std::size_t start = pos;
     auto cp = lib::decode_utf8_at(text, pos);
-    if (cp && *cp >= 0xE0B0 && *cp <= 0xE0BF) out += fmt::format("⟨U+{:04X}⟩", static_cast<unsigned>(*cp));
-    else out.append(text.substr(start, pos - start));
+    if (cp && *cp >= 0xE0B0 && *cp <= 0xE0BF)
+      out += fmt::format("⟨U+{:04X}⟩", static_cast<unsigned>(*cp));
+    else
+      out.append(text.substr(start, pos - start));
   }
   return out;
 }
 
 // "table  key  value" lines as the worked examples list them.
-inline std::string listing(const std::string& toml_text, const std::vector<std::pair<std::string, std::string>>& keys) {
+inline std::string listing(const std::string& toml_text,
+                           const std::vector<std::pair<std::string, std::string>>& keys) {
   auto doc = platform::toml::Document::parse(toml_text);
   if (!doc) return "unparsable: " + doc.error().text();
   std::string out;
   for (const auto& [table, key] : keys) {
     auto v = doc->value_at({table}, key);
-    std::string value = !v ? "<missing>" : v->is_string() ? v->text : v->kind == platform::toml::ValueKind::Boolean ? (v->boolean ? "true" : "false") : v->raw;
+    std::string value = !v                                              ? "<missing>"
+                        : v->is_string()                                ? v->text
+                        : v->kind == platform::toml::ValueKind::Boolean ? (v->boolean ? "true" : "false")
+                                                                        : v->raw;
     out += fmt::format("{:<12}{:<16}{}\n", table, key, show_glyphs(value));
   }
   auto format = doc->value_at({}, "format");
@@ -86,8 +92,9 @@ inline bool python_tomllib_parses(const std::string& text) {
   if (fd < 0) return false;
   ::close(fd);
   { std::ofstream(name, std::ios::binary) << text; }
-  const std::string cmd =
-      fmt::format("/usr/bin/python3 -c 'import sys, tomllib; tomllib.load(open(sys.argv[1], \"rb\"))' {} 2>/dev/null", name);
+  const std::string cmd = fmt::format(
+      "/usr/bin/python3 -c 'import sys, tomllib; tomllib.load(open(sys.argv[1], \"rb\"))' {} 2>/dev/null",
+      name);
   const int rc = std::system(cmd.c_str());
   std::filesystem::remove(name);
   return rc == 0;

@@ -1,11 +1,12 @@
 // Reading a starship.toml back: round trips through the generator, the report's rules, and
 // look-alikes of starship's own presets.
+#include "adapters/starship/import.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "adapters/starship/generate.hpp"
-#include "adapters/starship/import.hpp"
 #include "helpers.hpp"
 
 namespace zarnwick::adapters::starship {
@@ -59,8 +60,9 @@ StarshipLayout as_written(StarshipLayout l) {
 }
 
 TEST(StarshipImport, RoundTripForEverySeparatorAndPadding) {
-  for (auto sep : {PromptSeparator::None, PromptSeparator::PowerlineArrow, PromptSeparator::PowerlineArrowSpaced,
-                   PromptSeparator::Rounded, PromptSeparator::Slant, PromptSeparator::SlantSpaced})
+  for (auto sep :
+       {PromptSeparator::None, PromptSeparator::PowerlineArrow, PromptSeparator::PowerlineArrowSpaced,
+        PromptSeparator::Rounded, PromptSeparator::Slant, PromptSeparator::SlantSpaced})
     for (std::uint8_t padding = 0; padding <= 3; ++padding) {
       auto layout = layout_of({{"os", "username", "directory", "git_branch", "git_status"},
                                {"cmd_duration", "time", "character"}},
@@ -102,9 +104,18 @@ TEST(StarshipImport, PromptLineReport) {
        {{"too_many_lines", "the format has more than two lines"}},
        true},
       {"format = \"$line_break\"", {{}, {}}, {}, true},
-      {"format = \"$line_break\"\n[line_break]\ndisabled = true", {{}}, {{"unknown_module", "line_break"}}, true},
-      {"format = \"[$directory](bold cyan)$character\"", {{"character"}}, {{"text", "[$directory](bold cyan)"}}, true},
-      {"format = \"($git_branch)$fill$character\"", {{"git_branch", "character"}}, {{"unknown_module", "fill"}}, true},
+      {"format = \"$line_break\"\n[line_break]\ndisabled = true",
+       {{}},
+       {{"unknown_module", "line_break"}},
+       true},
+      {"format = \"[$directory](bold cyan)$character\"",
+       {{"character"}},
+       {{"text", "[$directory](bold cyan)"}},
+       true},
+      {"format = \"($git_branch)$fill$character\"",
+       {{"git_branch", "character"}},
+       {{"unknown_module", "fill"}},
+       true},
       {"format = \"${custom}\\\\$x\"", {{}}, {{"unknown_module", "custom"}, {"text", "$x"}}, true},
       {"format = \"[a]b[$os](x)\"", {{}}, {{"text", "[a]b"}, {"text", "[$os](x)"}}, true},
   };
@@ -119,7 +130,8 @@ TEST(StarshipImport, PromptLineReport) {
     EXPECT_EQ(r.report.unmapped, c.unmapped) << c.text;
     EXPECT_EQ(r.report.format_present, c.present) << c.text;
     EXPECT_EQ(r.report.format_fully_mapped, c.present && c.unmapped.empty()) << c.text;
-    EXPECT_EQ(r.layout.format_policy, r.report.format_fully_mapped ? MergePolicy::Replace : MergePolicy::Preserve);
+    EXPECT_EQ(r.layout.format_policy,
+              r.report.format_fully_mapped ? MergePolicy::Replace : MergePolicy::Preserve);
   }
   // The first separator decides.
   EXPECT_EQ(imported("format = \"$os[\ue0b4](fg:#000000)$directory[\ue0b0](fg:#000000)\"").layout.separator,
@@ -151,23 +163,27 @@ TEST(StarshipImport, ModuleSettingsDecideNativeItems) {
     const auto r = imported(fmt::format("format = \"${}\"\n{}", module, c.text));
     ASSERT_EQ(r.layout.lines[0].size(), 1u) << c.text;
     EXPECT_EQ(r.layout.lines[0][0].keep_native, c.native) << c.text;
-    EXPECT_EQ(r.report.kept_native, c.native ? std::vector<std::string>{module} : std::vector<std::string>{}) << c.text;
+    EXPECT_EQ(r.report.kept_native, c.native ? std::vector<std::string>{module} : std::vector<std::string>{})
+        << c.text;
   }
-  auto r = imported("format = \"$directory$cmd_duration$character$username\"\n[directory]\nstyle = \"bold fg:#88C0D0\"\n"
-                    "[cmd_duration]\nmin_time = 3000\n[character]\nsuccess_symbol = \"[\u279c](bold fg:#a3be8c)\"\n"
-                    "[username]\nshow_always = false\n");
+  auto r = imported(
+      "format = \"$directory$cmd_duration$character$username\"\n[directory]\nstyle = \"bold fg:#88C0D0\"\n"
+      "[cmd_duration]\nmin_time = 3000\n[character]\nsuccess_symbol = \"[\u279c](bold fg:#a3be8c)\"\n"
+      "[username]\nshow_always = false\n");
   EXPECT_EQ(r.layout.lines[0][0].fg, (ColorValue{ColorRgb{0x88, 0xc0, 0xd0}}));
   EXPECT_TRUE(r.layout.lines[0][0].bold);
   EXPECT_EQ(r.layout.lines[0][1].min_seconds, 3u);
   EXPECT_EQ(r.layout.lines[0][2].fg, (ColorValue{ColorRgb{0xa3, 0xbe, 0x8c}}));
   EXPECT_EQ(r.layout.success_symbol, "\u279c");
   EXPECT_EQ(r.layout.lines[0][3].show, SegmentShow::Auto);
-  EXPECT_EQ(imported("[cmd_duration]\nmin_time = 2500\nformat = \"x\"\nformat2 = 1").layout.lines[0].size(), 0u);
+  EXPECT_EQ(imported("[cmd_duration]\nmin_time = 2500\nformat = \"x\"\nformat2 = 1").layout.lines[0].size(),
+            0u);
 }
 
 TEST(StarshipImport, LayoutWideValuesAndTablesNotTakenOver) {
-  auto r = imported("add_newline = \"false\"\nright_format = \"$time\"\n[directory]\nfish_style_pwd_dir_length = 1\n"
-                    "[time]\nformat = \"[$time]($style)\"\n[status]\ndisabled = true\n");
+  auto r = imported(
+      "add_newline = \"false\"\nright_format = \"$time\"\n[directory]\nfish_style_pwd_dir_length = 1\n"
+      "[time]\nformat = \"[$time]($style)\"\n[status]\ndisabled = true\n");
   EXPECT_FALSE(r.add_newline);
   EXPECT_EQ(r.layout.right_prompt, "time");
   EXPECT_TRUE(r.layout.short_dir);
@@ -214,8 +230,8 @@ std::set<std::string> decided_keys(const StarshipLayout& layout) {
   for (const auto& line : layout.lines)
     for (const auto& it : line) {
       if (!it.enabled || it.keep_native) continue;
-      for (const char* k : {"format", "style", "style_user", "style_root", "disabled", "home_symbol", "show_always",
-                            "ssh_only", "min_time", "success_symbol", "error_symbol"})
+      for (const char* k : {"format", "style", "style_user", "style_root", "disabled", "home_symbol",
+                            "show_always", "ssh_only", "min_time", "success_symbol", "error_symbol"})
         keys.insert(it.module + "." + k);
     }
   return keys;
@@ -228,9 +244,10 @@ TEST(StarshipImport, PresetLookAlikesImportAndMergeOnlyDecidedKeys) {
   EXPECT_EQ(p.layout.separator, PromptSeparator::Rounded);
   EXPECT_EQ(p.layout.padding, 1);
   EXPECT_EQ(p.add_newline, false);
-  EXPECT_EQ(p.report.imported_modules,
-            (std::vector<std::string>{"os", "username", "directory", "git_branch", "git_status", "rust", "time"}));
-  EXPECT_EQ(p.report.kept_native, (std::vector<std::string>{"os", "username", "directory", "git_branch", "time"}));
+  EXPECT_EQ(p.report.imported_modules, (std::vector<std::string>{"os", "username", "directory", "git_branch",
+                                                                 "git_status", "rust", "time"}));
+  EXPECT_EQ(p.report.kept_native,
+            (std::vector<std::string>{"os", "username", "directory", "git_branch", "time"}));
   EXPECT_EQ(p.report.unmapped,
             (std::vector<UnmappedEntry>{{"unknown_module", "c"}, {"text", "[\ue0b0 ](fg:#33658A)"}}));
   EXPECT_FALSE(p.report.format_fully_mapped);
@@ -247,10 +264,11 @@ TEST(StarshipImport, PresetLookAlikesImportAndMergeOnlyDecidedKeys) {
   EXPECT_EQ(q.layout.success_symbol, "\u279c");
   EXPECT_EQ(q.layout.error_symbol, "\u2717");
   EXPECT_TRUE(q.report.other_tables.empty());
-  EXPECT_EQ(to_json(q.report).dump(),
-            R"({"format_present":true,"format_fully_mapped":true,"imported_modules":["directory","git_branch",)"
-            R"("git_status","character"],"kept_native":["git_branch","git_status"],"unmapped":[],"other_tables":[],)"
-            R"("protected_modules":[]})");
+  EXPECT_EQ(
+      to_json(q.report).dump(),
+      R"({"format_present":true,"format_fully_mapped":true,"imported_modules":["directory","git_branch",)"
+      R"("git_status","character"],"kept_native":["git_branch","git_status"],"unmapped":[],"other_tables":[],)"
+      R"("protected_modules":[]})");
 
   for (const auto& [name, text, result] : {std::tuple{"pastel", pastel, p}, std::tuple{"plain", plain, q}}) {
     const std::string out = merge(result.layout, text);
@@ -258,7 +276,8 @@ TEST(StarshipImport, PresetLookAlikesImportAndMergeOnlyDecidedKeys) {
     const auto before = leaves_of(text), after = leaves_of(out);
     const auto decided = decided_keys(result.layout);
     for (const auto& [key, v] : before)
-      if (!decided.count(key)) EXPECT_EQ(after.count(key) ? after.at(key) : "<gone>", v) << name << " " << key;
+      if (!decided.count(key))
+        EXPECT_EQ(after.count(key) ? after.at(key) : "<gone>", v) << name << " " << key;
     for (const auto& [key, v] : after)
       if (!before.count(key)) EXPECT_TRUE(decided.count(key)) << name << " added " << key;
     // The prompt line of a file the editor cannot fully represent stays as the user wrote it.

@@ -1,8 +1,9 @@
 // Starting starship: the environment it sees, its limits, the warning rule, and the throw-away
 // folder of a test run, which must be gone on every path.
+#include "adapters/starship/run.hpp"
+
 #include <gtest/gtest.h>
 
-#include "adapters/starship/run.hpp"
 #include "helpers.hpp"
 #include "system/process/process.hpp"
 
@@ -50,7 +51,8 @@ struct StarshipRun : ::testing::Test {
 TEST_F(StarshipRun, TestRunSeesItsOwnConfigAndCacheAndACleanEnvironment) {
   auto warnings = test_run_starship(program, "foo = 1\n[directory]\nstyle = \"bold\"\n");
   ASSERT_TRUE(warnings) << warnings.error().text();
-  EXPECT_EQ(*warnings, (std::vector<std::string>{"[WARN] - (starship::config): Error in 'StarshipRoot' at 'foo': Unknown key"}));
+  EXPECT_EQ(*warnings, (std::vector<std::string>{
+                           "[WARN] - (starship::config): Error in 'StarshipRoot' at 'foo': Unknown key"}));
   std::string config, cache;
   bool present = false;
   for (const auto& line : env_lines()) {
@@ -108,8 +110,9 @@ TEST_F(StarshipRun, FailuresOfTheProgramLeaveNothingBehind) {
   EXPECT_TRUE(failed->empty());
   EXPECT_TRUE(tmp_is_empty());
 
-  for (const Case& c : {Case{"flood", lib::AppErrorKind::ParseError, "starship produced unexpectedly large output"},
-                        Case{"hang", lib::AppErrorKind::Internal, "starship did not finish within 10s and was stopped"}}) {
+  for (const Case& c :
+       {Case{"flood", lib::AppErrorKind::ParseError, "starship produced unexpectedly large output"},
+        Case{"hang", lib::AppErrorKind::Internal, "starship did not finish within 10s and was stopped"}}) {
     home.set_env("FAKE_STARSHIP_MODE", c.mode);
     const auto start = std::chrono::steady_clock::now();
     auto r = test_run_starship(program, "[directory]\n");
@@ -153,7 +156,8 @@ TEST(StarshipWarningLines, OnlyOutputWithAWarningCounts) {
       {"note: loading\n\n[WARN] bad key   \r\nmore\n", {"note: loading", "[WARN] bad key", "more"}},
       {"a warning in lower case\nwarn: too\n", {}},
       {"\x1b[33mWA\x1b[0mRN split by a colour\n", {"WARN split by a colour"}},
-      {"\x1b[1;33m[WARN]\x1b[0m coloured\n\x1b]8;;http://x\x07link\x1b]8;;\x1b\\\n", {"[WARN] coloured", "link"}},
+      {"\x1b[1;33m[WARN]\x1b[0m coloured\n\x1b]8;;http://x\x07link\x1b]8;;\x1b\\\n",
+       {"[WARN] coloured", "link"}},
       {"[ERROR] - broken", {"[ERROR] - broken"}},
   };
   for (const Case& c : cases) EXPECT_EQ(starship_warning_lines(c.stderr_text), c.lines) << c.stderr_text;
