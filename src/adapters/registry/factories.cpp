@@ -16,7 +16,7 @@ const AdapterFactories& adapter_factories() {
       .fish = make_fish_adapter,
       .bash = make_bash_adapter,
       .zsh = make_zsh_adapter,
-      .starship = nullptr,
+      .starship = make_starship_adapter,
       .fastfetch = nullptr,
   };
   return factories;
