@@ -139,4 +139,18 @@ std::expected<capabilities::TerminalCapabilityReport, std::string> terminal_capa
   return capabilities::build_capability_report(*resolved, list);
 }
 
+bool fastfetch_detected(const SystemInfo& snapshot, const std::vector<SysinfoAdapterHandle>& adapters) {
+  for (const auto& a : adapters) {
+    if (a && capabilities::ascii_equal_folded(a->adapter_id(), "fastfetch")) return a->sysinfo_installed(snapshot);
+  }
+  return false;
+}
+
+bool starship_detected(const SystemInfo& snapshot, const std::vector<PromptAdapterHandle>& adapters) {
+  for (const auto& a : adapters) {
+    if (a && capabilities::ascii_equal_folded(a->adapter_id(), "starship")) return a->adapter_detected(snapshot);
+  }
+  return false;
+}
+
 }  // namespace zarnwick::adapters::registry

@@ -93,6 +93,11 @@ std::expected<capabilities::TerminalCapabilityReport, std::string> terminal_capa
 std::expected<capabilities::TerminalCapabilityReport, std::string> terminal_capability_report(
     const AdapterRegistry& registry, const SystemInfo& snapshot, std::string_view id);
 
+// The detection answer of the first adapter with the id "fastfetch" / "starship" (ASCII case
+// folded) in the list; false when the list has none.
+bool fastfetch_detected(const SystemInfo& snapshot, const std::vector<SysinfoAdapterHandle>& adapters);
+bool starship_detected(const SystemInfo& snapshot, const std::vector<PromptAdapterHandle>& adapters);
+
 }  // namespace zarnwick::adapters::registry
 
 namespace zarnwick::adapters {

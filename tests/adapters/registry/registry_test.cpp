@@ -297,3 +297,23 @@ TEST(CapabilityReport, ThisMachineUnderXvfb) {
 
 }  // namespace
 }  // namespace zarnwick::adapters::registry
+
+namespace zarnwick::adapters::registry {
+namespace {
+
+TEST(ComponentLookups, AskTheFirstAdapterOfThatIdForItsDetection) {
+  SystemInfo with_starship;
+  with_starship.optional_programs.push_back({"starship", "Starship", "/usr/bin/starship", "1.0.0", true});
+  with_starship.optional_programs.push_back({"fastfetch", "Fastfetch", "/usr/bin/fastfetch", "2.0.0", true});
+  SystemInfo without;
+  without.optional_programs.push_back({"starship", "Starship", std::nullopt, std::nullopt, false});
+
+  const std::vector<PromptAdapterHandle> prompts = {make_starship_adapter(StarshipContext{})};
+  EXPECT_TRUE(starship_detected(with_starship, prompts));
+  EXPECT_FALSE(starship_detected(without, prompts));
+  EXPECT_FALSE(starship_detected(with_starship, {})) << "no adapter, no detection";
+  EXPECT_FALSE(fastfetch_detected(with_starship, {})) << "whatever the snapshot says";
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters::registry
