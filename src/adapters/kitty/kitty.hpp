@@ -1,0 +1,60 @@
+#pragma once
+// Kitty: the managed file zarnwick.conf beside kitty.conf, pulled in by one include line, and
+// the reader of what kitty.conf and zarnwick.conf (with their includes) set today.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapters/adapter.hpp"
+#include "adapters/factories.hpp"
+
+namespace zarnwick::adapters::kitty {
+
+inline constexpr std::string_view kHookLine = "include zarnwick.conf";
+inline constexpr std::string_view kLegacyHookLine = "include mirevane.conf";
+inline constexpr int kMaxIncludeDepth = 3;
+
+// ---- reading -------------------------------------------------------------------------------
+// Nothing when neither kitty.conf nor zarnwick.conf is present. With a confinement folder every
+// file read (kitty.conf and zarnwick.conf too) must be a small regular file inside it.
+Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folder,
+                                                               const std::optional<Path>& confinement);
+
+// Applies one file's lines to `request`. An unmanaged file keeps the lines it does not take in
+// `retained`; a managed one keeps none.
+void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::vector<std::string>& retained,
+                       bool managed, const Path& file_folder, const std::optional<Path>& confinement, int depth);
+
+// An include value as an absolute path ("~/", "$HOME/", "${HOME}/", absolute, or relative to the
+// current file's folder); nothing when empty, without a home folder, or not absolute.
+std::optional<Path> expand_config_path(std::string_view text, const Path& file_folder);
+// The path when there is no confinement folder or it is a small regular file inside it.
+std::optional<Path> keep_if_inside_root(const std::optional<Path>& path, const std::optional<Path>& confinement);
+// A regular file (not followed through a link) of at most 1 MiB whose canonical path lies inside
+// the canonical root.
+bool is_small_regular_file_inside(const Path& path, const Path& root);
+
+std::optional<bool> parse_kitty_bool(std::string_view text);
+// Every word that reads as a number, rounded (halves away from zero) and limited to 0..65535.
+std::vector<std::uint16_t> parse_padding_numbers(std::string_view text);
+// ansi[index] = colour; an index above 15 changes nothing.
+void set_ansi_color(TerminalColors& colors, std::size_t index, const ColorRgb& color);
+// Sign, digits with an optional point and exponent, or inf/infinity/nan in any case.
+std::optional<double> parse_kitty_number(std::string_view text);
+
+// ---- writing -------------------------------------------------------------------------------
+// The shell_integration value to write: the user's last value with "no-cursor" added unless it
+// holds "disabled" or "no-cursor"; "no-cursor" without a value or without a readable kitty.conf.
+std::string kitty_shell_integration_value(const Path& kitty_conf);
+// The content of zarnwick.conf for a request.
+std::string kitty_managed_text(const TerminalApplyRequest& request, std::string_view shell_integration);
+// "{label}: {first} → {second}" for font_family, font_size, cursor_shape and background values
+// that both texts set and that differ.
+std::vector<std::string> kitty_settings_summary(std::string_view first, std::string_view second);
+// Takes the hook lines out of kitty.conf and, when asked, deletes the managed files.
+Result<std::vector<lib::SavedPath>> kitty_removal_changes(const RemovalContext& ctx);
+
+}  // namespace zarnwick::adapters::kitty
