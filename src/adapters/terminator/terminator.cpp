@@ -8,6 +8,7 @@
 #include "design/validation/issue.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
+#include "persistence/saved_state.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::adapters::terminator {
@@ -20,26 +21,13 @@ std::string quoted_colour(const ColorRgb& c) { return "\"" + design::model::form
 // Whole numbers without a fraction ("12"), others in their shortest form ("10.5").
 std::string font_size_text(float size) { return fmt::format("{}", size); }
 
-// Lower-case hexadecimal back to bytes; nothing for an odd length or another character.
-std::optional<std::string> hex_to_bytes(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  const auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-  }
-  return out;
-}
-
 Path config_file(const Path& folder) { return folder / "config"; }
+
+std::optional<std::string> decoded_or_none(std::string_view hex) {
+  auto bytes = persistence::decode_saved_hex(hex);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
 
 class TerminatorAdapter final : public TerminalAdapter {
  public:
@@ -153,7 +141,7 @@ Result<std::vector<lib::SavedPath>> TerminatorAdapter::adapter_removal_changes(c
   }
 
   const auto& recorded = std::get<lib::SavedRegular>(original->state);
-  const std::string original_text = bytes_to_text_or_none(hex_to_bytes(recorded.content_hex)).value_or("");
+  const std::string original_text = bytes_to_text_or_none(decoded_or_none(recorded.content_hex)).value_or("");
   std::string restored = terminator_restore_profile_keys(*current, terminator_collect_profile_keys(original_text));
   restored = terminator_apply_borderless(restored, terminator_read_borderless(original_text));
   if (restored != *current) out.push_back(saved_regular_file(path, restored, file_mode_or_default(path)));
