@@ -1,0 +1,73 @@
+#pragma once
+// Helpers of the Ghostty, Konsole and Foot adapter tests.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "adapters/adapter.hpp"
+#include "adapters/managed/edits.hpp"
+#include "adapters/terminator/support.hpp"
+#include "import/colors.hpp"
+#include "lib/files.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::adapters::kgf_testing {
+
+using terminator::testing::crlf;
+using terminator::testing::LanguageGuard;
+using terminator::testing::rgb;
+using terminator::testing::write_text;
+
+inline std::string golden(const std::string& adapter, const std::string& name) {
+  return test::read_file(test::source_dir() / "tests/adapters" / adapter / "golden" / name);
+}
+
+// A Dracula look; the colour set carries the reader's default name so that read-backs compare.
+inline TerminalApplyRequest dracula(const std::string& terminal) {
+  TerminalApplyRequest r;
+  r.terminal_id = terminal;
+  TerminalColors c;
+  c.name = import::default_dark_terminal_colors().name;
+  c.foreground = rgb(0xf8f8f2);
+  c.background = rgb(0x282a36);
+  c.cursor = rgb(0xf8f8f0);
+  c.cursor_text = rgb(0x282a36);
+  c.selection_background = rgb(0x44475a);
+  c.selection_foreground = rgb(0xffffff);
+  const unsigned ansi[16] = {0x21222c, 0xff5555, 0x50fa7b, 0xf1fa8c, 0xbd93f9, 0xff79c6, 0x8be9fd, 0xf8f8f2,
+                             0x6272a4, 0xff6e6e, 0x69ff94, 0xffffa5, 0xd6acff, 0xff92df, 0xa4ffff, 0xffffff};
+  for (int i = 0; i < 16; ++i) c.ansi[i] = rgb(ansi[i]);
+  r.colors = c;
+  return r;
+}
+
+inline std::string from_hex(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// The content a desired state gives its path ("<missing>" for a deletion).
+inline std::string state_text(const lib::SavedPath& state) {
+  if (const auto* regular = std::get_if<lib::SavedRegular>(&state.state)) return from_hex(regular->content_hex);
+  return "<missing>";
+}
+
+// Resolves the planned files and writes every desired state to disk, as the apply would.
+inline void apply_plan(const PlannedComponent& component) {
+  auto states = managed::resolve_managed_edits({component});
+  ASSERT_TRUE(states) << lib::describe_app_error(states.error());
+  for (const auto& s : *states) {
+    if (std::holds_alternative<lib::SavedMissing>(s.state)) std::filesystem::remove(s.path);
+    else write_text(s.path, state_text(s));
+  }
+}
+
+inline std::string content_of(const PlannedFile& file) {
+  if (const auto* write = std::get_if<managed::Write>(&file.desired)) return write->content;
+  return "<not a whole-content write>";
+}
+
+}  // namespace zarnwick::adapters::kgf_testing
