@@ -88,35 +88,6 @@ std::optional<float> parse_f32(std::string_view text) {
   return negative ? -f : f;
 }
 
-// The two words of a value separated by white space; nothing unless there are exactly two.
-std::optional<std::pair<std::string_view, std::string_view>> two_words(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  std::size_t start = std::string_view::npos;
-  while (pos <= text.size()) {
-    std::size_t at = pos;
-    bool space = false;
-    std::size_t next = pos + 1;
-    if (pos < text.size()) {
-      std::size_t p = pos;
-      auto cp = lib::decode_utf8_at(text, p);
-      if (cp) {
-        space = lib::is_unicode_white_space(*cp);
-        next = p;
-      }
-    }
-    if (pos == text.size() || space) {
-      if (start != std::string_view::npos) words.push_back(text.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = at;
-    }
-    pos = next;
-  }
-  if (words.size() != 2) return std::nullopt;
-  return std::pair{words[0], words[1]};
-}
-
 std::vector<std::string_view> white_space_words(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t pos = 0, start = std::string_view::npos;
@@ -135,6 +106,13 @@ std::vector<std::string_view> white_space_words(std::string_view text) {
   }
   if (start != std::string_view::npos) words.push_back(text.substr(start));
   return words;
+}
+
+// The two words of a value separated by white space; nothing unless there are exactly two.
+std::optional<std::pair<std::string_view, std::string_view>> two_words(std::string_view text) {
+  const auto words = white_space_words(text);
+  if (words.size() != 2) return std::nullopt;
+  return std::pair{words[0], words[1]};
 }
 
 ColorRgb to_rgb(const lib::Rgb& c) { return ColorRgb{c.r, c.g, c.b}; }
@@ -199,7 +177,7 @@ void follow_include(std::string_view value, TerminalApplyRequest& request, const
 
 // True when the line was taken over (not retained).
 bool apply_line(std::string_view key, std::string_view value, TerminalApplyRequest& request, const Path& file_folder,
-                const std::optional<Path>& confinement, int depth, bool managed) {
+                const std::optional<Path>& confinement, int depth) {
   if (key == "font_family") {
     request.font_family = std::string(value);
     return true;
@@ -302,7 +280,6 @@ bool apply_line(std::string_view key, std::string_view value, TerminalApplyReque
     if (depth < kMaxIncludeDepth) follow_include(value, request, file_folder, confinement, depth);
     return false;
   }
-  (void)managed;
   return false;
 }
 
@@ -438,7 +415,7 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
           target == "./mirevane.conf")
         continue;
     }
-    if (!apply_line(key, value, request, file_folder, confinement, depth, managed)) keep();
+    if (!apply_line(key, value, request, file_folder, confinement, depth)) keep();
   }
 }
 
