@@ -10,6 +10,7 @@
 #include "adapters/managed/managed_block.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "adapters/terminator/decimal_text.hpp"
+#include "import/colors.hpp"
 #include "design/validation/issue.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
@@ -59,23 +60,6 @@ lib::AppError no_final_return_error() {
 }
 
 }  // namespace
-
-TerminalColors default_dark_terminal_colors() {
-  TerminalColors c;
-  c.name = "Default Dark";
-  c.foreground = {0xdc, 0xdc, 0xdc};
-  c.background = {0x12, 0x12, 0x12};
-  c.cursor = ColorRgb{0xdc, 0xdc, 0xdc};
-  c.cursor_text = ColorRgb{0x12, 0x12, 0x12};
-  c.selection_background = ColorRgb{0x2d, 0x3c, 0x5a};
-  c.ansi = {{
-      {0x00, 0x00, 0x00}, {0xcc, 0x00, 0x00}, {0x4e, 0x9a, 0x06}, {0xc4, 0xa0, 0x00},
-      {0x34, 0x65, 0xa4}, {0x75, 0x50, 0x7b}, {0x06, 0x98, 0x9a}, {0xd3, 0xd7, 0xcf},
-      {0x55, 0x57, 0x53}, {0xef, 0x29, 0x29}, {0x8a, 0xe2, 0x34}, {0xfc, 0xe9, 0x4f},
-      {0x72, 0x9f, 0xcf}, {0xad, 0x7f, 0xa8}, {0x34, 0xe2, 0xe2}, {0xee, 0xee, 0xec},
-  }};
-  return c;
-}
 
 std::string wezterm_loader_body(std::string_view var, std::string_view managed_path) {
   return fmt::format(
@@ -235,7 +219,7 @@ void wezterm_parse_settings(std::string_view text, WeztermFileKind kind, Termina
     const std::string_view value = trim(strip_trailing(strip_trailing(trim(line.substr(eq + 1)), ','), ';'));
 
     if (in_colors) {
-      if (!colors) colors = default_dark_terminal_colors();
+      if (!colors) colors = import::default_dark_terminal_colors();
       auto& c = *colors;
       const auto set = [&](auto& target) {
         if (auto v = colour_from_lua(value)) target = *v;

@@ -43,8 +43,6 @@ enum class WeztermFileKind { Main, Managed };
 void wezterm_parse_settings(std::string_view text, WeztermFileKind kind, TerminalApplyRequest& settings,
                             std::optional<TerminalColors>& colors);
 
-// The fallback colour set the readers start from when a configuration sets any colour.
-TerminalColors default_dark_terminal_colors();
 
 Result<std::optional<TerminalApplyRequest>> wezterm_read_current(const Path& folder);
 
