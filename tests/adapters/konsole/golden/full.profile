@@ -1,0 +1,16 @@
+[General]
+Name=Zarnwick
+Parent=FALLBACK/
+
+[Appearance]
+ColorScheme=Zarnwick
+Font=JetBrains Mono,12,-1,5,50,0,0,0,0,0
+LineSpacing=2
+
+[Cursor Options]
+CursorShape=1
+UseCustomCursorColor=true
+CustomCursorColor=248,248,240
+
+[Terminal Features]
+BlinkingCursorEnabled=true
