@@ -8,7 +8,6 @@
 #include "adapters/ghostty/ghostty.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "adapters/terminator/decimal_text.hpp"
 #include "design/model/color.hpp"
 #include "design/validation/issue.hpp"
 #include "import/colors.hpp"
@@ -22,18 +21,14 @@ namespace {
 namespace dv = design::validation;
 using ghostty::parse_hex_rgb;
 using ghostty::parse_u16;
+using ghostty::ascii_lower;
+using ghostty::metadata_readable;
+using ghostty::parse_number;
 using ghostty::split_at_first_equals;
 using managed::split_text_lines;
 using managed::text_line_ending;
 
 std::string hex6(const ColorRgb& c) { return design::model::format_hex(c).substr(1); }
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -60,12 +55,6 @@ std::vector<std::string_view> split_on(std::string_view text, char sep) {
   }
 }
 
-std::optional<float> parse_float(std::string_view text) {
-  auto value = parse_decimal_text(text);
-  if (!value) return std::nullopt;
-  return static_cast<float>(*value);
-}
-
 std::optional<unsigned> leading_digits(std::string_view text) {
   std::size_t n = 0;
   unsigned value = 0;
@@ -82,11 +71,6 @@ std::optional<std::size_t> colour_index(std::string_view digits) {
   const auto n = *leading_digits(digits);
   if (n > 7) return std::nullopt;
   return n;
-}
-
-bool metadata_readable(const Path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
 }
 
 }  // namespace
@@ -290,7 +274,7 @@ TerminalApplyRequest foot_parse_settings(std::string_view text) {
         for (std::size_t i = 1; i < attrs.size(); ++i) {
           const auto attr = lib::trim_unicode(attrs[i]);
           if (attr.starts_with("size="))
-            if (auto size = parse_float(attr.substr(5))) s.font_size = *size;
+            if (auto size = parse_number(attr.substr(5))) s.font_size = *size;
         }
       } else if (key == "letter-spacing") {
         auto number = value;
@@ -324,7 +308,7 @@ TerminalApplyRequest foot_parse_settings(std::string_view text) {
       };
       if (key == "cursor") read_pair(value);
       else if (key == "alpha") {
-        if (auto v = parse_float(value)) s.background_opacity = *v;
+        if (auto v = parse_number(value)) s.background_opacity = *v;
       } else if (key == "background") colour([&](ColorRgb c) { colors.background = c; });
       else if (key == "foreground") colour([&](ColorRgb c) { colors.foreground = c; });
       else if (key == "selection-background") colour([&](ColorRgb c) { colors.selection_background = c; });
@@ -355,18 +339,10 @@ Result<std::optional<TerminalApplyRequest>> foot_read_current(const Path& folder
   const bool has_main = metadata_readable(main);
   const bool has_managed = metadata_readable(managed);
   if (!has_main && !has_managed) return std::optional<TerminalApplyRequest>{};
-  std::string text;
-  if (has_main) {
-    auto t = lib::read_config_text(main);
-    if (!t) return std::unexpected(t.error());
-    text = *t + "\n";
-  }
-  if (has_managed) {
-    auto t = lib::read_config_text(managed);
-    if (!t) return std::unexpected(t.error());
-    text += *t;
-  }
-  return std::optional<TerminalApplyRequest>{foot_parse_settings(text)};
+  auto text = ghostty::read_main_then_managed(has_main ? std::optional(main) : std::nullopt,
+                                              has_managed ? std::optional(managed) : std::nullopt);
+  if (!text) return std::unexpected(text.error());
+  return std::optional<TerminalApplyRequest>{foot_parse_settings(*text)};
 }
 
 Result<std::vector<lib::SavedPath>> foot_removal_changes(const RemovalContext& ctx) {

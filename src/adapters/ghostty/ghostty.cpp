@@ -51,13 +51,6 @@ std::string_view fit_word(ImageFit fit) {
   return "cover";
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return out;
-}
-
 template <class T>
 std::optional<T> parse_unsigned_max(std::string_view text) {
   text = lib::trim_unicode(text);
@@ -67,12 +60,6 @@ std::optional<T> parse_unsigned_max(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-std::optional<float> parse_float(std::string_view text) {
-  auto value = parse_decimal_text(text);
-  if (!value) return std::nullopt;
-  return static_cast<float>(*value);
 }
 
 // Every leading and trailing double quote, then every leading and trailing apostrophe.
@@ -87,6 +74,39 @@ std::string_view unquote(std::string_view value) {
 bool is_on(std::string_view value) { return value == "1" || value == "true"; }
 
 }  // namespace
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return out;
+}
+
+std::optional<float> parse_number(std::string_view text) {
+  auto value = parse_decimal_text(text);
+  if (!value) return std::nullopt;
+  return static_cast<float>(*value);
+}
+
+bool metadata_readable(const Path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+Result<std::string> read_main_then_managed(const std::optional<Path>& main, const std::optional<Path>& managed) {
+  std::string text;
+  if (main) {
+    auto t = lib::read_config_text(*main);
+    if (!t) return std::unexpected(t.error());
+    text = std::move(*t) + "\n";
+  }
+  if (managed) {
+    auto t = lib::read_config_text(*managed);
+    if (!t) return std::unexpected(t.error());
+    text += *t;
+  }
+  return text;
+}
 
 std::optional<std::uint8_t> parse_u8(std::string_view text) { return parse_unsigned_max<std::uint8_t>(text); }
 std::optional<std::uint16_t> parse_u16(std::string_view text) { return parse_unsigned_max<std::uint16_t>(text); }
@@ -232,7 +252,7 @@ TerminalApplyRequest ghostty_parse_settings(std::string_view text) {
     if (key == "font-family") {
       s.font_family = std::string(value);
     } else if (key == "font-size") {
-      if (auto v = parse_float(value)) s.font_size = *v;
+      if (auto v = parse_number(value)) s.font_size = *v;
     } else if (key == "adjust-cell-height") {
       if (value.ends_with('%'))
         if (auto n = parse_signed_whole(value.substr(0, value.size() - 1)); n && *n + 100 >= 90 && *n + 100 <= 160)
@@ -240,7 +260,7 @@ TerminalApplyRequest ghostty_parse_settings(std::string_view text) {
     } else if (key == "adjust-cell-width") {
       if (auto n = parse_signed_whole(value); n && *n >= -2 && *n <= 6) s.letter_spacing_px = static_cast<std::int8_t>(*n);
     } else if (key == "background-opacity") {
-      if (auto v = parse_float(value)) s.background_opacity = *v;
+      if (auto v = parse_number(value)) s.background_opacity = *v;
     } else if (key == "background-blur") {
       s.background_blur = is_on(value);
     } else if (key == "background") {
@@ -282,7 +302,7 @@ TerminalApplyRequest ghostty_parse_settings(std::string_view text) {
       if (value.empty() || value == "none") s.background_image.reset();
       else if (!check_background_image_path(value)) image().path = std::string(value);
     } else if (key == "background-image-opacity") {
-      if (auto v = parse_float(value); v && !std::isnan(*v)) image().visibility = std::clamp(*v, 0.0f, 1.0f);
+      if (auto v = parse_number(value); v && !std::isnan(*v)) image().visibility = std::clamp(*v, 0.0f, 1.0f);
     } else if (key == "background-image-position") {
       if (auto p = parse_image_position(value)) image().position = *p;
     } else if (key == "background-image-fit") {
@@ -305,26 +325,15 @@ TerminalApplyRequest ghostty_parse_settings(std::string_view text) {
 
 Result<std::optional<TerminalApplyRequest>> ghostty_read_current(const Path& folder) {
   if (auto dir = lib::require_absolute_dir(folder); !dir) return std::unexpected(dir.error());
-  std::error_code ec;
-  const auto present = [&](const Path& p) { return std::filesystem::exists(p, ec); };
   std::optional<Path> managed;
-  if (present(folder / "zarnwick.conf")) managed = folder / "zarnwick.conf";
-  else if (present(folder / "mirevane.conf")) managed = folder / "mirevane.conf";
-  const Path main = folder / "config";
-  const bool has_main = present(main);
-  if (!has_main && !managed) return std::optional<TerminalApplyRequest>{};
-  std::string text;
-  if (has_main) {
-    auto t = lib::read_config_text(main);
-    if (!t) return std::unexpected(t.error());
-    text = *t + "\n";
-  }
-  if (managed) {
-    auto t = lib::read_config_text(*managed);
-    if (!t) return std::unexpected(t.error());
-    text += *t;
-  }
-  return std::optional<TerminalApplyRequest>{ghostty_parse_settings(text)};
+  if (metadata_readable(folder / "zarnwick.conf")) managed = folder / "zarnwick.conf";
+  else if (metadata_readable(folder / "mirevane.conf")) managed = folder / "mirevane.conf";
+  std::optional<Path> main;
+  if (metadata_readable(folder / "config")) main = folder / "config";
+  if (!main && !managed) return std::optional<TerminalApplyRequest>{};
+  auto text = read_main_then_managed(main, managed);
+  if (!text) return std::unexpected(text.error());
+  return std::optional<TerminalApplyRequest>{ghostty_parse_settings(*text)};
 }
 
 Result<std::vector<lib::SavedPath>> ghostty_removal_changes(const RemovalContext& ctx) {

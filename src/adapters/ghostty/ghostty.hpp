@@ -31,6 +31,14 @@ std::optional<design::model::ImageAnchor> parse_image_position(std::string_view 
 void set_ansi(TerminalColors& colors, std::size_t index, const ColorRgb& color);
 // The colour of a hex text (see lib::parse_hex_color).
 std::optional<ColorRgb> parse_hex_rgb(std::string_view text);
+// A decimal number (optional sign, fraction, exponent, inf or nan) as a float.
+std::optional<float> parse_number(std::string_view text);
+std::string ascii_lower(std::string_view text);
+// Whether the path's metadata can be read, following links.
+bool metadata_readable(const Path& path);
+// The main file's text and a line feed (when it is there), then the managed file's text (when
+// there is one): the managed settings come last and win. Read failures are the result.
+Result<std::string> read_main_then_managed(const std::optional<Path>& main, const std::optional<Path>& managed);
 
 // ---- the adapter's work --------------------------------------------------------------------
 Issues ghostty_validate_request(const TerminalApplyRequest& request);

@@ -9,7 +9,6 @@
 #include "adapters/ghostty/ghostty.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "adapters/terminator/decimal_text.hpp"
 #include "design/validation/issue.hpp"
 #include "import/colors.hpp"
 #include "lib/files.hpp"
@@ -24,6 +23,9 @@ using design::model::BackgroundImageModel;
 using design::model::ImageFit;
 using design::model::ImageMirror;
 using ghostty::parse_u8;
+using ghostty::ascii_lower;
+using ghostty::metadata_readable;
+using ghostty::parse_number;
 using ghostty::split_at_first_equals;
 using managed::split_text_lines;
 using managed::text_line_ending;
@@ -45,19 +47,6 @@ std::string rgb_text(const ColorRgb& c) { return fmt::format("{},{},{}", c.r, c.
 std::string two_decimals_clamped(float value) {
   if (std::isnan(value)) value = 0.0f;
   return fmt::format("{:.2f}", std::clamp(value, 0.0f, 1.0f));
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-std::optional<float> parse_float(std::string_view text) {
-  auto value = parse_decimal_text(text);
-  if (!value) return std::nullopt;
-  return static_cast<float>(*value);
 }
 
 bool is_group_line(std::string_view trimmed) {
@@ -99,11 +88,6 @@ std::optional<std::string> original_default_profile(const RemovalContext& ctx, c
   const auto text = bytes_to_text_or_none(hex_to_bytes(regular->content_hex));
   if (!text) return std::nullopt;
   return konsolerc_default_profile(*text);
-}
-
-bool metadata_readable(const Path& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
 }
 
 }  // namespace
@@ -303,7 +287,7 @@ TerminalApplyRequest konsole_parse_profile(std::string_view text) {
       s.font_family = std::string(lib::trim_unicode(value.substr(0, comma)));
       if (comma != std::string_view::npos) {
         auto rest = value.substr(comma + 1);
-        if (auto size = parse_float(lib::trim_unicode(rest.substr(0, rest.find(','))))) s.font_size = *size;
+        if (auto size = parse_number(lib::trim_unicode(rest.substr(0, rest.find(','))))) s.font_size = *size;
       }
     } else if (group == "Appearance" && key == "LineSpacing") {
       if (auto n = ghostty::parse_signed_whole(value);
@@ -368,7 +352,7 @@ void konsole_parse_colorscheme(TerminalApplyRequest& settings, std::string_view 
       } else if (key == "Wallpaper") {
         if (!check_background_image_path(value)) wallpaper().path = std::string(value);
       } else if (key == "WallpaperOpacity") {
-        if (auto v = parse_float(value); v && !std::isnan(*v)) wallpaper().visibility = std::clamp(*v, 0.0f, 1.0f);
+        if (auto v = parse_number(value); v && !std::isnan(*v)) wallpaper().visibility = std::clamp(*v, 0.0f, 1.0f);
       } else if (key == "WallpaperPosition") {
         if (value == "Cropped") wallpaper().fit = ImageFit::Cover;
         else if (value == "Scaled") wallpaper().fit = ImageFit::Contain;
@@ -387,7 +371,7 @@ void konsole_parse_colorscheme(TerminalApplyRequest& settings, std::string_view 
       }
     } else if (group == "General") {
       if (key == "Opacity") {
-        if (auto v = parse_float(value)) settings.background_opacity = *v;
+        if (auto v = parse_number(value)) settings.background_opacity = *v;
       } else if (key == "Blur") {
         if (value == "true") settings.background_blur = true;
         else if (value == "false") settings.background_blur = false;

@@ -28,17 +28,11 @@ inline std::string golden(const std::string& adapter, const std::string& name) {
 inline TerminalApplyRequest dracula(const std::string& terminal) {
   TerminalApplyRequest r;
   r.terminal_id = terminal;
-  TerminalColors c;
+  auto c = *terminator::testing::dracula_request().colors;
   c.name = import::default_dark_terminal_colors().name;
-  c.foreground = rgb(0xf8f8f2);
-  c.background = rgb(0x282a36);
-  c.cursor = rgb(0xf8f8f0);
   c.cursor_text = rgb(0x282a36);
   c.selection_background = rgb(0x44475a);
   c.selection_foreground = rgb(0xffffff);
-  const unsigned ansi[16] = {0x21222c, 0xff5555, 0x50fa7b, 0xf1fa8c, 0xbd93f9, 0xff79c6, 0x8be9fd, 0xf8f8f2,
-                             0x6272a4, 0xff6e6e, 0x69ff94, 0xffffa5, 0xd6acff, 0xff92df, 0xa4ffff, 0xffffff};
-  for (int i = 0; i < 16; ++i) c.ansi[i] = rgb(ansi[i]);
   r.colors = c;
   return r;
 }
