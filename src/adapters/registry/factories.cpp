@@ -6,9 +6,9 @@ namespace zarnwick::adapters::registry {
 
 const AdapterFactories& adapter_factories() {
   static const AdapterFactories factories{
-      .kitty = nullptr,
+      .kitty = make_kitty_adapter,
       .konsole = nullptr,
-      .alacritty = nullptr,
+      .alacritty = make_alacritty_adapter,
       .ghostty = nullptr,
       .terminator = make_terminator_adapter,
       .wezterm = make_wezterm_adapter,
