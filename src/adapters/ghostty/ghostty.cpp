@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -85,6 +86,10 @@ std::string ascii_lower(std::string_view text) {
 std::optional<float> parse_number(std::string_view text) {
   auto value = parse_decimal_text(text);
   if (!value) return std::nullopt;
+  // A finite double beyond float's range has no float value; the cast alone would be undefined.
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (std::isfinite(*value) && std::fabs(*value) > kMax)
+    return *value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
   return static_cast<float>(*value);
 }
 

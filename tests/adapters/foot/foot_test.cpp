@@ -206,6 +206,17 @@ TEST(FootReader, Entries) {
   EXPECT_FALSE(foot_parse_settings("[colors]\nregular1=red\n[csd]\npreferred=maybe\n").colors);
 }
 
+TEST(FootReader, MalformedLinesAreSkipped) {
+  const auto s = foot_parse_settings(malformed_config_text());
+  EXPECT_FALSE(s.font_family);
+  EXPECT_FALSE(s.padding);
+  EXPECT_FALSE(s.letter_spacing_px);
+  EXPECT_FALSE(s.colors);
+  const auto text = malformed_config_text() + "\n";
+  EXPECT_EQ(foot_main_without_include(foot_main_with_include(text, "/z.ini"), "/z.ini"),
+            foot_main_without_include(text, "/z.ini"));
+}
+
 TEST(FootAdapter, RefusalsAndRelativeFolder) {
   LanguageGuard english(true);
   auto r = base();

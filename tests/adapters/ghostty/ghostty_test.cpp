@@ -147,6 +147,13 @@ TEST(GhosttyReader, LinesAndValues) {
   EXPECT_EQ(s.background_image->visibility, 1.0f);
 }
 
+TEST(GhosttyReader, MalformedLinesAreSkipped) {
+  const auto s = ghostty_parse_settings(malformed_config_text());
+  EXPECT_FALSE(s.line_height_percent);
+  EXPECT_FALSE(s.background_image);
+  EXPECT_FALSE(s.colors);
+}
+
 TEST(GhosttyReader, FilesItReads) {
   test::TempHome home;
   const auto folder = home.config() / "ghostty";

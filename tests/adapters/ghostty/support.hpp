@@ -64,4 +64,16 @@ inline std::string content_of(const PlannedFile& file) {
   return "<not a whole-content write>";
 }
 
+// Lines a reader must take without crashing or reading past them.
+inline std::string malformed_config_text() {
+  using namespace std::string_literals;
+  return "[\n]\n[]\n=\n==\n[=]\n\xEF\xBB\xBF[Desktop Entry]\nColor\n[Color]\nColor=\n[ColorIntense]\n"
+                     "Color=1,2,3\n[Color99999999999999999999]\nColor=1,2,3\n[main]\nfont=\nfont=:\nfont=,:size=\n"
+                     "pad=x\npad=\nletter-spacing=px\n[colors]\nregular=1\nbright=1\nregular99999999999=111111\n"
+                     "cursor=\npalette==\npalette = 255=#fff\nbackground-image-opacity = nan\n"
+                     "adjust-cell-height = %\nadjust-cell-height = -99999999999999999999%\n[Appearance]\n"
+                     "LineSpacing=-2147483649\nLineSpacing=2147483647\nFont=a,1e39\nFont=a,nan\nFont=a,-inf\n"
+                     "\r\r\n\x00=\x00\n"s;
+}
+
 }  // namespace zarnwick::adapters::kgf_testing

@@ -187,6 +187,16 @@ TEST(KonsoleReader, ProfileAndSchemeValues) {
   EXPECT_EQ(parse_u8_list("1,-1, 7 ,x,300"), (std::vector<std::uint8_t>{1, 7}));
 }
 
+TEST(KonsoleReader, MalformedLinesAreSkipped) {
+  auto s = konsole_parse_profile(malformed_config_text());
+  EXPECT_FALSE(s.line_height_percent);  // 2147483647 px is no percentage the system can express
+  EXPECT_EQ(s.font_family, "a");
+  konsole_parse_colorscheme(s, malformed_config_text());
+  EXPECT_FALSE(s.colors);
+  const auto text = malformed_config_text();
+  EXPECT_EQ(konsolerc_default_profile(set_konsolerc_default_profile(text, "Zarnwick.profile")), "Zarnwick.profile");
+}
+
 TEST(Konsolerc, SettingTheDefaultProfile) {
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
       {"no group, no final line end", "[General]\nX=1",
