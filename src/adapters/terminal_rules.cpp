@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "adapters/managed/edits.hpp"
+#include "persistence/saved_state.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 
@@ -135,6 +136,12 @@ std::optional<std::string> bytes_to_text_or_none(const std::optional<std::string
   return *bytes;
 }
 
+std::optional<std::string> recorded_text(const lib::SavedRegular& state) {
+  auto bytes = persistence::decode_saved_hex(state.content_hex);
+  if (!bytes) return std::nullopt;
+  return bytes_to_text_or_none(std::move(*bytes));
+}
+
 std::string remove_lines_equal_to(std::string_view text, std::string_view line) {
   const std::string_view unwanted = lib::trim_unicode(line);
   const std::string_view nl = managed::text_line_ending(text);
@@ -166,7 +173,9 @@ lib::Result<void> write_managed_file(const std::filesystem::path& managed_file, 
     std::filesystem::create_directories(managed_file.parent_path(), ec);
     if (ec) return std::unexpected(lib::AppError::from_error_code(ec));
   }
-  return lib::atomic_write(managed_file, content);
+  // The same mode an apply plans (kept, or 0644 for a new file), so a direct write and a later
+  // plan of the same content agree.
+  return lib::atomic_write(managed_file, content, static_cast<mode_t>(file_mode_or_default(managed_file)));
 }
 
 std::optional<lib::SavedPath> plan_hook_removal(const std::filesystem::path& main_file,

@@ -27,6 +27,8 @@ std::string bytes_sha256_hex(std::string_view bytes);
 lib::SavedPath saved_regular_file(const std::filesystem::path& path, std::string_view content, std::uint32_t mode);
 // The text when the bytes are present and valid UTF-8.
 std::optional<std::string> bytes_to_text_or_none(const std::optional<std::string>& bytes);
+// The recorded content of a saved regular file as text, when its hex decodes to UTF-8.
+std::optional<std::string> recorded_text(const lib::SavedRegular& state);
 // The text without every line whose trimmed text equals the trimmed `line`; the kept lines are
 // joined with the text's line ending (uniform even when nothing is removed), with a final one
 // when the text ended with "\n"; the empty text when nothing is kept.

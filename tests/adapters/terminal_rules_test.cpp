@@ -187,6 +187,11 @@ TEST(TerminalRules, RemovalSteps) {
 
   ASSERT_TRUE(write_managed_file(home.config() / "ghostty/sub/zarnwick.conf", "a = 1\n"));
   EXPECT_EQ(test::read_file(home.config() / "ghostty/sub/zarnwick.conf"), "a = 1\n");
+  EXPECT_EQ(file_mode_or_default(home.config() / "ghostty/sub/zarnwick.conf"), 0644u)
+      << "a new managed file gets the mode an apply would plan for it";
+  std::filesystem::permissions(home.config() / "ghostty/sub/zarnwick.conf", std::filesystem::perms(0640));
+  ASSERT_TRUE(write_managed_file(home.config() / "ghostty/sub/zarnwick.conf", "a = 2\n"));
+  EXPECT_EQ(file_mode_or_default(home.config() / "ghostty/sub/zarnwick.conf"), 0640u) << "an existing one keeps its mode";
 
   test::LanguageScope en(true);
   Issues issues;

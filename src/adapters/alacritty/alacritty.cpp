@@ -144,23 +144,6 @@ bool exists_following_then_not(const Path& p) {
   return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
-std::optional<std::string> hex_to_text(std::string_view hex) {
-  if (hex.size() % 2) return std::nullopt;
-  const auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-  }
-  return out;
-}
-
 std::string issue_list(const Issues& issues) {
   std::string out = "[";
   bool first = true;
@@ -519,7 +502,7 @@ Result<std::vector<lib::SavedPath>> alacritty_removal_changes(const RemovalConte
   std::optional<std::string> original_text;
   const bool originally_missing = std::holds_alternative<lib::SavedMissing>(original->state);
   if (const auto* regular = std::get_if<lib::SavedRegular>(&original->state))
-    original_text = bytes_to_text_or_none(hex_to_text(regular->content_hex)).value_or(std::string{});
+    original_text = recorded_text(*regular).value_or(std::string{});
   auto reset = alacritty_reset_keys(*text, original_text);
   if (!reset) return std::unexpected(reset.error());
   // Only a file the apply created goes away; a file the user had (even an all-comments

@@ -8,7 +8,6 @@
 #include "design/validation/issue.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
-#include "persistence/saved_state.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::adapters::terminator {
@@ -22,12 +21,6 @@ std::string quoted_colour(const ColorRgb& c) { return "\"" + design::model::form
 std::string font_size_text(float size) { return fmt::format("{}", size); }
 
 Path config_file(const Path& folder) { return folder / "config"; }
-
-std::optional<std::string> decoded_or_none(std::string_view hex) {
-  auto bytes = persistence::decode_saved_hex(hex);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
-}
 
 class TerminatorAdapter final : public TerminalAdapter {
  public:
@@ -141,7 +134,7 @@ Result<std::vector<lib::SavedPath>> TerminatorAdapter::adapter_removal_changes(c
   }
 
   const auto& recorded = std::get<lib::SavedRegular>(original->state);
-  const std::string original_text = bytes_to_text_or_none(decoded_or_none(recorded.content_hex)).value_or("");
+  const std::string original_text = recorded_text(recorded).value_or("");
   std::string restored = terminator_restore_profile_keys(*current, terminator_collect_profile_keys(original_text));
   restored = terminator_apply_borderless(restored, terminator_read_borderless(original_text));
   if (restored != *current) out.push_back(saved_regular_file(path, restored, file_mode_or_default(path)));

@@ -121,10 +121,9 @@ TEST(KittyAdapter, HookAddedOnceAndSecondApplyIdentical) {
   EXPECT_EQ(*again, *plan);
   auto states_again = managed::resolve_managed_edits({*again});
   ASSERT_TRUE(states_again);
-  // Same contents; zarnwick.conf keeps the mode its writer gave it.
+  // The direct write gave zarnwick.conf the mode the plan names, so the second plan is identical.
   ASSERT_EQ(states_again->size(), 2u);
-  EXPECT_EQ(content_of((*states_again)[0]), content_of((*states)[0]));
-  EXPECT_EQ((*states_again)[1], (*states)[1]);
+  EXPECT_EQ(*states_again, *states);
 
   // Read back through the hook: the managed values win, the hook is not in the unmanaged text.
   auto read = adapter->adapter_read_current();
