@@ -191,11 +191,19 @@ std::optional<lib::SavedPath> plan_hook_removal(const std::filesystem::path& mai
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t begin = static_cast<std::size_t>(lines[i].data() - all.data());
     const std::size_t end = i + 1 < lines.size() ? static_cast<std::size_t>(lines[i + 1].data() - all.data()) : all.size();
+    // A byte-order mark in front of the first line belongs to the file, not to the hook.
+    std::string_view line = lines[i];
+    const bool bom = i == 0 && line.starts_with("\xEF\xBB\xBF");
+    if (bom) line.remove_prefix(3);
     bool is_hook = false;
     for (const auto& hook : hook_lines)
-      if (lib::trim_unicode(lines[i]) == lib::trim_unicode(hook)) is_hook = true;
-    if (is_hook) removed = true;
-    else kept.append(all.substr(begin, end - begin));
+      if (lib::trim_unicode(line) == lib::trim_unicode(hook)) is_hook = true;
+    if (is_hook) {
+      removed = true;
+      if (bom) kept.append("\xEF\xBB\xBF");
+    } else {
+      kept.append(all.substr(begin, end - begin));
+    }
   }
   if (!removed) return std::nullopt;
   return saved_regular_file(main_file, kept, file_mode_or_default(main_file));

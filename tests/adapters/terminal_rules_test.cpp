@@ -177,6 +177,9 @@ TEST(TerminalRules, RemovalSteps) {
   // Mixed endings: only the hook line goes, the user's own endings stay as they were.
   const fs::path mixed = home.write("mixed.conf", "a\r\ninclude zarnwick.conf\nb\nc");
   EXPECT_EQ(plan_hook_removal(mixed, {"include zarnwick.conf"}), saved_regular_file(mixed, "a\r\nb\nc", 0644));
+  // A hook on the first line of a file with a byte-order mark goes; the mark stays.
+  const fs::path bom = home.write("bom.conf", "\xEF\xBB\xBFinclude zarnwick.conf\nfont_size 12\n");
+  EXPECT_EQ(plan_hook_removal(bom, {"include zarnwick.conf"}), saved_regular_file(bom, "\xEF\xBB\xBF" "font_size 12\n", 0644));
   const fs::path mixed_without_hook = home.write("mixed2.conf", "a\r\nb\n");
   EXPECT_FALSE(plan_hook_removal(mixed_without_hook, {"include zarnwick.conf"}));
   EXPECT_FALSE(plan_hook_removal(kitty / "missing.conf", {"include zarnwick.conf"}));
