@@ -60,24 +60,6 @@ std::optional<std::string_view> key_of(std::string_view line) {
   return lib::trim_unicode(parts->first);
 }
 
-std::optional<std::string> hex_to_bytes(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  const auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-  }
-  return out;
-}
-
 // The default profile of the recorded original konsolerc, when it has one.
 std::optional<std::string> original_default_profile(const RemovalContext& ctx, const Path& path) {
   if (!ctx.original_entry) return std::nullopt;
@@ -85,7 +67,7 @@ std::optional<std::string> original_default_profile(const RemovalContext& ctx, c
   if (!entry) return std::nullopt;
   const auto* regular = std::get_if<lib::SavedRegular>(&entry->state);
   if (!regular) return std::nullopt;
-  const auto text = bytes_to_text_or_none(hex_to_bytes(regular->content_hex));
+  const auto text = recorded_text(*regular);
   if (!text) return std::nullopt;
   return konsolerc_default_profile(*text);
 }

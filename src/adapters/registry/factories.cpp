@@ -7,12 +7,12 @@ namespace zarnwick::adapters::registry {
 const AdapterFactories& adapter_factories() {
   static const AdapterFactories factories{
       .kitty = make_kitty_adapter,
-      .konsole = nullptr,
+      .konsole = make_konsole_adapter,
       .alacritty = make_alacritty_adapter,
-      .ghostty = nullptr,
+      .ghostty = make_ghostty_adapter,
       .terminator = make_terminator_adapter,
       .wezterm = make_wezterm_adapter,
-      .foot = nullptr,
+      .foot = make_foot_adapter,
       .fish = make_fish_adapter,
       .bash = make_bash_adapter,
       .zsh = make_zsh_adapter,
