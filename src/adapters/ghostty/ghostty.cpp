@@ -10,7 +10,7 @@
 
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "adapters/terminator/decimal_text.hpp"
+#include "adapters/decimal_text.hpp"
 #include "design/model/color.hpp"
 #include "design/validation/issue.hpp"
 #include "import/colors.hpp"

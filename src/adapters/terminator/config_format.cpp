@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "adapters/managed/edits.hpp"
-#include "adapters/terminator/decimal_text.hpp"
+#include "adapters/decimal_text.hpp"
 #include "lib/text_safety.hpp"
 #include "lib/unicode.hpp"
 #include "system/text/text.hpp"

@@ -9,7 +9,7 @@
 #include "adapters/managed/edits.hpp"
 #include "adapters/managed/managed_block.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "adapters/terminator/decimal_text.hpp"
+#include "adapters/decimal_text.hpp"
 #include "import/colors.hpp"
 #include "design/validation/issue.hpp"
 #include "lib/files.hpp"
