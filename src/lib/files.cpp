@@ -50,7 +50,7 @@ Result<void> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-Result<void> fsync_folder(const fs::path& folder) {
+Result<void> flush_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno_error(errno);
   const int rc = ::fsync(fd) == 0 ? 0 : errno;
@@ -104,12 +104,14 @@ Result<void> write_atomically(Writer kind, const fs::path& target, std::string_v
   }
   temp->release();
   if (const int err = temp->close(); err != 0) return errno_error(err);
-  return fsync_folder(folder);
+  return flush_folder(folder);
 }
 
 std::string mib(std::uint64_t cap) { return std::to_string(cap / 1048576); }
 
 }  // namespace
+
+Result<void> fsync_folder(const fs::path& folder) { return flush_folder(folder); }
 
 TempFile::TempFile(TempFile&& other) noexcept
     : fd_(other.fd_), path_(std::move(other.path_)), released_(other.released_) {

@@ -49,6 +49,8 @@ Result<TempFile> create_temp_beside(const std::filesystem::path& folder);
 // given one, else the replaced regular file's, else 0600. Missing folders are created.
 Result<void> atomic_write(const std::filesystem::path& target, std::string_view bytes,
                           std::optional<mode_t> mode = std::nullopt);
+// Opens the folder read-only and flushes it to disk, so a rename or removal in it survives a crash.
+Result<void> fsync_folder(const std::filesystem::path& folder);
 // The same, but the final move refuses an existing target (Io AlreadyExists); mode 0600.
 Result<void> atomic_write_new(const std::filesystem::path& target, std::string_view bytes);
 

@@ -35,16 +35,6 @@ int hex_value(char c) {
   return -1;
 }
 
-lib::Result<void> sync_folder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(lib::AppError::from_errno(errno));
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  if (rc != 0) return std::unexpected(lib::AppError::from_errno(err));
-  return {};
-}
-
 lib::AppError malformed(std::string_view what) {
   return lib::AppError::serialisation(std::string(what));
 }
@@ -156,7 +146,7 @@ lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std:
     ::unlink(temp_name.c_str());
     return std::unexpected(lib::AppError::from_errno(err));
   }
-  return sync_folder(parent);
+  return lib::fsync_folder(parent);
 }
 
 lib::Result<void> write_saved_state(const SavedPath& saved) {

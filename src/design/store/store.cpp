@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "lib/files.hpp"
+
 namespace zarnwick::design::store {
 
 lib::Result<void> remove_file_if_exists(const std::filesystem::path& path) {
@@ -24,13 +26,7 @@ lib::Result<void> remove_file_if_exists(const std::filesystem::path& path) {
   if (parent.empty()) {
     return std::unexpected(lib::AppError::internal(fmt::format("remove target has no parent: {}", path.string())));
   }
-  int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(lib::AppError::from_errno(errno));
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  if (rc != 0) return std::unexpected(lib::AppError::from_errno(err));
-  return {};
+  return lib::fsync_folder(parent);
 }
 
 }  // namespace zarnwick::design::store
