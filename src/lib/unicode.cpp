@@ -1,5 +1,7 @@
 #include "lib/unicode.hpp"
 
+#include <glib.h>
+
 namespace zarnwick::lib {
 
 bool is_unicode_white_space(char32_t cp) {
@@ -9,6 +11,18 @@ bool is_unicode_white_space(char32_t cp) {
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+bool is_unicode_alphanumeric(char32_t cp) {
+  if (g_unichar_isalpha(static_cast<gunichar>(cp))) return true;
+  switch (g_unichar_type(static_cast<gunichar>(cp))) {
+    case G_UNICODE_DECIMAL_NUMBER:
+    case G_UNICODE_LETTER_NUMBER:
+    case G_UNICODE_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
   }
 }
 

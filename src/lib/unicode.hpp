@@ -10,6 +10,10 @@ namespace zarnwick::lib {
 // The White_Space property (Unicode 15).
 bool is_unicode_white_space(char32_t cp);
 
+// A letter (general category L*) or a number (N*), by GLib's Unicode tables. It stands in for the
+// Alphabetic property: rare combining marks that are Alphabetic count as neither.
+bool is_unicode_alphanumeric(char32_t cp);
+
 // Decodes one UTF-8 scalar at `pos`; nullopt for an invalid sequence (pos is left unchanged).
 std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos);
 

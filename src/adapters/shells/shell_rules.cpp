@@ -38,28 +38,12 @@ bool valid_env_name(std::string_view name) {
   return std::all_of(name.begin() + 1, name.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
-bool is_unicode_alnum(char32_t cp) {
-  switch (g_unichar_type(static_cast<gunichar>(cp))) {
-    case G_UNICODE_UPPERCASE_LETTER:
-    case G_UNICODE_LOWERCASE_LETTER:
-    case G_UNICODE_TITLECASE_LETTER:
-    case G_UNICODE_MODIFIER_LETTER:
-    case G_UNICODE_OTHER_LETTER:
-    case G_UNICODE_DECIMAL_NUMBER:
-    case G_UNICODE_LETTER_NUMBER:
-    case G_UNICODE_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool valid_alias_name(std::string_view name) {
   if (name.empty() || name[0] == '-') return false;
   auto cps = code_points(name);
   if (!cps) return false;
   return std::all_of(cps->begin(), cps->end(), [](char32_t cp) {
-    return is_unicode_alnum(cp) || std::u32string_view(U"_.+:@-").find(cp) != std::u32string_view::npos;
+    return lib::is_unicode_alphanumeric(cp) || std::u32string_view(U"_.+:@-").find(cp) != std::u32string_view::npos;
   });
 }
 

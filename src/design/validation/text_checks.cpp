@@ -68,19 +68,6 @@ bool ascii_iends_with(std::string_view text, std::string_view suffix) {
   });
 }
 
-// The Alphabetic property approximated by GLib's letters, plus the numeric categories.
-bool is_alphanumeric(char32_t cp) {
-  if (g_unichar_isalpha(static_cast<gunichar>(cp))) return true;
-  switch (g_unichar_type(static_cast<gunichar>(cp))) {
-    case G_UNICODE_DECIMAL_NUMBER:
-    case G_UNICODE_LETTER_NUMBER:
-    case G_UNICODE_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 std::size_t char_count(std::string_view text) {
@@ -120,7 +107,7 @@ bool is_builtin_logo_name(std::string_view text) {
   if (lib::trim_unicode_start(text).starts_with('-')) return false;
   if (char_count(text) > 64) return false;
   return all_scalars(text, [](char32_t cp) {
-    return is_alphanumeric(cp) || std::u32string_view(U" !()+-._").find(cp) != std::u32string_view::npos;
+    return lib::is_unicode_alphanumeric(cp) || std::u32string_view(U" !()+-._").find(cp) != std::u32string_view::npos;
   });
 }
 
