@@ -8,8 +8,15 @@
 #include <fmt/format.h>
 
 #include "lib/files.hpp"
+#include "lib/paths.hpp"
 
 namespace zarnwick::design::store {
+
+lib::Result<std::filesystem::path> designs_dir() {
+  auto data = lib::app_data_dir();
+  if (!data) return std::unexpected(data.error());
+  return *data / "designs";
+}
 
 lib::Result<void> remove_file_if_exists(const std::filesystem::path& path) {
   struct stat st {};

@@ -33,5 +33,13 @@ TEST(RemoveFileIfExists, Table) {
   EXPECT_TRUE(fs::exists(folder));
 }
 
+TEST(DesignsDir, UnderTheDataFolderWhetherOrNotItExists) {
+  test::TempHome home;
+  auto dir = designs_dir();
+  ASSERT_TRUE(dir);
+  EXPECT_EQ(*dir, home.data() / "zarnwick" / "designs");
+  EXPECT_FALSE(fs::exists(*dir));
+}
+
 }  // namespace
 }  // namespace zarnwick::design::store
