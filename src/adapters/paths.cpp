@@ -22,26 +22,6 @@ namespace {
 
 constexpr std::uintmax_t kStarshipTomlCap = 512 * 1024;
 
-// Quotes, backslash and control characters as backslash sequences.
-std::string escape_debug(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\'': out += "\\'"; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
-        else out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 fs::path resolve_path_for_comparison(const fs::path& path) {
@@ -132,15 +112,6 @@ lib::Result<std::optional<std::string>> read_starship_toml(const fs::path& path)
     return std::unexpected(AppError::io(lib::IoKind::Other, text.error().text()));
   }
   return std::optional<std::string>(std::move(*text));
-}
-
-lib::Result<void> check_slug_id(std::string_view id) {
-  bool ok = !id.empty() && id.size() <= 64;
-  for (char c : id)
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) ok = false;
-  if (ok) return {};
-  return std::unexpected(AppError::validation_failed(fmt::format(
-      fmt::runtime(lib::lang_text("Ungültige Terminal-Kennung „{}“", "Invalid terminal id '{}'")), escape_debug(id))));
 }
 
 }  // namespace zarnwick::adapters

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/app_error.hpp"
+#include "lib/text_safety.hpp"
 
 namespace zarnwick::adapters {
 
@@ -31,7 +32,7 @@ std::filesystem::path resolve_path_for_comparison(const std::filesystem::path& p
 bool path_is_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
 // The user configuration folder + "zarnwick/terminals".
 lib::Result<std::filesystem::path> terminal_overrides_dir();
-// 1 to 64 bytes of a-z, 0-9, "_" and "-", else validation_failed "Invalid terminal id '{}'".
-lib::Result<void> check_slug_id(std::string_view id);
+// The terminal id check lives in lib, below the draft store that names files after it.
+using lib::check_slug_id;
 
 }  // namespace zarnwick::adapters

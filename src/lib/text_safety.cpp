@@ -10,6 +10,27 @@
 namespace zarnwick::lib {
 namespace {
 
+// Quotes, backslash and control characters as backslash sequences.
+std::string escape_debug(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\'': out += "\\'"; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
+        else out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+
 constexpr std::array<std::string_view, 23> kShellPatterns{
     "| sh",     "|sh",     "| bash",    "|bash",      "| zsh",  "|zsh",           "| fish",  "|fish",
     "| sudo",   "|sudo",   "; rm ",     ";rm ",       "&& rm ", "|| rm ",         "; sudo ", "&& sudo ",
@@ -103,6 +124,15 @@ std::optional<Rgb> parse_hex_color(std::string_view text) {
     out[k] = static_cast<std::uint8_t>(hi * 16 + lo);
   }
   return Rgb{out[0], out[1], out[2]};
+}
+
+Result<void> check_slug_id(std::string_view id) {
+  bool ok = !id.empty() && id.size() <= 64;
+  for (char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) ok = false;
+  if (ok) return {};
+  return std::unexpected(AppError::validation_failed(fmt::format(
+      fmt::runtime(lang_text("Ungültige Terminal-Kennung „{}“", "Invalid terminal id '{}'")), escape_debug(id))));
 }
 
 }  // namespace zarnwick::lib

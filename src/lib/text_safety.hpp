@@ -23,4 +23,8 @@ struct Rgb {
 // "#rrggbb" with any number of leading "#" (also none) and white space around it.
 std::optional<Rgb> parse_hex_color(std::string_view text);
 
+// 1 to 64 bytes of a-z, 0-9, "_" and "-", else validation_failed "Invalid terminal id '{}'" /
+// "Ungültige Terminal-Kennung „{}“" with quotes, backslashes and control characters escaped.
+Result<void> check_slug_id(std::string_view id);
+
 }  // namespace zarnwick::lib

@@ -6,6 +6,7 @@
 #include "lib/unicode.hpp"
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
+#include "system/text/text.hpp"
 
 namespace zarnwick::adapters::registry {
 namespace {
@@ -113,8 +114,7 @@ AdapterRegistry build_adapter_registry(const AdapterData& data, const AdapterFac
 AdapterRegistry build_adapter_registry() { return build_adapter_registry(build_adapter_data(), adapter_factories()); }
 
 std::expected<std::string, std::string> resolve_terminal_id(const AdapterRegistry& registry, std::string_view id) {
-  std::string lowered(lib::trim_unicode(id));
-  for (char& c : lowered) c = capabilities::ascii_fold(c);
+  const std::string lowered = system::text::unicode_lower(lib::trim_unicode(id));
   if (find_terminal_adapter(registry.terminals, lowered)) return lowered;
   return std::unexpected(
       fmt::format(fmt::runtime(lib::lang_text("Unbekanntes Terminal: {}", "Unknown terminal: {}")), lowered));

@@ -83,7 +83,8 @@ AdapterData build_adapter_data();
 AdapterRegistry build_adapter_registry();
 AdapterRegistry build_adapter_registry(const AdapterData& data, const AdapterFactories& factories);
 
-// The id trimmed and lower-cased when a terminal adapter of a fresh registry has it, else
+// The id trimmed (Unicode white space) and lower-cased (full Unicode case mapping) when a
+// terminal adapter of a fresh registry has it, else
 // "Unknown terminal: {}" / "Unbekanntes Terminal: {}" with the lower-cased id.
 std::expected<std::string, std::string> resolve_terminal_id(std::string_view id);
 std::expected<std::string, std::string> resolve_terminal_id(const AdapterRegistry& registry, std::string_view id);

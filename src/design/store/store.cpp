@@ -18,6 +18,29 @@ lib::Result<std::filesystem::path> designs_dir() {
   return *data / "designs";
 }
 
+lib::Result<std::filesystem::path> design_file_path(std::string_view id) {
+  auto dir = designs_dir();
+  if (!dir) return std::unexpected(dir.error());
+  return *dir / (std::string(id) + ".json");
+}
+
+bool is_reserved_design_id(std::string_view id) {
+  return (id.size() > 2 && id.starts_with("tl-")) || id == "autosave";
+}
+
+lib::Result<void> write_design_file(const std::filesystem::path& path, const document::DesignModel& design) {
+  std::string text;
+  if (auto written = document::write_design_json(design, text); !written)
+    return std::unexpected(lib::AppError::serialisation(written.error().text()));
+  return lib::atomic_write(path, text);
+}
+
+lib::Result<platform::json::Json> parse_stored_json_value(std::string_view text) { return platform::json::parse(text); }
+
+std::expected<document::DesignModel, std::string> design_from_json_value(const platform::json::Json& value) {
+  return document::read_design_model(value);
+}
+
 lib::Result<void> remove_file_if_exists(const std::filesystem::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {

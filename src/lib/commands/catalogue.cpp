@@ -15,6 +15,8 @@
 #include "design/presets/commands.hpp"
 #include "lib/commands/language.hpp"
 #include "system/commands.hpp"
+#include "v2/draft/colors.hpp"
+#include "v2/window_details/window_details.hpp"
 
 namespace zarnwick::lib::commands {
 namespace {
@@ -149,8 +151,8 @@ constexpr CommandSpec kRows[] = {
     {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), nullptr},
     {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), nullptr},
-    {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), nullptr},
-    {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), nullptr},
+    {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
+    {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), v2::draft::v2_save_draft_cursor_color},
     {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), nullptr},
     {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), nullptr},
     {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), nullptr},
@@ -160,8 +162,8 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), nullptr},
     {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), nullptr},
     {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), nullptr},
-    {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), nullptr},
-    {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), nullptr},
+    {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
+    {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
     {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), nullptr},

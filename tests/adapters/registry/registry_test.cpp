@@ -99,6 +99,8 @@ TEST(AdapterRegistry, LookupFoldsAsciiCaseOnly) {
   EXPECT_EQ(resolve_terminal_id(r, "  Foot\t"), "foot");
   LanguageGuard de(false);
   EXPECT_EQ(resolve_terminal_id(r, "WezTerm"), std::unexpected(std::string("Unbekanntes Terminal: wezterm")));
+  // The id is lower-cased with the full Unicode mapping before the (ASCII) look-up.
+  EXPECT_EQ(resolve_terminal_id(r, "\u2003ÄRGER-ΣΩ "), std::unexpected(std::string("Unbekanntes Terminal: ärger-σω")));
 }
 
 TEST(AdapterRegistry, ConstructionDataFromTheFolders) {

@@ -1,0 +1,165 @@
+#include "design/store/draft.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "design/store/store.hpp"
+#include "lib/files.hpp"
+#include "lib/paths.hpp"
+#include "lib/rfc3339.hpp"
+#include "lib/text_safety.hpp"
+#include "lib/unicode.hpp"
+#include "logging/logging.hpp"
+#include "system/text/text.hpp"
+
+namespace zarnwick::design::store {
+namespace fs = std::filesystem;
+using document::DesignModel;
+using lib::AppError;
+
+namespace {
+
+const platform::json::Json* target_marker(const DesignModel& draft) {
+  auto it = draft.extra.find(std::string(kTargetTerminalKey));
+  if (it == draft.extra.end() || !it->second.is_string()) return nullptr;
+  return &it->second;
+}
+
+// Moves the entry to a free name; EEXIST means that name is taken.
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a new link cannot replace anything either.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) return errno;
+  return 0;
+}
+
+// A damaged draft is kept beside itself for the user instead of being deleted.
+lib::Result<fs::path> set_aside(const fs::path& path) {
+  const std::string base = path.string() + ".corrupt-" + lib::format_rfc3339_seconds(lib::now_utc());
+  for (int n = 1; n <= 100; ++n) {
+    const fs::path aside = n == 1 ? fs::path(base) : fs::path(fmt::format("{}-{}", base, n));
+    const int err = rename_no_replace(path, aside);
+    if (err == EEXIST) continue;
+    if (err != 0) return std::unexpected(AppError::from_errno(err));
+    if (auto flushed = lib::fsync_folder(path.parent_path()); !flushed) return std::unexpected(flushed.error());
+    return aside;
+  }
+  return std::unexpected(AppError::from_errno(EEXIST));
+}
+
+lib::Result<std::optional<DesignModel>> discard_corrupt(const fs::path& path, std::string_view message) {
+  auto aside = set_aside(path);
+  if (!aside) return std::unexpected(aside.error());
+  ZW_LOG_WARN(kLogTarget, "Autosave draft at {} is corrupted and was set aside as {}: {}", path.string(),
+              aside->string(), message);
+  return std::nullopt;
+}
+
+}  // namespace
+
+lib::Result<fs::path> autosave_draft_path() {
+  auto data = lib::app_data_dir();
+  if (!data) return std::unexpected(data.error());
+  return *data / "autosave_draft.json";
+}
+
+lib::Result<fs::path> terminal_draft_path(std::string_view terminal_id) {
+  if (auto ok = lib::check_slug_id(terminal_id); !ok) return std::unexpected(ok.error());
+  auto data = lib::app_data_dir();
+  if (!data) return std::unexpected(data.error());
+  return *data / "drafts" / (std::string(terminal_id) + ".json");
+}
+
+lib::Result<void> save_draft(const DesignModel& draft) {
+  auto path = autosave_draft_path();
+  if (!path) return std::unexpected(path.error());
+  if (auto written = write_design_file(*path, draft); !written) return written;
+
+  const platform::json::Json* marker = target_marker(draft);
+  if (marker == nullptr) return {};
+  std::string id(lib::trim_unicode(marker->get_ref<const std::string&>()));
+  if (id.empty()) return {};
+  for (char& c : id) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return {};
+  }
+  auto parked = terminal_draft_path(id);
+  if (!parked) return std::unexpected(parked.error());
+  if (auto written = write_design_file(*parked, draft); !written)
+    ZW_LOG_WARN(kLogTarget, "Per-terminal autosave draft for '{}' failed: {}", id,
+                lib::describe_app_error(written.error()));
+  return {};
+}
+
+lib::Result<std::optional<DesignModel>> load_autosave_draft(const fs::path& path) {
+  auto text = lib::read_file_capped(path, kDraftFileCap);
+  if (!text) {
+    if (text.error().is_io(lib::IoKind::NotFound)) return std::nullopt;
+    return std::unexpected(text.error());
+  }
+  auto value = parse_stored_json_value(*text);
+  if (!value) return discard_corrupt(path, value.error().text());
+  if (auto version = document::check_design_schema_version(*value); !version)
+    return std::unexpected(version.error());
+  auto design = design_from_json_value(*value);
+  if (design) return std::optional<DesignModel>(std::move(*design));
+  if (design.error().find("unknown variant") != std::string::npos)
+    return std::unexpected(AppError::unsupported_version(fmt::format(
+        fmt::runtime(lib::lang_text("Der automatisch gespeicherte Entwurf in {} nutzt eine Funktion aus einer "
+                                    "neueren Zarnwick-Version: {}",
+                                    "Autosave draft at {} uses a feature from a newer Zarnwick version: {}")),
+        path.string(), design.error())));
+  return discard_corrupt(path, design.error());
+}
+
+lib::Result<std::optional<DesignModel>> current_draft() {
+  auto path = autosave_draft_path();
+  if (!path) return std::unexpected(path.error());
+  return load_autosave_draft(*path);
+}
+
+lib::Result<std::optional<DesignModel>> load_terminal_draft(std::string_view terminal_id) {
+  auto path = terminal_draft_path(terminal_id);
+  if (!path) return std::unexpected(path.error());
+  return load_autosave_draft(*path);
+}
+
+lib::Result<void> store_terminal_draft(std::string_view terminal_id, const DesignModel& draft) {
+  auto path = terminal_draft_path(terminal_id);
+  if (!path) return std::unexpected(path.error());
+  return write_design_file(*path, draft);
+}
+
+std::optional<std::string> draft_target_terminal(const DesignModel& draft) {
+  const platform::json::Json* marker = target_marker(draft);
+  if (marker == nullptr) return std::nullopt;
+  return system::text::unicode_lower(lib::trim_unicode(marker->get_ref<const std::string&>()));
+}
+
+std::expected<DesignModel, std::string> load_draft_for_target_terminal(std::string_view terminal_id) {
+  auto current = current_draft();
+  if (!current) return std::unexpected(lib::describe_app_error(current.error()));
+  if (*current) {
+    const auto target = draft_target_terminal(**current);
+    if (!target || *target == terminal_id) return std::move(**current);
+  }
+  auto parked = load_terminal_draft(terminal_id);
+  if (!parked) return std::unexpected(lib::describe_app_error(parked.error()));
+  if (*parked) return std::move(**parked);
+  current = current_draft();
+  if (!current) return std::unexpected(lib::describe_app_error(current.error()));
+  if (*current) return std::move(**current);
+  return std::unexpected(lib::lang_text(
+      "Kein gespeicherter Entwurf gefunden. Bitte wähle zuerst ein Design aus der Galerie oder übernimm den "
+      "aktuellen Systemstand in den Entwurf.",
+      "No saved draft found. Please pick a design from the gallery first or take the current system state into "
+      "the draft."));
+}
+
+}  // namespace zarnwick::design::store

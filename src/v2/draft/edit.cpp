@@ -1,0 +1,31 @@
+#include "v2/draft/edit.hpp"
+
+#include "design/presets/builtin.hpp"
+#include "lib/app_error.hpp"
+#include "v2/mod/live_prompt.hpp"
+
+namespace zarnwick::v2::draft {
+
+std::expected<DesignModel, std::string> load_draft_or_default() {
+  auto current = design::store::current_draft();
+  if (!current) return std::unexpected(lib::describe_app_error(current.error()));
+  if (*current) return std::move(**current);
+
+  auto presets = design::presets::builtin_presets();
+  if (presets.empty())
+    return std::unexpected(lib::lang_text("Kein Standard-Preset vorhanden", "No default preset available"));
+  DesignModel draft = std::move(presets.front().design);
+  auto live = mod::read_live_starship_prompt();
+  draft.global.prompt.layout = live ? std::move(live->layout) : std::nullopt;
+  draft.global.palette.roles.erase(design::model::PaletteRole::Accent);
+  const DesignModel empty = design::document::new_empty_design("", "");
+  draft.global.fastfetch = empty.global.fastfetch;
+  draft.global.logo = empty.global.logo;
+  draft.global.transparency.opacity.reset();
+  draft.global.transparency.blur.reset();
+  draft.global.cursor.blink.reset();
+  draft.global.cursor.trail_enabled.reset();
+  return draft;
+}
+
+}  // namespace zarnwick::v2::draft
