@@ -1,0 +1,110 @@
+// Edit sequences of several processes and threads never lose an update, and a save killed at
+// any moment leaves each draft file holding one whole version.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "design/store/draft.hpp"
+#include "lib/files.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::v2::draft {
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t spawn(std::vector<std::string> args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ZW_DRAFT_CHILD));
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(ZW_DRAFT_CHILD, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int wait_exit(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(DraftEditSequence, TwoProcessesWithTwoThreadsEachLoseNoUpdate) {
+  test::TempHome home;
+  auto start = design::document::new_empty_design("shared", "Shared");
+  start.extra[std::string(design::store::kTargetTerminalKey)] = "kitty";
+  ASSERT_TRUE(design::store::save_draft(start));
+
+  const pid_t first = spawn({"append", "p1", "2", "200"});
+  const pid_t second = spawn({"append", "p2", "2", "200"});
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(wait_exit(first), 0);
+  EXPECT_EQ(wait_exit(second), 0);
+
+  auto current = design::store::current_draft();
+  ASSERT_TRUE(current && *current);
+  const auto& list = (*current)->extra.at("test_entries");
+  ASSERT_TRUE(list.is_array());
+  std::set<std::string> entries;
+  for (const auto& e : list) entries.insert(e.get<std::string>());
+  EXPECT_EQ(list.size(), 800u);
+  EXPECT_EQ(entries.size(), 800u);
+  const fs::path data = home.data() / "zarnwick";
+  EXPECT_EQ(test::read_file(data / "autosave_draft.json"), test::read_file(data / "drafts" / "kitty.json"));
+}
+
+TEST(DraftSaveCrash, KilledSaverLeavesWholeVersions) {
+  test::TempHome home;
+  const fs::path data = home.data() / "zarnwick";
+  const fs::path files[] = {data / "autosave_draft.json", data / "drafts" / "kitty.json"};
+  auto version = [](char which) {
+    auto d = design::document::new_empty_design(std::string(1, which), std::string("Version ") + which);
+    d.description = std::string(200'000, which);
+    d.extra[std::string(design::store::kTargetTerminalKey)] = "kitty";
+    std::string text;
+    EXPECT_TRUE(design::document::write_design_json(d, text));
+    return text;
+  };
+  const std::set<std::string> whole = {version('a'), version('b')};
+
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<int> delay_us(0, 20000);
+  const int rounds = 200;
+  for (int round = 0; round < rounds; ++round) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execl(ZW_DRAFT_CHILD, ZW_DRAFT_CHILD, "alternate", fd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char c;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1) << "saver ended early in round " << round;
+    ::close(fds[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_EQ(wait_exit(pid), 128 + SIGKILL) << "round " << round;
+    for (const fs::path& f : files) {
+      auto bytes = lib::read_file_capped(f, 1 << 24);
+      ASSERT_TRUE(bytes) << f << " round " << round;
+      ASSERT_TRUE(whole.count(*bytes)) << f << " holds a partial or mixed version after round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarnwick::v2::draft
