@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -64,18 +65,20 @@ TEST(DraftEditSequence, TwoProcessesWithTwoThreadsEachLoseNoUpdate) {
   EXPECT_EQ(test::read_file(data / "autosave_draft.json"), test::read_file(data / "drafts" / "kitty.json"));
 }
 
+// The stored text of the child's draft "a" or "b".
+std::string version(char which) {
+  auto d = design::document::new_empty_design(std::string(1, which), std::string("Version ") + which);
+  d.description = std::string(200'000, which);
+  d.extra[std::string(design::store::kTargetTerminalKey)] = "kitty";
+  std::string text;
+  EXPECT_TRUE(design::document::write_design_json(d, text));
+  return text;
+}
+
 TEST(DraftSaveCrash, KilledSaverLeavesWholeVersions) {
   test::TempHome home;
   const fs::path data = home.data() / "zarnwick";
   const fs::path files[] = {data / "autosave_draft.json", data / "drafts" / "kitty.json"};
-  auto version = [](char which) {
-    auto d = design::document::new_empty_design(std::string(1, which), std::string("Version ") + which);
-    d.description = std::string(200'000, which);
-    d.extra[std::string(design::store::kTargetTerminalKey)] = "kitty";
-    std::string text;
-    EXPECT_TRUE(design::document::write_design_json(d, text));
-    return text;
-  };
   const std::set<std::string> whole = {version('a'), version('b')};
 
   std::mt19937 rng(std::random_device{}());
@@ -104,6 +107,40 @@ TEST(DraftSaveCrash, KilledSaverLeavesWholeVersions) {
       ASSERT_TRUE(whole.count(*bytes)) << f << " holds a partial or mixed version after round " << round;
     }
   }
+}
+
+// A save killed at each of its durable steps in turn (every write, flush and rename): each file
+// is wholly old or wholly new, and the save that runs through leaves both new.
+TEST(DraftSaveCrash, KilledAtEachDurableStep) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  test::TempHome home;
+  const fs::path data = home.data() / "zarnwick";
+  const fs::path files[] = {data / "autosave_draft.json", data / "drafts" / "kitty.json"};
+  const std::string old_text = version('a'), new_text = version('b');
+  int kills = 0;
+  for (std::string syscall : {"write", "fsync", "fdatasync", "rename", "renameat", "renameat2", "mkdir"}) {
+    for (int n = 1; n < 100; ++n) {
+      ASSERT_EQ(wait_exit(spawn({"once", "a"})), 0);
+      // LeakSanitizer cannot run under ptrace.
+      const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=" + syscall +
+                              " -e inject=" + syscall + ":signal=KILL:when=" + std::to_string(n) + " " ZW_DRAFT_CHILD
+                              " once b >/dev/null 2>&1";
+      const int status = std::system(cmd.c_str());
+      for (const fs::path& f : files) {
+        auto bytes = lib::read_file_capped(f, 1 << 24);
+        ASSERT_TRUE(bytes) << f << " after " << syscall << " #" << n;
+        ASSERT_TRUE(*bytes == old_text || *bytes == new_text) << f << " after " << syscall << " #" << n;
+      }
+      if (status == 0) {  // the save ran through: nothing left to kill for this call
+        for (const fs::path& f : files) EXPECT_EQ(test::read_file(f), new_text);
+        break;
+      }
+      ++kills;
+    }
+  }
+  EXPECT_GE(kills, 8) << "two files, each at least written, flushed, renamed and its folder flushed";
+  EXPECT_LT(kills, 60) << "the kills did not end the saver";
+  std::cout << "[ info ] save killed at " << kills << " durable steps\n";
 }
 
 }  // namespace

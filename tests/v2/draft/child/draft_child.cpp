@@ -4,6 +4,7 @@
 //   draft_child alternate <ready-fd>               saves the drafts "a" and "b" in turn until
 //                                                   killed; writes one byte to ready-fd after
 //                                                   the first save
+//   draft_child once <a|b>                         saves that draft once
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "append" && argc == 5) return append(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (mode == "alternate" && argc == 3) return alternate(std::atoi(argv[2]));
-  std::fprintf(stderr, "usage: draft_child append <label> <threads> <edits> | alternate <ready-fd>\n");
+  if (mode == "once" && argc == 3) return design::store::save_draft(version(argv[2])) ? 0 : 2;
+  std::fprintf(stderr, "usage: draft_child append <label> <threads> <edits> | alternate <ready-fd> | once <a|b>\n");
   return 64;
 }
