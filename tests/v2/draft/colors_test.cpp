@@ -245,28 +245,45 @@ TEST_F(DraftColors, CursorColour) {
 }
 
 TEST_F(DraftColors, NewerDraftMakesEveryCommandFailAndStays) {
-  const std::string newer = R"({"schema_version": 2, "global": {"cursor": {"shape": "hexagon"}}})";
-  home_.write(".local/share/zarnwick/autosave_draft.json", newer);
-  const std::string message =
-      "!Unsupported version: Design schema version 2 is newer than supported version 1. Please update Zarnwick.";
-  zarnwick::test::LanguageScope en(true);
-  EXPECT_EQ(run("v2_save_draft_colors", {{"terminalId", "kitty"}, {"bgHex", "#000000"}}), Json(message));
-  EXPECT_EQ(run("v2_save_draft_cursor_color", {{"terminalId", "kitty"}, {"hex", "#000000"}}), Json(message));
-  EXPECT_EQ(run("v2_save_draft_transparency", {{"opacity", 0.5}}), Json(message));
-  EXPECT_EQ(run("v2_save_draft_window_details", {{"terminalId", "kitty"}, {"padding", 4}}), Json(message));
-  EXPECT_EQ(autosave_text(), newer);
-
-  // An unknown cursor shape in a version-1 draft is a feature of a newer version too.
+  // A newer schema version, and an enumeration name (a cursor shape) this version does not know.
   auto d = design::document::new_empty_design("x", "X");
-  std::string text;
-  ASSERT_TRUE(design::document::write_design_json(d, text));
-  text.replace(text.find("\"shape\": null"), 13, "\"shape\": \"hexagon\"");
-  home_.write(".local/share/zarnwick/autosave_draft.json", text);
-  const Json reply = run("v2_save_draft_colors", {{"terminalId", "kitty"}, {"bgHex", "#000000"}});
-  EXPECT_THAT(reply.get<std::string>(),
-              ::testing::StartsWith("!Unsupported version: Autosave draft at " + autosave().string() +
-                                    " uses a feature from a newer Zarnwick version: unknown variant `hexagon`"));
-  EXPECT_EQ(autosave_text(), text);
+  std::string unknown_shape;
+  ASSERT_TRUE(design::document::write_design_json(d, unknown_shape));
+  unknown_shape.replace(unknown_shape.find("\"shape\": null"), 13, "\"shape\": \"hexagon\"");
+  struct Case {
+    std::string bytes, english, german;
+  };
+  const std::string path = autosave().string();
+  const Case cases[] = {
+      {R"({"schema_version": 2, "global": {"cursor": {"shape": "hexagon"}}})",
+       "Unsupported version: Design schema version 2 is newer than supported version 1. Please update Zarnwick.",
+       "Unsupported version: Die Version 2 des Design-Formats ist neuer als die unterstützte Version 1. Bitte "
+       "aktualisiere Zarnwick."},
+      {unknown_shape,
+       "Unsupported version: Autosave draft at " + path + " uses a feature from a newer Zarnwick version: unknown variant `hexagon`",
+       "Unsupported version: Der automatisch gespeicherte Entwurf in " + path +
+           " nutzt eine Funktion aus einer neueren Zarnwick-Version: unknown variant `hexagon`"},
+  };
+  const std::pair<std::string, Json> commands[] = {
+      {"v2_save_draft_colors", {{"terminalId", "kitty"}, {"bgHex", "#000000"}}},
+      {"v2_save_draft_cursor_color", {{"terminalId", "kitty"}, {"hex", "#000000"}}},
+      {"v2_save_draft_transparency", {{"opacity", 0.5}}},
+      {"v2_save_draft_window_details", {{"terminalId", "kitty"}, {"padding", 4}}},
+  };
+  for (const Case& c : cases) {
+    home_.write(".local/share/zarnwick/autosave_draft.json", c.bytes);
+    for (bool english : {true, false}) {
+      zarnwick::test::LanguageScope lang(english);
+      for (const auto& [name, args] : commands) {
+        SCOPED_TRACE(name);
+        const Json reply = run(name, args);
+        ASSERT_TRUE(reply.is_string());
+        EXPECT_EQ(reply.get<std::string>().substr(0, 1 + (english ? c.english : c.german).size()),
+                  "!" + (english ? c.english : c.german));
+      }
+    }
+    EXPECT_EQ(autosave_text(), c.bytes);
+  }
 }
 
 TEST_F(DraftColors, CorruptDraftIsSetAsideAndTheEditStartsFromTheDefault) {
