@@ -79,7 +79,10 @@ lib::Result<fs::path> terminal_draft_path(std::string_view terminal_id) {
 lib::Result<void> save_draft(const DesignModel& draft) {
   auto path = autosave_draft_path();
   if (!path) return std::unexpected(path.error());
-  if (auto written = write_design_file(*path, draft); !written) return written;
+  // Serialised once: both copies get the same bytes.
+  auto text = design_file_text(draft);
+  if (!text) return std::unexpected(text.error());
+  if (auto written = lib::atomic_write(*path, *text); !written) return written;
 
   const platform::json::Json* marker = target_marker(draft);
   if (marker == nullptr) return {};
@@ -91,7 +94,7 @@ lib::Result<void> save_draft(const DesignModel& draft) {
   }
   auto parked = terminal_draft_path(id);
   if (!parked) return std::unexpected(parked.error());
-  if (auto written = write_design_file(*parked, draft); !written)
+  if (auto written = lib::atomic_write(*parked, *text); !written)
     ZW_LOG_WARN(kLogTarget, "Per-terminal autosave draft for '{}' failed: {}", id,
                 lib::describe_app_error(written.error()));
   return {};

@@ -28,11 +28,17 @@ bool is_reserved_design_id(std::string_view id) {
   return (id.size() > 2 && id.starts_with("tl-")) || id == "autosave";
 }
 
-lib::Result<void> write_design_file(const std::filesystem::path& path, const document::DesignModel& design) {
+lib::Result<std::string> design_file_text(const document::DesignModel& design) {
   std::string text;
   if (auto written = document::write_design_json(design, text); !written)
     return std::unexpected(lib::AppError::serialisation(written.error().text()));
-  return lib::atomic_write(path, text);
+  return text;
+}
+
+lib::Result<void> write_design_file(const std::filesystem::path& path, const document::DesignModel& design) {
+  auto text = design_file_text(design);
+  if (!text) return std::unexpected(text.error());
+  return lib::atomic_write(path, *text);
 }
 
 lib::Result<platform::json::Json> parse_stored_json_value(std::string_view text) { return platform::json::parse(text); }

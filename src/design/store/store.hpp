@@ -29,6 +29,8 @@ bool is_reserved_design_id(std::string_view id);
 // own: a new file gets 0600, a replaced one keeps its mode. A design that cannot be written
 // is the JSON error (serialisation) carrying the writer's message.
 lib::Result<void> write_design_file(const std::filesystem::path& path, const document::DesignModel& design);
+// The bytes write_design_file writes, for a caller that writes them to several files.
+lib::Result<std::string> design_file_text(const document::DesignModel& design);
 
 // The whole text as one JSON value; anything but white space after it is refused.
 lib::Result<platform::json::Json> parse_stored_json_value(std::string_view text);
