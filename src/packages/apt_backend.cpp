@@ -32,7 +32,7 @@ std::vector<std::string> AptBackend::query_args(std::string_view name) const {
   return {"-W", std::string(kDpkgQueryFormat), "--", std::string(name)};
 }
 
-InstalledAnswer AptBackend::parse_query(std::string_view stdout_text) const {
+InstalledAnswer parse_dpkg_query_output(std::string_view stdout_text) {
   auto first = stdout_text.substr(0, stdout_text.find('\n'));
   if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
   auto words = system::text::split_white(first);

@@ -13,6 +13,10 @@ bool is_valid_apt_package_name(std::string_view name);
 // dpkg-query's format argument: status word, a blank, the version, a line feed.
 inline constexpr std::string_view kDpkgQueryFormat = "-f=${db:Status-Status} ${Version}\n";
 
+// dpkg-query's first output line: installed exactly when its first word is "installed"; the
+// second word, when present, is the version.
+InstalledAnswer parse_dpkg_query_output(std::string_view stdout_text);
+
 class AptBackend final : public ManagedPackageBackend {
  public:
   explicit AptBackend(std::filesystem::path store_path, BackendEnvironment environment = {})
@@ -30,7 +34,9 @@ class AptBackend final : public ManagedPackageBackend {
   std::string change_program() const override { return "apt-get"; }
   std::string query_program() const override { return "dpkg-query"; }
   std::vector<std::string> query_args(std::string_view name) const override;
-  InstalledAnswer parse_query(std::string_view stdout_text) const override;
+  InstalledAnswer parse_query(std::string_view stdout_text) const override {
+    return parse_dpkg_query_output(stdout_text);
+  }
   std::vector<std::string> install_args() const override { return {"install", "-y"}; }
   std::vector<std::string> removal_args() const override { return {"remove", "-y"}; }
   std::string install_summary(std::string_view names) const override;

@@ -62,7 +62,11 @@ lib::Result<PackageStore> load_package_store(const std::filesystem::path& path) 
   auto bytes = lib::read_file_capped(path, kPackageStoreCap);
   if (!bytes) return lib::Unexpected(bytes.error());
   if (bytes->empty()) return PackageStore{};
-  auto store = jr::read_text<PackageStore>(*bytes, read_store);
+  return parse_package_store(*bytes);
+}
+
+lib::Result<PackageStore> parse_package_store(std::string_view text) {
+  auto store = jr::read_text<PackageStore>(text, read_store);
   if (!store) return lib::Unexpected(AppError::serialisation(store.error()));
   return std::move(*store);
 }
@@ -83,13 +87,17 @@ std::string package_records_compact_json(const std::vector<PackageMetadataRecord
   return platform::json::write_compact(list);
 }
 
-lib::Result<void> save_package_store(const std::filesystem::path& path,
-                                     const std::vector<PackageMetadataRecord>& records) {
+std::string package_store_text(const std::vector<PackageMetadataRecord>& records) {
   Json list = Json::array();
   for (const auto& r : records) list.push_back(package_record_to_json(r));
   Json doc = Json::object();
   doc["packages"] = std::move(list);
-  return lib::atomic_write(path, platform::json::write_pretty(doc));
+  return platform::json::write_pretty(doc);
+}
+
+lib::Result<void> save_package_store(const std::filesystem::path& path,
+                                     const std::vector<PackageMetadataRecord>& records) {
+  return lib::atomic_write(path, package_store_text(records));
 }
 
 bool store_has_package(const std::vector<PackageMetadataRecord>& records, std::string_view name) {

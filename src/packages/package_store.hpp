@@ -34,7 +34,11 @@ struct PackageStore {
 // A missing file is an empty store. A link, a non-regular file or one over 1 MiB is refused;
 // a malformed document is a Serialisation error and stays untouched.
 lib::Result<PackageStore> load_package_store(const std::filesystem::path& path);
-// Pretty JSON through atomic_write; an existing file keeps its mode.
+// The document's text: a Serialisation error for malformed JSON or a wrong shape.
+lib::Result<PackageStore> parse_package_store(std::string_view text);
+// Two-space pretty JSON, no line feed after the closing brace.
+std::string package_store_text(const std::vector<PackageMetadataRecord>& records);
+// package_store_text through atomic_write; an existing file keeps its mode.
 lib::Result<void> save_package_store(const std::filesystem::path& path,
                                      const std::vector<PackageMetadataRecord>& records);
 

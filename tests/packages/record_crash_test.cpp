@@ -1,37 +1,18 @@
 // A process recording installations, killed with SIGKILL at random moments, always leaves a
 // record file that reads back as one of the states it wrote.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "packages/package_store.hpp"
 #include "record_generations.hpp"
+#include "support/crash_child.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::packages {
 namespace {
 namespace fs = std::filesystem;
-
-pid_t start_recorder(const fs::path& store, int& ready_read) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    ::execl(ZW_RECORD_CHILD, ZW_RECORD_CHILD, store.c_str(), fd.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  ready_read = fds[0];
-  return pid;
-}
 
 // A state the recorder writes: names in the order first recorded, each either confirmed with
 // a version "1.<g>" or unconfirmed without one (a recording cut short by a kill stays so).
@@ -59,16 +40,9 @@ TEST(PackageRecordCrash, KilledRecorderLeavesAWrittenState) {
     std::error_code ec;
     if (round % 10 == 0) fs::remove(store, ec);
     int ready = -1;
-    const pid_t pid = start_recorder(store, ready);
+    const pid_t pid = test::start_reporting_child(ZW_RECORD_CHILD, {store.string()}, ready);
     ASSERT_GT(pid, 0);
-    char c;
-    ASSERT_EQ(::read(ready, &c, 1), 1) << "recorder ended early in round " << round;
-    ::close(ready);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "recorder failed in round " << round;
+    ASSERT_TRUE(test::kill_when_under_way(pid, ready, std::chrono::microseconds(delay_us(rng)))) << "round " << round;
 
     auto loaded = load_package_store(store);
     ASSERT_TRUE(loaded.has_value()) << "round " << round << ": " << lib::describe_app_error(loaded.error());
