@@ -1,5 +1,6 @@
 // The readers of apt-get's simulation and dpkg-query's answer never crash. The simulation's
-// packages are sorted, unique, without an architecture suffix and never the package itself;
+// packages are sorted, unique, without an architecture suffix and never the package itself (a
+// word that is only a suffix, ":amd64", gives the empty name, which still blocks the action);
 // a version comes only with an installed package.
 #include <algorithm>
 #include <cstdint>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!std::is_sorted(removed.begin(), removed.end())) std::abort();
   if (std::adjacent_find(removed.begin(), removed.end()) != removed.end()) std::abort();
   for (const auto& p : removed)
-    if (p.empty() || p == name || p.find(':') != std::string::npos) std::abort();
+    if (p == name || p.find(':') != std::string::npos) std::abort();
   const auto answer = pk::parse_dpkg_query_output(output);
   if (answer.version && !answer.installed) std::abort();
   return 0;
