@@ -34,6 +34,14 @@ std::string read_file(const fs::path& p) {
   return ss.str();
 }
 
+fs::path install_stand_ins(const fs::path& folder, std::initializer_list<std::string_view> names) {
+  fs::create_directories(folder);
+  fs::copy_file(fakes_bin() / ".fake-common.sh", folder / ".fake-common.sh", fs::copy_options::overwrite_existing);
+  for (auto name : names)
+    fs::copy_file(fakes_bin() / name, folder / name, fs::copy_options::overwrite_existing);
+  return folder;
+}
+
 TempHome::TempHome() {
   std::string tmpl = (fs::temp_directory_path() / "zw-home-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

@@ -2,9 +2,11 @@
 // A throw-away HOME with the XDG folders inside it, and the stand-ins of tests/fakes/bin first
 // on PATH. Every test that touches files uses one; nothing reaches the real home folder.
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zarnwick::test {
 
@@ -33,6 +35,11 @@ class TempHome {
   std::filesystem::path root_, home_, fake_log_;
   std::map<std::string, std::optional<std::string>> saved_;
 };
+
+// Copies the named stand-ins of tests/fakes/bin (and their shared helper) into `folder`, which
+// is created: a folder of programs a test can hand out as the system folders or as PATH.
+std::filesystem::path install_stand_ins(const std::filesystem::path& folder,
+                                        std::initializer_list<std::string_view> names);
 
 // Source folder of the project (from ZW_SOURCE_DIR, set by CTest).
 std::filesystem::path source_dir();

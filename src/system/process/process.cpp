@@ -56,36 +56,6 @@ std::string join(const std::vector<std::string_view>& parts, char sep) {
   return out;
 }
 
-// One pipe's reader. The state is shared with the reader thread, which may outlive the call
-// after a time-out (a grandchild can keep the pipe open): the thread owns its share.
-struct PipeBuffer {
-  std::mutex mutex;
-  std::condition_variable cv;
-  std::string data;
-  bool truncated = false;
-  bool done = false;
-};
-
-void read_pipe(int fd, std::shared_ptr<PipeBuffer> buf, std::size_t cap, std::size_t chunk) {
-  std::vector<char> block(chunk);
-  while (true) {
-    ssize_t n = ::read(fd, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    std::lock_guard lock(buf->mutex);
-    std::size_t room = cap > buf->data.size() ? cap - buf->data.size() : 0;
-    std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(n));
-    buf->data.append(block.data(), take);
-    if (take < static_cast<std::size_t>(n)) buf->truncated = true;  // keep draining
-  }
-  ::close(fd);
-  {
-    std::lock_guard lock(buf->mutex);
-    buf->done = true;
-  }
-  buf->cv.notify_all();
-}
-
 struct RawOutput {
   std::string out, err;
   bool out_truncated = false;
@@ -115,19 +85,16 @@ std::expected<RawOutput, RunFailure> collect(ChildCommand command, const Collect
   auto started = spawn_child(command);
   if (!started) return std::unexpected(StartFailure{started.error()});
 
-  auto out_buf = std::make_shared<PipeBuffer>();
-  auto err_buf = std::make_shared<PipeBuffer>();
-  int fds[2] = {started->stdout_fd, started->stderr_fd};
-  std::shared_ptr<PipeBuffer> bufs[2] = {out_buf, err_buf};
-  std::size_t caps[2] = {limits.stdout_cap, limits.stderr_cap};
-  for (int i = 0; i < 2; ++i) {
-    try {
-      std::thread(read_pipe, fds[i], bufs[i], caps[i], limits.chunk).detach();
-    } catch (const std::exception& e) {
-      for (int j = i; j < 2; ++j) ::close(fds[j]);
-      kill_and_reap(started->pid);
-      return std::unexpected(StartFailure{fmt::format("cannot start an output reader: {}", e.what())});
-    }
+  auto out_buf = start_pipe_capture(started->stdout_fd, limits.stdout_cap, limits.chunk);
+  if (!out_buf) {
+    ::close(started->stderr_fd);
+    kill_and_reap(started->pid);
+    return std::unexpected(StartFailure{"cannot start an output reader: " + out_buf.error()});
+  }
+  auto err_buf = start_pipe_capture(started->stderr_fd, limits.stderr_cap, limits.chunk);
+  if (!err_buf) {
+    kill_and_reap(started->pid);
+    return std::unexpected(StartFailure{"cannot start an output reader: " + err_buf.error()});
   }
 
   const auto start = Clock::now();
@@ -151,19 +118,11 @@ std::expected<RawOutput, RunFailure> collect(ChildCommand command, const Collect
   const auto hand_over = Clock::now() + std::chrono::seconds(1);
   RawOutput raw;
   raw.status = status;
-  for (auto* b : {out_buf.get(), err_buf.get()}) {
-    std::unique_lock lock(b->mutex);
-    b->cv.wait_until(lock, hand_over, [&] { return b->done; });
-  }
-  {
-    std::lock_guard lock(out_buf->mutex);
-    raw.out = out_buf->data;
-    raw.out_truncated = out_buf->truncated;
-  }
-  {
-    std::lock_guard lock(err_buf->mutex);
-    raw.err = err_buf->data;
-  }
+  for (const auto& b : {*out_buf, *err_buf}) b->wait_until(hand_over);
+  auto out = (*out_buf)->snapshot();
+  raw.out = std::move(out.data);
+  raw.out_truncated = out.truncated;
+  raw.err = (*err_buf)->snapshot().data;
   return raw;
 }
 
@@ -199,6 +158,56 @@ std::optional<std::string> find_executable(std::string_view name) {
     if (is_executable_file(candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+// ---- output capture ---------------------------------------------------------------------
+
+bool PipeCapture::wait_until(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return cv_.wait_until(lock, deadline, [&] { return done_; });
+}
+
+void PipeCapture::wait() {
+  std::unique_lock lock(mutex_);
+  cv_.wait(lock, [&] { return done_; });
+}
+
+PipeCapture::Snapshot PipeCapture::snapshot() {
+  std::lock_guard lock(mutex_);
+  return {data_, truncated_, done_};
+}
+
+void PipeCapture::read_all(int fd, std::size_t chunk) {
+  std::vector<char> block(chunk);
+  while (true) {
+    ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::lock_guard lock(mutex_);
+    std::size_t room = cap_ > data_.size() ? cap_ - data_.size() : 0;
+    std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(n));
+    data_.append(block.data(), take);
+    if (take < static_cast<std::size_t>(n)) truncated_ = true;  // keep draining
+  }
+  ::close(fd);
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  cv_.notify_all();
+}
+
+std::expected<std::shared_ptr<PipeCapture>, std::string> start_pipe_capture(int fd, std::size_t cap,
+                                                                            std::size_t chunk) {
+  auto capture = std::make_shared<PipeCapture>(cap);
+  try {
+    // The thread owns its share: it may outlive the caller when a grandchild keeps the pipe open.
+    std::thread([capture, fd, chunk] { capture->read_all(fd, chunk); }).detach();
+  } catch (const std::exception& e) {
+    ::close(fd);
+    return std::unexpected(std::string(e.what()));
+  }
+  return capture;
 }
 
 // ---- environment ------------------------------------------------------------------------

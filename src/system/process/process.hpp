@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <condition_variable>
 #include <expected>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +75,38 @@ std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child);
 
 // Blocks until the child ends (retrying on EINTR) and returns its wait status, or the errno.
 std::expected<int, int> wait_child(pid_t pid);
+
+// ---- output capture ---------------------------------------------------------------------
+
+// What a reader thread took from one pipe: the first `cap` bytes. The reader goes on to end of
+// file and drops the rest, so the writer never gets SIGPIPE for output nobody keeps.
+class PipeCapture {
+ public:
+  explicit PipeCapture(std::size_t cap) : cap_(cap) {}
+  struct Snapshot {
+    std::string data;
+    bool truncated = false;  // bytes beyond the cap were dropped
+    bool done = false;       // the reader reached end of file (or a read error) and closed the pipe
+  };
+  // True when the reader finished before the deadline.
+  bool wait_until(std::chrono::steady_clock::time_point deadline);
+  void wait();
+  Snapshot snapshot();
+  // The reader's work: reads fd in blocks of `chunk` bytes to its end, then closes it.
+  void read_all(int fd, std::size_t chunk);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::size_t cap_;
+  std::string data_;
+  bool truncated_ = false;
+  bool done_ = false;
+};
+
+// Starts a detached reader thread that owns fd (closed also when the thread cannot start).
+std::expected<std::shared_ptr<PipeCapture>, std::string> start_pipe_capture(int fd, std::size_t cap,
+                                                                            std::size_t chunk);
 
 // ---- the two runners --------------------------------------------------------------------
 

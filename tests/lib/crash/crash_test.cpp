@@ -1,37 +1,18 @@
 // A writer killed with SIGKILL at random moments leaves its target holding one whole
 // generation, never a mix, a short file or nothing.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "generation.hpp"
 #include "lib/files.hpp"
+#include "support/crash_child.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::lib {
 namespace {
 namespace fs = std::filesystem;
-
-pid_t start_writer(const fs::path& target, int& ready_read) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    ::execl(ZW_WRITER_CHILD, ZW_WRITER_CHILD, "loop", target.c_str(), fd.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  ready_read = fds[0];
-  return pid;
-}
 
 TEST(AtomicWriteCrash, KilledWriterLeavesOldOrNewContent) {
   test::TempHome home;
@@ -43,17 +24,10 @@ TEST(AtomicWriteCrash, KilledWriterLeavesOldOrNewContent) {
   const int rounds = 200;
   for (int round = 0; round < rounds; ++round) {
     int ready = -1;
-    const pid_t pid = start_writer(target, ready);
+    const pid_t pid = test::start_reporting_child(ZW_WRITER_CHILD, {"loop", target.string()}, ready);
     ASSERT_GT(pid, 0);
-    char c;
-    // Wait until the first write landed, then kill at a random moment of the following ones.
-    ASSERT_EQ(::read(ready, &c, 1), 1) << "writer ended early in round " << round;
-    ::close(ready);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed in round " << round;
+    // Once the first write landed, kill at a random moment of the following ones.
+    ASSERT_TRUE(test::kill_when_under_way(pid, ready, std::chrono::microseconds(delay_us(rng)))) << "round " << round;
 
     auto content = read_file_capped(target, 1 << 24);
     ASSERT_TRUE(content.has_value()) << "round " << round;

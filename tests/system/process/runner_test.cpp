@@ -409,8 +409,9 @@ std::string tree_listing(const fs::path& root) {
 }
 
 // The Debian package's upstream version: "5.2.15-2+b2" -> "5.2.15", "1:2.3-1" -> "2.3".
+// The real database, not the stand-in that the fixture puts first on PATH.
 std::optional<std::string> debian_upstream_version(const std::string& package) {
-  auto r = run_captured("dpkg-query", {"-W", "-f", "${Version}", package}, {}, 4096, 10s);
+  auto r = run_captured("/usr/bin/dpkg-query", {"-W", "-f", "${Version}", package}, {}, 4096, 10s);
   if (!r || !r->success || r->stdout_text.empty()) return std::nullopt;
   std::string v = r->stdout_text;
   if (auto colon = v.find(':'); colon != std::string::npos) v = v.substr(colon + 1);
