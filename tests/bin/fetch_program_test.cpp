@@ -226,6 +226,80 @@ TEST_F(FetchProgram, StandardErrorFollowsTheRedrawnOutput) {
   }
 }
 
+// In a real terminal: the width comes from the pty, and pass-through hands it to fastfetch.
+TEST_F(FetchProgram, InATerminal) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  // A 46-column data logo puts the box at column 50.
+  config = home.write(".config/zarnwick/narrow.jsonc",
+                      R"({"logo": {"type": "data", "source": ")" + std::string(46, 'Z') + R"("},
+                          "modules": [{"type": "custom", "format": "╭─ Box ─╮"}, "os",
+                                      {"type": "custom", "format": "╰───────╯"}]})")
+               .string();
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
+  const std::string tty_log = (home.root() / "tty.log").string();
+  home.set_env("FAKE_FASTFETCH_TTY_LOG", tty_log);
+  std::string pane;
+  int sessions = 0;
+
+  // Runs argv in a detached tmux session of the given width; returns the exit code.
+  auto in_tmux = [&](const std::vector<std::string>& argv, int width) {
+    // A server of its own each time: a server still shutting down would swallow the next session.
+    const std::string socket = (home.root() / ("tmux-" + std::to_string(++sessions))).string();
+    const fs::path done = home.root() / "done";
+    fs::remove(done);
+    std::string command = "exec >/dev/tty 2>&1; ";
+    for (const auto& a : argv) command += "'" + a + "' ";
+    command += "; echo $? > '" + done.string() + "'; sleep 60";
+    test::run_child({"tmux", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y",
+                     "40", "sh", "-c", command},
+                    std::chrono::seconds(30));
+    for (int i = 0; i < 600 && !fs::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pane = test::run_child({"tmux", "-S", socket, "capture-pane", "-p"}, std::chrono::seconds(30)).out;
+    test::run_child({"tmux", "-S", socket, "kill-server"}, std::chrono::seconds(30));
+    std::string code = fs::exists(done) ? test::read_file(done) : "timeout";
+    return code.substr(0, code.find('\n'));
+  };
+  const std::string first = "fastfetch --config " + config + " --pipe false";
+  for (const auto& program : programs(home)) {
+    SCOPED_TRACE(program.name);
+    clear_log(home);
+    fs::remove(tty_log);
+    EXPECT_EQ(in_tmux(argv_of(program, {}), 77), "0");
+    EXPECT_EQ(fastfetch_calls(home),
+              (std::vector<std::string>{first, first + " --logo-position top --logo-padding-top 0"}));
+    EXPECT_TRUE(pane.starts_with(std::string(46, 'Z') + "\n╭─ Box ─")) << pane;
+
+    clear_log(home);
+    EXPECT_EQ(in_tmux(argv_of(program, {}), 78), "0");
+    EXPECT_EQ(fastfetch_calls(home), std::vector<std::string>{first});
+    // 28 columns from column 50: the right side stands in the terminal's last column.
+    EXPECT_NE(pane.find(std::string(46, 'Z') + "    ╭─ Box ─" + [] {
+      std::string f;
+      for (int i = 0; i < 19; ++i) f += "─";
+      return f;
+    }() + "╮\n" + std::string(50, ' ') + "│ OS: Debian GNU/Linux 12… │\n"),
+              std::string::npos)
+        << pane;
+
+    // A failing second run leaves the first one standing.
+    clear_log(home);
+    home.set_env("FAKE_FASTFETCH_TOP_EXIT", "2");
+    home.set_env("FAKE_FASTFETCH_EXIT", "5");
+    EXPECT_EQ(in_tmux(argv_of(program, {}), 77), "5");
+    EXPECT_EQ(fastfetch_calls(home).size(), 2u);
+    home.set_env("FAKE_FASTFETCH_TOP_EXIT", std::nullopt);
+    home.set_env("FAKE_FASTFETCH_EXIT", std::nullopt);
+
+    clear_log(home);
+    EXPECT_EQ(in_tmux(argv_of(program, {"-s", "os"}), 77), "0");
+    EXPECT_EQ(fastfetch_calls(home), std::vector<std::string>{"fastfetch --config " + config + " -s os"});
+    // Box runs see /dev/null and pipes; pass-through has the terminal on all three streams.
+    EXPECT_EQ(test::read_file(tty_log),
+              "stdin=no stdout=no stderr=no\nstdin=no stdout=no stderr=no\nstdin=no stdout=no stderr=no\n"
+              "stdin=no stdout=no stderr=no\nstdin=no stdout=no stderr=no\nstdin=yes stdout=yes stderr=yes\n");
+  }
+}
+
 TEST(FetchProgramBinary, LinksOnlyTheCRuntimeAndHoldsTheStarterText) {
   auto result = test::run_child({"readelf", "-d", built("zarnwick-fetch").string()}, std::chrono::seconds(30));
   ASSERT_EQ(result.status, 0) << result.err;
