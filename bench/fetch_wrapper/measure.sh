@@ -67,6 +67,11 @@ standin = med["stand-in alone"]
 own_fetch = med["zarnwick-fetch"] - standin
 floor = med["empty program with zarnwick's libraries"]
 own_program = med["zarnwick --fetch-wrap"] - floor - standin
+# Paired within each round: robust against a machine whose load drifts between rounds.
+pair_fetch = statistics.median(f - s for f, s in zip(times["zarnwick-fetch"], times["stand-in alone"]))
+pair_program = statistics.median(p - e - s for p, e, s in zip(times["zarnwick --fetch-wrap"],
+    times["empty program with zarnwick's libraries"], times["stand-in alone"]))
+print(f"paired medians per round: zarnwick-fetch {pair_fetch:.2f} ms, zarnwick --fetch-wrap {pair_program:.2f} ms")
 print(f"zarnwick-fetch own share:       {own_fetch:7.2f} ms  ({own_fetch / standin:.2f} x the stand-in, "
       f"{own_fetch / 300 * 100:.1f} % of a 0.3 s fastfetch; goal under 15 ms)")
 print(f"zarnwick --fetch-wrap floor:    {floor:7.2f} ms  (the libraries' load alone)")

@@ -14,13 +14,14 @@ namespace ff = zarnwick::adapters::fastfetch;
 
 namespace {
 
-std::vector<std::string> split(std::string_view text) {
+// The redrawing drops one CR before each LF; its output is split at LF alone.
+std::vector<std::string> split(std::string_view text, bool drop_cr) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t nl = text.find('\n', start);
     std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (drop_cr && nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
     lines.emplace_back(line);
     if (nl == std::string_view::npos) break;
     start = nl + 1;
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t width = data[0] >> 2;  // 0..63: the narrow cases, the floor of 16 included
   const std::string text = zarnwick::lib::lossy_utf8(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const std::string out = ff::redraw_boxes(text, tty, known, width);
-  const auto in_lines = split(text), out_lines = split(out);
+  const auto in_lines = split(text, true), out_lines = split(out, false);
   if (in_lines.size() != out_lines.size()) std::abort();
   if (!zarnwick::lib::is_valid_utf8(out)) std::abort();
 
