@@ -3,6 +3,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <glib.h>
 
 #include "lib/unicode.hpp"
 
@@ -18,6 +19,8 @@ constexpr std::array<std::string_view, 23> kShellPatterns{
 constexpr std::array<std::string_view, 6> kForbiddenWords{"sudo", "doas", "pkexec", "run0", "eval", "exec"};
 
 Unexpected violation(std::string text) { return Unexpected(AppError::security_violation(std::move(text))); }
+
+bool is_word_char(char32_t cp) { return cp == '_' || cp == '-' || g_unichar_isalnum(static_cast<gunichar>(cp)); }
 
 // The first word (maximal run of letters, digits, "_" and "-") equal to a forbidden word.
 std::optional<std::string_view> first_forbidden_word(std::string_view lower) {

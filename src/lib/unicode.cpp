@@ -26,8 +26,6 @@ bool is_unicode_alphanumeric(char32_t cp) {
   }
 }
 
-bool is_word_char(char32_t cp) { return cp == '_' || cp == '-' || is_unicode_alphanumeric(cp); }
-
 std::optional<char32_t> decode_utf8_at(std::string_view s, std::size_t& pos) {
   if (pos >= s.size()) return std::nullopt;
   auto b0 = static_cast<unsigned char>(s[pos]);

@@ -146,10 +146,13 @@ std::optional<std::string> shell_name() {
   return shell_name_of(*shell);
 }
 
+// A letter or number of any script, "_" or "-" (numbers beyond decimal digits count too).
+bool is_word_char(char32_t cp) { return cp == '_' || cp == '-' || lib::is_unicode_alphanumeric(cp); }
+
 bool starts_with_word_char(std::string_view s) {
   std::size_t pos = 0;
   auto cp = lib::decode_utf8_at(s, pos);
-  return cp && lib::is_word_char(*cp);
+  return cp && is_word_char(*cp);
 }
 
 bool ends_with_word_char(std::string_view s) {
@@ -158,7 +161,7 @@ bool ends_with_word_char(std::string_view s) {
     std::size_t pos = s.size() - back;
     if ((static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) continue;
     auto cp = lib::decode_utf8_at(s, pos);
-    return cp && pos == s.size() && lib::is_word_char(*cp);
+    return cp && pos == s.size() && is_word_char(*cp);
   }
   return false;
 }

@@ -26,6 +26,7 @@ TEST(FetchWrapper, ShellLines) {
       {"Shell: zarnwick-fetch zarnwick-fetch", "Shell: fish zarnwick-fetch"},
       {"Shell: zarnwick, zarnwick", "Shell: fish, zarnwick"},
       {"Shell: \u00e9zarnwick", "Shell: \u00e9zarnwick"},  // a letter before it
+      {"Shell: zarnwick\u00b2", "Shell: zarnwick\u00b2"},  // a number that is no decimal digit
   };
   for (const auto& c : cases) EXPECT_EQ(fix_shell_line(c.line, "fish"), c.expected) << c.line;
 
