@@ -1,13 +1,9 @@
-// The fetch wrapper's entry until the wrapper itself is part of the program.
-#include <cstdio>
-
+// The program's fetch-wrapper entry: the same wrapper that zarnwick-fetch runs.
+#include "adapters/fastfetch/box_wrap.hpp"
 #include "app/startup.hpp"
 
 namespace zarnwick::app {
 
-int run_fetch_wrapper(std::span<const std::string_view>) {
-  std::fputs("zarnwick: the fetch wrapper is not part of this build yet\n", stderr);
-  return 1;
-}
+int run_fetch_wrapper(std::span<const std::string_view> args) { return adapters::fastfetch::run_fetch_wrapper(args); }
 
 }  // namespace zarnwick::app

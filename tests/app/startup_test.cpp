@@ -1,5 +1,7 @@
 // The entry's choice between fetch wrapper and desktop application, the start-up environment
 // snapshot and the render work-around's decision.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -45,6 +47,8 @@ TEST(EntryTest, TheProgramRunsTheWrapperOrTheApplication) {
   home.set_env("DISPLAY", std::nullopt);
   home.set_env("WAYLAND_DISPLAY", std::nullopt);
   home.set_env("ASAN_OPTIONS", "detect_leaks=0");
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG", std::nullopt);
+  std::ofstream(home.fake_log()).close();
   fs::create_symlink(program(), home.root() / "my-zarnwick-fetch");
   struct Case {
     std::vector<std::string> argv;
@@ -58,10 +62,13 @@ TEST(EntryTest, TheProgramRunsTheWrapperOrTheApplication) {
       {{program().string()}, "error while running Zarnwick: "},
   };
   for (const auto& c : cases) {
+    std::filesystem::resize_file(home.fake_log(), 0);
     auto result = test::run_child(c.argv, std::chrono::seconds(30));
-    EXPECT_EQ(result.status, 1) << c.argv.back() << "\n" << result.err;
-    EXPECT_NE(result.err.find(c.expected), std::string::npos) << c.argv.back() << "\n" << result.err;
     bool wrapper = c.expected == "fetch wrapper";
+    // The wrapper runs the fastfetch stand-in and ends with its code; the application fails here.
+    EXPECT_EQ(result.status, wrapper ? 0 : 1) << c.argv.back() << "\n" << result.err;
+    if (!wrapper) EXPECT_NE(result.err.find(c.expected), std::string::npos) << c.argv.back() << "\n" << result.err;
+    EXPECT_EQ(home.read_fake_log().find("fastfetch --pipe false\n") != std::string::npos, wrapper) << home.read_fake_log();
     EXPECT_EQ(result.err.find("error while running") == std::string::npos, wrapper) << result.err;
   }
 }

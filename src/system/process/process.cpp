@@ -38,23 +38,6 @@ std::optional<std::string> get_env(const char* name) {
   return std::string(v);
 }
 
-std::string errno_text(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
-
-bool path_starts_with(std::string_view path, std::string_view base) {
-  auto p = text::path_components(path);
-  auto b = text::path_components(base);
-  if (b.size() > p.size()) return false;
-  return std::equal(b.begin(), b.end(), p.begin());
-}
-
-std::string join(const std::vector<std::string_view>& parts, char sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out.push_back(sep);
-    out.append(parts[i]);
-  }
-  return out;
-}
 
 struct RawOutput {
   std::string out, err;
@@ -103,7 +86,7 @@ std::expected<RawOutput, RunFailure> collect(ChildCommand command, const Collect
     pid_t r = ::waitpid(started->pid, &status, WNOHANG);
     if (r < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(WaitFailure{errno_text(errno)});
+      return std::unexpected(WaitFailure{os_error_text(errno)});
     }
     if (r == started->pid) break;
     if (Clock::now() - start >= limits.timeout) {
@@ -131,34 +114,6 @@ bool exited_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) =
 bool has_prefix(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 }  // namespace
-
-// ---- lookup -----------------------------------------------------------------------------
-
-bool is_executable_file(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  return S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-}
-
-std::optional<std::string> find_executable(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  if (name.front() == '/') {
-    std::string p(name);
-    if (is_executable_file(p)) return p;
-    return std::nullopt;
-  }
-  auto path = get_env("PATH");
-  if (!path) return std::nullopt;
-  for (auto entry : text::split_all(*path, ':')) {
-    // An empty or relative entry would resolve against the current folder.
-    if (entry.empty() || entry.front() != '/') continue;
-    std::string candidate(entry);
-    if (candidate.back() != '/') candidate.push_back('/');
-    candidate.append(name);
-    if (is_executable_file(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
 
 // ---- output capture ---------------------------------------------------------------------
 
@@ -208,179 +163,6 @@ std::expected<std::shared_ptr<PipeCapture>, std::string> start_pipe_capture(int 
     return std::unexpected(std::string(e.what()));
   }
   return capture;
-}
-
-// ---- environment ------------------------------------------------------------------------
-
-const std::vector<std::string_view>& removed_child_variables() {
-  static const std::vector<std::string_view> names = {"LD_LIBRARY_PATH",
-                                                      "LD_PRELOAD",
-                                                      "APPIMAGE",
-                                                      "APPDIR",
-                                                      "OWD",
-                                                      "GDK_PIXBUF_MODULE_FILE",
-                                                      "GDK_PIXBUF_MODULEDIR",
-                                                      "GTK_PATH",
-                                                      "GTK_EXE_PREFIX",
-                                                      "GTK_DATA_PREFIX",
-                                                      "GTK_IM_MODULE_FILE",
-                                                      "GSETTINGS_SCHEMA_DIR",
-                                                      "GIO_MODULE_DIR",
-                                                      "GIO_EXTRA_MODULES",
-                                                      "QT_PLUGIN_PATH",
-                                                      "QML2_IMPORT_PATH",
-                                                      "PYTHONHOME",
-                                                      "PYTHONPATH",
-                                                      "WEBKIT_DISABLE_DMABUF_RENDERER"};
-  return names;
-}
-
-std::vector<std::string> ChildEnv::build() const {
-  // Keep the inherited order; edits replace in place or append.
-  std::vector<std::pair<std::string, std::optional<std::string>>> vars;
-  std::map<std::string, std::size_t, std::less<>> index;
-  for (char** e = environ; e && *e; ++e) {
-    std::string_view entry(*e);
-    auto eq = entry.find('=');
-    if (eq == std::string_view::npos || eq == 0) continue;
-    std::string name(entry.substr(0, eq));
-    if (index.contains(name)) continue;
-    index[name] = vars.size();
-    vars.emplace_back(std::move(name), std::string(entry.substr(eq + 1)));
-  }
-  for (const auto& [name, value] : edits) {
-    auto it = index.find(name);
-    if (it != index.end()) {
-      vars[it->second].second = value;
-    } else if (value) {
-      index[name] = vars.size();
-      vars.emplace_back(name, value);
-    }
-  }
-  std::vector<std::string> out;
-  out.reserve(vars.size());
-  for (const auto& [name, value] : vars)
-    if (value) out.push_back(name + "=" + *value);
-  return out;
-}
-
-void sanitize_child_env(ChildCommand& child) {
-  auto appdir = get_env("APPDIR");
-  if (appdir && !appdir->empty()) {
-    for (const char* var : {"PATH", "XDG_DATA_DIRS"}) {
-      auto value = get_env(var);
-      if (!value) continue;
-      std::vector<std::string_view> kept;
-      for (auto entry : text::split_all(*value, ':'))
-        if (!path_starts_with(entry, *appdir)) kept.push_back(entry);
-      if (!kept.empty())
-        child.env.set(var, join(kept, ':'));
-      else if (std::string_view(var) == "XDG_DATA_DIRS")
-        child.env.remove(var);
-    }
-  }
-  for (auto name : removed_child_variables()) child.env.remove(std::string(name));
-}
-
-// ---- start ------------------------------------------------------------------------------
-
-std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child) {
-  auto path = find_executable(child.program);
-  // An absolute path that is no executable file is still handed to the system, so that the
-  // failure says why (permission denied, not a regular file).
-  if (!path && !child.program.empty() && child.program.front() == '/') path = child.program;
-  if (!path) return std::unexpected(errno_text(ENOENT));
-
-  int in_pipe[2] = {-1, -1};
-  int out_pipe[2] = {-1, -1};
-  int err_pipe[2] = {-1, -1};
-  auto close_all = [&] {
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-      if (fd >= 0) ::close(fd);
-  };
-  for (auto [mode, fds] : {std::pair{child.stdin_mode, in_pipe}, std::pair{child.stdout_mode, out_pipe},
-                           std::pair{child.stderr_mode, err_pipe}}) {
-    if (mode == StdioMode::Pipe && ::pipe2(fds, O_CLOEXEC) != 0) {
-      int e = errno;
-      close_all();
-      return std::unexpected(errno_text(e));
-    }
-  }
-
-  posix_spawn_file_actions_t fa;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawnattr_init(&attr);
-
-  auto setup_stream = [&](StdioMode mode, int target, int pipe_end, int null_flags) {
-    switch (mode) {
-      case StdioMode::Null:
-        posix_spawn_file_actions_addopen(&fa, target, "/dev/null", null_flags, 0);
-        break;
-      case StdioMode::Pipe:
-        posix_spawn_file_actions_adddup2(&fa, pipe_end, target);
-        break;
-      case StdioMode::Inherit:
-        break;
-    }
-  };
-  setup_stream(child.stdin_mode, 0, in_pipe[0], O_RDONLY);
-  setup_stream(child.stdout_mode, 1, out_pipe[1], O_WRONLY);
-  setup_stream(child.stderr_mode, 2, err_pipe[1], O_WRONLY);
-  if (child.cwd) posix_spawn_file_actions_addchdir_np(&fa, child.cwd->c_str());
-  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-
-  sigset_t empty, defaults;
-  sigemptyset(&empty);
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP,
-                  SIGTTIN, SIGTTOU})
-    sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (child.new_process_group) {
-    flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setpgroup(&attr, 0);
-  }
-  posix_spawnattr_setflags(&attr, flags);
-
-  std::vector<std::string> argv_store;
-  argv_store.reserve(child.args.size() + 1);
-  argv_store.push_back(child.program);
-  for (const auto& a : child.args) argv_store.push_back(a);
-  std::vector<char*> argv;
-  for (auto& a : argv_store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  auto env_store = child.env.build();
-  std::vector<char*> envp;
-  for (auto& e : env_store) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, path->c_str(), &fa, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    close_all();
-    return std::unexpected(errno_text(rc));
-  }
-  StartedChild started;
-  started.pid = pid;
-  for (int child_end : {in_pipe[0], out_pipe[1], err_pipe[1]})
-    if (child_end >= 0) ::close(child_end);
-  started.stdin_fd = in_pipe[1];
-  started.stdout_fd = out_pipe[0];
-  started.stderr_fd = err_pipe[0];
-  return started;
-}
-
-std::expected<int, int> wait_child(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::unexpected(errno);
-  }
-  return status;
 }
 
 // ---- runners ----------------------------------------------------------------------------

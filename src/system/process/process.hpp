@@ -73,6 +73,9 @@ struct StartedChild {
 // example "No such file or directory (os error 2)".
 std::expected<StartedChild, std::string> spawn_child(const ChildCommand& child);
 
+// The system's text of an errno value: "No such file or directory (os error 2)".
+std::string os_error_text(int err);
+
 // Blocks until the child ends (retrying on EINTR) and returns its wait status, or the errno.
 std::expected<int, int> wait_child(pid_t pid);
 

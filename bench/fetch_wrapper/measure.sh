@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The fetch wrapper's own cost at a terminal start: medians of alternating runs against the
+# fastfetch stand-in replaying 40 lines with three boxes, in a throw-away home.
+#   zarnwick-fetch                  minus the stand-in alone (goal: under 15 ms)
+#   zarnwick --fetch-wrap           minus an empty program linked with zarnwick's libraries,
+#                                   minus the stand-in alone (goal: under 15 ms)
+# Usage: bench/fetch_wrapper/measure.sh [build folder, default build/bench] [runs, default 50]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="${1:-$root/build/bench}"
+runs="${2:-50}"
+for p in zarnwick zarnwick-fetch; do
+  if [ ! -x "$build/src/$p" ]; then
+    echo "measure.sh: $build/src/$p is missing; run 'make bench' first" >&2
+    exit 1
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+  XDG_CACHE_HOME="$work/home/.cache"
+mkdir -p "$HOME"
+export PATH="$root/tests/fakes/bin:$PATH" FAKE_FASTFETCH_REPLAY="$work/replay.txt" COLUMNS=120
+unset FAKE_LOG ZARNWICK_FASTFETCH_CONFIG
+
+# 40 lines: a 27-column logo left, three rounded boxes in the info column.
+/usr/bin/python3 - "$FAKE_FASTFETCH_REPLAY" <<'PY'
+import sys
+logo = ["\x1b[31m" + ("  zarnwick logo line %02d" % i).ljust(27) + "\x1b[m" for i in range(40)]
+info = []
+for title in ("Hardware", "Software", "Session"):
+    info.append("\x1b[36m╭─ %s %s╮\x1b[m" % (title, "─" * (50 - len(title))))
+    for k in range(9):
+        info.append("\x1b[34mKey %d\x1b[0m: some value of line %d" % (k, k))
+    info.append("\x1b[36m╰%s╯\x1b[m" % ("─" * 52))
+rows = [logo[i] + "    " + (info[i] if i < len(info) else "") for i in range(40)]
+open(sys.argv[1], "w", encoding="utf-8").write("\x1b[m" + "\n".join(rows) + "\n\x1b[m")
+PY
+
+# An empty program with zarnwick's libraries: the floor of any start of zarnwick.
+libs=$(readelf -d "$build/src/zarnwick" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sed 's/^/-l:/' | tr '\n' ' ')
+echo 'int main() { return 0; }' | g++ -x c++ - -o "$work/empty-with-libs" -Wl,--no-as-needed $libs
+
+exec /usr/bin/python3 - "$runs" "$build/src/zarnwick-fetch" "$build/src/zarnwick" "$work/empty-with-libs" <<'PY'
+import statistics, subprocess, sys, time
+runs, fetch, program, empty = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+commands = {
+    "stand-in alone": ["fastfetch", "--pipe", "false"],
+    "zarnwick-fetch": [fetch],
+    "empty program with zarnwick's libraries": [empty],
+    "zarnwick --fetch-wrap": [program, "--fetch-wrap"],
+}
+times = {name: [] for name in commands}
+def once(argv):
+    start = time.perf_counter_ns()
+    subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    return (time.perf_counter_ns() - start) / 1e6
+for argv in commands.values():  # warm-up: caches and the page cache
+    once(argv)
+for _ in range(runs):  # alternating, so drift of the machine hits every command alike
+    for name, argv in commands.items():
+        times[name].append(once(argv))
+med = {name: statistics.median(t) for name, t in times.items()}
+for name, m in med.items():
+    print(f"{name:42s} median {m:8.2f} ms  (min {min(times[name]):.2f}, max {max(times[name]):.2f}, {runs} runs)")
+standin = med["stand-in alone"]
+own_fetch = med["zarnwick-fetch"] - standin
+floor = med["empty program with zarnwick's libraries"]
+own_program = med["zarnwick --fetch-wrap"] - floor - standin
+# Paired within each round: robust against a machine whose load drifts between rounds.
+pair_fetch = statistics.median(f - s for f, s in zip(times["zarnwick-fetch"], times["stand-in alone"]))
+pair_program = statistics.median(p - e - s for p, e, s in zip(times["zarnwick --fetch-wrap"],
+    times["empty program with zarnwick's libraries"], times["stand-in alone"]))
+print(f"paired medians per round: zarnwick-fetch {pair_fetch:.2f} ms, zarnwick --fetch-wrap {pair_program:.2f} ms")
+print(f"zarnwick-fetch own share:       {own_fetch:7.2f} ms  ({own_fetch / standin:.2f} x the stand-in, "
+      f"{own_fetch / 300 * 100:.1f} % of a 0.3 s fastfetch; goal under 15 ms)")
+print(f"zarnwick --fetch-wrap floor:    {floor:7.2f} ms  (the libraries' load alone)")
+print(f"zarnwick --fetch-wrap own share:{own_program:7.2f} ms above floor and stand-in "
+      f"({own_program / 300 * 100:.1f} % of a 0.3 s fastfetch; goal under 15 ms)")
+PY

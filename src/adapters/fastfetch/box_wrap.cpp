@@ -1,0 +1,691 @@
+#include "adapters/fastfetch/box_wrap.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "lib/unicode.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kEllipsis = "…";
+
+// One character of a text: its code point (U+FFFD for a byte that starts no valid sequence,
+// which then stands alone) and its byte length.
+struct Char {
+  char32_t cp;
+  std::size_t len;
+};
+
+Char char_at(std::string_view s, std::size_t pos) {
+  std::size_t p = pos;
+  if (auto cp = lib::decode_utf8_at(s, p)) return {*cp, p - pos};
+  return {0xFFFD, 1};
+}
+
+std::vector<std::string_view> chars_of(std::string_view s) {
+  std::vector<std::string_view> out;
+  for (std::size_t pos = 0; pos < s.size();) {
+    auto c = char_at(s, pos);
+    out.push_back(s.substr(pos, c.len));
+    pos += c.len;
+  }
+  return out;
+}
+
+// Counts characters, stopping once `limit` is reached.
+std::size_t count_chars(std::string_view s, std::size_t limit = SIZE_MAX) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < s.size() && n < limit; ++n) pos += char_at(s, pos).len;
+  return n;
+}
+
+std::string_view first_char(std::string_view s) { return s.empty() ? s : s.substr(0, char_at(s, 0).len); }
+
+std::string_view last_char(std::string_view s) {
+  if (s.empty()) return s;
+  std::size_t pos = s.size() - 1;
+  // Back over continuation bytes, then check the lead byte really spans to the end.
+  std::size_t back = 0;
+  while (pos > 0 && back < 3 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) --pos, ++back;
+  if (char_at(s, pos).len == s.size() - pos) return s.substr(pos);
+  return s.substr(s.size() - 1);
+}
+
+bool is_white(char32_t cp) { return lib::is_unicode_white_space(cp); }
+
+bool is_sgr(std::string_view seq) { return seq.size() >= 2 && seq.starts_with("\x1b[") && seq.back() == 'm'; }
+bool is_reset(std::string_view seq) { return seq == "\x1b[0m" || seq == "\x1b[m"; }
+
+void track_sgr(std::string& sgr, std::string_view seq) {
+  if (is_reset(seq))
+    sgr.clear();
+  else if (is_sgr(seq))
+    sgr.append(seq);
+}
+
+constexpr std::array<std::string_view, 5> kLineChars = {"─", "━", "┄", "╌", "═"};
+constexpr std::array<std::string_view, 3> kDownJunctions = {"┬", "┳", "╦"};
+constexpr std::array<std::string_view, 3> kUpJunctions = {"┴", "┻", "╩"};
+constexpr std::array<std::string_view, 4> kConnectorSides = {"│", "┆", "║", "┃"};
+
+template <std::size_t N>
+bool is_one_of(std::string_view c, const std::array<std::string_view, N>& set) {
+  return std::find(set.begin(), set.end(), c) != set.end();
+}
+bool is_line_char(std::string_view c) { return is_one_of(c, kLineChars); }
+bool is_junction(std::string_view c) { return is_one_of(c, kDownJunctions) || is_one_of(c, kUpJunctions); }
+
+std::string_view trim_end(std::string_view s) { return lib::trim_unicode_end(s); }
+
+BorderSet closed_set(std::string_view tl, std::string_view tr, std::string_view bl, std::string_view br,
+                     std::string_view side, std::string_view fill) {
+  return {std::string(tl), std::string(tr), std::string(bl), std::string(br), std::string(side), std::string(fill),
+          std::string(fill), std::string(side), std::nullopt, false};
+}
+
+struct CornerRow {
+  std::string_view tl, tr, bl, br, side, fill;
+};
+constexpr std::array<CornerRow, 5> kCornerRows = {{
+    {"╭", "╮", "╰", "╯", "│", "─"},
+    {"┌", "┐", "└", "┘", "┆", "╌"},
+    {"┌", "┐", "└", "┘", "│", "─"},
+    {"╔", "╗", "╚", "╝", "║", "═"},
+    {"┏", "┓", "┗", "┛", "┃", "━"},
+}};
+
+BorderSet rule_set() { return closed_set("─", "─", "─", "─", " ", "─"); }
+BorderSet ascii_set() { return closed_set("+", "+", "+", "+", "|", "-"); }
+BorderSet open_set(std::string_view tl, std::string_view bl, std::string_view side, std::string_view fill) {
+  BorderSet b = closed_set(tl, " ", bl, " ", side, fill);
+  b.open = true;
+  return b;
+}
+BorderSet light_set() { return closed_set("┌", "┐", "└", "┘", "│", "─"); }
+BorderSet light_heavy_shadow_set() {
+  BorderSet b = light_set();
+  b.bottom_right = "┛";
+  b.bottom_fill = "━";
+  b.right_side = "┃";
+  return b;
+}
+
+// The set of a closed top whose row accepted; `rest` begins with the top-left corner.
+BorderSet closed_border(const CornerRow& row, std::string_view rest) {
+  std::string_view inner = rest.substr(row.tl.size(), rest.size() - row.tl.size() - row.tr.size());
+  bool has_lines = !inner.empty() && (is_line_char(first_char(inner)) || is_line_char(last_char(inner)));
+  if (row.tl == "╔" && inner.size() > 3 && inner.starts_with("═") && inner.ends_with(" ═")) {
+    BorderSet b = closed_set("╔", "╗", "╚", "╝", " ", " ");
+    b.corner_cap = "═";
+    return b;
+  }
+  if (!has_lines) return closed_set(row.tl, row.tr, row.bl, row.br, " ", " ");
+  if (row.tl == "┌") {
+    if (rest.find("┄") != std::string_view::npos) return closed_set("┌", "┐", "└", "┘", "┆", "┄");
+    if (rest.find("╌") != std::string_view::npos) return closed_set("┌", "┐", "└", "┘", "┆", "╌");
+    return light_set();
+  }
+  return closed_set(row.tl, row.tr, row.bl, row.br, row.side, row.fill);
+}
+
+// The text of a line from the box column, escape sequences removed, trailing white space too.
+std::string plain_from(std::string_view line, std::size_t offset) {
+  return std::string(trim_end(strip_ansi_escapes(line.substr(offset))));
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    std::string_view line = text.substr(start, nl - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = nl + 1;
+  }
+  return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines, bool final_newline) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out.push_back('\n');
+    out.append(lines[i]);
+  }
+  if (final_newline) out.push_back('\n');
+  return out;
+}
+
+std::size_t find_first_of(std::string_view s, std::size_t from, std::span<const std::string_view> needles) {
+  std::size_t best = std::string_view::npos;
+  for (auto n : needles) best = std::min(best, s.find(n, from));
+  return best;
+}
+
+constexpr std::array<std::string_view, 6> kJunctions = {"┬", "┳", "╦", "┴", "┻", "╩"};
+
+template <std::size_t N>
+std::optional<std::size_t> first_index_of(const std::vector<std::string_view>& chars,
+                                          const std::array<std::string_view, N>& set) {
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    if (is_one_of(chars[i], set)) return i;
+  return std::nullopt;
+}
+
+std::string closing_reset(std::string_view sgr) { return sgr.empty() ? std::string() : std::string(kReset); }
+
+}  // namespace
+
+// ---- terminal text ----------------------------------------------------------------------
+
+std::optional<std::size_t> ansi_escape_length(std::string_view text, std::size_t pos) {
+  if (pos >= text.size() || text[pos] != kEsc) return std::nullopt;
+  if (pos + 1 == text.size()) return 1;
+  const char next = text[pos + 1];
+  if (next == '[') {
+    for (std::size_t i = pos + 2; i < text.size(); ++i) {
+      auto b = static_cast<unsigned char>(text[i]);
+      if (b >= 0x40 && b <= 0x7E) return i - pos + 1;
+    }
+    return text.size() - pos;
+  }
+  if (next == ']') {
+    for (std::size_t i = pos + 2; i < text.size(); ++i) {
+      if (text[i] == '\x07') return i - pos + 1;
+      if (text[i] == kEsc && i + 1 < text.size() && text[i + 1] == '\\') return i - pos + 2;
+    }
+    return text.size() - pos;
+  }
+  return static_cast<unsigned char>(next) < 0x80 ? 2 : 1;
+}
+
+std::string strip_ansi_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (auto len = ansi_escape_length(text, pos)) {
+      pos += *len;
+      continue;
+    }
+    auto c = char_at(text, pos);
+    out.append(text.substr(pos, c.len));
+    pos += c.len;
+  }
+  return out;
+}
+
+int char_display_width(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kZero[] = {
+      {0xFE00, 0xFE0F}, {0x1DC0, 0x1DFF}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD},
+      {0x0610, 0x061A}, {0x064B, 0x065F}, {0x1AB0, 0x1AFF}, {0x200B, 0x200F}, {0x2028, 0x202E},
+      {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xE0100, 0xE01EF},
+  };
+  static constexpr Range kWide[] = {
+      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x4DBF},   {0x4E00, 0xA4CF},   {0xAC00, 0xD7A3},
+      {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+      {0x1F680, 0x1F6FF}, {0x1F900, 0x1F9FF}, {0x1FA70, 0x1FAFF}, {0x20000, 0x3FFFD},
+  };
+  for (auto r : kZero)
+    if (c >= r.first && c <= r.last) return 0;
+  for (auto r : kWide)
+    if (c >= r.first && c <= r.last) return 2;
+  return 1;
+}
+
+std::size_t text_display_width(std::string_view text) {
+  std::size_t w = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    auto c = char_at(text, pos);
+    w += static_cast<std::size_t>(char_display_width(c.cp));
+    pos += c.len;
+  }
+  return w;
+}
+
+std::size_t visible_width(std::string_view text) {
+  std::size_t w = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (auto len = ansi_escape_length(text, pos)) {
+      pos += *len;
+      continue;
+    }
+    auto c = char_at(text, pos);
+    w += static_cast<std::size_t>(char_display_width(c.cp));
+    pos += c.len;
+  }
+  return w;
+}
+
+// ---- box redrawing ----------------------------------------------------------------------
+
+ColumnWalk walk_to_column(std::string_view line, std::size_t column) {
+  ColumnWalk walk;
+  if (column == 0 || line.empty()) return walk;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    if (auto len = ansi_escape_length(line, pos)) {
+      track_sgr(walk.sgr, line.substr(pos, *len));
+      pos += *len;
+      continue;
+    }
+    auto c = char_at(line, pos);
+    walk.reached += static_cast<std::size_t>(char_display_width(c.cp));
+    pos += c.len;
+    if (walk.reached >= column) break;
+  }
+  walk.offset = pos;
+  return walk;
+}
+
+std::optional<BoxTop> parse_box_top(std::string_view line) {
+  // The rest at each character is a suffix of the stripped line, so the line is stripped once
+  // and read alongside; this keeps long lines linear.
+  const std::string stripped = strip_ansi_escapes(line);
+  const std::size_t stripped_end = trim_end(stripped).size();
+  std::size_t last_non_rule = std::string::npos;  // byte index in `stripped` of the last char that is not ─
+  for (std::size_t pos = 0; pos < stripped_end;) {
+    auto c = char_at(stripped, pos);
+    if (stripped.substr(pos, c.len) != "─") last_non_rule = pos;
+    pos += c.len;
+  }
+
+  std::string sgr;
+  std::size_t column = 0, spos = 0;
+  std::optional<char32_t> previous;
+  for (std::size_t pos = 0; pos < line.size();) {
+    if (auto len = ansi_escape_length(line, pos)) {
+      if (pos + *len >= line.size()) return std::nullopt;
+      track_sgr(sgr, line.substr(pos, *len));
+      pos += *len;
+      continue;
+    }
+    const auto ch = char_at(line, pos);
+    const std::string_view c = line.substr(pos, ch.len);
+    const std::string_view rest =
+        spos < stripped_end ? std::string_view(stripped).substr(spos, stripped_end - spos) : std::string_view();
+    const auto found = [&](BorderSet border) {
+      return BoxTop{std::move(border), column, text_display_width(rest), sgr};
+    };
+    const bool after_space = !previous || is_white(*previous);
+
+    for (const auto& row : kCornerRows)
+      if (c == row.tl && rest.ends_with(row.tr) && count_chars(rest, 4) > 3) return found(closed_border(row, rest));
+
+    if (c == "+" && after_space && count_chars(rest, 4) >= 4 && rest.ends_with("+")) {
+      std::string_view middle = rest.substr(1, rest.size() - 2);
+      if (middle.starts_with("-") && middle.ends_with("-")) return found(ascii_set());
+    }
+    if (c == "─" && after_space) {
+      const bool only_rule = (last_non_rule == std::string::npos || last_non_rule < spos) && count_chars(rest, 4) >= 4;
+      const bool titled = rest.size() >= 9 && rest.starts_with("── ") && rest.ends_with("───") &&
+                          rest.find(" ───") != std::string_view::npos;
+      if (only_rule || titled) return found(rule_set());
+    }
+    if (c == "╭" || c == "┏") {
+      const std::string_view fill = c == "╭" ? "─" : "━";
+      const std::string_view tr = c == "╭" ? "╮" : "┓";
+      auto chars = count_chars(rest, 3);
+      if (chars >= 2) {
+        std::string_view after = rest.substr(c.size());
+        std::string_view second = first_char(after);
+        std::string_view third = first_char(after.substr(second.size()));
+        if (second == fill && (third.empty() || third == " ") && !rest.ends_with(tr))
+          return found(c == "╭" ? open_set("╭", "╰", "│", "─") : open_set("┏", "┗", "┃", "━"));
+      }
+    }
+
+    column += static_cast<std::size_t>(char_display_width(ch.cp));
+    previous = ch.cp;
+    pos += ch.len;
+    spos += ch.len;
+  }
+  return std::nullopt;
+}
+
+std::optional<BoxBottom> find_box_bottom(const std::vector<std::string>& lines, std::size_t top,
+                                         std::size_t column, const BorderSet& border) {
+  for (std::size_t i = top + 1; i < lines.size(); ++i) {
+    auto walk = walk_to_column(lines[i], column);
+    if (walk.reached < column) continue;
+    const std::string stripped = strip_ansi_escapes(std::string_view(lines[i]).substr(walk.offset));
+    const std::string_view candidate = lib::trim_unicode(stripped);
+    bool match = false;
+    if (border.open) {
+      match = candidate == border.bottom_left + border.bottom_fill;
+    } else if (border.top_left == "─") {
+      auto chars = chars_of(candidate);
+      match = chars.size() >= 4 && std::all_of(chars.begin(), chars.end(), [](auto c) { return c == "─"; });
+    } else if (candidate.starts_with(border.bottom_left) && candidate.ends_with(border.bottom_right) &&
+               candidate.size() >= border.bottom_left.size() + border.bottom_right.size()) {
+      auto chars = chars_of(candidate);
+      if (chars.size() >= 4) {
+        const bool ascii = border.bottom_left == "+";
+        match = std::all_of(chars.begin() + 1, chars.end() - 1, [&](std::string_view c) {
+          return is_line_char(c) || is_junction(c) || c == " " || (ascii && c == "-");
+        });
+      }
+    }
+    if (match) return BoxBottom{i - top - 1, border};
+  }
+  return std::nullopt;
+}
+
+std::string widen_border(std::string_view line, std::size_t column, std::size_t count, std::string_view corner,
+                         std::string_view fill, const std::optional<std::string>& cap) {
+  if (count == 0) return std::string(line);
+  std::size_t insert = line.rfind(corner);
+  if (insert == std::string_view::npos) return std::string(line);
+  if (cap && line.substr(0, insert).ends_with(*cap)) insert -= cap->size();
+  const std::size_t from = walk_to_column(line, column).offset;
+  const std::size_t junction = find_first_of(line, from, kJunctions);
+  std::string out(line);
+  auto fills = [&](std::size_t n) {
+    std::string f;
+    for (std::size_t i = 0; i < n; ++i) f.append(fill);
+    return f;
+  };
+  if (junction != std::string_view::npos && junction < insert) {
+    const std::size_t half = count / 2;
+    out.insert(insert, fills(count - half));
+    out.insert(junction, fills(half));
+  } else {
+    out.insert(insert, fills(count));
+  }
+  return out;
+}
+
+std::string shorten_border(std::string_view line, std::size_t column, std::size_t count, std::string_view corner,
+                           std::string_view fill) {
+  if (count == 0) return std::string(line);
+  auto walk = walk_to_column(line, column);
+  if (walk.reached < column) return std::string(line);
+  struct Token {
+    std::string_view text;
+    bool is_char;
+    bool kept = true;
+  };
+  std::vector<Token> tokens;
+  const std::string_view from = line.substr(walk.offset);
+  for (std::size_t pos = 0; pos < from.size();) {
+    if (auto len = ansi_escape_length(from, pos)) {
+      tokens.push_back({from.substr(pos, *len), false});
+      pos += *len;
+      continue;
+    }
+    auto c = char_at(from, pos);
+    tokens.push_back({from.substr(pos, c.len), true});
+    pos += c.len;
+  }
+  std::optional<std::size_t> left, right;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].is_char) {
+      left = i;
+      break;
+    }
+  for (std::size_t i = tokens.size(); i-- > 0;)
+    if (tokens[i].is_char && tokens[i].text == corner) {
+      right = i;
+      break;
+    }
+  if (!left || !right || *right <= *left) return std::string(line);
+  const std::size_t L = *left, R = *right;
+
+  // Marks fill strictly between lo and hi as removed, from hi downwards.
+  auto remove_fill = [&](std::size_t lo, std::size_t hi, std::size_t wanted) {
+    std::size_t removed = 0;
+    for (std::size_t i = hi; i-- > lo + 1 && removed < wanted;)
+      if (tokens[i].kept && tokens[i].is_char && tokens[i].text == fill) {
+        tokens[i].kept = false;
+        ++removed;
+      }
+    return removed;
+  };
+  std::optional<std::size_t> junction;
+  for (std::size_t i = L + 1; i < R; ++i)
+    if (tokens[i].is_char && is_junction(tokens[i].text)) {
+      junction = i;
+      break;
+    }
+  std::size_t removed = 0;
+  if (junction) {
+    const std::size_t J = *junction, half = count / 2;
+    removed += remove_fill(L, J, half);
+    removed += remove_fill(J, R, count - half);
+    if (removed < count) removed += remove_fill(J, R, count - removed);
+    if (removed < count) removed += remove_fill(L, J, count - removed);
+  } else {
+    removed = remove_fill(L, R, count);
+  }
+  if (removed < count) {
+    std::size_t extra = 0;
+    for (std::size_t i = R; i-- > L + 1 && removed + extra < count;)
+      if (tokens[i].kept && tokens[i].is_char && !is_junction(tokens[i].text)) {
+        tokens[i].kept = false;
+        ++extra;
+      }
+    if (extra > 0)
+      for (std::size_t i = R; i-- > L + 1;)
+        if (tokens[i].kept && tokens[i].is_char && !is_junction(tokens[i].text)) {
+          tokens[i].text = kEllipsis;
+          break;
+        }
+  }
+  std::string out(line.substr(0, walk.offset));
+  for (const auto& t : tokens)
+    if (t.kept) out.append(t.text);
+  return out;
+}
+
+std::string truncate_to_width(std::string_view text, std::size_t width) {
+  if (visible_width(text) <= width) return std::string(text);
+  if (width == 0) return {};
+  if (width == 1) return std::string(kEllipsis);
+  const std::size_t limit = width - 1;
+  std::string out;
+  std::size_t copied = 0;
+  bool had_escape = false;
+  for (std::size_t pos = 0; pos < text.size() && copied < limit;) {
+    if (auto len = ansi_escape_length(text, pos)) {
+      out.append(text.substr(pos, *len));
+      had_escape = true;
+      pos += *len;
+      continue;
+    }
+    auto c = char_at(text, pos);
+    const auto w = static_cast<std::size_t>(char_display_width(c.cp));
+    if (copied + w > limit) break;
+    out.append(text.substr(pos, c.len));
+    copied += w;
+    pos += c.len;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  out.append(kEllipsis);
+  if (had_escape) out.append(kReset);
+  return out;
+}
+
+std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width) {
+  const bool final_newline = text.ends_with('\n');
+  std::vector<std::string> lines = split_lines(text);
+
+  struct Box {
+    std::string sgr;
+    BorderSet border;
+    std::size_t top, bottom, column, top_width;
+  };
+  std::vector<Box> boxes;
+  std::size_t needed = 0, rightmost = 0;
+  for (std::size_t i = 0; i < lines.size();) {
+    auto top = parse_box_top(lines[i]);
+    if (!top) {
+      ++i;
+      continue;
+    }
+    std::vector<BorderSet> candidates{top->border};
+    if (top->border == light_set()) candidates.push_back(light_heavy_shadow_set());
+    std::optional<BoxBottom> best;
+    for (const auto& candidate : candidates) {
+      auto bottom = find_box_bottom(lines, i, top->column, candidate);
+      if (bottom && (!best || bottom->distance < best->distance)) best = std::move(bottom);
+    }
+    if (!best) {
+      ++i;
+      continue;
+    }
+    const std::size_t bottom = i + 1 + best->distance;
+    std::size_t content = 0;
+    for (std::size_t b = i + 1; b < bottom; ++b) {
+      auto walk = walk_to_column(lines[b], top->column);
+      if (walk.reached < top->column) continue;
+      content = std::max(content, text_display_width(plain_from(lines[b], walk.offset)));
+    }
+    const std::size_t need = std::max(top->width, content + (best->border.open ? 2 : 4));
+    needed = std::max(needed, need);
+    rightmost = std::max(rightmost, top->column);
+    boxes.push_back({top->sgr, std::move(best->border), i, bottom, top->column, top->width});
+    i = bottom + 1;
+  }
+  if (boxes.empty()) return join_lines(lines, final_newline);
+
+  std::size_t target = needed;
+  if (width_known) {
+    std::size_t room = width > rightmost ? width - rightmost : 0;
+    room = std::max<std::size_t>(room, 16);
+    target = std::min(needed, room);
+  }
+
+  std::optional<std::size_t> previous_junction;
+  for (const auto& box : boxes) {
+    const BorderSet& b = box.border;
+    std::string& top_line = lines[box.top];
+    std::string& bottom_line = lines[box.bottom];
+    if (!b.open && box.top_width != target) {
+      if (box.top_width < target) {
+        const std::size_t n = target - box.top_width;
+        top_line = widen_border(top_line, box.column, n, b.top_right, b.top_fill, b.corner_cap);
+        bottom_line = widen_border(bottom_line, box.column, n, b.bottom_right, b.bottom_fill, b.corner_cap);
+      } else {
+        const std::size_t n = box.top_width - target;
+        top_line = shorten_border(top_line, box.column, n, b.top_right, b.top_fill);
+        bottom_line = shorten_border(bottom_line, box.column, n, b.bottom_right, b.bottom_fill);
+      }
+    }
+
+    // A connector from the box above ends on this top's up junction.
+    if (previous_junction) {
+      const std::size_t p = *previous_junction;
+      auto walk = walk_to_column(top_line, box.column);
+      const std::string plain = plain_from(top_line, walk.offset);
+      auto chars = chars_of(plain);
+      auto j = first_index_of(chars, kUpJunctions);
+      if (j && p != 0 && p != *j && p + 1 < chars.size() && chars[p] == b.top_fill) {
+        std::swap(chars[p], chars[*j]);
+        std::string rebuilt(std::string_view(top_line).substr(0, walk.offset));
+        rebuilt += box.sgr;
+        for (auto c : chars) rebuilt += c;
+        rebuilt += closing_reset(box.sgr);
+        top_line = std::move(rebuilt);
+      }
+    }
+
+    std::optional<std::size_t> down_junction;
+    {
+      auto walk = walk_to_column(bottom_line, box.column);
+      if (walk.reached >= box.column)
+        down_junction = first_index_of(chars_of(strip_ansi_escapes(std::string_view(bottom_line).substr(walk.offset))),
+                                       kDownJunctions);
+    }
+    previous_junction = down_junction;
+
+    const std::size_t body_first = box.top + 1, body_end = box.bottom;
+    if (body_end - body_first >= 2) {
+      for (std::size_t i = body_first; i + 1 < body_end; ++i) {
+        auto walk = walk_to_column(lines[i], box.column);
+        if (walk.reached < box.column) continue;
+        std::string& line = lines[i];
+        bool side_skipped = false;
+        for (std::size_t pos = walk.offset; pos < line.size();) {
+          if (auto len = ansi_escape_length(line, pos)) {
+            pos += *len;
+            continue;
+          }
+          auto c = char_at(line, pos);
+          std::string_view ch = std::string_view(line).substr(pos, c.len);
+          if (ch == " ") {
+            pos += c.len;
+            continue;
+          }
+          if (!side_skipped && ch == b.left_side) {
+            side_skipped = true;
+            pos += c.len;
+            continue;
+          }
+          if (ch == "└") line.replace(pos, c.len, "├");
+          break;
+        }
+      }
+    }
+
+    const std::size_t inner = target > (b.open ? 2 : 4) ? target - (b.open ? 2 : 4) : 0;
+    auto head_of = [&](const std::string& line, const ColumnWalk& walk) {
+      std::string head = line.substr(0, walk.offset);
+      if (walk.reached < box.column) head.append(box.column - walk.reached, ' ');
+      return head;
+    };
+    auto cut_of = [&](const std::string& line, const ColumnWalk& walk) {
+      return truncate_to_width(trim_end(std::string_view(line).substr(walk.offset)), inner);
+    };
+
+    if (b.left_side == " ") {
+      for (std::size_t i = body_first; i < body_end; ++i) {
+        auto walk = walk_to_column(lines[i], box.column);
+        lines[i] = head_of(lines[i], walk) + "  " + cut_of(lines[i], walk);
+      }
+      continue;
+    }
+
+    if (down_junction && box.bottom + 1 < lines.size()) {
+      std::string& next = lines[box.bottom + 1];
+      auto walk = walk_to_column(next, box.column);
+      const std::string stripped = strip_ansi_escapes(std::string_view(next).substr(walk.offset));
+      const std::string_view v = lib::trim_unicode(stripped);
+      if (is_one_of(v, kConnectorSides)) {
+        std::string rebuilt = head_of(next, walk) + box.sgr + std::string(*down_junction, ' ') + std::string(v) +
+                              closing_reset(box.sgr);
+        next = std::move(rebuilt);
+      }
+    }
+    for (std::size_t i = body_first; i < body_end; ++i) {
+      auto walk = walk_to_column(lines[i], box.column);
+      std::string out = head_of(lines[i], walk);
+      out += box.sgr + b.left_side + closing_reset(box.sgr) + " ";
+      const std::string cut = cut_of(lines[i], walk);
+      out += cut;
+      out += kReset;
+      if (!b.open) {
+        if (stdout_is_terminal) {
+          out += "\x1b[" + std::to_string(box.column + target) + "G";
+        } else {
+          const std::size_t used = visible_width(cut) + 3;
+          if (target > used) out.append(target - used, ' ');
+        }
+        out += box.sgr + b.right_side + closing_reset(box.sgr);
+      }
+      lines[i] = std::move(out);
+    }
+  }
+  return join_lines(lines, final_newline);
+}
+
+}  // namespace zarnwick::adapters::fastfetch

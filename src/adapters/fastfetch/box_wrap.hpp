@@ -1,0 +1,91 @@
+#pragma once
+// The fetch wrapper: terminal text measures, the redrawing of fastfetch's group boxes, and the
+// run that a terminal start triggers. This file and its sources are also compiled into the
+// separate zarnwick-fetch program, so they use nothing but the C++ library, the UTF-8 and
+// Unicode helpers of lib and the child start of system/process.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarnwick::adapters::fastfetch {
+
+// ---- terminal text ----------------------------------------------------------------------
+
+// Byte length of the escape sequence starting at `pos`, or nothing when no ESC is there.
+std::optional<std::size_t> ansi_escape_length(std::string_view text, std::size_t pos);
+std::string strip_ansi_escapes(std::string_view text);
+// 0, 1 or 2 columns, by the wrapper's own table (a terminal's wcwidth may differ).
+int char_display_width(char32_t c);
+// For a text without escape sequences.
+std::size_t text_display_width(std::string_view text);
+// Escape sequences count nothing.
+std::size_t visible_width(std::string_view text);
+
+// ---- box redrawing ----------------------------------------------------------------------
+
+struct BorderSet {
+  std::string top_left, top_right, bottom_left, bottom_right;
+  std::string left_side, top_fill, bottom_fill, right_side;
+  std::optional<std::string> corner_cap;  // stays attached to the right corner when widened
+  bool open = false;                      // no right side
+  bool operator==(const BorderSet&) const = default;
+};
+
+struct BoxTop {
+  BorderSet border;
+  std::size_t column = 0;  // display column of the top-left corner
+  std::size_t width = 0;   // of the top border text, corners and title included
+  std::string sgr;         // active SGR text at the corner
+  bool operator==(const BoxTop&) const = default;
+};
+
+struct ColumnWalk {
+  std::size_t offset = 0;   // bytes consumed
+  std::size_t reached = 0;  // display column reached
+  std::string sgr;          // active SGR text there
+  bool operator==(const ColumnWalk&) const = default;
+};
+
+struct BoxBottom {
+  std::size_t distance = 0;  // from the line after the top
+  BorderSet border;
+};
+
+ColumnWalk walk_to_column(std::string_view line, std::size_t column);
+std::optional<BoxTop> parse_box_top(std::string_view line);
+std::optional<BoxBottom> find_box_bottom(const std::vector<std::string>& lines, std::size_t top,
+                                         std::size_t column, const BorderSet& border);
+// Inserts `count` fill characters. The first junction is sought from the box column on, so a
+// junction inside a logo left of the box is never widened.
+std::string widen_border(std::string_view line, std::size_t column, std::size_t count, std::string_view corner,
+                         std::string_view fill, const std::optional<std::string>& cap);
+std::string shorten_border(std::string_view line, std::size_t column, std::size_t count, std::string_view corner,
+                           std::string_view fill);
+// Never wider than `width`; a cut text ends in "…".
+std::string truncate_to_width(std::string_view text, std::size_t width);
+// Closes every group box at one common width; all other lines pass unchanged.
+std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width);
+
+// ---- the wrapper ------------------------------------------------------------------------
+
+// The arguments without the program name and without any "--fetch-wrap".
+std::vector<std::string> wrapper_arguments(std::span<const std::string_view> process_args);
+// True when the boxes are redrawn: no arguments, or only logo option pairs.
+bool is_box_mode(const std::vector<std::string>& args);
+// A COLUMNS value: optional "+", digits, within 64 bits, above 0; white space around it allowed.
+std::optional<std::size_t> parse_columns(std::string_view value);
+// The base name of SHELL, unless it is empty or one of the wrapper's own names.
+std::optional<std::string> shell_name_of(std::optional<std::string_view> shell);
+std::string fix_shell_lines(std::string_view text, std::optional<std::string_view> shell_name);
+std::string fix_shell_line(std::string_view line, std::string_view shell_name);
+// Fewer than this many columns right of the first box: the logo goes on top.
+inline constexpr std::size_t kNarrowBoxRoom = 28;
+
+// Runs the whole wrapper on the process's arguments (argv, the program name first) and
+// environment; returns the exit code.
+int run_fetch_wrapper(std::span<const std::string_view> process_args);
+
+}  // namespace zarnwick::adapters::fastfetch

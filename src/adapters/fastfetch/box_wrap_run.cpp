@@ -1,0 +1,289 @@
+// The fetch wrapper's run: fastfetch started directly (no time-out, no cap: it runs at every
+// terminal start and its output belongs on the screen whatever its size).
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "adapters/fastfetch/box_wrap.hpp"
+#include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
+#include "system/process/process.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+namespace {
+
+namespace proc = system::process;
+
+constexpr std::string_view kNotFound = "zarnwick-fetch: fastfetch nicht gefunden oder nicht ausführbar: {}\n";
+constexpr std::string_view kCannotStart = "zarnwick-fetch: konnte fastfetch nicht starten: {}\n";
+constexpr std::string_view kProgram = "fastfetch";
+
+struct CapturedRun {
+  int status = 0;  // wait status
+  std::string out, err;
+};
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // write errors are ignored: nothing better can be done at a terminal start
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::optional<std::string> env_value(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+// Set, not empty, and a regular file after following links.
+std::optional<std::string> configuration_path() {
+  auto path = env_value("ZARNWICK_FASTFETCH_CONFIG");
+  if (!path || path->empty()) return std::nullopt;
+  struct stat st {};
+  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return path;
+}
+
+proc::ChildCommand fastfetch_command(std::vector<std::string> args) {
+  proc::ChildCommand child;
+  child.program = std::string(kProgram);
+  child.args = std::move(args);
+  proc::sanitize_child_env(child);
+  return child;
+}
+
+// Both pipes are read together, so a child that fills one while the other is unread never stalls.
+std::expected<CapturedRun, std::string> run_fastfetch_piped(const std::optional<std::string>& config,
+                                                            const std::vector<std::string>& args) {
+  std::vector<std::string> argv;
+  if (config) argv = {"--config", *config};
+  argv.insert(argv.end(), {"--pipe", "false"});
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto child = fastfetch_command(std::move(argv));
+  child.stdin_mode = proc::StdioMode::Null;
+  child.stdout_mode = proc::StdioMode::Pipe;
+  child.stderr_mode = proc::StdioMode::Pipe;
+  auto started = proc::spawn_child(child);
+  if (!started) return std::unexpected(started.error());
+
+  CapturedRun run;
+  pollfd fds[2] = {{started->stdout_fd, POLLIN, 0}, {started->stderr_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  std::optional<int> read_error;
+  char buf[16384];
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      read_error = errno;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n < 0) read_error = errno;
+      if (n <= 0) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        continue;
+      }
+      sinks[i]->append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) ::close(f.fd);
+  auto status = proc::wait_child(started->pid);
+  if (!status) return std::unexpected(proc::os_error_text(status.error()));
+  if (read_error) return std::unexpected(proc::os_error_text(*read_error));
+  run.status = *status;
+  return run;
+}
+
+int run_pass_through(const std::optional<std::string>& config, const std::vector<std::string>& args) {
+  std::vector<std::string> argv;
+  const bool has_config = std::any_of(args.begin(), args.end(), [](const auto& a) { return a == "--config" || a == "-c"; });
+  if (config && !has_config) argv = {"--config", *config};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto child = fastfetch_command(std::move(argv));
+  child.stdin_mode = child.stdout_mode = child.stderr_mode = proc::StdioMode::Inherit;
+  auto started = proc::spawn_child(child);
+  if (!started) {
+    write_all(2, fmt::format(fmt::runtime(kCannotStart), started.error()));
+    return 1;
+  }
+  auto status = proc::wait_child(started->pid);
+  if (!status) {
+    write_all(2, fmt::format(fmt::runtime(kCannotStart), proc::os_error_text(status.error())));
+    return 1;
+  }
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : 1;
+}
+
+std::optional<std::size_t> terminal_width() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  auto columns = env_value("COLUMNS");
+  if (!columns || !lib::is_valid_utf8(*columns)) return std::nullopt;
+  return parse_columns(*columns);
+}
+
+std::optional<std::string> shell_name() {
+  auto shell = env_value("SHELL");
+  if (!shell || !lib::is_valid_utf8(*shell)) return std::nullopt;
+  return shell_name_of(*shell);
+}
+
+// A letter or number of any script, "_" or "-" (numbers beyond decimal digits count too).
+bool is_word_char(char32_t cp) { return cp == '_' || cp == '-' || lib::is_unicode_alphanumeric(cp); }
+
+bool starts_with_word_char(std::string_view s) {
+  std::size_t pos = 0;
+  auto cp = lib::decode_utf8_at(s, pos);
+  return cp && is_word_char(*cp);
+}
+
+bool ends_with_word_char(std::string_view s) {
+  // The last scalar: step back over continuation bytes, at most three.
+  for (std::size_t back = 1; back <= 4 && back <= s.size(); ++back) {
+    std::size_t pos = s.size() - back;
+    if ((static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) continue;
+    auto cp = lib::decode_utf8_at(s, pos);
+    return cp && pos == s.size() && is_word_char(*cp);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> wrapper_arguments(std::span<const std::string_view> process_args) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i < process_args.size(); ++i)
+    if (process_args[i] != "--fetch-wrap") out.emplace_back(process_args[i]);
+  return out;
+}
+
+bool is_box_mode(const std::vector<std::string>& args) {
+  if (args.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    const std::string& option = args[i];
+    if (option != "-l" && option != "--logo" && !option.starts_with("--logo-")) return false;
+  }
+  return true;
+}
+
+std::optional<std::size_t> parse_columns(std::string_view value) {
+  std::string_view v = lib::trim_unicode(value);
+  if (v.starts_with('+')) v.remove_prefix(1);
+  if (v.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
+  }
+  if (n == 0) return std::nullopt;
+  return static_cast<std::size_t>(n);
+}
+
+std::optional<std::string> shell_name_of(std::optional<std::string_view> shell) {
+  if (!shell) return std::nullopt;
+  std::string_view base = *shell;
+  if (auto slash = base.rfind('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
+  base = lib::trim_unicode(base);
+  if (base.empty() || base == "zarnwick" || base == "zarnwick-fetch") return std::nullopt;
+  return std::string(base);
+}
+
+std::string fix_shell_line(std::string_view line, std::string_view shell_name) {
+  if (line.find("Shell") == std::string_view::npos) return std::string(line);
+  std::string out(line);
+  if (auto at = line.find("zarnwick-fetch"); at != std::string_view::npos) {
+    out.replace(at, std::string_view("zarnwick-fetch").size(), shell_name);
+    return out;
+  }
+  constexpr std::string_view kName = "zarnwick";
+  auto at = line.find(kName);
+  if (at == std::string_view::npos || at == 0) return out;
+  const std::string before = strip_ansi_escapes(line.substr(0, at));
+  const std::string_view after = line.substr(at + kName.size());
+  if (ends_with_word_char(before) || starts_with_word_char(after)) return out;
+  out.replace(at, kName.size(), shell_name);
+  return out;
+}
+
+std::string fix_shell_lines(std::string_view text, std::optional<std::string_view> shell_name) {
+  if (!shell_name) return std::string(text);
+  const std::string_view name = lib::trim_unicode(*shell_name);
+  if (name.empty()) return std::string(text);
+  std::string out;
+  std::size_t start = 0;
+  bool first = true;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (!first) out.push_back('\n');
+    first = false;
+    out += fix_shell_line(line, name);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  if (text.ends_with('\n')) out.push_back('\n');
+  return out;
+}
+
+int run_fetch_wrapper(std::span<const std::string_view> process_args) {
+  const auto args = wrapper_arguments(process_args);
+  const auto config = configuration_path();
+  if (!is_box_mode(args)) return run_pass_through(config, args);
+
+  const auto width = terminal_width();
+  auto run = run_fastfetch_piped(config, args);
+  if (!run) {
+    write_all(2, fmt::format(fmt::runtime(kNotFound), run.error()));
+    return 1;
+  }
+  const auto shell = shell_name();
+  const auto shell_view = shell ? std::optional<std::string_view>(*shell) : std::nullopt;
+  std::string text = fix_shell_lines(lib::lossy_utf8(run->out), shell_view);
+
+  if (width) {
+    std::optional<std::size_t> column;
+    for (std::size_t start = 0; start < text.size() && !column;) {
+      std::size_t nl = text.find('\n', start);
+      std::string_view line = std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      if (auto top = parse_box_top(line)) column = top->column;
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+    if (column && *column > 0 && (*width > *column ? *width - *column : 0) < kNarrowBoxRoom) {
+      auto second = run_fastfetch_piped(config, {"--logo-position", "top", "--logo-padding-top", "0"});
+      if (second && WIFEXITED(second->status) && WEXITSTATUS(second->status) == 0) {
+        run = std::move(second);
+        text = fix_shell_lines(lib::lossy_utf8(run->out), shell_view);
+      }
+    }
+  }
+
+  // A closed terminal must not end the wrapper before its exit code is returned.
+  std::signal(SIGPIPE, SIG_IGN);
+  write_all(1, redraw_boxes(text, ::isatty(STDOUT_FILENO) == 1, width.has_value(), width.value_or(0)));
+  if (!run->err.empty()) write_all(2, run->err);
+  return WIFEXITED(run->status) ? WEXITSTATUS(run->status) : 0;
+}
+
+}  // namespace zarnwick::adapters::fastfetch

@@ -1,0 +1,219 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "adapters/fastfetch/box_wrap.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+namespace {
+
+std::string rep(std::string_view s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+std::string sp(std::size_t n) { return std::string(n, ' '); }
+std::string lines(std::initializer_list<std::string> ls, bool final_newline = true) {
+  std::string out;
+  for (const auto& l : ls) out += l + "\n";
+  if (!final_newline && !out.empty()) out.pop_back();
+  return out;
+}
+const std::string R = "\x1b[0m";
+const std::string CYAN = "\x1b[36m";
+
+struct Case {
+  std::string name;
+  std::string input;
+  bool tty;
+  bool width_known;
+  std::size_t width;
+  std::string expected;
+};
+
+TEST(BoxRedraw, EdgeCasesByteForByte) {
+  const std::string L40 = sp(40);
+  const std::string content30 = "OS: " + rep("x", 26);
+  const std::string boxA = lines({L40 + "╭─ Title ─" + rep("─", 9) + "╮", L40 + content30, L40 + "Up: 1h",
+                                  L40 + "╰" + rep("─", 18) + "╯"});
+  const std::vector<Case> cases = {
+      {"no box: CR LF become LF, the final LF stays", "a\r\nb\r\n", false, false, 0, "a\nb\n"},
+      {"no box: no final LF", "a\r\nb", false, true, 80, "a\nb"},
+      {"empty text", "", false, false, 0, ""},
+      {"a top without bottom is left alone, the next box is drawn",
+       lines({"╭─ A ─╮", "x", "┌────┐", "b", "└────┘"}), false, false, 0,
+       lines({"╭─ A ─╮", "x", "┌────┐", "│ b" + R + sp(2) + "│", "└────┘"})},
+      {"rounded box at column 40, no width: target 34", boxA, false, false, 0,
+       lines({L40 + "╭─ Title ─" + rep("─", 23) + "╮", L40 + "│ " + content30 + R + sp(1) + "│",
+              L40 + "│ Up: 1h" + R + sp(25) + "│", L40 + "╰" + rep("─", 32) + "╯"})},
+      {"the same box in 60 columns: target 20, bodies cut", boxA, false, true, 60,
+       lines({L40 + "╭─ Title ─" + rep("─", 9) + "╮", L40 + "│ OS: xxxxxxxxxxx…" + R + sp(1) + "│",
+              L40 + "│ Up: 1h" + R + sp(11) + "│", L40 + "╰" + rep("─", 18) + "╯"})},
+      {"terminal: the right side by cursor column", boxA, true, false, 0,
+       lines({L40 + "╭─ Title ─" + rep("─", 23) + "╮", L40 + "│ " + content30 + R + "\x1b[74G│",
+              L40 + "│ Up: 1h" + R + "\x1b[74G│", L40 + "╰" + rep("─", 32) + "╯"})},
+      {"two boxes at columns 10 and 30 share one target",
+       lines({sp(10) + "┌────────┐", sp(10) + "abc", sp(10) + "└────────┘", sp(30) + "╭" + rep("─", 22) + "╮",
+              sp(30) + "de", sp(30) + "╰" + rep("─", 22) + "╯"}),
+       false, true, 50,
+       lines({sp(10) + "┌" + rep("─", 18) + "┐", sp(10) + "│ abc" + R + sp(14) + "│",
+              sp(10) + "└" + rep("─", 18) + "┘", sp(30) + "╭" + rep("─", 18) + "╮", sp(30) + "│ de" + R + sp(15) + "│",
+              sp(30) + "╰" + rep("─", 18) + "╯"})},
+      {"under the floor of 16 columns the box is still 16 wide",
+       lines({L40 + "╭" + rep("─", 28) + "╮", L40 + rep("y", 26), L40 + "╰" + rep("─", 28) + "╯"}), false, true, 45,
+       lines({L40 + "╭" + rep("─", 14) + "╮", L40 + "│ " + rep("y", 11) + "…" + R + " │",
+              L40 + "╰" + rep("─", 14) + "╯"})},
+      {"boxes that need less than 16 are drawn at their need", lines({"╭──╮ ", "ab", "╰──╯"}), false, true, 10,
+       lines({"╭────╮ ", "│ ab" + R + " │", "╰────╯"})},
+      {"dashed ┄: sides ┆", lines({"┌┄ A ┄┐", "x", "└┄┄┄┄┄┘"}), false, false, 0,
+       lines({"┌┄ A ┄┐", "┆ x" + R + sp(3) + "┆", "└┄┄┄┄┄┘"})},
+      {"dashed ╌: sides ┆, fill ╌", lines({"┌╌ A ╌┐", "wide text", "└╌╌╌╌╌┘"}), false, false, 0,
+       lines({"┌╌ A " + rep("╌", 7) + "┐", "┆ wide text" + R + " ┆", "└" + rep("╌", 11) + "┘"})},
+      {"light top over a heavy-shadow bottom", lines({"┌───┐", "ab", "└━━━┛"}), false, false, 0,
+       lines({"┌────┐", "│ ab" + R + " ┃", "└━━━━┛"})},
+      {"double title bar: indented only, widened before the capped corner",
+       lines({"╔═ Title ═╗", "some longer text", "╚═════════╝"}), false, false, 0,
+       lines({"╔═ Title " + sp(9) + "═╗", "  some longer text", "╚════════" + sp(9) + "═╝"})},
+      {"open box: sides on the left only, borders kept",
+       lines({CYAN + "╭─ Title" + R, "OS: x", CYAN + "╰─" + R}), false, true, 80,
+       lines({CYAN + "╭─ Title" + R, CYAN + "│" + R + " OS: x" + R, CYAN + "╰─" + R})},
+      {"ASCII box after white space", lines({"  +--- T ---+", "  ab", "  +---------+"}), false, false, 0,
+       lines({"  +--- T ---+", "  | ab" + R + sp(6) + "|", "  +---------+"})},
+      {"ASCII text after a letter is no box", lines({"x+--- T ---+", "ab", "+---------+"}), false, false, 0,
+       lines({"x+--- T ---+", "ab", "+---------+"})},
+      {"a body line shorter than the column gets spaces",
+       lines({sp(10) + "╭──────╮", "short", sp(10) + "╰──────╯"}), false, false, 0,
+       lines({sp(10) + "╭──────╮", "short" + sp(5) + "│ " + R + sp(5) + "│", sp(10) + "╰──────╯"})},
+      {"tree marks: └ becomes ├ except in the last body line",
+       lines({"╭──────────╮", "└ a", "  └ b", "└ c", "╰──────────╯"}), false, false, 0,
+       lines({"╭──────────╮", "│ ├ a" + R + sp(6) + "│", "│   ├ b" + R + sp(4) + "│", "│ └ c" + R + sp(6) + "│",
+              "╰──────────╯"})},
+      {"connector: rebuilt under the junction, the next top's ┴ moved over it",
+       lines({CYAN + "┌" + rep("─", 13) + "┐" + R, "x", CYAN + "└──────┬──────┘" + R, CYAN + "   │" + R,
+              CYAN + "┌──┴" + rep("─", 10) + "┐" + R, "y", CYAN + "└" + rep("─", 13) + "┘" + R}),
+       false, false, 0,
+       lines({CYAN + "┌" + rep("─", 13) + "┐" + R, CYAN + "│" + R + " x" + R + sp(11) + CYAN + "│" + R,
+              CYAN + "└──────┬──────┘" + R, CYAN + sp(7) + "│" + R, CYAN + "┌──────┴──────┐" + R,
+              CYAN + "│" + R + " y" + R + sp(11) + CYAN + "│" + R, CYAN + "└" + rep("─", 13) + "┘" + R})},
+      {"an unterminated CSI has no width", lines({"╭────╮", "ab\x1b[1;2 3 4", "╰────╯"}), false, false, 0,
+       lines({"╭────╮", "│ ab\x1b[1;2 3 4" + R + " │", "╰────╯"})},
+      {"a junction in the logo left of the box gets no fill",
+       lines({"┌┬┐" + sp(5) + "╭─ T ─╮", "│││" + sp(5) + "a longer line", "└┴┘" + sp(5) + "╰─────╯"}), false,
+       false, 0,
+       lines({"┌┬┐" + sp(5) + "╭─ T ─" + rep("─", 10) + "╮", "│││" + sp(5) + "│ a longer line" + R + " │",
+              "└┴┘" + sp(5) + "╰" + rep("─", 15) + "╯"})},
+      {"a rule box is indented only", lines({"── Title ───", "abc", "────────────"}), false, false, 0,
+       lines({"── Title ───", "  abc", "────────────"})},
+      {"a plain box (corners without lines) is indented only", lines({"╭ T ╮", "abc", "╰   ╯"}), false, false, 0,
+       lines({"╭ T   ╮", "  abc", "╰     ╯"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(redraw_boxes(c.input, c.tty, c.width_known, c.width), c.expected);
+  }
+}
+
+TEST(BoxRedraw, BorderHelpers) {
+  EXPECT_EQ(shorten_border("╭─ Hardware ─╮", 0, 5, "╮", "─"), "╭ Hardw…╮");
+  EXPECT_EQ(shorten_border(CYAN + "╭─ Hardware ─╮" + R, 0, 2, "╮", "─"), CYAN + "╭ Hardware ╮" + R);
+  EXPECT_EQ(shorten_border("┌──┬────┐", 0, 4, "┐", "─"), "┌┬──┐");
+  EXPECT_EQ(shorten_border("ab", 5, 1, "╮", "─"), "ab");
+  EXPECT_EQ(widen_border("┌───┬───┐", 0, 5, "┐", "─", std::nullopt), "┌─────┬──────┐");
+  EXPECT_EQ(widen_border("┌───┐", 0, 0, "┐", "─", std::nullopt), "┌───┐");
+  EXPECT_EQ(widen_border("no corner", 0, 3, "┐", "─", std::nullopt), "no corner");
+  EXPECT_EQ(widen_border("┬ ┌───┐", 2, 2, "┐", "─", std::nullopt), "┬ ┌─────┐");
+  EXPECT_EQ(truncate_to_width("abcdef", 6), "abcdef");
+  EXPECT_EQ(truncate_to_width("abcdef", 0), "");
+  EXPECT_EQ(truncate_to_width("abcdef", 1), "…");
+  EXPECT_EQ(truncate_to_width("ab  cdef", 5), "ab…");
+  EXPECT_EQ(truncate_to_width("\x1b[31mabcdef", 4), "\x1b[31mabc…" + R);
+  EXPECT_EQ(truncate_to_width("a\u4e2d\u6587", 3), "a…");
+
+  EXPECT_EQ(walk_to_column("\x1b[31mab\x1b[0m\x1b[32mcd", 3), (ColumnWalk{17, 3, "\x1b[32m"}));
+  EXPECT_EQ(walk_to_column("a\u4e2d", 2), (ColumnWalk{4, 3, ""}));
+  EXPECT_EQ(walk_to_column("ab", 5), (ColumnWalk{2, 2, ""}));
+  EXPECT_EQ(walk_to_column("\x1b[0;1mab", 1).sgr, "\x1b[0;1m");
+
+  auto top = parse_box_top("logo  \x1b[1m\x1b[31m╭─ T ─╮\x1b[m");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->column, 6u);
+  EXPECT_EQ(top->width, 7u);
+  EXPECT_EQ(top->sgr, "\x1b[1m\x1b[31m");
+  EXPECT_FALSE(parse_box_top("logo \x1b[31m"));
+  EXPECT_FALSE(parse_box_top("╭─╮"));
+}
+
+// Whole outputs of the fastfetch stand-in for every frame style, redrawn in each setting.
+TEST(BoxRedraw, FrameStyleGoldens) {
+  test::TempHome home;
+  const auto frames = test::source_dir() / "tests/adapters/fastfetch/frames";
+  const bool update = std::getenv("ZW_UPDATE_GOLDEN") != nullptr;
+  std::vector<std::filesystem::path> configs;
+  for (const auto& e : std::filesystem::directory_iterator(frames))
+    if (e.path().extension() == ".jsonc") configs.push_back(e.path());
+  std::sort(configs.begin(), configs.end());
+  ASSERT_EQ(configs.size(), 19u);
+  for (const auto& config : configs) {
+    SCOPED_TRACE(config.filename().string());
+    const std::string command = (test::fakes_bin() / "fastfetch").string() + " --config '" + config.string() +
+                                "' --pipe false";
+    std::string input;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) input.append(buf, n);
+    ASSERT_EQ(::pclose(pipe), 0);
+
+    struct Variant {
+      const char* name;
+      bool tty, known;
+      std::size_t width;
+    };
+    const Variant variants[] = {{"no width, pipe", false, false, 0},  {"120 columns, pipe", false, true, 120},
+                                {"60 columns, pipe", false, true, 60}, {"40 columns (floor), pipe", false, true, 40},
+                                {"120 columns, terminal", true, true, 120}};
+    std::string all = "=== input\n" + input + "\n";
+    for (const auto& v : variants) {
+      const std::string out = redraw_boxes(input, v.tty, v.known, v.width);
+      all += std::string("=== ") + v.name + "\n" + out + "\n";
+      // The logo left of the info column stays byte for byte.
+      std::vector<std::string> in_lines, out_lines;
+      auto split = [](const std::string& s) {
+        std::vector<std::string> ls;
+        std::size_t start = 0;
+        for (std::size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1)
+          ls.push_back(s.substr(start, nl - start));
+        ls.push_back(s.substr(start));
+        return ls;
+      };
+      in_lines = split(input);
+      out_lines = split(out);
+      ASSERT_EQ(in_lines.size(), out_lines.size());
+      const std::size_t column = config.filename() == "junction_logo.jsonc" ? 21 : 31;
+      for (std::size_t i = 0; i < in_lines.size(); ++i) {
+        auto walk = walk_to_column(in_lines[i], column);
+        EXPECT_EQ(out_lines[i].substr(0, walk.offset), in_lines[i].substr(0, walk.offset)) << v.name << " line " << i;
+        // Lines with nothing right of the logo belong to no box.
+        if (strip_ansi_escapes(in_lines[i].substr(walk.offset)).find_first_not_of(' ') == std::string::npos) {
+          EXPECT_EQ(out_lines[i], in_lines[i]) << v.name << " line " << i;
+        }
+      }
+    }
+    auto golden = frames / "golden" / (config.stem().string() + ".txt");
+    if (update) {
+      std::filesystem::create_directories(golden.parent_path());
+      std::ofstream(golden, std::ios::binary) << all;
+    }
+    EXPECT_EQ(all, test::read_file(golden));
+  }
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters::fastfetch
