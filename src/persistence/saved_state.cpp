@@ -39,6 +39,15 @@ lib::AppError malformed(std::string_view what) {
   return lib::AppError::serialisation(std::string(what));
 }
 
+// States compare as text, so stored digits are brought to the case every capture writes;
+// otherwise a state written with upper-case digits could never be verified after a restore.
+std::string lower_hex(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string domain_sha256_hex(std::string_view domain, std::span<const std::string_view> parts) {
@@ -230,14 +239,14 @@ lib::Result<SavedFileState> read_saved_file_state(const Json& value) {
     if (it == value.end()) return std::unexpected(malformed(platform::json::missing_field("mode")));
     auto mode = platform::json::read_u32(*it);
     if (!mode) return std::unexpected(malformed(mode.error()));
-    return lib::SavedRegular{*hash, *mode, *content};
+    return lib::SavedRegular{*hash, *mode, lower_hex(std::move(*content))};
   }
   if (*kind == "symlink") {
     auto hash = text_member("hash");
     if (!hash) return std::unexpected(hash.error());
     auto target = text_member("target_hex");
     if (!target) return std::unexpected(target.error());
-    return lib::SavedSymlink{*hash, *target};
+    return lib::SavedSymlink{*hash, lower_hex(std::move(*target))};
   }
   static constexpr std::string_view kinds[] = {"missing", "regular", "symlink"};
   return std::unexpected(malformed(platform::json::unknown_variant(*kind, kinds)));

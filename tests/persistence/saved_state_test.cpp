@@ -156,6 +156,25 @@ TEST(SavedStateJson, FormAndReading) {
   EXPECT_EQ(not_utf8.error().kind(), lib::AppErrorKind::Serialisation);
 }
 
+// A stored state with upper-case digits is read in the case a capture writes, so restoring it
+// verifies; an upper-case hash is kept as stored and still fails the consistency check.
+TEST(SavedStateJson, UpperCaseDigitsAreReadInLowerCase) {
+  auto upper = platform::json::parse(R"([{"path":"/l","state":{"kind":"symlink","hash":")" + lib::sha256_hex("\xab") +
+                                     R"(","target_hex":"AB"}},{"path":"/r","state":{"kind":"regular","hash":")" +
+                                     lib::sha256_hex("\xfe") + R"(","content_hex":"FE","mode":420}}])").value();
+  auto read = read_saved_paths(upper).value();
+  EXPECT_EQ(std::get<SavedSymlink>(read[0].state).target_hex, "ab");
+  EXPECT_EQ(std::get<SavedRegular>(read[1].state).content_hex, "fe");
+  EXPECT_TRUE(verify_saved_file_state(read[1]));
+
+  std::string upper_hash = lib::sha256_hex("\xfe");
+  for (auto& c : upper_hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  upper[1]["state"]["hash"] = upper_hash;
+  auto kept = read_saved_paths(upper).value();
+  EXPECT_EQ(std::get<SavedRegular>(kept[1].state).hash, upper_hash);
+  EXPECT_EQ(verify_saved_file_state(kept[1]).error().kind(), lib::AppErrorKind::SnapshotIntegrityFailed);
+}
+
 TEST(SavedStateFingerprintText, Check) {
   EXPECT_TRUE(check_fingerprint_text(std::string(64, 'a')));
   EXPECT_TRUE(check_fingerprint_text(std::string(64, 'F')));
