@@ -105,6 +105,11 @@ TEST_F(TransactionLock, ChildStartedUnderTheLockDoesNotKeepIt) {
     auto g = acquire_transaction_lock(folder);
     ASSERT_TRUE(g);
     child = spawn({"sleep", "5"});
+    // Until its exec the forked child still shares the descriptor; wait for the program to run.
+    const fs::path comm = "/proc/" + std::to_string(child) + "/comm";
+    for (int i = 0; i < 500 && test::read_file(comm) != "sleep\n"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(test::read_file(comm), "sleep\n");
   }
   EXPECT_FALSE(held_elsewhere(folder / "transaction.lock"));
   ::kill(child, SIGKILL);
