@@ -10,7 +10,7 @@
 #include <sodium.h>
 
 #include "design/store/store.hpp"
-#include "lib/utf8.hpp"
+#include "persistence/document.hpp"
 
 namespace zarnwick::persistence {
 namespace {
@@ -200,12 +200,10 @@ Json saved_file_state_to_json(const SavedFileState& state) {
 lib::Result<Json> saved_paths_to_json(const std::vector<SavedPath>& files) {
   Json arr = Json::array();
   for (const auto& f : files) {
-    const std::string& p = f.path.native();
-    if (lib::lossy_utf8(p) != p) {
-      return std::unexpected(lib::AppError::serialisation(fmt::format("path is not valid UTF-8: {}", lib::lossy_utf8(p))));
-    }
+    auto p = path_json_text(f.path);
+    if (!p) return std::unexpected(p.error());
     Json entry = Json::object();
-    entry["path"] = p;
+    entry["path"] = *p;
     entry["state"] = saved_file_state_to_json(f.state);
     arr.push_back(std::move(entry));
   }
