@@ -50,12 +50,10 @@ std::optional<std::filesystem::path> applied_state_path() {
   return *data / "applied-state.json";
 }
 
-std::optional<AppliedState> load_applied_state(const std::filesystem::path& path) {
-  auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
-  if (!bytes) return std::nullopt;
+std::optional<AppliedState> parse_applied_state(std::string_view text) {
   pj::ParseOptions options;
   options.reject_duplicate_root_keys = true;
-  auto doc = pj::parse(*bytes, options);
+  auto doc = pj::parse(text, options);
   if (!doc) return std::nullopt;
   const Json* files = nullptr;
   if (doc->is_object()) {
@@ -67,6 +65,12 @@ std::optional<AppliedState> load_applied_state(const std::filesystem::path& path
   auto map = read_files_map(*files);
   if (!map) return std::nullopt;
   return AppliedState{std::move(*map)};
+}
+
+std::optional<AppliedState> load_applied_state(const std::filesystem::path& path) {
+  auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
+  if (!bytes) return std::nullopt;
+  return parse_applied_state(*bytes);
 }
 
 std::optional<AppliedState> load_applied_state_or_empty() {

@@ -24,6 +24,7 @@ std::optional<std::filesystem::path> applied_state_path();
 // {"files": {...}} or [{...}]; repeated entry keys keep the last value; anything else
 // (missing file, bad JSON, missing or repeated "files", a non-text entry) is no record.
 std::optional<AppliedState> load_applied_state(const std::filesystem::path& path);
+std::optional<AppliedState> parse_applied_state(std::string_view text);
 std::optional<AppliedState> load_applied_state_or_empty();
 // "missing", the regular file's hash, or "link:" + the link's hash.
 std::string applied_entry_fingerprint_text(const lib::SavedFileState& state);
