@@ -1,5 +1,7 @@
 #include "lib/uuid.hpp"
 
+#include "lib/utf8.hpp"
+
 #include <sodium.h>
 
 #include <fmt/format.h>
@@ -74,13 +76,13 @@ Result<Uuid> parse_uuid(std::string_view text) {
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
     if (hyphenated && (i == 8 || i == 13 || i == 18 || i == 23)) {
-      if (c != '-') return refuse(fmt::format("expected `-` at position {}, found {:?}", offset + i + 1, std::string(1, c)));
+      if (c != '-') return refuse(fmt::format("expected `-` at position {}, found {}", offset + i + 1, describe_text_byte(c)));
       continue;
     }
     const int v = digit_value(c);
     if (v < 0) {
-      return refuse(fmt::format("invalid character {:?} at position {}: expected a hexadecimal digit",
-                                std::string(1, c), offset + i + 1));
+      return refuse(fmt::format("invalid character {} at position {}: expected a hexadecimal digit",
+                                describe_text_byte(c), offset + i + 1));
     }
     auto& byte = id.bytes[digits / 2];
     byte = static_cast<std::uint8_t>(digits % 2 == 0 ? v << 4 : byte | v);

@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include "design/store/store.hpp"
+#include "lib/utf8.hpp"
 #include "persistence/document.hpp"
 
 namespace zarnwick::persistence {
@@ -76,7 +77,7 @@ lib::Result<std::string> decode_saved_hex(std::string_view hex) {
     if (hi < 0 || lo < 0) {
       std::size_t bad = hi < 0 ? i : i + 1;
       return std::unexpected(lib::AppError::validation_failed(fmt::format(
-          "invalid hex character {:?} at position {}", std::string(1, hex[bad]), bad)));
+          "invalid hex character {} at position {}", lib::describe_text_byte(hex[bad]), bad)));
     }
     out.push_back(static_cast<char>(hi * 16 + lo));
   }

@@ -45,7 +45,9 @@ TEST(Uuid, RefusalsNameTheFault) {
                         Case{"0f5c2a3e_1b7d-4c9e-8a41-2d6f0e9b7c13", "expected `-` at position 9"},
                         Case{"{0f5c2a3e-1b7d-4c9e-8a41-2d6f0e9b7c13", "must end with `}`"},
                         Case{"{0f5c2a3e1b7d4c9e8a412d6f0e9b7c13}", "must be hyphenated"},
-                        Case{"x.json", "found 6"}}) {
+                        Case{"x.json", "found 6"},
+                        Case{"0f5c2a3e-1b7d-4c9e-8a41-2d6f0e9b7c\xc3\xa9", "byte 0xc3 at position 35"},
+                        Case{"0f5c2a3e\xc3\xa9" "1b7d4c9e8a412d6f0e9b7c", "byte 0xc3 at position 9"}}) {
     auto id = parse_uuid(c.text);
     ASSERT_FALSE(id) << c.text;
     EXPECT_EQ(id.error().kind(), AppErrorKind::InvalidInput);

@@ -53,13 +53,16 @@ TEST(SavedStateVerify, Table) {
   bad_hex.content_hex = "61z";
   SavedRegular foreign = regular("abc", 0644);
   foreign.content_hex = "6162zz";
+  SavedRegular non_ascii = regular("abc", 0644);
+  non_ascii.content_hex = "61\xc3\xa9";
   struct Case { std::string name; SavedFileState state; std::optional<lib::AppErrorKind> error; std::string text; };
   const std::vector<Case> cases = {
       {"missing always verifies", SavedMissing{}, std::nullopt, ""},
       {"regular", regular("abc", 0644), std::nullopt, ""},
       {"upper-case hash", upper_hash, lib::AppErrorKind::SnapshotIntegrityFailed, "integrity mismatch for /f"},
       {"odd hex", bad_hex, lib::AppErrorKind::ValidationFailed, "odd number"},
-      {"foreign hex character", foreign, lib::AppErrorKind::ValidationFailed, "position 4"},
+      {"foreign hex character", foreign, lib::AppErrorKind::ValidationFailed, "\"z\" at position 4"},
+      {"part of a multi-byte character", non_ascii, lib::AppErrorKind::ValidationFailed, "byte 0xc3 at position 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
