@@ -231,6 +231,38 @@ TEST_F(Engine, SnapshotWithUpperCaseDigitsRestores) {
   EXPECT_EQ(test::read_file(a), "changed again\n");
 }
 
+// The rollback a user asks for after a crash: begun steps go back, pending ones are left alone,
+// and the applied-state entries of the begun paths are dropped.
+TEST_F(Engine, RollingBackAnInterruptedJournal) {
+  const Snapshot safety = snapshot_of({a, b});
+  const SavedPath new_a{a, regular("new a\n")};
+  auto j = new_transaction_journal(safety.id, {{a, file_state_fingerprint(safety.files[0].state).value(),
+                                                file_state_fingerprint(new_a.state).value(), St::pending},
+                                               {b, file_state_fingerprint(safety.files[1].state).value(),
+                                                file_state_fingerprint(regular("new b")).value(), St::pending}})
+               .value();
+  ASSERT_TRUE(save_transaction_journal(j, journal));
+  ASSERT_TRUE(begin_applying(j));
+  ASSERT_TRUE(mark_step_applying(j, a));
+  ASSERT_TRUE(save_transaction_journal(j, journal));
+  ASSERT_TRUE(write_saved_state(new_a));
+  record_applied_files({new_a, {b, regular("old b\n")}});
+
+  auto stored = load_transaction_journal(journal_file_path(journal, j.id)).value();
+  ASSERT_TRUE(roll_back_transaction(stored, safety, journal));
+  EXPECT_EQ(test::read_file(a), "old a\n");
+  EXPECT_EQ(test::read_file(b), "old b\n");
+  const auto after = only_journal();
+  EXPECT_EQ(after.status, TransactionStatus::rolled_back);
+  EXPECT_EQ(after.steps[0].status, St::rolled_back);
+  EXPECT_EQ(after.steps[1].status, St::pending);
+  auto record = load_applied_state_or_empty();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->files.count(a.string()), 0u);
+  EXPECT_EQ(record->files.count(b.string()), 1u) << "a pending step's entry stays";
+  EXPECT_EQ(roll_back_transaction(stored, safety, journal).error().text(), "invalid transition to rollback_required");
+}
+
 TEST_F(Engine, OutcomeJson) {
   const auto id = lib::parse_uuid("0F5C2A3E-1B7D-4C9E-8A41-2D6F0E9B7C13").value();
   EXPECT_EQ(platform::json::write_compact(restore_outcome_to_json(FilesRestoredJournalPersistenceFailed{id})),
