@@ -207,7 +207,7 @@ TEST_F(Engine, MissingTargetForAnAbsentPathChangesNothing) {
 
 // A snapshot whose digits were stored in upper case restores and verifies.
 TEST_F(Engine, SnapshotWithUpperCaseDigitsRestores) {
-  const Snapshot target_snapshot = snapshot_of({a, b});
+  const Snapshot target_snapshot = snapshot_of({a, b, c});
   const fs::path file = snapshots / (lib::format_uuid(target_snapshot.id) + ".json");
   std::string text = test::read_file(file);
   const std::string lower = lib::to_hex("old a\n");
@@ -219,15 +219,17 @@ TEST_F(Engine, SnapshotWithUpperCaseDigitsRestores) {
   ASSERT_TRUE(target) << lib::describe_app_error(target.error());
 
   home.write("a.conf", "changed since\n");
-  const Snapshot safety = snapshot_of({a, b});
+  home.write("c.conf", "appeared meanwhile\n");
+  const Snapshot safety = snapshot_of({a, b, c});
   auto r = run_snapshot_transaction(*target, safety, journal);
   ASSERT_TRUE(r) << lib::describe_app_error(r.error());
   EXPECT_EQ(test::read_file(a), "old a\n");
+  EXPECT_FALSE(fs::exists(c)) << "a path the snapshot recorded as missing is removed";
 
   Snapshot broken = *target;
   broken.label = "anders";
   home.write("a.conf", "changed again\n");
-  EXPECT_FALSE(run_snapshot_transaction(broken, snapshot_of({a, b}), journal));
+  EXPECT_FALSE(run_snapshot_transaction(broken, snapshot_of({a, b, c}), journal));
   EXPECT_EQ(test::read_file(a), "changed again\n");
 }
 
