@@ -66,8 +66,12 @@ lib::Result<TransactionJournal> parse_transaction_journal(std::string_view text)
 // Reads (256 MiB cap) and parses; does not validate.
 lib::Result<TransactionJournal> load_transaction_journal(const std::filesystem::path& path);
 // Validates, then creates the file (never replacing one) or replaces it after checking the
-// stored version's immutable fields and the allowed transitions. A refused store leaves the
-// file as it was.
+// stored version's immutable fields and the allowed transitions:
+//   prepared -> applying | rollback_required | abandoned
+//   applying -> committed | rollback_required | abandoned
+//   rollback_required -> rolled_back | abandoned        (finished statuses never change)
+//   step: pending -> applying -> applied | rolled_back, applied -> rolled_back
+// A refused store leaves the file as it was.
 lib::Result<void> save_transaction_journal(const TransactionJournal& journal,
                                            const std::filesystem::path& journal_folder);
 
