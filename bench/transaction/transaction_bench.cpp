@@ -56,44 +56,66 @@ void BM_TransactionAgainstBareWrites(benchmark::State& state) {
       const std::string c = content(i, round);
       targets.push_back({paths[i], lib::SavedRegular{lib::sha256_hex(c), 0644, lib::to_hex(c)}});
     }
-    auto t0 = Clock::now();
-    auto safety = persistence::write_snapshot(paths, snapshots, "Vor dem Anwenden des Designs", std::nullopt).value();
-    auto outcome = backup::run_journaled_transaction(targets, safety, journal);
-    if (!outcome) state.SkipWithError(lib::describe_app_error(outcome.error()).c_str());
-    auto t1 = Clock::now();
-
-    // The same durable writes, bare: one snapshot-sized file, the journal-sized file as often as
-    // the engine stores it, each target once.
-    const std::string snapshot_text = persistence::serialize_snapshot(safety).value();
+    double engine_s = 0, bare_s = 0, plain_s = 0;
+    auto run_engine = [&] {
+      const auto t0 = Clock::now();
+      auto safety = persistence::write_snapshot(paths, snapshots, "Vor dem Anwenden des Designs", std::nullopt).value();
+      auto outcome = backup::run_journaled_transaction(targets, safety, journal);
+      if (!outcome) state.SkipWithError(lib::describe_app_error(outcome.error()).c_str());
+      engine_s = std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    // Documents of the sizes the engine writes, built before any clock starts.
+    const auto like = persistence::build_target_snapshot(persistence::capture_path_states(paths).value(),
+                                                         "Vor dem Anwenden des Designs", std::nullopt).value();
+    const std::string snapshot_text = persistence::serialize_snapshot(like).value();
     std::vector<persistence::TransactionStep> steps;
     for (std::size_t i = 0; i < kFiles; ++i) {
-      steps.push_back({paths[i], persistence::file_state_fingerprint(safety.files[i].state).value(),
+      steps.push_back({paths[i], persistence::file_state_fingerprint(like.files[i].state).value(),
                        persistence::file_state_fingerprint(targets[i].state).value(),
                        persistence::TransactionStepStatus::pending});
     }
     const std::string journal_text = persistence::serialize_transaction_journal(
-        persistence::new_transaction_journal(safety.id, std::move(steps)).value()).value();
-    const fs::path bare_dir = home.data() / "bare";
-    const auto t2 = Clock::now();
-    lib::atomic_write(bare_dir / ("snapshot" + std::to_string(round) + ".json"), snapshot_text).value();
-    for (std::size_t s = 0; s < stores; ++s) lib::atomic_write(bare_dir / "journal.json", journal_text).value();
-    for (std::size_t i = 0; i < kFiles; ++i) lib::atomic_write(paths[i], content(i, round + 1000)).value();
-    const auto t3 = Clock::now();
-    for (std::size_t i = 0; i < kFiles; ++i) {
-      const std::string c = content(i, round + 2000);
-      const int fd = ::open(paths[i].c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd < 0 || ::write(fd, c.data(), c.size()) != static_cast<ssize_t>(c.size()) || ::fsync(fd) != 0)
-        state.SkipWithError("plain write failed");
-      ::close(fd);
+        persistence::new_transaction_journal(like.id, std::move(steps)).value()).value();
+    // The same durable writes, bare: the snapshot once, the journal as often as the engine
+    // stores it, each target once.
+    auto run_bare = [&] {
+      const fs::path bare_dir = home.data() / "bare";
+      const auto t0 = Clock::now();
+      lib::atomic_write(bare_dir / ("snapshot" + std::to_string(round) + ".json"), snapshot_text).value();
+      for (std::size_t s = 0; s < stores; ++s) lib::atomic_write(bare_dir / "journal.json", journal_text).value();
+      for (std::size_t i = 0; i < kFiles; ++i) lib::atomic_write(paths[i], content(i, round + 1000)).value();
+      bare_s = std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    auto run_plain = [&] {
+      const auto t0 = Clock::now();
+      for (std::size_t i = 0; i < kFiles; ++i) {
+        const std::string c = content(i, round + 2000);
+        const int fd = ::open(paths[i].c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0 || ::write(fd, c.data(), c.size()) != static_cast<ssize_t>(c.size()) || ::fsync(fd) != 0)
+          state.SkipWithError("plain write failed");
+        ::close(fd);
+      }
+      plain_s = std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    // Alternate which runs first, so neither profits from the other's flushed journal.
+    if (round % 2 == 1) {
+      run_engine();
+      run_bare();
+      run_plain();
+    } else {
+      run_plain();
+      run_bare();
+      // The engine's snapshot must see what it then replaces.
+      for (std::size_t i = 0; i < kFiles; ++i) lib::atomic_write(paths[i], content(i, round - 1)).value();
+      run_engine();
     }
-    const auto t4 = Clock::now();
     // The engine's next round starts from what its snapshot will capture.
     for (std::size_t i = 0; i < kFiles; ++i) lib::atomic_write(paths[i], content(i, round)).value();
 
-    engine.push_back(std::chrono::duration<double>(t1 - t0).count());
-    bare.push_back(std::chrono::duration<double>(t3 - t2).count());
-    plain.push_back(std::chrono::duration<double>(t4 - t3).count());
-    state.SetIterationTime(engine.back());
+    engine.push_back(engine_s);
+    bare.push_back(bare_s);
+    plain.push_back(plain_s);
+    state.SetIterationTime(engine_s);
   }
   state.counters["engine_ms"] = median(engine) * 1e3;
   state.counters["bare_atomic_ms"] = median(bare) * 1e3;
@@ -101,6 +123,6 @@ void BM_TransactionAgainstBareWrites(benchmark::State& state) {
   state.counters["ratio_to_bare"] = median(engine) / median(bare);
   state.counters["ratio_to_write_fsync"] = median(engine) / median(plain);
 }
-BENCHMARK(BM_TransactionAgainstBareWrites)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransactionAgainstBareWrites)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
