@@ -93,9 +93,13 @@ Result<Timestamp> parse_rfc3339(std::string_view s) {
   const year_month_day ymd{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
   // A leap second (":60") is accepted and counts as the next second.
   if (!ymd.ok() || h > 23 || mi > 59 || sec > 60) return refuse();
-  const auto t = sys_days(ymd) + hours(h) + minutes(mi) + seconds(sec) + nanoseconds(nanos) -
-                 minutes(offset_minutes);
-  return time_point_cast<nanoseconds>(t);
+  const sys_seconds whole = sys_days(ymd) + hours(h) + minutes(mi) + seconds(sec) - minutes(offset_minutes);
+  // Nanoseconds since 1970 in 64 bits reach from 1677 to 2262; a time outside is refused
+  // rather than wrapped around.
+  const auto first = ceil<seconds>(Timestamp::min()).time_since_epoch();
+  const auto last = floor<seconds>(Timestamp::max()).time_since_epoch() - seconds(1);
+  if (whole.time_since_epoch() < first || whole.time_since_epoch() > last) return refuse();
+  return Timestamp(duration_cast<nanoseconds>(whole.time_since_epoch()) + nanoseconds(nanos));
 }
 
 }  // namespace zarnwick::lib

@@ -1,5 +1,7 @@
 #include "lib/utf8.hpp"
 
+#include <fmt/format.h>
+
 namespace zarnwick::lib {
 namespace {
 
@@ -90,6 +92,12 @@ std::string encode_utf8(char32_t cp) {
   std::string out;
   append_utf8(out, cp);
   return out;
+}
+
+std::string describe_text_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (b >= 0x20 && b < 0x7f) return fmt::format("\"{}\"", c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c));
+  return fmt::format("byte 0x{:02x}", b);
 }
 
 }  // namespace zarnwick::lib

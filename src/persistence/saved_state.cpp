@@ -11,6 +11,7 @@
 
 #include "design/store/store.hpp"
 #include "lib/utf8.hpp"
+#include "persistence/document.hpp"
 
 namespace zarnwick::persistence {
 namespace {
@@ -37,6 +38,15 @@ int hex_value(char c) {
 
 lib::AppError malformed(std::string_view what) {
   return lib::AppError::serialisation(std::string(what));
+}
+
+// States compare as text, so stored digits are brought to the case every capture writes;
+// otherwise a state written with upper-case digits could never be verified after a restore.
+std::string lower_hex(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
 }
 
 }  // namespace
@@ -67,7 +77,7 @@ lib::Result<std::string> decode_saved_hex(std::string_view hex) {
     if (hi < 0 || lo < 0) {
       std::size_t bad = hi < 0 ? i : i + 1;
       return std::unexpected(lib::AppError::validation_failed(fmt::format(
-          "invalid hex character {:?} at position {}", std::string(1, hex[bad]), bad)));
+          "invalid hex character {} at position {}", lib::describe_text_byte(hex[bad]), bad)));
     }
     out.push_back(static_cast<char>(hi * 16 + lo));
   }
@@ -191,12 +201,10 @@ Json saved_file_state_to_json(const SavedFileState& state) {
 lib::Result<Json> saved_paths_to_json(const std::vector<SavedPath>& files) {
   Json arr = Json::array();
   for (const auto& f : files) {
-    const std::string& p = f.path.native();
-    if (lib::lossy_utf8(p) != p) {
-      return std::unexpected(lib::AppError::serialisation(fmt::format("path is not valid UTF-8: {}", lib::lossy_utf8(p))));
-    }
+    auto p = path_json_text(f.path);
+    if (!p) return std::unexpected(p.error());
     Json entry = Json::object();
-    entry["path"] = p;
+    entry["path"] = *p;
     entry["state"] = saved_file_state_to_json(f.state);
     arr.push_back(std::move(entry));
   }
@@ -230,14 +238,14 @@ lib::Result<SavedFileState> read_saved_file_state(const Json& value) {
     if (it == value.end()) return std::unexpected(malformed(platform::json::missing_field("mode")));
     auto mode = platform::json::read_u32(*it);
     if (!mode) return std::unexpected(malformed(mode.error()));
-    return lib::SavedRegular{*hash, *mode, *content};
+    return lib::SavedRegular{*hash, *mode, lower_hex(std::move(*content))};
   }
   if (*kind == "symlink") {
     auto hash = text_member("hash");
     if (!hash) return std::unexpected(hash.error());
     auto target = text_member("target_hex");
     if (!target) return std::unexpected(target.error());
-    return lib::SavedSymlink{*hash, *target};
+    return lib::SavedSymlink{*hash, lower_hex(std::move(*target))};
   }
   static constexpr std::string_view kinds[] = {"missing", "regular", "symlink"};
   return std::unexpected(malformed(platform::json::unknown_variant(*kind, kinds)));

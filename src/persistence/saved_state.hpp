@@ -47,6 +47,8 @@ platform::json::Json saved_file_state_to_json(const SavedFileState& state);
 lib::Result<platform::json::Json> saved_paths_to_json(const std::vector<SavedPath>& files);
 lib::Result<void> write_saved_paths_json(platform::json::Json& object, const std::vector<SavedPath>& files);
 // Members in any order, unknown members ignored; an unknown kind or missing member is refused.
+// content_hex and target_hex are read in lower case (the hash is kept as stored, so an
+// upper-case hash still fails verification).
 lib::Result<SavedFileState> read_saved_file_state(const platform::json::Json& value);
 lib::Result<std::vector<SavedPath>> read_saved_paths(const platform::json::Json& files);
 

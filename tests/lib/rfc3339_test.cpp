@@ -45,9 +45,13 @@ TEST(Rfc3339, ParsesOffsetsToUtcAndRefusesOtherText) {
       {"2026-01-02T03:04:05.1234567891Z", at(2026, 1, 2, 3, 4, 5, 123456789)},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_rfc3339(c.text).value(), c.t) << c.text;
+  EXPECT_EQ(format_rfc3339_z(parse_rfc3339("1677-09-22T00:00:00Z").value()), "1677-09-22T00:00:00Z");
+  EXPECT_EQ(format_rfc3339_z(parse_rfc3339("2262-04-11T00:00:00.5Z").value()), "2262-04-11T00:00:00.500Z");
   for (const char* bad : {"", "2026-01-02", "2026-01-02T03:04:05", "2026-13-02T03:04:05Z",
                           "2026-02-30T03:04:05Z", "2026-01-02T24:00:00Z", "2026-01-02T03:04:05.Z",
-                          "2026-01-02T03:04:05+0200", "2026-01-02T03:04:05Z ", "x2026-01-02T03:04:05Z"}) {
+                          "2026-01-02T03:04:05+0200", "2026-01-02T03:04:05Z ", "x2026-01-02T03:04:05Z",
+                          // beyond what nanoseconds since 1970 hold in 64 bits
+                          "1013-03-05T14:07:00.120Z", "1677-09-21T00:12:43Z", "2262-04-11T23:47:17Z", "9999-12-31T23:59:59Z"}) {
     auto r = parse_rfc3339(bad);
     ASSERT_FALSE(r.has_value()) << bad;
     EXPECT_EQ(r.error().kind(), AppErrorKind::InvalidInput);

@@ -53,13 +53,16 @@ TEST(SavedStateVerify, Table) {
   bad_hex.content_hex = "61z";
   SavedRegular foreign = regular("abc", 0644);
   foreign.content_hex = "6162zz";
+  SavedRegular non_ascii = regular("abc", 0644);
+  non_ascii.content_hex = "61\xc3\xa9";
   struct Case { std::string name; SavedFileState state; std::optional<lib::AppErrorKind> error; std::string text; };
   const std::vector<Case> cases = {
       {"missing always verifies", SavedMissing{}, std::nullopt, ""},
       {"regular", regular("abc", 0644), std::nullopt, ""},
       {"upper-case hash", upper_hash, lib::AppErrorKind::SnapshotIntegrityFailed, "integrity mismatch for /f"},
       {"odd hex", bad_hex, lib::AppErrorKind::ValidationFailed, "odd number"},
-      {"foreign hex character", foreign, lib::AppErrorKind::ValidationFailed, "position 4"},
+      {"foreign hex character", foreign, lib::AppErrorKind::ValidationFailed, "\"z\" at position 4"},
+      {"part of a multi-byte character", non_ascii, lib::AppErrorKind::ValidationFailed, "byte 0xc3 at position 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +157,25 @@ TEST(SavedStateJson, FormAndReading) {
   auto not_utf8 = saved_paths_to_json({{std::filesystem::path(std::string("/bad\xff")), SavedMissing{}}});
   ASSERT_FALSE(not_utf8);
   EXPECT_EQ(not_utf8.error().kind(), lib::AppErrorKind::Serialisation);
+}
+
+// A stored state with upper-case digits is read in the case a capture writes, so restoring it
+// verifies; an upper-case hash is kept as stored and still fails the consistency check.
+TEST(SavedStateJson, UpperCaseDigitsAreReadInLowerCase) {
+  auto upper = platform::json::parse(R"([{"path":"/l","state":{"kind":"symlink","hash":")" + lib::sha256_hex("\xab") +
+                                     R"(","target_hex":"AB"}},{"path":"/r","state":{"kind":"regular","hash":")" +
+                                     lib::sha256_hex("\xfe") + R"(","content_hex":"FE","mode":420}}])").value();
+  auto read = read_saved_paths(upper).value();
+  EXPECT_EQ(std::get<SavedSymlink>(read[0].state).target_hex, "ab");
+  EXPECT_EQ(std::get<SavedRegular>(read[1].state).content_hex, "fe");
+  EXPECT_TRUE(verify_saved_file_state(read[1]));
+
+  std::string upper_hash = lib::sha256_hex("\xfe");
+  for (auto& c : upper_hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  upper[1]["state"]["hash"] = upper_hash;
+  auto kept = read_saved_paths(upper).value();
+  EXPECT_EQ(std::get<SavedRegular>(kept[1].state).hash, upper_hash);
+  EXPECT_EQ(verify_saved_file_state(kept[1]).error().kind(), lib::AppErrorKind::SnapshotIntegrityFailed);
 }
 
 TEST(SavedStateFingerprintText, Check) {

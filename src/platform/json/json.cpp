@@ -505,7 +505,9 @@ class Parser {
       if (!value(item)) return false;
       auto found = out.find(key);
       if (found != out.end()) {
-        if (opt_.reject_duplicate_keys) return fail(duplicate_field(key), key_end);
+        if (opt_.reject_duplicate_keys || (opt_.reject_duplicate_root_keys && depth_ == 1)) {
+          return fail(duplicate_field(key), key_end);
+        }
         *found = std::move(item);  // last wins, at the first one's place
       } else {
         out.emplace(std::move(key), std::move(item));

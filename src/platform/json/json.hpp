@@ -36,6 +36,7 @@ Json f32(float v);
 // ---- parser ----------------------------------------------------------------------------
 struct ParseOptions {
   bool reject_duplicate_keys = false;  // else the last value wins, at the first one's position
+  bool reject_duplicate_root_keys = false;  // only a repeated member of the root object is refused
   unsigned max_depth = 128;            // arrays and objects nested deeper are refused
 };
 

@@ -169,6 +169,11 @@ TEST(JsonParse, DuplicateKeysLastWinsAtFirstPlaceUnlessRefused) {
   EXPECT_EQ(refused.error().text(), "duplicate field `a` at line 2 column 4");
   // Duplicates in different objects are not duplicates.
   EXPECT_TRUE(parse(R"({"a":{"a":1},"b":{"a":2}})", {.reject_duplicate_keys = true}).has_value());
+  // Only the root object's members, when only those must be unique.
+  const ParseOptions root_only{.reject_duplicate_root_keys = true};
+  EXPECT_EQ(write_compact(parse(R"({"f":{"x":1,"x":2}})", root_only).value()), R"({"f":{"x":2}})");
+  EXPECT_EQ(parse(R"({"f":{},"f":{}})", root_only).error().text(), "duplicate field `f` at line 1 column 11");
+  EXPECT_TRUE(parse(R"([{"x":1,"x":2}])", root_only).has_value());
 }
 
 TEST(JsonParse, NestingDeeperThanTheLimitIsRefused) {

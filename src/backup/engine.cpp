@@ -1,0 +1,247 @@
+#include "backup/engine.hpp"
+
+#include <fmt/format.h>
+
+#include "logging/logging.hpp"
+#include "persistence/applied_state.hpp"
+#include "persistence/transaction_lock.hpp"
+
+namespace zarnwick::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace persistence;
+
+std::function<void(std::size_t)>& step_written_observer() {
+  static std::function<void(std::size_t)> observer;
+  return observer;
+}
+
+lib::Unexpected absent_from_manifest(const fs::path& path) {
+  return lib::Unexpected(lib::AppError::validation_failed(
+      lib::english() ? fmt::format("restore target is absent from the safety snapshot manifest: {}", path.string())
+                     : fmt::format("das Wiederherstellungsziel fehlt im Verzeichnis der Sicherheitskopie: {}", path.string())));
+}
+
+// Unregisters the transaction on every way out of the engine.
+struct RunningTransaction {
+  explicit RunningTransaction(const lib::Uuid& id) : id(id) { register_running_transaction(id); }
+  ~RunningTransaction() { unregister_running_transaction(id); }
+  lib::Uuid id;
+};
+
+lib::Result<std::string> current_fingerprint(const fs::path& path) {
+  auto current = lib::read_path_state(path);
+  if (!current) return lib::Unexpected(current.error());
+  return file_state_fingerprint(current->state);
+}
+
+lib::Result<void> run_step(TransactionJournal& journal, const SavedPath& target, const Snapshot& safety,
+                           const fs::path& journal_folder) {
+  auto now = current_fingerprint(target.path);
+  if (!now) return lib::Unexpected(now.error());
+  auto before = find_in_safety_snapshot(safety.files, target.path);
+  if (!before) return lib::Unexpected(before.error());
+  auto before_fp = file_state_fingerprint((*before)->state);
+  if (!before_fp) return lib::Unexpected(before_fp.error());
+  if (*now != *before_fp) {
+    return lib::Unexpected(lib::AppError::validation_failed(
+        lib::english() ? fmt::format("restore refused: external change detected for {}", target.path.string())
+                       : fmt::format("Wiederherstellen abgelehnt: {} wurde außerhalb von Zarnwick geändert",
+                                     target.path.string())));
+  }
+  if (auto ok = mark_step_applying(journal, target.path); !ok) return ok;
+  if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
+  if (auto ok = write_saved_state(target); !ok) return ok;
+  auto matches = path_matches_saved_state(target);
+  if (!matches) return lib::Unexpected(matches.error());
+  if (!*matches) {
+    return lib::Unexpected(lib::AppError::snapshot_integrity_failed(
+        lib::english() ? fmt::format("restored file does not match backup: {}", target.path.string())
+                       : fmt::format("die wiederhergestellte Datei stimmt nicht mit der Sicherung überein: {}",
+                                     target.path.string())));
+  }
+  if (auto ok = mark_step_applied(journal, target.path); !ok) return ok;
+  return save_transaction_journal(journal, journal_folder);
+}
+
+// May a begun step be rolled back: its file is as the transaction wrote it, or already as the
+// snapshot holds it. Returns the snapshot entry and whether the file already matches it.
+lib::Result<std::pair<const SavedPath*, bool>> rollback_check(const TransactionStep& step, const Snapshot& safety) {
+  auto entry = find_in_safety_snapshot(safety.files, step.path);
+  if (!entry) {
+    return lib::Unexpected(lib::AppError::validation_failed(
+        lib::english() ? fmt::format("rollback path is absent from snapshot manifest: {}", step.path.string())
+                       : fmt::format("der Pfad fehlt im Verzeichnis der Sicherung: {}", step.path.string())));
+  }
+  auto now = current_fingerprint(step.path);
+  if (!now) return lib::Unexpected(now.error());
+  auto matches = path_matches_saved_state(SavedPath{step.path, (*entry)->state});
+  if (!matches) return lib::Unexpected(matches.error());
+  if (*now != step.desired_fingerprint && !*matches) {
+    return lib::Unexpected(lib::AppError::validation_failed(
+        lib::english() ? fmt::format("rollback refused because the file diverged after apply: {}", step.path.string())
+                       : fmt::format("Zurücknehmen abgelehnt, weil die Datei nach dem Anwenden geändert wurde: {}",
+                                     step.path.string())));
+  }
+  return std::pair<const SavedPath*, bool>(*entry, *matches);
+}
+
+lib::AppError rollback_failed(const lib::AppError& step_error, const lib::AppError& rollback_error,
+                              const TransactionJournal& journal, const fs::path& journal_folder) {
+  return lib::AppError::apply_rollback_failed({lib::describe_app_error(step_error), lib::describe_app_error(rollback_error),
+                                               lib::format_uuid(journal.id),
+                                               journal_file_path(journal_folder, journal.id).string()});
+}
+
+}  // namespace
+
+platform::json::Json restore_outcome_to_json(const RestoreOutcome& outcome) {
+  platform::json::Json j = platform::json::Json::object();
+  if (const auto* failed = std::get_if<FilesRestoredJournalPersistenceFailed>(&outcome)) {
+    j["kind"] = "files_restored_journal_persistence_failed";
+    j["transaction_id"] = lib::format_uuid(failed->transaction_id);
+  } else {
+    j["kind"] = "committed";
+  }
+  return j;
+}
+
+lib::Result<const SavedPath*> find_in_safety_snapshot(const std::vector<SavedPath>& files, const fs::path& path) {
+  for (const auto& f : files) {
+    if (f.path == path) return &f;
+  }
+  return absent_from_manifest(path);
+}
+
+lib::Result<void> ensure_no_pending_transactions(const fs::path& journal_folder) {
+  auto scan = scan_transaction_journals(journal_folder);
+  if (!scan) return lib::Unexpected(scan.error());
+  std::size_t interrupted = 0;
+  for (const auto& j : scan->journals) {
+    if (!is_transaction_running(j.id)) ++interrupted;
+  }
+  if (interrupted > 0 || !scan->unreadable.empty()) {
+    return lib::Unexpected(lib::AppError::interrupted_transaction(fmt::format(
+        "{} interrupted transaction(s) must be resolved first (restore the earlier state, keep the current state, or "
+        "close them) and {} unreadable journal file(s) set aside before anything new is written",
+        interrupted, scan->unreadable.size())));
+  }
+  return {};
+}
+
+lib::Result<void> roll_back_transaction(TransactionJournal& journal, const Snapshot& safety_snapshot,
+                                        const fs::path& journal_folder) {
+  if (auto ok = validate_snapshot(safety_snapshot); !ok) return ok;
+  std::vector<std::size_t> begun;
+  for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+    if (is_begun(journal.steps[i].status)) begun.push_back(i);
+  }
+  // Every begun file is checked before anything is written, so a refusal changes nothing.
+  for (std::size_t i : begun) {
+    if (auto ok = rollback_check(journal.steps[i], safety_snapshot); !ok) return lib::Unexpected(ok.error());
+  }
+  if (auto ok = require_rollback(journal); !ok) return ok;
+  if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
+  std::vector<fs::path> begun_paths;
+  for (std::size_t i : begun) begun_paths.push_back(journal.steps[i].path);
+  forget_applied_entries(begun_paths);
+  for (std::size_t i : begun) {
+    const fs::path path = journal.steps[i].path;
+    auto check = rollback_check(journal.steps[i], safety_snapshot);
+    if (!check) return lib::Unexpected(check.error());
+    const auto [entry, already] = *check;
+    if (!already) {
+      const SavedPath old_state{path, entry->state};
+      if (auto ok = write_saved_state(old_state); !ok) return ok;
+      auto matches = path_matches_saved_state(old_state);
+      if (!matches) return lib::Unexpected(matches.error());
+      if (!*matches) {
+        return lib::Unexpected(lib::AppError::snapshot_integrity_failed(
+            lib::english() ? fmt::format("rollback verification failed: {}", path.string())
+                           : fmt::format("Prüfung nach dem Zurücknehmen fehlgeschlagen: {}", path.string())));
+      }
+    }
+    if (auto ok = mark_step_rolled_back(journal, path); !ok) return ok;
+    if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
+  }
+  if (auto ok = finish_rollback(journal); !ok) return ok;
+  return save_transaction_journal(journal, journal_folder);
+}
+
+lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPath>& targets,
+                                                      const Snapshot& safety_snapshot, const fs::path& journal_folder) {
+  auto lock = acquire_transaction_lock(journal_folder);
+  if (!lock) return lib::Unexpected(lock.error());
+  if (auto ok = validate_snapshot(safety_snapshot); !ok) return lib::Unexpected(ok.error());
+  if (targets.empty()) return Committed{};
+  if (auto ok = ensure_no_pending_transactions(journal_folder); !ok) return lib::Unexpected(ok.error());
+
+  std::vector<TransactionStep> steps;
+  steps.reserve(targets.size());
+  for (const auto& target : targets) {
+    auto before = find_in_safety_snapshot(safety_snapshot.files, target.path);
+    if (!before) return lib::Unexpected(before.error());
+    auto before_fp = file_state_fingerprint((*before)->state);
+    if (!before_fp) return lib::Unexpected(before_fp.error());
+    auto desired_fp = file_state_fingerprint(target.state);
+    if (!desired_fp) return lib::Unexpected(desired_fp.error());
+    steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending});
+  }
+  auto journal = new_transaction_journal(safety_snapshot.id, std::move(steps));
+  if (!journal) return lib::Unexpected(journal.error());
+  const RunningTransaction running(journal->id);
+
+  // Nothing may have changed since the snapshot; checked before the journal exists.
+  for (const auto& step : journal->steps) {
+    auto now = current_fingerprint(step.path);
+    if (!now) return lib::Unexpected(now.error());
+    if (*now != step.expected_before_fingerprint) {
+      return lib::Unexpected(
+          lib::AppError::validation_failed(fmt::format("external change detected for {}", step.path.string())));
+    }
+  }
+  if (auto ok = save_transaction_journal(*journal, journal_folder); !ok) return lib::Unexpected(ok.error());
+  if (auto ok = begin_applying(*journal); !ok) return lib::Unexpected(ok.error());
+  if (auto ok = save_transaction_journal(*journal, journal_folder); !ok) return lib::Unexpected(ok.error());
+  forget_applied_entries(targets);
+
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    auto ok = run_step(*journal, targets[i], safety_snapshot, journal_folder);
+    if (!ok) {
+      const lib::AppError step_error = ok.error();
+      bool any_begun = false;
+      for (const auto& s : journal->steps) any_begun = any_begun || is_begun(s.status);
+      auto rolled = roll_back_transaction(*journal, safety_snapshot, journal_folder);
+      if (!rolled) return lib::Unexpected(rollback_failed(step_error, rolled.error(), *journal, journal_folder));
+      if (any_begun) return lib::Unexpected(lib::AppError::apply_rolled_back(lib::describe_app_error(step_error)));
+      return lib::Unexpected(step_error);
+    }
+    if (step_written_observer()) step_written_observer()(i);
+  }
+
+  auto committed = commit_journal(*journal);
+  if (committed) committed = save_transaction_journal(*journal, journal_folder);
+  if (!committed) {
+    ZW_LOG_WARN(kRestoreLogTarget,
+                "restore of {} file(s) succeeded, but finalizing transaction {} at {} failed: {}. The restored files "
+                "are correct; only the journal's Committed marker did not persist.",
+                targets.size(), lib::format_uuid(journal->id), journal_file_path(journal_folder, journal->id).string(),
+                lib::describe_app_error(committed.error()));
+    return FilesRestoredJournalPersistenceFailed{journal->id};
+  }
+  (void)prune_finished_journals(journal_folder);
+  return Committed{};
+}
+
+lib::Result<RestoreOutcome> run_snapshot_transaction(const Snapshot& target_snapshot, const Snapshot& safety_snapshot,
+                                                     const fs::path& journal_folder) {
+  if (auto ok = validate_snapshot(target_snapshot); !ok) return lib::Unexpected(ok.error());
+  return run_journaled_transaction(target_snapshot.files, safety_snapshot, journal_folder);
+}
+
+void set_step_written_observer(std::function<void(std::size_t)> observer) {
+  step_written_observer() = std::move(observer);
+}
+
+}  // namespace zarnwick::backup

@@ -1,0 +1,139 @@
+#include "persistence/applied_state.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "lib/paths.hpp"
+#include "lib/utf8.hpp"
+#include "logging/logging.hpp"
+#include "persistence/document.hpp"
+#include "platform/json/json.hpp"
+
+namespace zarnwick::persistence {
+namespace {
+
+namespace pj = platform::json;
+using pj::Json;
+
+std::optional<std::map<std::string, std::string>> read_files_map(const Json& value) {
+  if (!value.is_object()) return std::nullopt;
+  std::map<std::string, std::string> out;
+  for (const auto& [key, entry] : value.items()) {
+    if (!entry.is_string()) return std::nullopt;
+    out[key] = entry.get<std::string>();
+  }
+  return out;
+}
+
+enum class Write { record, update };
+
+void write_record(const std::filesystem::path& path, const AppliedState& state, Write why) {
+  auto ok = lib::atomic_write(path, serialize_applied_state(state));
+  if (ok) return;
+  const std::string text = lib::describe_app_error(ok.error());
+  if (why == Write::record) {
+    ZW_LOG_WARN(kAppliedStateLogTarget, "applied-state record could not be written: {}", text);
+  } else {
+    ZW_LOG_WARN(kAppliedStateLogTarget, "applied-state record could not be updated: {}", text);
+  }
+  // A record is current or absent, never stale.
+  remove_applied_state_record(path);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> applied_state_path() {
+  auto data = lib::app_data_dir();
+  if (!data) return std::nullopt;
+  return *data / "applied-state.json";
+}
+
+std::optional<AppliedState> parse_applied_state(std::string_view text) {
+  pj::ParseOptions options;
+  options.reject_duplicate_root_keys = true;
+  auto doc = pj::parse(text, options);
+  if (!doc) return std::nullopt;
+  const Json* files = nullptr;
+  if (doc->is_object()) {
+    files = pj::find_member(*doc, "files");
+  } else if (doc->is_array() && doc->size() == 1) {
+    files = &(*doc)[0];
+  }
+  if (files == nullptr) return std::nullopt;
+  auto map = read_files_map(*files);
+  if (!map) return std::nullopt;
+  return AppliedState{std::move(*map)};
+}
+
+std::optional<AppliedState> load_applied_state(const std::filesystem::path& path) {
+  auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
+  if (!bytes) return std::nullopt;
+  return parse_applied_state(*bytes);
+}
+
+std::optional<AppliedState> load_applied_state_or_empty() {
+  auto path = applied_state_path();
+  if (!path) return std::nullopt;
+  return load_applied_state(*path);
+}
+
+std::string applied_entry_fingerprint_text(const lib::SavedFileState& state) {
+  if (const auto* reg = std::get_if<lib::SavedRegular>(&state)) return reg->hash;
+  if (const auto* link = std::get_if<lib::SavedSymlink>(&state)) return "link:" + link->hash;
+  return "missing";
+}
+
+std::string serialize_applied_state(const AppliedState& state) {
+  Json files = Json::object();
+  for (const auto& [key, value] : state.files) files[key] = value;
+  Json doc = Json::object();
+  doc["files"] = std::move(files);
+  return pj::write_pretty(doc);
+}
+
+void record_applied_files(const std::vector<lib::SavedPath>& files) {
+  auto path = applied_state_path();
+  if (!path) return;
+  AppliedState state = load_applied_state(*path).value_or(AppliedState{});
+  for (const auto& f : files) state.files[lib::path_to_lossy_text(f.path)] = applied_entry_fingerprint_text(f.state);
+  std::error_code ec;
+  std::filesystem::create_directories(path->parent_path(), ec);
+  if (ec) {
+    ZW_LOG_WARN(kAppliedStateLogTarget, "applied-state record could not be written: {}", ec.message());
+    remove_applied_state_record(*path);
+    return;
+  }
+  write_record(*path, state, Write::record);
+}
+
+void forget_applied_entries(const std::vector<std::filesystem::path>& paths) {
+  auto path = applied_state_path();
+  if (!path) return;
+  auto state = load_applied_state(*path);
+  if (!state) return;
+  std::size_t removed = 0;
+  for (const auto& p : paths) removed += state->files.erase(lib::path_to_lossy_text(p));
+  if (removed == 0) return;
+  if (state->files.empty()) {
+    remove_applied_state_record(*path);
+    return;
+  }
+  write_record(*path, *state, Write::update);
+}
+
+void forget_applied_entries(const std::vector<lib::SavedPath>& files) {
+  std::vector<std::filesystem::path> paths;
+  paths.reserve(files.size());
+  for (const auto& f : files) paths.push_back(f.path);
+  forget_applied_entries(paths);
+}
+
+void remove_applied_state_record(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    ZW_LOG_WARN(kAppliedStateLogTarget, "applied-state record could not be removed: {}", std::strerror(errno));
+  }
+}
+
+}  // namespace zarnwick::persistence

@@ -1,0 +1,42 @@
+#pragma once
+// The applied-state record (applied-state.json in the data folder): for every file an apply
+// wrote, the entry text of the state it was given, the baseline of drift detection. It is a
+// convenience, never a source of truth: entries of a change in progress are dropped before
+// its first write, and a record that cannot be kept correct is deleted. None of these
+// operations fails its caller; failures are logged at warn.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/files.hpp"
+
+namespace zarnwick::persistence {
+
+inline constexpr std::string_view kAppliedStateLogTarget = "zarnwick_lib::persistence::applied_state";
+
+struct AppliedState {
+  std::map<std::string, std::string> files;  // lossy path text -> entry text, byte order
+};
+
+std::optional<std::filesystem::path> applied_state_path();
+// {"files": {...}} or [{...}]; repeated entry keys keep the last value; anything else
+// (missing file, bad JSON, missing or repeated "files", a non-text entry) is no record.
+std::optional<AppliedState> load_applied_state(const std::filesystem::path& path);
+std::optional<AppliedState> parse_applied_state(std::string_view text);
+std::optional<AppliedState> load_applied_state_or_empty();
+// "missing", the regular file's hash, or "link:" + the link's hash.
+std::string applied_entry_fingerprint_text(const lib::SavedFileState& state);
+// The stored form: pretty, keys in byte order, no final line break.
+std::string serialize_applied_state(const AppliedState& state);
+
+// After a successful apply: sets the entry of every path (a missing record starts empty).
+void record_applied_files(const std::vector<lib::SavedPath>& files);
+// Before a change writes its first file, and for the begun steps of a rollback.
+void forget_applied_entries(const std::vector<lib::SavedPath>& files);
+void forget_applied_entries(const std::vector<std::filesystem::path>& paths);
+// Deletes the file; absence is success, other failures are logged.
+void remove_applied_state_record(const std::filesystem::path& path);
+
+}  // namespace zarnwick::persistence

@@ -1,0 +1,373 @@
+#include "persistence/journal.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "lib/files.hpp"
+#include "persistence/saved_state.hpp"
+
+namespace zarnwick::persistence {
+namespace {
+
+namespace fs = std::filesystem;
+namespace pj = platform::json;
+
+constexpr std::array<std::string_view, 6> kStatusNames = {"prepared",          "applying",    "committed",
+                                                          "rollback_required", "rolled_back", "abandoned"};
+constexpr std::array<std::string_view, 6> kStatusDisplay = {"Prepared",         "Applying",   "Committed",
+                                                            "RollbackRequired", "RolledBack", "Abandoned"};
+constexpr std::array<std::string_view, 4> kStepStatusNames = {"pending", "applying", "applied", "rolled_back"};
+
+lib::Unexpected refuse(std::string text) { return lib::Unexpected(lib::AppError::validation_failed(std::move(text))); }
+lib::Unexpected malformed(std::string text) { return lib::Unexpected(pj::to_app_error(std::move(text))); }
+
+using S = TransactionStatus;
+using St = TransactionStepStatus;
+
+bool step_fits(S journal, St step) {
+  switch (journal) {
+    case S::prepared: return step == St::pending;
+    case S::applying: return step != St::rolled_back;
+    case S::committed: return step == St::applied;
+    case S::rolled_back: return step == St::pending || step == St::rolled_back;
+    case S::rollback_required:
+    case S::abandoned: return true;
+  }
+  return false;
+}
+
+bool status_transition_allowed(S from, S to) {
+  if (from == to) return true;
+  switch (from) {
+    case S::prepared: return to == S::applying || to == S::rollback_required || to == S::abandoned;
+    case S::applying: return to == S::committed || to == S::rollback_required || to == S::abandoned;
+    case S::rollback_required: return to == S::rolled_back || to == S::abandoned;
+    default: return false;
+  }
+}
+
+bool step_transition_allowed(St from, St to) {
+  if (from == to) return true;
+  switch (from) {
+    case St::pending: return to == St::applying;
+    case St::applying: return to == St::applied || to == St::rolled_back;
+    case St::applied: return to == St::rolled_back;
+    default: return false;
+  }
+}
+
+template <class E, std::size_t N>
+lib::Result<E> read_enum(const Json& object, std::string_view member, const std::array<std::string_view, N>& names) {
+  auto text = read_text_member(object, member);
+  if (!text) return lib::Unexpected(text.error());
+  for (std::size_t i = 0; i < N; ++i) {
+    if (*text == names[i]) return static_cast<E>(i);
+  }
+  return malformed(pj::unknown_variant(*text, std::span<const std::string_view>(names.data(), N)));
+}
+
+void stamp(TransactionJournal& journal) { journal.updated_at = lib::now_utc(); }
+
+lib::Result<void> move_step(TransactionJournal& journal, const fs::path& path, St from, St to) {
+  if (auto ok = expect_transaction_status(journal, S::applying); !ok) return ok;
+  auto step = find_transaction_step(journal, path);
+  if (!step) return lib::Unexpected(step.error());
+  if ((*step)->status != from) return refuse("invalid transaction step transition");
+  (*step)->status = to;
+  stamp(journal);
+  return {};
+}
+
+bool has_json_extension(const fs::path& p) { return p.extension().native() == ".json"; }
+
+// The folder's entries in listing order; a missing (or otherwise unreachable) folder is none.
+lib::Result<std::optional<std::vector<fs::path>>> list_folder(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return std::optional<std::vector<fs::path>>();
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
+  std::vector<fs::path> out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
+    out.push_back(it->path());
+  }
+  if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
+  return std::optional<std::vector<fs::path>>(std::move(out));
+}
+
+lib::Result<TransactionJournal> load_valid(const fs::path& path) {
+  auto journal = load_transaction_journal(path);
+  if (!journal) return journal;
+  if (auto ok = validate_transaction_journal(*journal); !ok) return lib::Unexpected(ok.error());
+  return journal;
+}
+
+}  // namespace
+
+std::string_view transaction_status_name(TransactionStatus status) { return kStatusNames[static_cast<std::size_t>(status)]; }
+std::string_view transaction_status_display(TransactionStatus status) {
+  return kStatusDisplay[static_cast<std::size_t>(status)];
+}
+std::string_view transaction_step_status_name(TransactionStepStatus status) {
+  return kStepStatusNames[static_cast<std::size_t>(status)];
+}
+bool is_finished(TransactionStatus status) {
+  return status == S::committed || status == S::rolled_back || status == S::abandoned;
+}
+bool is_begun(TransactionStepStatus status) { return status == St::applying || status == St::applied; }
+
+lib::Result<TransactionJournal> new_transaction_journal(const lib::Uuid& snapshot_id, std::vector<TransactionStep> steps) {
+  TransactionJournal j;
+  j.id = lib::new_uuid_v4();
+  j.snapshot_id = snapshot_id;
+  j.created_at = lib::now_utc();
+  j.updated_at = j.created_at;
+  j.status = S::prepared;
+  j.steps = std::move(steps);
+  if (auto ok = validate_transaction_journal(j); !ok) return lib::Unexpected(ok.error());
+  return j;
+}
+
+lib::Result<void> validate_transaction_journal(const TransactionJournal& journal) {
+  if (auto ok = check_document_header(journal.header, StoredDocumentKind::transaction_journal); !ok) return ok;
+  std::unordered_set<std::string> seen;
+  for (const auto& step : journal.steps) {
+    if (!seen.insert(step.path.native()).second) return refuse("transaction contains a duplicate path");
+    if (auto ok = check_fingerprint_text(step.expected_before_fingerprint); !ok) return ok;
+    if (auto ok = check_fingerprint_text(step.desired_fingerprint); !ok) return ok;
+  }
+  for (const auto& step : journal.steps) {
+    if (!step_fits(journal.status, step.status)) return refuse("transaction status and step statuses are inconsistent");
+  }
+  return {};
+}
+
+fs::path journal_file_path(const fs::path& journal_folder, const lib::Uuid& id) {
+  return journal_folder / (lib::format_uuid(id) + ".json");
+}
+
+lib::Result<std::string> serialize_transaction_journal(const TransactionJournal& journal) {
+  Json doc = Json::object();
+  write_document_header(doc, journal.header);
+  doc["id"] = lib::format_uuid(journal.id);
+  doc["snapshot_id"] = lib::format_uuid(journal.snapshot_id);
+  doc["created_at"] = lib::format_rfc3339_z(journal.created_at);
+  doc["updated_at"] = lib::format_rfc3339_z(journal.updated_at);
+  doc["status"] = transaction_status_name(journal.status);
+  Json steps = Json::array();
+  for (const auto& step : journal.steps) {
+    auto path = path_json_text(step.path);
+    if (!path) return lib::Unexpected(path.error());
+    Json s = Json::object();
+    s["path"] = *path;
+    s["expected_before_fingerprint"] = step.expected_before_fingerprint;
+    s["desired_fingerprint"] = step.desired_fingerprint;
+    s["status"] = transaction_step_status_name(step.status);
+    steps.push_back(std::move(s));
+  }
+  doc["steps"] = std::move(steps);
+  return pj::write_pretty(doc);
+}
+
+lib::Result<TransactionJournal> parse_transaction_journal(std::string_view text) {
+  auto doc = parse_stored_document(text, "TransactionJournal");
+  if (!doc) return lib::Unexpected(doc.error());
+  TransactionJournal j;
+  auto header = require_member(*doc, "header");
+  if (!header) return lib::Unexpected(header.error());
+  auto h = read_document_header(**header);
+  if (!h) return lib::Unexpected(h.error());
+  j.header = *h;
+  auto id = read_uuid_member(*doc, "id");
+  if (!id) return lib::Unexpected(id.error());
+  j.id = *id;
+  auto sid = read_uuid_member(*doc, "snapshot_id");
+  if (!sid) return lib::Unexpected(sid.error());
+  j.snapshot_id = *sid;
+  auto created = read_time_member(*doc, "created_at");
+  if (!created) return lib::Unexpected(created.error());
+  j.created_at = *created;
+  auto updated = read_time_member(*doc, "updated_at");
+  if (!updated) return lib::Unexpected(updated.error());
+  j.updated_at = *updated;
+  auto status = read_enum<S>(*doc, "status", kStatusNames);
+  if (!status) return lib::Unexpected(status.error());
+  j.status = *status;
+  auto steps = require_member(*doc, "steps");
+  if (!steps) return lib::Unexpected(steps.error());
+  if (!(*steps)->is_array()) return malformed(pj::invalid_type(**steps, "a sequence"));
+  for (const auto& item : **steps) {
+    if (!item.is_object()) return malformed(pj::invalid_type(item, "struct TransactionStep"));
+    TransactionStep step;
+    auto path = read_text_member(item, "path");
+    if (!path) return lib::Unexpected(path.error());
+    step.path = *path;
+    auto before = read_text_member(item, "expected_before_fingerprint");
+    if (!before) return lib::Unexpected(before.error());
+    step.expected_before_fingerprint = std::move(*before);
+    auto desired = read_text_member(item, "desired_fingerprint");
+    if (!desired) return lib::Unexpected(desired.error());
+    step.desired_fingerprint = std::move(*desired);
+    auto st = read_enum<St>(item, "status", kStepStatusNames);
+    if (!st) return lib::Unexpected(st.error());
+    step.status = *st;
+    j.steps.push_back(std::move(step));
+  }
+  return j;
+}
+
+lib::Result<TransactionJournal> load_transaction_journal(const fs::path& path) {
+  auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
+  if (!bytes) return lib::Unexpected(bytes.error());
+  return parse_transaction_journal(*bytes);
+}
+
+lib::Result<void> save_transaction_journal(const TransactionJournal& journal, const fs::path& journal_folder) {
+  if (auto ok = validate_transaction_journal(journal); !ok) return ok;
+  const fs::path file = journal_file_path(journal_folder, journal.id);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    auto text = serialize_transaction_journal(journal);
+    if (!text) return lib::Unexpected(text.error());
+    return lib::atomic_write_new(file, *text);
+  }
+  auto stored = load_valid(file);
+  if (!stored) return lib::Unexpected(stored.error());
+  if (stored->id != journal.id || stored->snapshot_id != journal.snapshot_id ||
+      stored->created_at != journal.created_at || stored->steps.size() != journal.steps.size()) {
+    return refuse("immutable transaction fields changed");
+  }
+  if (!status_transition_allowed(stored->status, journal.status)) return refuse("invalid transaction status transition");
+  for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+    const auto& old_step = stored->steps[i];
+    const auto& new_step = journal.steps[i];
+    if (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
+        old_step.desired_fingerprint != new_step.desired_fingerprint) {
+      return refuse("immutable transaction step fields changed");
+    }
+    if (!step_transition_allowed(old_step.status, new_step.status)) return refuse("invalid transaction step transition");
+  }
+  auto text = serialize_transaction_journal(journal);
+  if (!text) return lib::Unexpected(text.error());
+  return lib::atomic_write(file, *text);
+}
+
+lib::Result<void> expect_transaction_status(const TransactionJournal& journal, TransactionStatus expected) {
+  if (journal.status != expected) {
+    return refuse(fmt::format("expected transaction status {}, got {}", transaction_status_display(expected),
+                              transaction_status_display(journal.status)));
+  }
+  return {};
+}
+
+lib::Result<TransactionStep*> find_transaction_step(TransactionJournal& journal, const fs::path& path) {
+  for (auto& step : journal.steps) {
+    if (step.path == path) return &step;
+  }
+  return refuse("transaction step not found");
+}
+
+lib::Result<void> begin_applying(TransactionJournal& journal) {
+  if (auto ok = expect_transaction_status(journal, S::prepared); !ok) return ok;
+  journal.status = S::applying;
+  stamp(journal);
+  return {};
+}
+
+lib::Result<void> mark_step_applying(TransactionJournal& journal, const fs::path& path) {
+  return move_step(journal, path, St::pending, St::applying);
+}
+
+lib::Result<void> mark_step_applied(TransactionJournal& journal, const fs::path& path) {
+  return move_step(journal, path, St::applying, St::applied);
+}
+
+lib::Result<void> commit_journal(TransactionJournal& journal) {
+  if (auto ok = expect_transaction_status(journal, S::applying); !ok) return ok;
+  for (const auto& step : journal.steps) {
+    if (step.status != St::applied) return refuse("cannot commit before every transaction step is applied");
+  }
+  journal.status = S::committed;
+  stamp(journal);
+  return {};
+}
+
+lib::Result<void> require_rollback(TransactionJournal& journal) {
+  if (journal.status != S::prepared && journal.status != S::applying && journal.status != S::rollback_required) {
+    return refuse("invalid transition to rollback_required");
+  }
+  journal.status = S::rollback_required;
+  stamp(journal);
+  return {};
+}
+
+lib::Result<void> mark_step_rolled_back(TransactionJournal& journal, const fs::path& path) {
+  if (auto ok = expect_transaction_status(journal, S::rollback_required); !ok) return ok;
+  auto step = find_transaction_step(journal, path);
+  if (!step) return lib::Unexpected(step.error());
+  if ((*step)->status == St::pending) return refuse("only begun transaction steps can be rolled back");
+  (*step)->status = St::rolled_back;
+  stamp(journal);
+  return {};
+}
+
+lib::Result<void> finish_rollback(TransactionJournal& journal) {
+  if (auto ok = expect_transaction_status(journal, S::rollback_required); !ok) return ok;
+  for (const auto& step : journal.steps) {
+    if (is_begun(step.status)) return refuse("cannot finish rollback while a begun step is not restored");
+  }
+  journal.status = S::rolled_back;
+  stamp(journal);
+  return {};
+}
+
+lib::Result<JournalScan> scan_transaction_journals(const fs::path& journal_folder) {
+  auto entries = list_folder(journal_folder);
+  if (!entries) return lib::Unexpected(entries.error());
+  JournalScan scan;
+  if (!*entries) return scan;
+  for (const auto& path : **entries) {
+    if (!has_json_extension(path)) continue;
+    auto journal = load_valid(path);
+    if (!journal) {
+      scan.unreadable.push_back({path, lib::describe_app_error(journal.error())});
+      continue;
+    }
+    if (!is_finished(journal->status)) scan.journals.push_back(std::move(*journal));
+  }
+  std::stable_sort(scan.journals.begin(), scan.journals.end(),
+                   [](const auto& a, const auto& b) { return a.created_at < b.created_at; });
+  std::sort(scan.unreadable.begin(), scan.unreadable.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+  return scan;
+}
+
+lib::Result<std::size_t> prune_finished_journals(const fs::path& journal_folder) {
+  auto entries = list_folder(journal_folder);
+  if (!entries) return lib::Unexpected(entries.error());
+  if (!*entries) return std::size_t{0};
+  std::vector<std::pair<lib::Timestamp, fs::path>> finished;
+  for (const auto& path : **entries) {
+    if (!has_json_extension(path)) continue;
+    auto journal = load_valid(path);
+    if (!journal || !is_finished(journal->status)) continue;
+    finished.emplace_back(journal->updated_at, path);
+  }
+  std::stable_sort(finished.begin(), finished.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  constexpr std::size_t kKeep = 50;
+  std::size_t deleted = 0;
+  for (std::size_t i = kKeep; i < finished.size(); ++i) {
+    if (::unlink(finished[i].second.c_str()) != 0) return lib::Unexpected(lib::AppError::from_errno(errno));
+    ++deleted;
+  }
+  return deleted;
+}
+
+}  // namespace zarnwick::persistence

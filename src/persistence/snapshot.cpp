@@ -1,0 +1,193 @@
+#include "persistence/snapshot.hpp"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "lib/files.hpp"
+
+namespace zarnwick::persistence {
+namespace {
+
+std::string be_bytes(std::uint64_t n, int width) {
+  std::string out(static_cast<std::size_t>(width), '\0');
+  for (int i = width - 1; i >= 0; --i) {
+    out[static_cast<std::size_t>(i)] = static_cast<char>(n & 0xff);
+    n >>= 8;
+  }
+  return out;
+}
+
+}  // namespace
+
+lib::Result<void> check_manifest_paths(const std::vector<SavedPath>& files) {
+  std::unordered_set<std::string> seen;
+  for (const auto& f : files) {
+    const std::string& p = f.path.native();
+    if (p.empty() || p.front() != '/') {
+      return lib::Unexpected(lib::AppError::validation_failed("backup manifests require absolute target paths"));
+    }
+    if (!seen.insert(p).second) {
+      return lib::Unexpected(lib::AppError::validation_failed("backup manifest contains a duplicate path"));
+    }
+  }
+  return {};
+}
+
+lib::Result<std::string> snapshot_manifest_hash(const Snapshot& snapshot) {
+  std::vector<std::string> owned;
+  owned.reserve(8 + snapshot.files.size());
+  owned.push_back(be_bytes(snapshot.header.schema_version, 4));
+  owned.emplace_back("snapshot");
+  owned.emplace_back(snapshot.id.raw());
+  owned.push_back(lib::format_rfc3339_offset(snapshot.created_at));
+  owned.push_back(snapshot.label ? "some:" + *snapshot.label : std::string("none"));
+  owned.push_back(snapshot.transaction_id ? std::string(snapshot.transaction_id->raw()) : std::string());
+  owned.push_back(be_bytes(snapshot.files.size(), 8));
+  for (const auto& f : snapshot.files) {
+    auto h = saved_path_hash(f);
+    if (!h) return lib::Unexpected(h.error());
+    owned.push_back(std::move(*h));
+  }
+  std::vector<std::string_view> parts(owned.begin(), owned.end());
+  return domain_sha256_hex(kSnapshotDomain, parts);
+}
+
+lib::Result<Snapshot> build_target_snapshot(std::vector<SavedPath> files, std::optional<std::string> label,
+                                            std::optional<lib::Uuid> transaction_id) {
+  Snapshot s;
+  s.id = lib::new_uuid_v4();
+  s.created_at = lib::now_utc();
+  s.label = std::move(label);
+  s.transaction_id = transaction_id;
+  s.files = std::move(files);
+  auto hash = snapshot_manifest_hash(s);
+  if (!hash) return lib::Unexpected(hash.error());
+  s.manifest_hash = std::move(*hash);
+  return s;
+}
+
+lib::Result<void> validate_snapshot(const Snapshot& snapshot) {
+  if (auto ok = check_document_header(snapshot.header, StoredDocumentKind::snapshot); !ok) return ok;
+  if (auto ok = check_manifest_paths(snapshot.files); !ok) return ok;
+  const std::string id = lib::format_uuid(snapshot.id);
+  for (const auto& f : snapshot.files) {
+    if (auto ok = verify_saved_file_state(f); !ok) {
+      const std::string inner = lib::describe_app_error(ok.error());
+      return lib::Unexpected(lib::AppError::snapshot_integrity_failed(
+          lib::english() ? fmt::format("snapshot {}: {}", id, inner) : fmt::format("Sicherung {}: {}", id, inner)));
+    }
+  }
+  auto hash = snapshot_manifest_hash(snapshot);
+  if (!hash) return lib::Unexpected(hash.error());
+  if (*hash != snapshot.manifest_hash) {
+    return lib::Unexpected(lib::AppError::snapshot_integrity_failed(
+        lib::english() ? fmt::format("snapshot {} manifest mismatch", id)
+                       : fmt::format("das Verzeichnis der Sicherung {} stimmt nicht", id)));
+  }
+  return {};
+}
+
+lib::Result<std::vector<SavedPath>> capture_path_states(const std::vector<std::filesystem::path>& paths) {
+  std::vector<SavedPath> out;
+  out.reserve(paths.size());
+  for (const auto& p : paths) {
+    auto state = lib::read_path_state(p);
+    if (!state) return lib::Unexpected(state.error());
+    out.push_back(std::move(*state));
+  }
+  return out;
+}
+
+lib::Result<void> create_private_folders(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) break;
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return lib::Unexpected(lib::AppError::from_errno(errno));
+  }
+  return {};
+}
+
+lib::Result<Snapshot> write_snapshot(const std::vector<std::filesystem::path>& paths,
+                                     const std::filesystem::path& snapshots_folder,
+                                     std::optional<std::string> label, std::optional<lib::Uuid> transaction_id) {
+  auto files = capture_path_states(paths);
+  if (!files) return lib::Unexpected(files.error());
+  auto snapshot = build_target_snapshot(std::move(*files), std::move(label), transaction_id);
+  if (!snapshot) return snapshot;
+  if (auto ok = validate_snapshot(*snapshot); !ok) return lib::Unexpected(ok.error());
+  auto text = serialize_snapshot(*snapshot);
+  if (!text) return lib::Unexpected(text.error());
+  if (auto ok = create_private_folders(snapshots_folder); !ok) return lib::Unexpected(ok.error());
+  const auto file = snapshots_folder / (lib::format_uuid(snapshot->id) + ".json");
+  if (auto ok = lib::atomic_write_new(file, *text); !ok) return lib::Unexpected(ok.error());
+  return snapshot;
+}
+
+lib::Result<std::string> serialize_snapshot(const Snapshot& snapshot) {
+  Json doc = Json::object();
+  write_document_header(doc, snapshot.header);
+  doc["id"] = lib::format_uuid(snapshot.id);
+  doc["created_at"] = lib::format_rfc3339_z(snapshot.created_at);
+  doc["label"] = snapshot.label ? Json(*snapshot.label) : Json(nullptr);
+  doc["transaction_id"] = snapshot.transaction_id ? Json(lib::format_uuid(*snapshot.transaction_id)) : Json(nullptr);
+  if (auto ok = write_saved_paths_json(doc, snapshot.files); !ok) return lib::Unexpected(ok.error());
+  doc["manifest_hash"] = snapshot.manifest_hash;
+  return platform::json::write_pretty(doc);
+}
+
+lib::Result<Snapshot> parse_snapshot(std::string_view text) {
+  auto doc = parse_stored_document(text, "Snapshot");
+  if (!doc) return lib::Unexpected(doc.error());
+  Snapshot s;
+  auto header = require_member(*doc, "header");
+  if (!header) return lib::Unexpected(header.error());
+  auto h = read_document_header(**header);
+  if (!h) return lib::Unexpected(h.error());
+  s.header = *h;
+  auto id = read_uuid_member(*doc, "id");
+  if (!id) return lib::Unexpected(id.error());
+  s.id = *id;
+  auto created = read_time_member(*doc, "created_at");
+  if (!created) return lib::Unexpected(created.error());
+  s.created_at = *created;
+  auto label = read_optional_text_member(*doc, "label");
+  if (!label) return lib::Unexpected(label.error());
+  s.label = std::move(*label);
+  auto tid = read_optional_uuid_member(*doc, "transaction_id");
+  if (!tid) return lib::Unexpected(tid.error());
+  s.transaction_id = *tid;
+  auto files_member = require_member(*doc, "files");
+  if (!files_member) return lib::Unexpected(files_member.error());
+  auto files = read_saved_paths(**files_member);
+  if (!files) return lib::Unexpected(files.error());
+  s.files = std::move(*files);
+  auto hash = read_text_member(*doc, "manifest_hash");
+  if (!hash) return lib::Unexpected(hash.error());
+  s.manifest_hash = std::move(*hash);
+  return s;
+}
+
+lib::Result<Snapshot> load_snapshot_file(const lib::Uuid& id, const std::filesystem::path& snapshots_folder) {
+  const auto file = snapshots_folder / (lib::format_uuid(id) + ".json");
+  auto bytes = lib::read_file_capped(file, kStoredDocumentCap);
+  if (!bytes) return lib::Unexpected(bytes.error());
+  auto snapshot = parse_snapshot(*bytes);
+  if (!snapshot) return snapshot;
+  if (snapshot->id != id) {
+    return lib::Unexpected(lib::AppError::snapshot_integrity_failed(
+        lib::lang_text("die Kennung der Sicherung passt nicht zu ihrem Dateinamen", "snapshot id does not match its filename")));
+  }
+  if (auto ok = validate_snapshot(*snapshot); !ok) return lib::Unexpected(ok.error());
+  return snapshot;
+}
+
+}  // namespace zarnwick::persistence

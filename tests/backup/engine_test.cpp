@@ -1,0 +1,292 @@
+#include "backup/engine.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "lib/lang_guard.hpp"
+#include "persistence/applied_state.hpp"
+#include "persistence/transaction_lock.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace persistence;
+using St = TransactionStepStatus;
+
+lib::SavedRegular regular(std::string_view content, std::uint32_t mode = 0644) {
+  return lib::SavedRegular{lib::sha256_hex(content), mode, lib::to_hex(content)};
+}
+lib::SavedSymlink symlink_to(std::string_view target) { return {lib::sha256_hex(target), lib::to_hex(target)}; }
+
+class Engine : public testing::Test {
+ protected:
+  void SetUp() override {
+    a = home.write("a.conf", "old a\n");
+    b = home.write("b.conf", "old b\n");
+    c = home.home() / "c.conf";  // absent
+  }
+  void TearDown() override { set_step_written_observer({}); }
+
+  Snapshot snapshot_of(const std::vector<fs::path>& paths) {
+    auto s = write_snapshot(paths, snapshots, "Vor dem Anwenden des Designs", std::nullopt);
+    EXPECT_TRUE(s) << lib::describe_app_error(s.error());
+    return *s;
+  }
+  std::vector<fs::path> journal_files() const {
+    std::vector<fs::path> out;
+    if (!fs::exists(journal)) return out;
+    for (const auto& e : fs::directory_iterator(journal))
+      if (e.path().extension() == ".json") out.push_back(e.path());
+    return out;
+  }
+  TransactionJournal only_journal() const {
+    auto files = journal_files();
+    EXPECT_EQ(files.size(), 1u);
+    return load_transaction_journal(files.at(0)).value();
+  }
+
+  test::TempHome home;
+  fs::path snapshots = home.data() / "zarnwick/snapshots";
+  fs::path journal = home.data() / "zarnwick/journal";
+  fs::path a, b, c;
+};
+
+TEST_F(Engine, WritesEveryTargetAndCommits) {
+  const fs::path link = home.home() / "link";
+  record_applied_files({{a, regular("old a\n")}, {home.home() / "other", regular("o")}});
+  const Snapshot safety = snapshot_of({a, b, c, link});
+  const std::vector<SavedPath> targets = {
+      {a, regular("new a\n", 0600)}, {b, lib::SavedMissing{}}, {c, regular("created\n", 0755)}, {link, symlink_to("a.conf")}};
+  auto r = run_journaled_transaction(targets, safety, journal);
+  ASSERT_TRUE(r) << lib::describe_app_error(r.error());
+  EXPECT_EQ(*r, RestoreOutcome(Committed{}));
+  for (const auto& t : targets) EXPECT_TRUE(path_matches_saved_state(t).value()) << t.path;
+  const auto j = only_journal();
+  EXPECT_EQ(j.status, TransactionStatus::committed);
+  EXPECT_EQ(j.snapshot_id, safety.id);
+  for (const auto& s : j.steps) EXPECT_EQ(s.status, St::applied);
+  EXPECT_EQ(j.steps[0].expected_before_fingerprint, file_state_fingerprint(safety.files[0].state).value());
+  EXPECT_EQ(j.steps[0].desired_fingerprint, file_state_fingerprint(targets[0].state).value());
+  auto record = load_applied_state_or_empty();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->files.count(a.string()), 0u) << "entries of the change are dropped; the write stage records them";
+  EXPECT_EQ(record->files.count((home.home() / "other").string()), 1u);
+  EXPECT_TRUE(ensure_no_pending_transactions(journal));
+  EXPECT_EQ(platform::json::write_compact(restore_outcome_to_json(*r)), R"({"kind":"committed"})");
+}
+
+TEST_F(Engine, RefusalsBeforeAnythingIsWritten) {
+  test::LanguageScope english(true);
+  const Snapshot safety = snapshot_of({a, b});
+  struct Case {
+    std::string name;
+    std::vector<SavedPath> targets;
+    std::function<void()> before;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"target absent from the snapshot", {{a, regular("x")}, {c, regular("y")}}, [] {},
+       "restore target is absent from the safety snapshot manifest: " + c.string()},
+      {"duplicate targets", {{a, regular("x")}, {a, regular("y")}}, [] {}, "transaction contains a duplicate path"},
+      {"edited since the snapshot", {{a, regular("x")}, {b, regular("y")}}, [&] { home.write("b.conf", "edited"); },
+       "external change detected for " + b.string()},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    cs.before();
+    auto r = run_journaled_transaction(cs.targets, safety, journal);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ValidationFailed);
+    EXPECT_EQ(r.error().text(), cs.text);
+    EXPECT_TRUE(journal_files().empty()) << "no journal";
+    EXPECT_EQ(test::read_file(a), "old a\n");
+  }
+  test::LanguageScope german(false);
+  EXPECT_EQ(run_journaled_transaction({{c, regular("y")}}, safety, journal).error().text(),
+            "das Wiederherstellungsziel fehlt im Verzeichnis der Sicherheitskopie: " + c.string());
+
+  Snapshot tampered = safety;
+  tampered.label = "anders";
+  EXPECT_EQ(run_journaled_transaction({}, tampered, journal).error().kind(), lib::AppErrorKind::SnapshotIntegrityFailed);
+}
+
+TEST_F(Engine, PendingWorkBlocksEveryNonEmptyChange) {
+  const Snapshot safety = snapshot_of({a});
+  auto crashed = new_transaction_journal(safety.id, {{a, std::string(64, 'a'), std::string(64, 'b'), St::pending}}).value();
+  ASSERT_TRUE(begin_applying(crashed));
+  ASSERT_TRUE(save_transaction_journal(crashed, journal));
+  EXPECT_EQ(run_journaled_transaction({}, safety, journal).value(), RestoreOutcome(Committed{}))
+      << "an empty change needs no journal";
+  EXPECT_EQ(journal_files().size(), 1u);
+  auto r = run_journaled_transaction({{a, regular("x")}}, safety, journal);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), lib::AppErrorKind::InterruptedTransaction);
+  EXPECT_EQ(r.error().text(),
+            "1 interrupted transaction(s) must be resolved first (restore the earlier state, keep the current state, or "
+            "close them) and 0 unreadable journal file(s) set aside before anything new is written");
+  register_running_transaction(crashed.id);
+  EXPECT_TRUE(ensure_no_pending_transactions(journal)) << "a journal of a transaction running here is not interrupted";
+  unregister_running_transaction(crashed.id);
+  home.write(".local/share/zarnwick/journal/broken.json", "{");
+  EXPECT_NE(ensure_no_pending_transactions(journal).error().text().find("1 interrupted transaction(s)"), std::string::npos);
+  EXPECT_NE(ensure_no_pending_transactions(journal).error().text().find("and 1 unreadable journal file(s)"),
+            std::string::npos);
+  EXPECT_EQ(test::read_file(a), "old a\n");
+}
+
+TEST_F(Engine, LaterStepSeesAnExternalChangeAndEverythingIsRolledBack) {
+  test::LanguageScope english(true);
+  const Snapshot safety = snapshot_of({a, b, c});
+  set_step_written_observer([&](std::size_t i) {
+    if (i == 0) home.write("b.conf", "edited by someone else");
+  });
+  auto r = run_journaled_transaction({{a, regular("new a")}, {b, regular("new b")}, {c, regular("new c")}}, safety, journal);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ApplyRolledBack);
+  EXPECT_EQ(r.error().text(), "Validation failed: restore refused: external change detected for " + b.string());
+  EXPECT_EQ(test::read_file(a), "old a\n") << "the first file is back";
+  EXPECT_EQ(test::read_file(b), "edited by someone else") << "the foreign edit stays";
+  EXPECT_FALSE(fs::exists(c));
+  const auto j = only_journal();
+  EXPECT_EQ(j.status, TransactionStatus::rolled_back);
+  EXPECT_EQ(j.steps[0].status, St::rolled_back);
+  EXPECT_EQ(j.steps[1].status, St::pending);
+  EXPECT_EQ(j.steps[2].status, St::pending);
+  EXPECT_TRUE(ensure_no_pending_transactions(journal));
+}
+
+TEST_F(Engine, RollbackRefusesAFileEditedAfterItWasWritten) {
+  test::LanguageScope english(true);
+  const Snapshot safety = snapshot_of({a, b});
+  set_step_written_observer([&](std::size_t i) {
+    if (i == 0) {
+      home.write("a.conf", "edited after apply");
+      home.write("b.conf", "edited too");
+    }
+  });
+  auto r = run_journaled_transaction({{a, regular("new a")}, {b, regular("new b")}}, safety, journal);
+  ASSERT_FALSE(r);
+  ASSERT_EQ(r.error().kind(), lib::AppErrorKind::ApplyRollbackFailed);
+  const auto j = only_journal();
+  const auto* f = r.error().rollback_failure();
+  EXPECT_EQ(f->restore_error, "Validation failed: restore refused: external change detected for " + b.string());
+  EXPECT_EQ(f->rollback_error, "Validation failed: rollback refused because the file diverged after apply: " + a.string());
+  EXPECT_EQ(f->transaction_id, lib::format_uuid(j.id));
+  EXPECT_EQ(f->location, journal_file_path(journal, j.id).string());
+  EXPECT_EQ(j.status, TransactionStatus::applying) << "refused before anything was written";
+  EXPECT_EQ(test::read_file(a), "edited after apply");
+  EXPECT_FALSE(ensure_no_pending_transactions(journal));
+}
+
+TEST_F(Engine, InconsistentTargetFailsAfterItsStepBegan) {
+  test::LanguageScope english(true);
+  const Snapshot safety = snapshot_of({a, b});
+  lib::SavedRegular wrong = regular("new b");
+  wrong.hash = lib::sha256_hex("something else");
+  auto r = run_journaled_transaction({{a, regular("new a")}, {b, wrong}}, safety, journal);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ApplyRolledBack);
+  EXPECT_EQ(r.error().text(), "Snapshot integrity check failed: integrity mismatch for " + b.string());
+  EXPECT_EQ(test::read_file(a), "old a\n");
+  EXPECT_EQ(test::read_file(b), "old b\n");
+  const auto j = only_journal();
+  EXPECT_EQ(j.status, TransactionStatus::rolled_back);
+  EXPECT_EQ(j.steps[1].status, St::rolled_back) << "it was marked applying before the write was refused";
+}
+
+TEST_F(Engine, MissingTargetForAnAbsentPathChangesNothing) {
+  const Snapshot safety = snapshot_of({c});
+  EXPECT_EQ(run_journaled_transaction({{c, lib::SavedMissing{}}}, safety, journal).value(), RestoreOutcome(Committed{}));
+  EXPECT_FALSE(fs::exists(c));
+}
+
+// A snapshot whose digits were stored in upper case restores and verifies.
+TEST_F(Engine, SnapshotWithUpperCaseDigitsRestores) {
+  const Snapshot target_snapshot = snapshot_of({a, b, c});
+  const fs::path file = snapshots / (lib::format_uuid(target_snapshot.id) + ".json");
+  std::string text = test::read_file(file);
+  const std::string lower = lib::to_hex("old a\n");
+  std::string upper = lower;
+  for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  text.replace(text.find(lower), lower.size(), upper);
+  lib::atomic_write(file, text).value();
+  auto target = load_snapshot_file(target_snapshot.id, snapshots);
+  ASSERT_TRUE(target) << lib::describe_app_error(target.error());
+
+  home.write("a.conf", "changed since\n");
+  home.write("c.conf", "appeared meanwhile\n");
+  const Snapshot safety = snapshot_of({a, b, c});
+  auto r = run_snapshot_transaction(*target, safety, journal);
+  ASSERT_TRUE(r) << lib::describe_app_error(r.error());
+  EXPECT_EQ(test::read_file(a), "old a\n");
+  EXPECT_FALSE(fs::exists(c)) << "a path the snapshot recorded as missing is removed";
+
+  Snapshot broken = *target;
+  broken.label = "anders";
+  home.write("a.conf", "changed again\n");
+  EXPECT_FALSE(run_snapshot_transaction(broken, snapshot_of({a, b, c}), journal));
+  EXPECT_EQ(test::read_file(a), "changed again\n");
+}
+
+// The rollback a user asks for after a crash: begun steps go back, pending ones are left alone,
+// and the applied-state entries of the begun paths are dropped.
+TEST_F(Engine, RollingBackAnInterruptedJournal) {
+  const Snapshot safety = snapshot_of({a, b});
+  const SavedPath new_a{a, regular("new a\n")};
+  auto j = new_transaction_journal(safety.id, {{a, file_state_fingerprint(safety.files[0].state).value(),
+                                                file_state_fingerprint(new_a.state).value(), St::pending},
+                                               {b, file_state_fingerprint(safety.files[1].state).value(),
+                                                file_state_fingerprint(regular("new b")).value(), St::pending}})
+               .value();
+  ASSERT_TRUE(save_transaction_journal(j, journal));
+  ASSERT_TRUE(begin_applying(j));
+  ASSERT_TRUE(mark_step_applying(j, a));
+  ASSERT_TRUE(save_transaction_journal(j, journal));
+  ASSERT_TRUE(write_saved_state(new_a));
+  record_applied_files({new_a, {b, regular("old b\n")}});
+
+  auto stored = load_transaction_journal(journal_file_path(journal, j.id)).value();
+  ASSERT_TRUE(roll_back_transaction(stored, safety, journal));
+  EXPECT_EQ(test::read_file(a), "old a\n");
+  EXPECT_EQ(test::read_file(b), "old b\n");
+  const auto after = only_journal();
+  EXPECT_EQ(after.status, TransactionStatus::rolled_back);
+  EXPECT_EQ(after.steps[0].status, St::rolled_back);
+  EXPECT_EQ(after.steps[1].status, St::pending);
+  auto record = load_applied_state_or_empty();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->files.count(a.string()), 0u);
+  EXPECT_EQ(record->files.count(b.string()), 1u) << "a pending step's entry stays";
+  EXPECT_EQ(roll_back_transaction(stored, safety, journal).error().text(), "invalid transition to rollback_required");
+}
+
+TEST_F(Engine, OutcomeJson) {
+  const auto id = lib::parse_uuid("0F5C2A3E-1B7D-4C9E-8A41-2D6F0E9B7C13").value();
+  EXPECT_EQ(platform::json::write_compact(restore_outcome_to_json(FilesRestoredJournalPersistenceFailed{id})),
+            R"({"kind":"files_restored_journal_persistence_failed","transaction_id":"0f5c2a3e-1b7d-4c9e-8a41-2d6f0e9b7c13"})");
+}
+
+TEST_F(Engine, CommitPrunesFinishedJournalsBeyondFifty) {
+  const Snapshot safety = snapshot_of({a});
+  const auto old = lib::parse_rfc3339("2020-01-01T00:00:00Z").value();
+  std::vector<lib::Uuid> ids;
+  for (int i = 0; i < 50; ++i) {
+    auto j = new_transaction_journal(safety.id, {}).value();
+    j.status = TransactionStatus::committed;
+    j.updated_at = old + std::chrono::minutes(i);
+    ASSERT_TRUE(save_transaction_journal(j, journal));
+    ids.push_back(j.id);
+  }
+  ASSERT_TRUE(run_journaled_transaction({{a, regular("new")}}, safety, journal));
+  EXPECT_EQ(journal_files().size(), 50u);
+  EXPECT_FALSE(fs::exists(journal_file_path(journal, ids[0])));
+  EXPECT_TRUE(fs::exists(journal_file_path(journal, ids[1])));
+}
+
+}  // namespace
+}  // namespace zarnwick::backup

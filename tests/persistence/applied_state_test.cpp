@@ -1,0 +1,98 @@
+#include "persistence/applied_state.hpp"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.hpp"
+
+namespace zarnwick::persistence {
+namespace {
+
+namespace fs = std::filesystem;
+
+lib::SavedRegular regular(std::string_view content) {
+  return lib::SavedRegular{lib::sha256_hex(content), 0644, lib::to_hex(content)};
+}
+
+class AppliedStateRecord : public testing::Test {
+ protected:
+  fs::path record() const { return home.data() / "zarnwick/applied-state.json"; }
+  test::TempHome home;
+};
+
+TEST_F(AppliedStateRecord, RecordedInByteOrderWithEntryTexts) {
+  EXPECT_EQ(applied_state_path(), record());
+  EXPECT_FALSE(load_applied_state_or_empty());
+  const lib::SavedSymlink link{lib::sha256_hex("t"), lib::to_hex("t")};
+  record_applied_files({{"/h/b", regular("b")}, {"/h/a", lib::SavedMissing{}}, {"/h/c", link}});
+  EXPECT_EQ(test::read_file(record()), "{\n  \"files\": {\n    \"/h/a\": \"missing\",\n    \"/h/b\": \"" +
+                                           lib::sha256_hex("b") + "\",\n    \"/h/c\": \"link:" + lib::sha256_hex("t") +
+                                           "\"\n  }\n}");
+  auto loaded = load_applied_state_or_empty();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->files.size(), 3u);
+
+  record_applied_files({{"/h/a", regular("a")}});
+  EXPECT_EQ(load_applied_state_or_empty()->files.at("/h/a"), lib::sha256_hex("a")) << "replaced, others kept";
+  EXPECT_EQ(load_applied_state_or_empty()->files.size(), 3u);
+}
+
+TEST_F(AppliedStateRecord, ForgettingEntries) {
+  record_applied_files({{"/h/a", regular("a")}, {"/h/b", regular("b")}});
+  const auto before = fs::last_write_time(record());
+  const std::string bytes = test::read_file(record());
+  forget_applied_entries(std::vector<fs::path>{"/h/not-there"});
+  EXPECT_EQ(test::read_file(record()), bytes);
+  EXPECT_EQ(fs::last_write_time(record()), before) << "untouched when nothing was dropped";
+  forget_applied_entries(std::vector<lib::SavedPath>{{"/h/a", lib::SavedMissing{}}});
+  EXPECT_EQ(load_applied_state_or_empty()->files.count("/h/a"), 0u);
+  forget_applied_entries(std::vector<fs::path>{"/h/b"});
+  EXPECT_FALSE(fs::exists(record())) << "the last entry deletes the file instead of writing {}";
+  remove_applied_state_record(record());  // absence is success
+}
+
+TEST_F(AppliedStateRecord, ReaderTable) {
+  const std::string h = lib::sha256_hex("x");
+  struct Case {
+    std::string text;
+    std::optional<std::size_t> entries;
+  };
+  const std::vector<Case> cases = {
+      {R"({"files":{"/a":"missing"},"extra":1})", 1},
+      {R"([{"/a":"missing","/b":"x"}])", 2},
+      {R"({"files":{"/a":"first","/a":"last"}})", 1},
+      {R"({"other":{}})", std::nullopt},
+      {R"({"files":{},"files":{}})", std::nullopt},
+      {R"({"files":{"/a":1}})", std::nullopt},
+      {R"({"files":{}} x)", std::nullopt},
+      {"not json", std::nullopt},
+      {R"([{"/a":"x"},{"/b":"y"}])", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    lib::atomic_write(record(), c.text).value();
+    auto r = load_applied_state(record());
+    ASSERT_EQ(r.has_value(), c.entries.has_value());
+    if (r) EXPECT_EQ(r->files.size(), *c.entries);
+  }
+  lib::atomic_write(record(), R"({"files":{"/a":"first","/a":"last"}})").value();
+  EXPECT_EQ(load_applied_state(record())->files.at("/a"), "last");
+
+  lib::atomic_write(record(), "corrupt").value();
+  record_applied_files({{"/h/new", regular("n")}});
+  EXPECT_EQ(load_applied_state_or_empty()->files.size(), 1u) << "a corrupt record is replaced by this apply's files";
+}
+
+TEST_F(AppliedStateRecord, PathsThatAreNotUtf8) {
+  const fs::path bad(std::string("/h/caf\xe9"));
+  record_applied_files({{bad, regular("x")}});
+  auto loaded = load_applied_state_or_empty();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->files.count("/h/caf\xef\xbf\xbd"), 1u);
+  forget_applied_entries(std::vector<fs::path>{bad});
+  EXPECT_FALSE(fs::exists(record()));
+}
+
+}  // namespace
+}  // namespace zarnwick::persistence

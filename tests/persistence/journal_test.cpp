@@ -1,0 +1,231 @@
+#include "persistence/journal.hpp"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.hpp"
+
+namespace zarnwick::persistence {
+namespace {
+
+namespace fs = std::filesystem;
+using S = TransactionStatus;
+using St = TransactionStepStatus;
+
+const std::string kFpA(64, 'a');
+const std::string kFpB(64, 'b');
+
+TransactionJournal journal_of(std::vector<St> step_statuses, S status = S::prepared) {
+  std::vector<TransactionStep> steps;
+  for (std::size_t i = 0; i < step_statuses.size(); ++i) {
+    steps.push_back({"/home/u/f" + std::to_string(i), kFpA, kFpB, St::pending});
+  }
+  auto j = new_transaction_journal(lib::new_uuid_v4(), std::move(steps)).value();
+  j.status = status;
+  for (std::size_t i = 0; i < step_statuses.size(); ++i) j.steps[i].status = step_statuses[i];
+  return j;
+}
+
+std::string error_text(const lib::Result<void>& r) { return r ? std::string("ok") : r.error().text(); }
+
+TEST(JournalRules, ConsistencyTable) {
+  const std::string inconsistent = "transaction status and step statuses are inconsistent";
+  struct Case {
+    S status;
+    std::vector<St> steps;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {S::prepared, {St::pending, St::pending}, true},        {S::prepared, {St::pending, St::applying}, false},
+      {S::applying, {St::applied, St::applying, St::pending}, true}, {S::applying, {St::applied, St::rolled_back}, false},
+      {S::committed, {St::applied, St::applied}, true},       {S::committed, {St::applied, St::pending}, false},
+      {S::rollback_required, {St::rolled_back, St::applied, St::pending}, true},
+      {S::rolled_back, {St::rolled_back, St::pending}, true}, {S::rolled_back, {St::rolled_back, St::applied}, false},
+      {S::abandoned, {St::applying, St::rolled_back}, true},  {S::committed, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(transaction_status_name(c.status)));
+    auto r = validate_transaction_journal(journal_of(c.steps, c.status));
+    EXPECT_EQ(error_text(r), c.ok ? "ok" : inconsistent);
+  }
+
+  auto dup = journal_of({St::pending, St::pending});
+  dup.steps[1].path = dup.steps[0].path;
+  EXPECT_EQ(error_text(validate_transaction_journal(dup)), "transaction contains a duplicate path");
+  auto doubled = journal_of({St::pending, St::pending});
+  doubled.steps[0].path = "/home/u/f";
+  doubled.steps[1].path = "/home//u/f";
+  EXPECT_EQ(error_text(validate_transaction_journal(doubled)), "ok") << "only identical bytes are duplicates";
+  EXPECT_EQ(find_transaction_step(doubled, "/home/u//f").value(), &doubled.steps[0]) << "found as paths, first one";
+
+  for (auto [fp, ok] : {std::pair{std::string(64, 'F'), true}, {std::string(63, 'a'), false}, {std::string(65, 'a'), false}}) {
+    auto j = journal_of({St::pending});
+    j.steps[0].desired_fingerprint = fp;
+    EXPECT_EQ(error_text(validate_transaction_journal(j)), ok ? "ok" : "transaction contains an invalid fingerprint");
+  }
+  auto bad_header = journal_of({});
+  bad_header.header.kind = StoredDocumentKind::snapshot;
+  EXPECT_EQ(error_text(validate_transaction_journal(bad_header)), "stored document has the wrong kind");
+}
+
+TEST(JournalRules, InMemoryTransitions) {
+  auto j = journal_of({St::pending, St::pending});
+  EXPECT_EQ(error_text(mark_step_applying(j, j.steps[0].path)), "expected transaction status Applying, got Prepared");
+  EXPECT_EQ(error_text(commit_journal(j)), "expected transaction status Applying, got Prepared");
+  const auto stamped = j.updated_at;
+  ASSERT_TRUE(begin_applying(j));
+  EXPECT_GE(j.updated_at, stamped);
+  EXPECT_EQ(error_text(mark_step_applied(j, j.steps[0].path)), "invalid transaction step transition");
+  EXPECT_EQ(error_text(mark_step_applying(j, "/elsewhere")), "transaction step not found");
+  ASSERT_TRUE(mark_step_applying(j, j.steps[0].path));
+  ASSERT_TRUE(mark_step_applied(j, j.steps[0].path));
+  EXPECT_EQ(error_text(commit_journal(j)), "cannot commit before every transaction step is applied");
+  EXPECT_EQ(error_text(mark_step_rolled_back(j, j.steps[0].path)),
+            "expected transaction status RollbackRequired, got Applying");
+  ASSERT_TRUE(require_rollback(j));
+  ASSERT_TRUE(require_rollback(j)) << "may be repeated";
+  EXPECT_EQ(error_text(mark_step_rolled_back(j, j.steps[1].path)), "only begun transaction steps can be rolled back");
+  EXPECT_EQ(error_text(finish_rollback(j)), "cannot finish rollback while a begun step is not restored");
+  ASSERT_TRUE(mark_step_rolled_back(j, j.steps[0].path));
+  ASSERT_TRUE(finish_rollback(j));
+  EXPECT_EQ(j.status, S::rolled_back);
+  EXPECT_EQ(error_text(require_rollback(j)), "invalid transition to rollback_required");
+}
+
+class JournalDisk : public testing::Test {
+ protected:
+  test::TempHome home;
+  fs::path folder = home.data() / "zarnwick/journal";
+};
+
+TEST_F(JournalDisk, StoredFormAndRoundTrip) {
+  auto j = journal_of({St::pending});
+  ASSERT_TRUE(save_transaction_journal(j, folder));
+  const fs::path file = journal_file_path(folder, j.id);
+  EXPECT_EQ(file.filename().string(), lib::format_uuid(j.id) + ".json");
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+  const std::string text = test::read_file(file);
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_NE(text.find("\"status\": \"prepared\",\n  \"steps\": [\n    {\n      \"path\": \"/home/u/f0\",\n"
+                      "      \"expected_before_fingerprint\": \"" + kFpA + "\",\n      \"desired_fingerprint\": \"" + kFpB +
+                      "\",\n      \"status\": \"pending\"\n    }\n  ]\n}"),
+            std::string::npos)
+      << text;
+  auto loaded = load_transaction_journal(file).value();
+  EXPECT_EQ(loaded.id, j.id);
+  EXPECT_EQ(loaded.snapshot_id, j.snapshot_id);
+  EXPECT_EQ(loaded.created_at, j.created_at);
+  EXPECT_EQ(loaded.steps[0].path, j.steps[0].path);
+
+  for (const std::string& bad : std::vector<std::string>{text + "x", R"({"status":"exploded"})", text.substr(0, text.size() - 1)}) {
+    auto r = parse_transaction_journal(bad);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), lib::AppErrorKind::Serialisation);
+  }
+  std::string unknown_status = text;
+  unknown_status.replace(unknown_status.find("\"prepared\""), 10, "\"exploded\"");
+  EXPECT_NE(parse_transaction_journal(unknown_status).error().text().find("unknown variant `exploded`"), std::string::npos);
+}
+
+// Each row stores a journal, then the same journal changed, and expects the store's answer.
+TEST_F(JournalDisk, StoreProtectsImmutableFieldsAndTransitions) {
+  struct Case {
+    std::string name;
+    S from_status;
+    std::vector<St> from_steps;
+    std::function<void(TransactionJournal&)> change;
+    std::string expected;
+  };
+  auto to = [](S s, std::vector<St> steps) {
+    return [s, steps](TransactionJournal& j) {
+      j.status = s;
+      for (std::size_t i = 0; i < steps.size(); ++i) j.steps[i].status = steps[i];
+    };
+  };
+  const std::vector<Case> cases = {
+      {"prepared to applying", S::prepared, {St::pending}, to(S::applying, {St::pending}), "ok"},
+      {"same status, new time", S::applying, {St::applied}, [](auto& j) { j.updated_at += std::chrono::seconds(5); }, "ok"},
+      {"step applying while prepared", S::prepared, {St::pending}, to(S::prepared, {St::applying}),
+       "transaction status and step statuses are inconsistent"},
+      {"applying back to prepared", S::applying, {St::pending}, to(S::prepared, {St::pending}),
+       "invalid transaction status transition"},
+      {"committed to rollback", S::committed, {St::applied}, to(S::rollback_required, {St::applied}),
+       "invalid transaction status transition"},
+      {"rolled back to abandoned", S::rolled_back, {St::pending}, to(S::abandoned, {St::pending}),
+       "invalid transaction status transition"},
+      {"rollback required to abandoned", S::rollback_required, {St::applied}, to(S::abandoned, {St::applied}), "ok"},
+      {"pending straight to applied", S::applying, {St::pending}, to(S::applying, {St::applied}),
+       "invalid transaction step transition"},
+      {"applied back to pending", S::rollback_required, {St::applied}, to(S::rollback_required, {St::pending}),
+       "invalid transaction step transition"},
+      {"applying to rolled back", S::rollback_required, {St::applying}, to(S::rollback_required, {St::rolled_back}), "ok"},
+      {"snapshot id", S::prepared, {St::pending}, [](auto& j) { j.snapshot_id = lib::new_uuid_v4(); },
+       "immutable transaction fields changed"},
+      {"created at", S::prepared, {St::pending}, [](auto& j) { j.created_at += std::chrono::nanoseconds(1); },
+       "immutable transaction fields changed"},
+      {"step count", S::prepared, {St::pending}, [](auto& j) { j.steps.push_back({"/x", kFpA, kFpA, St::pending}); },
+       "immutable transaction fields changed"},
+      {"step path", S::prepared, {St::pending}, [](auto& j) { j.steps[0].path = "/other"; },
+       "immutable transaction step fields changed"},
+      {"step path spelled with a doubled slash", S::prepared, {St::pending}, [](auto& j) { j.steps[0].path = "/home//u/f0"; },
+       "ok"},
+      {"fingerprint case", S::prepared, {St::pending}, [](auto& j) { j.steps[0].desired_fingerprint = std::string(64, 'B'); },
+       "immutable transaction step fields changed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto j = journal_of(c.from_steps, c.from_status);
+    ASSERT_TRUE(save_transaction_journal(j, folder));
+    const std::string before = test::read_file(journal_file_path(folder, j.id));
+    auto changed = j;
+    c.change(changed);
+    EXPECT_EQ(error_text(save_transaction_journal(changed, folder)), c.expected);
+    if (c.expected != "ok") EXPECT_EQ(test::read_file(journal_file_path(folder, j.id)), before) << "file unchanged";
+  }
+}
+
+TEST_F(JournalDisk, ScanAndPrune) {
+  EXPECT_TRUE(scan_transaction_journals(folder)->journals.empty()) << "a missing folder scans empty";
+  EXPECT_EQ(prune_finished_journals(folder).value(), 0u);
+
+  const auto base = lib::parse_rfc3339("2026-03-05T14:07:00Z").value();
+  std::vector<TransactionJournal> committed;
+  for (int i = 0; i < 52; ++i) {
+    auto j = journal_of({St::applied}, S::committed);
+    j.updated_at = base + std::chrono::minutes(i);
+    ASSERT_TRUE(save_transaction_journal(j, folder));
+    committed.push_back(j);
+  }
+  auto late = journal_of({St::applying}, S::applying);
+  late.created_at = base + std::chrono::hours(2);
+  auto early = journal_of({St::pending}, S::prepared);
+  early.created_at = base;
+  ASSERT_TRUE(save_transaction_journal(late, folder));
+  ASSERT_TRUE(save_transaction_journal(early, folder));
+  home.write(".local/share/zarnwick/journal/x.json", "{not json");
+  home.write(".local/share/zarnwick/journal/a.json", R"({"header":{"schema_version":3,"kind":"transaction_journal"}})");
+  home.write(".local/share/zarnwick/journal/x.JSON", "ignored");
+  home.write(".local/share/zarnwick/journal/notes.txt", "ignored");
+  fs::create_directories(folder / "quarantine");
+
+  auto scan = scan_transaction_journals(folder).value();
+  ASSERT_EQ(scan.journals.size(), 2u);
+  EXPECT_EQ(scan.journals[0].id, early.id) << "oldest created_at first";
+  EXPECT_EQ(scan.journals[1].id, late.id);
+  ASSERT_EQ(scan.unreadable.size(), 2u);
+  EXPECT_EQ(scan.unreadable[0].path, folder / "a.json") << "sorted by path";
+  EXPECT_EQ(scan.unreadable[1].path, folder / "x.json");
+  EXPECT_TRUE(scan.unreadable[1].reason.starts_with("Serialisation error: ")) << scan.unreadable[1].reason;
+
+  EXPECT_EQ(prune_finished_journals(folder).value(), 2u);
+  EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[0].id))) << "oldest updated_at deleted";
+  EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[1].id)));
+  EXPECT_TRUE(fs::exists(journal_file_path(folder, committed[2].id)));
+  for (auto name : {"x.json", "a.json", "x.JSON", "notes.txt"}) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  EXPECT_TRUE(fs::exists(journal_file_path(folder, late.id)));
+  EXPECT_EQ(prune_finished_journals(folder).value(), 0u);
+}
+
+}  // namespace
+}  // namespace zarnwick::persistence
