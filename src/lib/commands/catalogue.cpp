@@ -13,6 +13,7 @@
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "design/presets/commands.hpp"
+#include "foundation/commands.hpp"
 #include "lib/commands/language.hpp"
 #include "system/commands.hpp"
 
@@ -102,7 +103,7 @@ constexpr CommandSpec kRows[] = {
     {"detect_wallpaper_cmd", Inline, None, args(), nullptr},
     {"font_install_hints_cmd", Inline, None, args(), nullptr},
     {"get_ist_overview_cmd", Inline, Cmd, args(), nullptr},
-    {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), nullptr},
+    {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), foundation::import_ascii_art_cmd},
     {"plan_package_installation", Inline, Plain, args(text_list("packages")), nullptr},
     {"plan_package_removal", Inline, Plain, args(text("name")), nullptr},
     {"restore_snapshot_cmd", Inline, Cmd, args(text("id")), nullptr},
