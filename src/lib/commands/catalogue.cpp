@@ -15,6 +15,7 @@
 #include "design/presets/commands.hpp"
 #include "foundation/commands.hpp"
 #include "lib/commands/language.hpp"
+#include "logo_gen/commands.hpp"
 #include "system/commands.hpp"
 
 namespace zarnwick::lib::commands {
@@ -114,7 +115,7 @@ constexpr CommandSpec kRows[] = {
     {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), nullptr},
     {"export_ist_backup_cmd", Sync, Cmd, args(), nullptr},
-    {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), nullptr},
+    {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
     {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
     {"get_ist_state_info", Sync, Cmd, args(), nullptr},
     {"get_package_manager_summary", Sync, Plain, args(), nullptr},
