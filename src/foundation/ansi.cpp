@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "design/validation/text_checks.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 
@@ -252,8 +253,6 @@ std::vector<AnsiLine> read_lines(std::string_view text, std::size_t max_lines, s
   return lines;
 }
 
-bool is_blank_text(std::string_view text) { return lib::trim_unicode(text).empty(); }
-
 std::string joined_text(const AnsiLine& line) {
   std::string out;
   for (const auto& run : line) out += run.text;
@@ -274,7 +273,7 @@ bool escapes_are_simple_colours(std::string_view text) {
 
 std::optional<ColorRgb> line_color(const AnsiLine& line) {
   for (const auto& run : line) {
-    if (is_blank_text(run.text)) continue;
+    if (design::validation::is_blank(run.text)) continue;
     switch (run.fg.kind) {
       case AnsiColor::Kind::None:
         return std::nullopt;
@@ -350,7 +349,7 @@ lib::Result<AnsiArtLogo> ansi_art_to_logo(std::string_view text) {
 
   const auto parsed = parse_ansi_runs(unify_line_ends(text), kArtLimit, kArtLimit);
   std::size_t first = 0;
-  while (first < parsed.size() && is_blank_text(joined_text(parsed[first]))) ++first;
+  while (first < parsed.size() && design::validation::is_blank(joined_text(parsed[first]))) ++first;
 
   std::vector<std::optional<ColorRgb>> colors(logo.lines.size());
   for (std::size_t k = 0; k < colors.size() && first + k < parsed.size(); ++k) colors[k] = line_color(parsed[first + k]);

@@ -77,6 +77,16 @@ TEST(NormalizePastedArt, WidthAndHeightAreCharactersAndLines) {
   EXPECT_EQ(report->height, 2u);
 }
 
+TEST(NormalizePastedArt, OnlyTheReplacementDetailIsInTheChosenLanguage) {
+  test::LanguageScope german(false);
+  auto report = normalize_pasted_art("\t\x1b[31m\u6F22\u6F22");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->notes, (Notes{{"tabs_expanded", "tab = 4 spaces"},
+                                  {"escapes_removed", "1 control characters"},
+                                  {"replaced_characters", "2 durch ? ersetzt"},
+                                  {"dedented", "4 columns"}}));
+}
+
 TEST(NormalizePastedArt, NotesFollowTheStepOrder) {
   // Every kind at once: tab, escape, wide character, blank lines, indentation, 41 lines, 81 columns.
   std::string text = "\n\t\x1b[31m\u6F22" + std::string(81, '#') + "\n" + repeat_lines(40, "\t#");
