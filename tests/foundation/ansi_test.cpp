@@ -59,6 +59,7 @@ TEST(ParseAnsiRuns, Table) {
       {"control sequence running to the end", "A" + ESC + "[31;", {{plain("A")}}},
       {"controls dropped, carriage return ignored", "A\x01\x02\r\x7f\u0085\tB", {{plain("AB")}}},
       {"prompt markers removed", "%{" + ESC + "[31m%}X%{", {{fg("X", AnsiColor::indexed(1))}}},
+      {"prompt markers removed once, not the pair their removal forms", "%%}}A", {{plain("%}A")}}},
       {"lines and trailing empty lines", "a\n\nb\n\n\n", {{plain("a")}, {}, {plain("b")}}},
       {"no text at all", "", {{}}},
       {"line limit stops reading", "a\nb\nc", {{plain("a")}, {plain("b")}}, 2},
