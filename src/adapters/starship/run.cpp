@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+
+#include "foundation/output_lines.hpp"
 
 namespace zarnwick::adapters::starship {
 namespace fs = std::filesystem;
@@ -120,30 +123,12 @@ std::string strip_ansi_escapes(std::string_view text) {
   return out;
 }
 
-std::optional<std::string_view> next_trimmed_line(std::string_view text, std::size_t& pos) {
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    std::string_view line =
-        text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-    pos = end == std::string_view::npos ? text.size() : end + 1;
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' ||
-                             line.back() == '\v' || line.back() == '\f'))
-      line.remove_suffix(1);
-    if (!line.empty()) return line;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> starship_warning_lines(std::string_view stderr_text) {
   const std::string clean = strip_ansi_escapes(stderr_text);
-  std::vector<std::string> lines;
-  bool warned = false;
-  std::size_t pos = 0;
-  while (auto line = next_trimmed_line(clean, pos)) {
-    if (line->find("WARN") != std::string_view::npos || line->find("ERROR") != std::string_view::npos)
-      warned = true;
-    lines.emplace_back(*line);
-  }
+  std::vector<std::string> lines = foundation::trimmed_output_lines(clean);
+  const bool warned = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("WARN") != std::string::npos || line.find("ERROR") != std::string::npos;
+  });
   if (!warned) lines.clear();
   return lines;
 }

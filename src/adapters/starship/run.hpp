@@ -60,8 +60,4 @@ std::vector<std::string> starship_warning_lines(std::string_view stderr_text);
 // The text with its CSI and OSC escape sequences removed.
 std::string strip_ansi_escapes(std::string_view text);
 
-// The next line of `text` from `pos` without its line end and trailing white space, skipping
-// blank lines; nothing at the end.
-std::optional<std::string_view> next_trimmed_line(std::string_view text, std::size_t& pos);
-
 }  // namespace zarnwick::adapters::starship

@@ -13,7 +13,9 @@
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "design/presets/commands.hpp"
+#include "foundation/commands.hpp"
 #include "lib/commands/language.hpp"
+#include "logo_gen/commands.hpp"
 #include "system/commands.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/window_details/window_details.hpp"
@@ -104,7 +106,7 @@ constexpr CommandSpec kRows[] = {
     {"detect_wallpaper_cmd", Inline, None, args(), nullptr},
     {"font_install_hints_cmd", Inline, None, args(), nullptr},
     {"get_ist_overview_cmd", Inline, Cmd, args(), nullptr},
-    {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), nullptr},
+    {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), foundation::import_ascii_art_cmd},
     {"plan_package_installation", Inline, Plain, args(text_list("packages")), nullptr},
     {"plan_package_removal", Inline, Plain, args(text("name")), nullptr},
     {"restore_snapshot_cmd", Inline, Cmd, args(text("id")), nullptr},
@@ -115,7 +117,7 @@ constexpr CommandSpec kRows[] = {
     {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), nullptr},
     {"export_ist_backup_cmd", Sync, Cmd, args(), nullptr},
-    {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), nullptr},
+    {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
     {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
     {"get_ist_state_info", Sync, Cmd, args(), nullptr},
     {"get_package_manager_summary", Sync, Plain, args(), nullptr},
