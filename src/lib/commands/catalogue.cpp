@@ -15,6 +15,7 @@
 #include "design/presets/commands.hpp"
 #include "lib/commands/language.hpp"
 #include "system/commands.hpp"
+#include "update/commands.hpp"
 
 namespace zarnwick::lib::commands {
 namespace {
@@ -54,7 +55,6 @@ Check read_resolution_action(const Json& v) {
   return {};
 }
 Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
-Check read_update_settings(const Json& v) { return read_object(v, "struct UpdateSettings"); }
 Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveFastfetchArgs"); }
 Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
 Check read_animation_change(const Json& v) { return read_object(v, "struct V2AnimationChange"); }
@@ -119,7 +119,7 @@ constexpr CommandSpec kRows[] = {
     {"get_package_manager_summary", Sync, Plain, args(), nullptr},
     {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
     {"get_software_catalog_cmd", Sync, None, args(), nullptr},
-    {"get_update_settings_cmd", Sync, Cmd, args(), nullptr},
+    {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
     {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
@@ -136,7 +136,7 @@ constexpr CommandSpec kRows[] = {
     {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), nullptr},
     {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), nullptr},
     {"restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
-    {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", read_update_settings)), nullptr},
+    {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", update::check_update_settings_arg)), update::save_update_settings_cmd},
     {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), nullptr},
     {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"suggest_distro_logo_cmd", Sync, None, args(), nullptr},

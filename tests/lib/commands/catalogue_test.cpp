@@ -197,6 +197,7 @@ Json valid_value(const ExpectedArg& a) {
   if (a.key == "channel") return "stable";
   if (a.key == "action") return "rollback";
   if (a.key == "rules") return Json::array();
+  if (a.key == "settings") return Json{{"channel", "stable"}};
   return Json::object();
 }
 
