@@ -1,27 +1,11 @@
 #include "update/escape.hpp"
 
 #include <fmt/format.h>
-#include <glib.h>
 
 #include "lib/unicode.hpp"
 
 namespace zarnwick::update {
 namespace {
-
-bool prints(char32_t cp) {
-  if (cp == U' ') return true;
-  switch (g_unichar_type(static_cast<gunichar>(cp))) {
-    case G_UNICODE_CONTROL:
-    case G_UNICODE_FORMAT:
-    case G_UNICODE_UNASSIGNED:
-    case G_UNICODE_PRIVATE_USE:
-    case G_UNICODE_SURROGATE:
-    case G_UNICODE_LINE_SEPARATOR:
-    case G_UNICODE_PARAGRAPH_SEPARATOR:
-    case G_UNICODE_SPACE_SEPARATOR: return false;
-    default: return true;
-  }
-}
 
 enum class Form { Plain, Quoted };
 
@@ -50,7 +34,7 @@ std::string escape(std::string_view text, Form form) {
         break;
       default: break;
     }
-    const bool hide = form == Form::Plain ? !prints(*cp) : is_control_char(*cp);
+    const bool hide = form == Form::Plain ? lib::is_unprintable(*cp) : is_control_char(*cp);
     if (hide) out.append(fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(*cp)));
     else out.append(text.substr(start, pos - start));
   }

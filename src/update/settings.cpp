@@ -38,16 +38,6 @@ Scan scan(std::string_view text) {
   return s;
 }
 
-template <class T>
-jr::Field defaulted(std::string_view name, T& target, jr::Read<T> (*reader)(const Json&)) {
-  return {name, true, [&target, reader](const Json& v) -> std::optional<jr::ReadFault> {
-            auto r = reader(v);
-            if (!r) return r.error();
-            target = std::move(*r);
-            return std::nullopt;
-          }};
-}
-
 jr::Read<std::vector<std::string>> read_text_list(const Json& v) { return jr::read_list(v, jr::read_string); }
 
 lib::Result<void> check_for_saving(const UpdateSettingsDto& s) {
@@ -98,9 +88,9 @@ jr::Read<UpdateSettingsDto> read_update_settings(const Json& value) {
   UpdateSettingsDto s;
   jr::Field fields[] = {
       jr::required("channel", s.channel, read_update_channel),
-      defaulted("auto_check_enabled", s.auto_check_enabled, jr::read_bool),
+      jr::defaulted("auto_check_enabled", s.auto_check_enabled, jr::read_bool),
       jr::optional("last_checked_at", s.last_checked_at, jr::read_string),
-      defaulted("ignored_versions", s.ignored_versions, read_text_list),
+      jr::defaulted("ignored_versions", s.ignored_versions, read_text_list),
       jr::optional("custom_manifest_path", s.custom_manifest_path, jr::read_string),
   };
   if (auto fault = jr::read_record(value, "struct UpdateSettingsDto", fields)) return std::unexpected(std::move(*fault));
