@@ -13,5 +13,7 @@ std::expected<void, std::string> check_update_channel_arg(const lib::commands::J
 
 lib::commands::Outcome get_update_settings_cmd(const lib::commands::Args& args);
 lib::commands::Outcome save_update_settings_cmd(const lib::commands::Args& args);
+// Runs on the blocking pool.
+lib::commands::Outcome check_for_updates_cmd(const lib::commands::Args& args);
 
 }  // namespace zarnwick::update

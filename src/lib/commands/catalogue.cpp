@@ -45,7 +45,6 @@ Check read_object(const Json& v, std::string_view expected) {
 }
 
 Check read_source_kind(const Json& v) { return read_enum(v, {"backup", "legacy", "archive"}); }
-Check read_release_channel(const Json& v) { return read_enum(v, {"stable", "beta"}); }
 Check read_cleanup_mode(const Json& v) {
   return read_enum(v, {"keep_design", "restore_original", "remove_managed_only", "factory_reset"});
 }
@@ -167,7 +166,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     // ---- asynchronous
-    {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", read_release_channel)), nullptr},
+    {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
     {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), nullptr},
     {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), nullptr, JoinReply::Reject, {}, true},
     {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")), nullptr},
