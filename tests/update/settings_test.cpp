@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -213,6 +214,39 @@ TEST_F(UpdateSettings, KilledSaverAlwaysLeavesALoadableFile) {
     ASSERT_TRUE(loaded.has_value()) << "round " << round << ": " << lib::describe_app_error(loaded.error());
     ASSERT_EQ(loaded->custom_manifest_path, "/srv/manifest.json");
   }
+}
+
+// The saver killed at each durable step in turn (each write, flush and rename) leaves the old
+// document or the new one.
+TEST_F(UpdateSettings, SaverKilledAtEachDurableStepLeavesOldOrNew) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const UpdateSettingsDto old_settings{UpdateChannel::Stable, true, std::nullopt, {"1.0.0"}, std::nullopt};
+  const UpdateSettingsDto new_settings{UpdateChannel::Beta, false, std::nullopt, {"1.6.0"}, std::nullopt};
+  int kills = 0;
+  for (const char* calls : {"write", "fsync", "rename,renameat,renameat2"}) {
+    for (int n = 1;; ++n) {
+      ASSERT_LT(n, 20) << calls << " is called more often than expected";
+      {
+        std::lock_guard guard(update_settings_lock());
+        ASSERT_TRUE(save_update_settings(old_settings).has_value());
+      }
+      // LeakSanitizer cannot run under ptrace.
+      const std::string cmd = fmt::format(
+          "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace={0} -e inject={0}:signal=KILL:when={1} {2} once "
+          ">/dev/null 2>&1",
+          calls, n, ZW_SETTINGS_SAVER);
+      const int status = std::system(cmd.c_str());
+      auto loaded = load_update_settings();
+      ASSERT_TRUE(loaded.has_value()) << calls << " " << n << ": " << lib::describe_app_error(loaded.error());
+      if (status == 0) {  // past the last such call: the save went through
+        EXPECT_EQ(*loaded, new_settings);
+        break;
+      }
+      ++kills;
+      EXPECT_TRUE(*loaded == old_settings || *loaded == new_settings) << calls << " " << n;
+    }
+  }
+  EXPECT_GE(kills, 4);
 }
 
 }  // namespace

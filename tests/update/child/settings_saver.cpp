@@ -1,5 +1,6 @@
 // Saves the update settings over and over, each time with a different content, until killed.
 // Writes one byte to the descriptor given as the first argument after the first save.
+// With the argument "once" it saves one fixed document (beta channel, 1.6.0 ignored) and ends.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,12 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (std::string(argv[1]) == "once") {
+    zarnwick::update::UpdateSettingsDto once;
+    once.channel = zarnwick::update::UpdateChannel::Beta;
+    once.ignored_versions = {"1.6.0"};
+    return zarnwick::update::save_update_settings(once) ? 0 : 1;
+  }
   const int ready = std::atoi(argv[1]);
   zarnwick::update::UpdateSettingsDto s;
   s.custom_manifest_path = "/srv/manifest.json";
