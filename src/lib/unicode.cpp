@@ -26,6 +26,23 @@ bool is_unicode_alphanumeric(char32_t cp) {
   }
 }
 
+bool is_unprintable(char32_t cp) {
+  if (cp == U' ') return false;
+  switch (g_unichar_type(static_cast<gunichar>(cp))) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_UNASSIGNED:
+    case G_UNICODE_PRIVATE_USE:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+    case G_UNICODE_SPACE_SEPARATOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::optional<char32_t> decode_utf8_at(std::string_view s, std::size_t& pos) {
   if (pos >= s.size()) return std::nullopt;
   auto b0 = static_cast<unsigned char>(s[pos]);

@@ -14,6 +14,10 @@ bool is_unicode_white_space(char32_t cp);
 // Alphabetic property: rare combining marks that are Alphabetic count as neither.
 bool is_unicode_alphanumeric(char32_t cp);
 
+// A character the debug forms of messages write as \u{..}: controls, format and separator
+// characters other than the plain space, unassigned, private-use and surrogate code points.
+bool is_unprintable(char32_t cp);
+
 // Decodes one UTF-8 scalar at `pos`; nullopt for an invalid sequence (pos is left unchanged).
 std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos);
 

@@ -70,6 +70,14 @@ Field optional(std::string_view name, std::optional<T>& target, Reader reader) {
           }};
 }
 
+// A member that may be absent (serde's default): the target keeps its value then.
+template <class T, class Reader>
+Field defaulted(std::string_view name, T& target, Reader reader) {
+  Field f = required(name, target, reader);
+  f.optional = true;
+  return f;
+}
+
 Read<std::string> read_string(const Json& v);
 Read<bool> read_bool(const Json& v);
 Read<std::uint32_t> read_u32(const Json& v);

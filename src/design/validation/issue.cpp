@@ -13,25 +13,11 @@ void push(Issues& issues, std::string field, std::string message, IssueSeverity 
   issues.push_back(ValidationIssue{std::move(field), std::move(message), severity, std::nullopt});
 }
 
-// Characters the debug form writes as \u{..}: controls, format and separator characters other
-// than the plain space, unassigned and private code points, and combining marks.
+// Characters the debug form writes as \u{..}: the unprintable ones and combining marks.
 bool escaped_in_debug(char32_t cp) {
-  if (cp == U' ') return false;
-  switch (g_unichar_type(static_cast<gunichar>(cp))) {
-    case G_UNICODE_CONTROL:
-    case G_UNICODE_FORMAT:
-    case G_UNICODE_UNASSIGNED:
-    case G_UNICODE_PRIVATE_USE:
-    case G_UNICODE_SURROGATE:
-    case G_UNICODE_LINE_SEPARATOR:
-    case G_UNICODE_PARAGRAPH_SEPARATOR:
-    case G_UNICODE_SPACE_SEPARATOR:
-    case G_UNICODE_NON_SPACING_MARK:
-    case G_UNICODE_ENCLOSING_MARK:
-      return true;
-    default:
-      return false;
-  }
+  if (lib::is_unprintable(cp)) return true;
+  const auto type = g_unichar_type(static_cast<gunichar>(cp));
+  return type == G_UNICODE_NON_SPACING_MARK || type == G_UNICODE_ENCLOSING_MARK;
 }
 
 std::string debug_quoted(std::string_view text) {

@@ -19,6 +19,7 @@
 #include "system/commands.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/window_details/window_details.hpp"
+#include "update/commands.hpp"
 
 namespace zarnwick::lib::commands {
 namespace {
@@ -48,7 +49,6 @@ Check read_object(const Json& v, std::string_view expected) {
 }
 
 Check read_source_kind(const Json& v) { return read_enum(v, {"backup", "legacy", "archive"}); }
-Check read_release_channel(const Json& v) { return read_enum(v, {"stable", "beta"}); }
 Check read_cleanup_mode(const Json& v) {
   return read_enum(v, {"keep_design", "restore_original", "remove_managed_only", "factory_reset"});
 }
@@ -58,7 +58,6 @@ Check read_resolution_action(const Json& v) {
   return {};
 }
 Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
-Check read_update_settings(const Json& v) { return read_object(v, "struct UpdateSettings"); }
 Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveFastfetchArgs"); }
 Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
 Check read_animation_change(const Json& v) { return read_object(v, "struct V2AnimationChange"); }
@@ -123,7 +122,7 @@ constexpr CommandSpec kRows[] = {
     {"get_package_manager_summary", Sync, Plain, args(), nullptr},
     {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
     {"get_software_catalog_cmd", Sync, None, args(), nullptr},
-    {"get_update_settings_cmd", Sync, Cmd, args(), nullptr},
+    {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
     {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
@@ -140,7 +139,7 @@ constexpr CommandSpec kRows[] = {
     {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), nullptr},
     {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), nullptr},
     {"restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
-    {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", read_update_settings)), nullptr},
+    {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", update::check_update_settings_arg)), update::save_update_settings_cmd},
     {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), nullptr},
     {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"suggest_distro_logo_cmd", Sync, None, args(), nullptr},
@@ -171,7 +170,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     // ---- asynchronous
-    {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", read_release_channel)), nullptr},
+    {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
     {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), nullptr},
     {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), nullptr, JoinReply::Reject, {}, true},
     {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")), nullptr},

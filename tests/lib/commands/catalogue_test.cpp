@@ -197,6 +197,7 @@ Json valid_value(const ExpectedArg& a) {
   if (a.key == "channel") return "stable";
   if (a.key == "action") return "rollback";
   if (a.key == "rules") return Json::array();
+  if (a.key == "settings") return Json{{"channel", "stable"}};
   return Json::object();
 }
 
@@ -209,6 +210,12 @@ std::pair<Json, std::string> wrong_value(const ExpectedArg& a) {
 
 class Catalogue : public CommandTest {
  protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    // The update check answers offline and curl stops at once: no test reaches the forge.
+    home_.set_env("MRV_UPDATE_SIMULATE_OFFLINE", "1");
+    home_.set_env("FAKE_CURL_MODE", "fail");
+  }
   zarnwick::test::TempHome home_;
 };
 
