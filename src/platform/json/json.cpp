@@ -1,5 +1,6 @@
 #include "platform/json/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -342,15 +343,22 @@ class Parser {
 
   // Whether an out-of-range number is too small (it then reads as zero) rather than too big.
   static bool underflows(std::string_view t) {
+    // The exponent is clamped while it is read: far past any double's range, yet small enough
+    // that adding the digit counts below cannot overflow, whatever its length.
+    constexpr long long kExponentClamp = 1'000'000'000'000'000LL;
     long long exp10 = 0;  // power of ten of the first significant digit, roughly
     const auto e = t.find_first_of("eE");
     if (e != std::string_view::npos) {
-      long long x = 0;
       auto et = t.substr(e + 1);
-      if (!et.empty() && et[0] == '+') et.remove_prefix(1);
-      auto r = std::from_chars(et.data(), et.data() + et.size(), x);
-      if (r.ec == std::errc::result_out_of_range) x = (et[0] == '-') ? -100000 : 100000;
-      exp10 = x;
+      bool minus = false;
+      if (!et.empty() && (et[0] == '+' || et[0] == '-')) {
+        minus = et[0] == '-';
+        et.remove_prefix(1);
+      }
+      for (const char c : et) {
+        exp10 = std::min(exp10 * 10 + (c - '0'), kExponentClamp);
+      }
+      if (minus) exp10 = -exp10;
       t = t.substr(0, e);
     }
     if (!t.empty() && t[0] == '-') t.remove_prefix(1);
