@@ -277,9 +277,7 @@ class ManagedBlockRealFiles : public testing::Test {
 };
 
 TEST_F(ManagedBlockRealFiles, SkeletonBashrcVariants) {
-  const std::filesystem::path skel = "/etc/skel/.bashrc";
-  if (!std::filesystem::exists(skel)) GTEST_SKIP() << "/etc/skel/.bashrc is not installed";
-  const std::string original = test::read_file(skel);
+  const std::string original = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
   const std::string body = "export STARSHIP_CONFIG=\"$HOME/.config/zarnwick/starship.toml\"\nalias ll='ls -l'";
   struct Variant { std::string name, text; };
   const std::vector<Variant> variants = {
