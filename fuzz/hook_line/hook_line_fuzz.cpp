@@ -19,6 +19,22 @@ bool plain_hook(std::string_view hook) {
   return hook.back() != ' ';
 }
 
+// Every byte of the user's text is kept: taking the hook line out of the result at some line
+// start gives the text back (with the line ending an unterminated last line was given).
+bool only_line_added(std::string_view text, std::string_view hooked, std::string_view hook) {
+  const std::string nl(text_line_ending(text));
+  const std::string line = std::string(hook) + nl;
+  for (std::size_t p = 0;;) {
+    if (hooked.substr(p).starts_with(line)) {
+      const std::string rest = std::string(hooked.substr(0, p)) + std::string(hooked.substr(p + line.size()));
+      if (rest == text || (!text.ends_with('\n') && rest == std::string(text) + nl)) return true;
+    }
+    const std::size_t brk = hooked.find('\n', p);
+    if (brk == std::string_view::npos) return false;
+    p = brk + 1;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto hooked = apply_hook_line(text, hook);
   if (!hooked || !plain_hook(hook)) return 0;
-  if (*hooked != text && !hooked->ends_with('\n')) std::abort();
+  if (*hooked != text && !only_line_added(text, *hooked, hook)) std::abort();
   auto again = apply_hook_line(*hooked, hook);
   if (!again || *again != *hooked) std::abort();
   return 0;

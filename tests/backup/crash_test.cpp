@@ -60,7 +60,7 @@ class TransactionCrash : public testing::Test {
     if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const fs::path h = home.home();
     const std::string bashrc = test::read_file("/etc/skel/.bashrc");
-    const std::string kitty = test::read_file(test::source_dir() / "tests/adapters/kitty/fixtures/kitty.conf");
+    const std::string kitty = test::read_file(test::kitty_example_conf());
     ASSERT_FALSE(bashrc.empty()) << "Debian's /etc/skel/.bashrc is needed";
     ASSERT_FALSE(kitty.empty());
     const std::string script = "#!/bin/sh\necho hello\n";

@@ -42,6 +42,16 @@ fs::path install_stand_ins(const fs::path& folder, std::initializer_list<std::st
   return folder;
 }
 
+fs::path installed_sample(const fs::path& path, const std::string& package) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) return path;
+  // Thrown rather than returned: the test stops here with this message as its failure.
+  throw std::runtime_error(path.string() + " is missing: install the Debian package \"" + package +
+                           "\" (scripts/install-deps)");
+}
+
+fs::path kitty_example_conf() { return installed_sample("/usr/share/doc/kitty/examples/kitty.conf", "kitty"); }
+
 TempHome::TempHome() {
   std::string tmpl = (fs::temp_directory_path() / "zw-home-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

@@ -46,4 +46,10 @@ std::filesystem::path source_dir();
 std::filesystem::path fakes_bin();
 std::string read_file(const std::filesystem::path& p);
 
+// A sample file where its Debian package installs it: the project keeps no copy of other
+// people's text. When the file is missing the test fails, naming the package to install.
+std::filesystem::path installed_sample(const std::filesystem::path& path, const std::string& package);
+// kitty's own commented example configuration.
+std::filesystem::path kitty_example_conf();
+
 }  // namespace zarnwick::test

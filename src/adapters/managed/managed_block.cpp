@@ -193,8 +193,11 @@ std::string render_managed_block(std::string_view text, std::string_view prefix,
 }
 
 lib::Result<std::string> upsert_managed_block(std::string_view text, std::string_view prefix, std::string_view body) {
-  // A marker line inside the body would leave a file whose markers no longer pair up.
-  for (const auto& line : split_lines(body)) {
+  // A marker line inside the body would leave a file whose markers no longer pair up. The body
+  // is checked as it is written: trimming it can bring a marker to light, such as one behind
+  // form feeds and a byte-order mark at its start.
+  const std::string written = normalise_body(body, "\n");
+  for (const auto& line : split_lines(written)) {
     if (is_marker(line.content, prefix)) {
       return std::unexpected(lib::AppError::validation_failed(
           lib::lang_text("Der Inhalt des Managed-Blocks enthält selbst eine Markerzeile und wird nicht geschrieben.",

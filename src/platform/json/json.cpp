@@ -1,5 +1,6 @@
 #include "platform/json/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -329,7 +330,7 @@ class Parser {
     double d = 0;
     auto r = std::from_chars(first, last, d);
     if (r.ec == std::errc::result_out_of_range) {
-      if (underflows(std::string_view(first, static_cast<std::size_t>(last - first)))) {
+      if (!number_literal_too_large(std::string_view(first, static_cast<std::size_t>(last - first)))) {
         out = Json(negative ? -0.0 : 0.0);
         return true;
       }
@@ -338,31 +339,6 @@ class Parser {
     if (r.ec != std::errc() || !std::isfinite(d)) return fail("number out of range", i_ > 0 ? i_ - 1 : 0);
     out = Json(d);
     return true;
-  }
-
-  // Whether an out-of-range number is too small (it then reads as zero) rather than too big.
-  static bool underflows(std::string_view t) {
-    long long exp10 = 0;  // power of ten of the first significant digit, roughly
-    const auto e = t.find_first_of("eE");
-    if (e != std::string_view::npos) {
-      long long x = 0;
-      auto et = t.substr(e + 1);
-      if (!et.empty() && et[0] == '+') et.remove_prefix(1);
-      auto r = std::from_chars(et.data(), et.data() + et.size(), x);
-      if (r.ec == std::errc::result_out_of_range) x = (et[0] == '-') ? -100000 : 100000;
-      exp10 = x;
-      t = t.substr(0, e);
-    }
-    if (!t.empty() && t[0] == '-') t.remove_prefix(1);
-    const auto dot = t.find('.');
-    const auto int_part = t.substr(0, dot);
-    const auto nz = int_part.find_first_not_of('0');
-    if (nz != std::string_view::npos) return exp10 + static_cast<long long>(int_part.size() - nz) < 0;
-    if (dot == std::string_view::npos) return true;
-    const auto frac = t.substr(dot + 1);
-    const auto fnz = frac.find_first_not_of('0');
-    if (fnz == std::string_view::npos) return true;
-    return exp10 - static_cast<long long>(fnz) - 1 < 0;
   }
 
   int hex4(unsigned& cp) {
@@ -535,6 +511,33 @@ class Parser {
 };
 
 }  // namespace
+
+bool number_literal_too_large(std::string_view t) {
+  // The exponent is clamped while it is read: far past any double's range, yet small enough
+  // that adding the digit counts cannot overflow.
+  const std::size_t e = t.find_first_of("eE");
+  const std::string_view mantissa = t.substr(0, e);
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view ex = t.substr(e + 1);
+    const bool negative = ex.starts_with('-');
+    if (ex.starts_with('-') || ex.starts_with('+')) ex.remove_prefix(1);
+    for (const char c : ex) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000'000'000LL);
+    if (negative) exponent = -exponent;
+  }
+  // Power of ten just above the first significant digit: the digits before the point, less
+  // the leading zeros (counted into the fraction too).
+  const std::size_t dot = mantissa.find('.');
+  long long int_digits = 0, first_nonzero = -1, index = 0;
+  for (std::size_t i = 0; i < mantissa.size(); ++i) {
+    const char c = mantissa[i];
+    if (c < '0' || c > '9') continue;
+    if (dot == std::string_view::npos || i < dot) ++int_digits;
+    if (c != '0' && first_nonzero < 0) first_nonzero = index;
+    ++index;
+  }
+  return first_nonzero >= 0 && int_digits - first_nonzero + exponent > 0;
+}
 
 lib::Result<Json> parse(std::string_view text, ParseOptions options) {
   try {

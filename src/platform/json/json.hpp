@@ -44,6 +44,10 @@ struct ParseOptions {
 // with a text ending in " at line L column C". Never throws.
 lib::Result<Json> parse(std::string_view text, ParseOptions options = {});
 
+// For a number literal beyond a double's range: true when it is too large, false when it is too
+// small (it then reads as zero). Any length of exponent is fine.
+bool number_literal_too_large(std::string_view literal);
+
 // ---- error texts (serde wording) -------------------------------------------------------
 std::string missing_field(std::string_view name);    // missing field `name`
 std::string duplicate_field(std::string_view name);  // duplicate field `name`

@@ -80,33 +80,6 @@ void print_node(const Node& n, std::string& out) {
 
 // ---- plain values ------------------------------------------------------------------------
 
-// Numbers too large or too small for a double: which way the literal overflows.
-double out_of_range_double(std::string_view t) {
-  bool negative = t.starts_with('-');
-  std::size_t e = t.find_first_of("eE");
-  std::string_view mantissa = t.substr(0, e);
-  long long exponent = 0;
-  if (e != std::string_view::npos) {
-    std::string_view ex = t.substr(e + 1);
-    bool neg = ex.starts_with('-');
-    if (ex.starts_with('-') || ex.starts_with('+')) ex.remove_prefix(1);
-    for (char c : ex) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000'000LL);
-    if (neg) exponent = -exponent;
-  }
-  std::size_t dot = mantissa.find('.');
-  long long int_digits = 0, first_nonzero = -1, index = 0;
-  for (std::size_t i = 0; i < mantissa.size(); ++i) {
-    char c = mantissa[i];
-    if (c < '0' || c > '9') continue;
-    if (dot == std::string_view::npos || i < dot) ++int_digits;
-    if (c != '0' && first_nonzero < 0) first_nonzero = index;
-    ++index;
-  }
-  bool overflow = first_nonzero >= 0 && int_digits - first_nonzero + exponent > 0;
-  double v = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-  return negative ? -v : v;
-}
-
 Json number_json(std::string_view t) {
   const char* b = t.data();
   const char* e = t.data() + t.size();
@@ -123,7 +96,10 @@ Json number_json(std::string_view t) {
   }
   double d = 0;
   auto r = std::from_chars(b, e, d);
-  if (r.ec == std::errc::result_out_of_range) d = out_of_range_double(t);
+  if (r.ec == std::errc::result_out_of_range) {
+    d = platform::json::number_literal_too_large(t) ? std::numeric_limits<double>::infinity() : 0.0;
+    if (t.starts_with('-')) d = -d;
+  }
   return Json(d);
 }
 

@@ -113,8 +113,7 @@ TEST(FootIncludeSection, AppendAndTakeOut) {
 std::optional<std::string> foot_program() { return system::process::find_executable("foot"); }
 
 TEST(FootAdapter, DebianFootIniAcceptedByFootAndGivenBackOnTurnOff) {
-  if (!std::filesystem::is_regular_file(kDebianFootIni)) GTEST_SKIP() << "Debian's foot package is not installed";
-  const auto original = test::read_file(kDebianFootIni);
+  const auto original = test::read_file(test::installed_sample(kDebianFootIni, "foot"));
   test::TempHome home;
   const auto folder = home.config() / "foot";
   write_text(folder / "foot.ini", original);

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 using design::model::format_hex;
 using test::TempHome;
 
-std::string fixture_text() { return test::read_file(test::source_dir() / "tests/adapters/kitty/fixtures/kitty.conf"); }
+// kitty's commented default configuration, as its package installs it.
+std::string example_conf_text() { return test::read_file(test::kitty_example_conf()); }
 
 TerminalApplyRequest read_ok(const fs::path& folder, const std::optional<fs::path>& confinement = std::nullopt) {
   auto r = kitty_read_current(folder, confinement);
@@ -96,14 +97,14 @@ bool taken_from_default(const std::string& line) {
 
 TEST(KittyReader, DefaultConfigReadsLikeKittyAndKeepsEveryOtherLine) {
   TempHome home;
-  const auto conf = home.write(".config/kitty/kitty.conf", fixture_text());
+  const auto conf = home.write(".config/kitty/kitty.conf", example_conf_text());
   const auto read = read_ok(conf.parent_path());
   auto kitty = kitty_loader_values(conf);
   if (!kitty) GTEST_SKIP() << "kitty's configuration loader could not be run";
   expect_matches_kitty(read, *kitty);
 
   std::vector<std::string> expected;
-  for (const auto& line : lines_of(fixture_text()))
+  for (const auto& line : lines_of(example_conf_text()))
     if (!taken_from_default(line)) expected.push_back(line);
   std::string joined;
   for (std::size_t i = 0; i < expected.size(); ++i) joined += (i ? "\n" : "") + expected[i];
@@ -118,7 +119,7 @@ TEST(KittyReader, IncludeChainsReadLikeKittyUpToThreeLevels) {
   for (int depth = 1; depth <= 4; ++depth) {
     SCOPED_TRACE(depth);
     TempHome home;
-    std::string base = fixture_text();
+    std::string base = example_conf_text();
     const auto replace = [&](const std::string& from, const std::string& to) {
       const auto at = base.find("\n" + from + "\n");
       ASSERT_NE(at, std::string::npos) << from;

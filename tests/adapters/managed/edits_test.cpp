@@ -157,6 +157,8 @@ TEST(ManagedEdits, HookRules) {
       // The user's own lines keep their bytes, mixed endings and a missing final ending included.
       {"mixed endings kept", "a\r\nb\n", "include zarnwick.conf", "a\r\nb\ninclude zarnwick.conf\r\n"},
       {"mixed endings kept before a header", "a\n[t]\r\nb", "c = 3", "a\nc = 3\r\n[t]\r\nb"},
+      {"a header as the unterminated last line stays unterminated", "[t]", "include zarnwick.conf",
+       "include zarnwick.conf\n[t]"},
       {"table entry keeps the other lines", "[main]\nfont = a\r\n", "[main]\ninclude = x",
        "[main]\ninclude = x\r\nfont = a\r\n"},
       {"table entry after a last header line", "a\n[main]", "[main]\ninclude = x", "a\n[main]\ninclude = x\n"},

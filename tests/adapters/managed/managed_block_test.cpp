@@ -170,6 +170,66 @@ TEST(ManagedBlockUpsert, BodyWithAMarkerLineIsRefused) {
       << "another language's marker is plain text here";
 }
 
+// A body line refused as a marker is exactly one the scanner would take for a marker where the
+// line ends up: its first line loses its leading blanks with the body's trim, later lines keep
+// theirs. Whatever is written, the result reads back as one block.
+TEST(ManagedBlockUpsert, BodyLinesReadAsMarkersAfterSkippedPrefixesAreRefused) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case { std::string before, after; bool refused_first, refused_later; };
+  const Case cases[] = {
+      {"", "", true, true},
+      {"  ", "  ", true, true},
+      {"\t", "\t", true, true},
+      {"\f", "\f", true, true},
+      {"\v", "\v", true, true},
+      {"\r", "\r", true, true},
+      {"\f\v \t\r", " \t\f\v\r", true, true},
+      {bom, "", true, true},
+      {bom + bom, "", true, true},
+      {bom + " \t\f\v", "", true, true},
+      {"\f\v\f" + bom, "", true, false},
+      {" " + bom, "", true, false},
+      {"\r\t" + bom + bom + "\v", "", true, false},
+      {" " + bom + " " + bom, "", false, false},
+      {bom + " " + bom, "", false, false},
+      {"x ", "", false, false},
+  };
+  const std::string_view markers[] = {kBeginMarker, kEndMarker, kLegacyBeginMarker, kLegacyEndMarker};
+  for (std::string_view prefix : {"#", "--"}) {
+    for (const std::string& text : std::vector<std::string>{"", "a\n", "a\r\nb\r\n", "a\n" + kBlockLf}) {
+      for (std::string_view marker : markers) {
+        for (const auto& c : cases) {
+          const std::string line = c.before + std::string(prefix) + std::string(marker) + c.after;
+          const struct { std::string body; bool refused; } bodies[] = {
+              {line + "\nx", c.refused_first},
+              {"\n \f\n" + line + "\nx", c.refused_first},
+              {"x\n" + line + "\ny", c.refused_later},
+              {"x\n" + line, c.refused_later},
+              {"x\r\n" + line + "\r\ny", c.refused_later},
+          };
+          for (const auto& b : bodies) {
+            SCOPED_TRACE(testing::Message() << "prefix " << prefix << ", text " << testing::PrintToString(text)
+                                            << ", body " << testing::PrintToString(b.body));
+            auto r = upsert_managed_block(text, prefix, b.body);
+            if (b.refused) {
+              ASSERT_FALSE(r);
+              EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ValidationFailed);
+              continue;
+            }
+            ASSERT_TRUE(r) << describe_app_error(r.error());
+            auto split = split_at_managed_block(*r, prefix);
+            ASSERT_TRUE(split) << "the written block is found again";
+            EXPECT_TRUE(split->body.contains(std::string(prefix) + std::string(marker)));
+            auto again = upsert_managed_block(*r, prefix, b.body);
+            ASSERT_TRUE(again) << describe_app_error(again.error());
+            EXPECT_EQ(*again, *r);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ManagedBlockRemove, Table) {
   const std::string b = "# >>> ZARNWICK MANAGED BLOCK >>>\n";
   const std::string e = "# <<< ZARNWICK MANAGED BLOCK <<<\n";
@@ -217,9 +277,7 @@ class ManagedBlockRealFiles : public testing::Test {
 };
 
 TEST_F(ManagedBlockRealFiles, SkeletonBashrcVariants) {
-  const std::filesystem::path skel = "/etc/skel/.bashrc";
-  if (!std::filesystem::exists(skel)) GTEST_SKIP() << "/etc/skel/.bashrc is not installed";
-  const std::string original = test::read_file(skel);
+  const std::string original = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
   const std::string body = "export STARSHIP_CONFIG=\"$HOME/.config/zarnwick/starship.toml\"\nalias ll='ls -l'";
   struct Variant { std::string name, text; };
   const std::vector<Variant> variants = {

@@ -249,7 +249,7 @@ TEST(StarshipImport, PresetLookAlikesImportAndMergeOnlyDecidedKeys) {
   EXPECT_EQ(p.report.kept_native,
             (std::vector<std::string>{"os", "username", "directory", "git_branch", "time"}));
   EXPECT_EQ(p.report.unmapped,
-            (std::vector<UnmappedEntry>{{"unknown_module", "c"}, {"text", "[\ue0b0 ](fg:#33658A)"}}));
+            (std::vector<UnmappedEntry>{{"unknown_module", "c"}, {"text", "[\ue0b0 ](fg:#2E4A62)"}}));
   EXPECT_FALSE(p.report.format_fully_mapped);
   EXPECT_EQ(p.report.other_tables, (std::vector<std::string>{"c", "docker_context", "package"}));
   EXPECT_EQ(p.report.protected_modules, (std::vector<std::string>{"docker_context"}));

@@ -117,6 +117,50 @@ TEST(JsonParse, ReadsValuesAsWritten) {
   EXPECT_EQ(write_compact(parse("[-0, 0, -0.0, -9223372036854775809]").value()), "[-0.0,0,-0.0,-9.223372036854776e18]");
 }
 
+// Numbers past a double's range: too small reads as zero of the number's sign, too big is
+// refused, however long the exponent and wherever it sits against the 64-bit limits.
+TEST(JsonParse, OutOfRangeNumbersByExponent) {
+  const std::string padded = "1e" + std::string(40, '0') + "9223372036854775807";
+  const std::string long_exp = "1e" + std::string(300, '9');
+  struct Case { std::string in; const char* read; };  // nullptr: refused as out of range
+  const Case cases[] = {
+      {"1e308", "1e308"},
+      {"1e309", nullptr},
+      {"1e-400", "0.0"},
+      {"-1e-400", "-0.0"},
+      {"1e9223372036854775806", nullptr},
+      {"1e9223372036854775807", nullptr},
+      {"-1e9223372036854775807", nullptr},
+      {"1e+9223372036854775807", nullptr},
+      {"1e9223372036854775808", nullptr},
+      {"1e18446744073709551615", nullptr},
+      {"1e18446744073709551616", nullptr},
+      {"0.001e9223372036854775807", nullptr},
+      {"123.5e9223372036854775807", nullptr},
+      {padded, nullptr},
+      {long_exp, nullptr},
+      {"-" + long_exp, nullptr},
+      {"1e-9223372036854775807", "0.0"},
+      {"1e-9223372036854775808", "0.0"},
+      {"-1e-9223372036854775808", "-0.0"},
+      {"1e-9223372036854775809", "0.0"},
+      {"1e-18446744073709551616", "0.0"},
+      {"12345.6e-9223372036854775808", "0.0"},
+      {"1e-" + std::string(300, '9'), "0.0"},
+      {"-1e-" + std::string(300, '9'), "-0.0"},
+  };
+  for (const auto& c : cases) {
+    auto r = parse(c.in);
+    if (c.read == nullptr) {
+      ASSERT_FALSE(r.has_value()) << c.in << " read as " << write_compact(*r);
+      EXPECT_TRUE(r.error().text().starts_with("number out of range at line 1 column ")) << r.error().text();
+    } else {
+      ASSERT_TRUE(r.has_value()) << c.in << ": " << r.error().text();
+      EXPECT_EQ(write_compact(*r), c.read) << c.in;
+    }
+  }
+}
+
 TEST(JsonParse, ErrorsNameTheFaultAndItsPosition) {
   struct Case { std::string in, error; };
   const Case cases[] = {
