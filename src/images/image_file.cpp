@@ -8,10 +8,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
-#include <sodium.h>
 
 #include "adapters/terminal_rules.hpp"
 #include "design/validation/text_checks.hpp"
@@ -120,6 +120,39 @@ bool lies_inside(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+// Two Base64 characters for every 12-bit value: one lookup per half of a 3-byte group.
+constexpr std::array<char, 8192> make_pair_table() {
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::array<char, 8192> t{};
+  for (std::size_t v = 0; v < 4096; ++v) {
+    t[2 * v] = kAlphabet[v >> 6];
+    t[2 * v + 1] = kAlphabet[v & 63];
+  }
+  return t;
+}
+constexpr auto kPairs = make_pair_table();
+
+// Standard Base64 with "=" padding, appended to `out`.
+void append_base64(std::string& out, std::string_view bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const std::size_t head = out.size();
+  out.resize(head + (n + 2) / 3 * 4);
+  char* o = out.data() + head;
+  std::size_t i = 0;
+  for (; i + 3 <= n; i += 3, o += 4) {
+    const std::uint32_t v = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+    std::memcpy(o, &kPairs[2 * (v >> 12)], 2);
+    std::memcpy(o + 2, &kPairs[2 * (v & 0xfff)], 2);
+  }
+  if (const std::size_t rest = n - i; rest > 0) {
+    const std::uint32_t v = (std::uint32_t{in[i]} << 16) | (rest == 2 ? std::uint32_t{in[i + 1]} << 8 : 0);
+    std::memcpy(o, &kPairs[2 * (v >> 12)], 2);
+    o[2] = rest == 2 ? kPairs[2 * ((v >> 6) & 63) + 1] : '=';
+    o[3] = '=';
+  }
+}
+
 }  // namespace
 
 std::optional<ImageKind> detect_image_kind(std::string_view b) {
@@ -135,24 +168,16 @@ std::optional<ImageKind> detect_gif(std::string_view b) {
 }
 
 std::string base64_encode(std::string_view bytes) {
-  const std::size_t len = sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  std::string out(len, '\0');
-  sodium_bin2base64(out.data(), len, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(len - 1);  // the terminating NUL
+  std::string out;
+  append_base64(out, bytes);
   return out;
 }
 
 std::string image_data_url(std::string_view mime, std::string_view bytes) {
-  const std::size_t len = sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   std::string out;
-  out.reserve(5 + mime.size() + 8 + len);
+  out.reserve(5 + mime.size() + 8 + (bytes.size() + 2) / 3 * 4);
   out.append("data:").append(mime).append(";base64,");
-  const std::size_t head = out.size();
-  out.resize(head + len);
-  sodium_bin2base64(out.data() + head, len, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(head + len - 1);
+  append_base64(out, bytes);
   return out;
 }
 
