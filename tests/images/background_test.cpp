@@ -337,5 +337,43 @@ TEST_F(ImageCommandTest, StoreKilledAtRandomMomentsLeavesOnlyWholeFiles) {
   std::cout << "[ info ] " << rounds << " kills, " << checked << " whole wallpaper files\n";
 }
 
+// Every wallpaper-* file holds the content its name was made from; how many there are.
+std::size_t whole_wallpapers(const fs::path& folder) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with("wallpaper-")) continue;
+    EXPECT_EQ(name, content_file_name("wallpaper-", zarnwick::test::read_file(it->path()), "png"));
+    ++n;
+  }
+  return n;
+}
+
+TEST_F(ImageCommandTest, StoreKilledAtEachDurableStep) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  int kills = 0;
+  for (std::string syscall : {"write", "fsync", "rename", "renameat", "renameat2", "mkdir"}) {
+    for (int n = 1; n < 100; ++n) {
+      // LeakSanitizer cannot run under ptrace.
+      const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=" + syscall +
+                              " -e inject=" + syscall + ":signal=KILL:when=" + std::to_string(n) + " " ZW_STORE_CHILD
+                              " once " + test::shell_quote(wallpapers().string()) + " 7 >/dev/null 2>&1";
+      const int status = std::system(cmd.c_str());
+      const std::size_t stored = whole_wallpapers(wallpapers());
+      if (status == 0) {  // the store ran through: nothing left to kill for this call
+        EXPECT_EQ(stored, 1u) << syscall;
+        break;
+      }
+      // Killed before its rename nothing is there; after it, the whole file.
+      EXPECT_LE(stored, 1u) << syscall << " #" << n;
+      ++kills;
+    }
+    fs::remove_all(wallpapers());
+  }
+  EXPECT_GE(kills, 4) << "written, flushed, renamed, folder created";
+  std::cout << "[ info ] store killed at " << kills << " durable steps\n";
+}
+
 }  // namespace
 }  // namespace zarnwick::images
