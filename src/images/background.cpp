@@ -13,6 +13,7 @@
 #include "design/model/record_json.hpp"
 #include "design/validation/text_checks.hpp"
 #include "diagnostics/image_data_url.hpp"
+#include "images/texts.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
@@ -27,14 +28,6 @@ using design::document::DesignModel;
 using lib::lang_text;
 
 namespace {
-
-std::string with_text(std::string_view german, std::string_view english, std::string_view detail) {
-  return fmt::format(fmt::runtime(lang_text(german, english)), detail);
-}
-
-std::string too_large() {
-  return lang_text("Das Bild ist zu groß (höchstens 15 MiB).", "The image is too large (at most 15 MiB).");
-}
 
 std::string not_absolute() { return lang_text("Der Bildpfad muss absolut sein.", "The image path must be absolute."); }
 
@@ -82,7 +75,7 @@ std::expected<fs::path, std::string> wallpapers_dir() {
 
 std::expected<ImagePick, std::string> store_wallpaper_bytes(std::string_view bytes, const fs::path& folder) {
   if (bytes.empty()) return std::unexpected(lang_text("Die Bilddatei ist leer.", "The image file is empty."));
-  if (bytes.size() > kDataUrlImageCap) return std::unexpected(too_large());
+  if (bytes.size() > kDataUrlImageCap) return std::unexpected(image_too_large());
   auto kind = detect_image_kind(bytes);
   if (!kind)
     return std::unexpected(
@@ -121,7 +114,7 @@ std::expected<ImagePick, std::string> import_wallpaper_file(std::string_view pat
         with_text("Bild nicht lesbar: {}", "Could not read the image: {}", error_text(lib::AppError::from_errno(errno))));
   if (!S_ISREG(st.st_mode))
     return std::unexpected(lang_text("Das ist keine normale Bilddatei.", "This is not a regular image file."));
-  if (static_cast<std::uint64_t>(st.st_size) > kDataUrlImageCap) return std::unexpected(too_large());
+  if (static_cast<std::uint64_t>(st.st_size) > kDataUrlImageCap) return std::unexpected(image_too_large());
   auto bytes = lib::read_file_head(source, kDataUrlImageCap + 1, true);
   if (!bytes)
     return std::unexpected(

@@ -15,6 +15,7 @@
 
 #include "adapters/terminal_rules.hpp"
 #include "design/validation/text_checks.hpp"
+#include "images/texts.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
@@ -92,17 +93,9 @@ std::optional<std::string> chosen_path(const DialogResult& r) {
   return trimmed;
 }
 
-std::string with_text(std::string_view german, std::string_view english, std::string_view detail) {
-  return fmt::format(fmt::runtime(lang_text(german, english)), detail);
-}
-
 std::string too_large_logo() {
   return lang_text("Bilddatei ist zu groß (max. 5 MB) oder keine reguläre Datei.",
                    "The image file is too large (max. 5 MB) or not a regular file.");
-}
-
-std::string too_large_data_url() {
-  return lang_text("Das Bild ist zu groß (höchstens 15 MiB).", "The image is too large (at most 15 MiB).");
 }
 
 std::optional<ImageKind> kind_with_gif(std::string_view bytes) {
@@ -276,12 +269,12 @@ std::expected<std::optional<std::string>, std::string> read_image_data_url(std::
   const fs::path entry = folder / name;
   struct stat st {};
   if (::lstat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return none;
-  if (static_cast<std::uint64_t>(st.st_size) > kDataUrlImageCap) return std::unexpected(too_large_data_url());
+  if (static_cast<std::uint64_t>(st.st_size) > kDataUrlImageCap) return std::unexpected(image_too_large());
   auto bytes = lib::read_file_head(entry, kDataUrlImageCap + 1, false);
   if (!bytes)
     return std::unexpected(with_text("Bild konnte nicht gelesen werden: {}", "Could not read the image: {}",
                                      error_text(bytes.error())));
-  if (bytes->size() > kDataUrlImageCap) return std::unexpected(too_large_data_url());
+  if (bytes->size() > kDataUrlImageCap) return std::unexpected(image_too_large());
   auto kind = kind_with_gif(*bytes);
   if (!kind) return none;
   return image_data_url(kind->mime, *bytes);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "images/texts.hpp"
 #include "images/wallpaper.hpp"
 #include "lib/text_safety.hpp"
 #include "lib/unicode.hpp"
@@ -39,11 +40,6 @@ constexpr std::array<RoleRow, 13> kRoleRows{{
     {"surface_container", PaletteRole::PromptBackground, false},
     {"on_surface", PaletteRole::PromptForeground, false},
 }};
-
-template <class... A>
-std::string detail(std::string_view german, std::string_view english, A&&... a) {
-  return fmt::format(fmt::runtime(lang_text(german, english)), std::forward<A>(a)...);
-}
 
 bool is_rrggbb(std::string_view t) {
   if (t.size() != 7 || t[0] != '#') return false;
@@ -88,7 +84,7 @@ lib::Result<design::model::GeneratedPalette> derive_palette_from_image(std::stri
   if (!run) {
     const auto& f = run.error();
     if (std::holds_alternative<process::TimedOut>(f))
-      return lib::Unexpected(AppError::internal(detail("Matugen ist nicht innerhalb von {} fertig geworden und wurde gestoppt",
+      return lib::Unexpected(AppError::internal(with_text("Matugen ist nicht innerhalb von {} fertig geworden und wurde gestoppt",
                                                        "matugen did not finish within {} and was stopped",
                                                        fmt::format("{}s", timeout.count()))));
     if (std::holds_alternative<process::OutputTooLarge>(f))
@@ -97,14 +93,14 @@ lib::Result<design::model::GeneratedPalette> derive_palette_from_image(std::stri
     const std::string text = std::holds_alternative<process::StartFailure>(f) ? std::get<process::StartFailure>(f).text
                                                                               : std::get<process::WaitFailure>(f).text;
     return lib::Unexpected(
-        AppError::internal(detail("Matugen konnte nicht gestartet werden: {}", "could not start matugen: {}", text)));
+        AppError::internal(with_text("Matugen konnte nicht gestartet werden: {}", "could not start matugen: {}", text)));
   }
   if (!run->success)
-    return lib::Unexpected(AppError::internal(detail("Matugen ist fehlgeschlagen: {}", "matugen failed: {}",
+    return lib::Unexpected(AppError::internal(with_text("Matugen ist fehlgeschlagen: {}", "matugen failed: {}",
                                                      first_chars(lib::trim_unicode(run->stderr_text), 300))));
   auto parsed = platform::json::parse(run->stdout_text);
   if (!parsed)
-    return lib::Unexpected(AppError::parse_error(detail("die Ausgabe von Matugen ist kein gültiges JSON: {}",
+    return lib::Unexpected(AppError::parse_error(with_text("die Ausgabe von Matugen ist kein gültiges JSON: {}",
                                                         "matugen output is not valid JSON: {}", parsed.error().text())));
   const auto* colors = parsed->is_object() ? platform::json::find_member(*parsed, "colors") : nullptr;
   if (!colors || !colors->is_object())
@@ -115,12 +111,12 @@ lib::Result<design::model::GeneratedPalette> derive_palette_from_image(std::stri
     const std::string* text = color_text(*colors, row.scheme, mode);
     if (!text) {
       if (!row.required) continue;
-      return lib::Unexpected(AppError::parse_error(detail("die Ausgabe von Matugen hat keine Farbe \"{}\" für den Modus {}",
+      return lib::Unexpected(AppError::parse_error(with_text("die Ausgabe von Matugen hat keine Farbe \"{}\" für den Modus {}",
                                                           "matugen output has no color \"{}\" for mode {}", row.scheme, mode)));
     }
     auto rgb = is_rrggbb(*text) ? lib::parse_hex_color(*text) : std::nullopt;
     if (!rgb)
-      return lib::Unexpected(AppError::parse_error(detail("die Matugen-Farbe \"{}\" ist kein #rrggbb: {}",
+      return lib::Unexpected(AppError::parse_error(with_text("die Matugen-Farbe \"{}\" ist kein #rrggbb: {}",
                                                           "matugen color \"{}\" is not #rrggbb: {}", row.scheme, *text)));
     palette.roles[row.role] = design::model::ColorRgb{rgb->r, rgb->g, rgb->b};
   }
