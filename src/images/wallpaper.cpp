@@ -83,20 +83,6 @@ std::optional<std::string> kde_settings_text() {
   return std::move(*text);
 }
 
-std::vector<std::string> kde_candidates(std::string_view text) {
-  std::vector<std::string> out;
-  while (!text.empty()) {
-    const auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-    if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    line = lib::trim_unicode(line);
-    if (!line.starts_with("Image=")) continue;
-    if (auto path = wallpaper_uri_to_path(line.substr(6))) out.push_back(std::move(*path));
-  }
-  return out;
-}
-
 }  // namespace
 
 lib::commands::Json wallpaper_detection_to_json(const WallpaperDetection& d) {
@@ -124,6 +110,20 @@ std::optional<std::string> wallpaper_uri_to_path(std::string_view value) {
   }
   if (v.front() == '/') return std::string(v);
   return std::nullopt;
+}
+
+std::vector<std::string> kde_wallpaper_candidates(std::string_view text) {
+  std::vector<std::string> out;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    line = lib::trim_unicode(line);
+    if (!line.starts_with("Image=")) continue;
+    if (auto path = wallpaper_uri_to_path(line.substr(6))) out.push_back(std::move(*path));
+  }
+  return out;
 }
 
 std::optional<std::string> gsettings_background_uri(const std::string& gsettings, std::string_view key) {
@@ -168,7 +168,7 @@ WallpaperDetection detect_desktop_wallpaper() {
   std::vector<std::string> candidates;
   if (desktop.find("KDE") != std::string::npos || desktop.find("PLASMA") != std::string::npos) {
     d.source = "kde";
-    if (auto text = kde_settings_text()) candidates = kde_candidates(*text);
+    if (auto text = kde_settings_text()) candidates = kde_wallpaper_candidates(*text);
   } else if (desktop.find("GNOME") != std::string::npos) {
     d.source = "gnome";
     if (auto gsettings = system::process::find_executable("gsettings"))

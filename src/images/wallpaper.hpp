@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/app_error.hpp"
 #include "lib/commands/handler.hpp"
@@ -28,6 +29,8 @@ WallpaperDetection detect_desktop_wallpaper();
 lib::Result<std::string> validate_image_path(std::string_view path);
 // A file URI (percent-decoded) or an absolute path; nothing for anything else.
 std::optional<std::string> wallpaper_uri_to_path(std::string_view value);
+// The paths of the "Image=" lines of a KDE Plasma desktop settings text, in file order.
+std::vector<std::string> kde_wallpaper_candidates(std::string_view settings_text);
 // The path of one org.gnome.desktop.background key, through a bounded probe.
 std::optional<std::string> gsettings_background_uri(const std::string& gsettings, std::string_view key);
 
