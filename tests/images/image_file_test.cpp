@@ -247,6 +247,13 @@ TEST_F(ImageCommandTest, ReaderServesOnlyImagesInsideItsFolder) {
   }
   EXPECT_EQ(run("v2_read_logo_image_data_url", {{"path", (logos() / "big.png").string()}}),
             Json("!The image is too large (at most 15 MiB)."));
+  test::pad_to(logos() / "big.png", kDataUrlImageCap + 1);
+  EXPECT_EQ(read_image_data_url((logos() / "big.png").string(), logos()),
+            std::unexpected(std::string("The image is too large (at most 15 MiB).")));
+  test::pad_to(logos() / "big.png", kDataUrlImageCap);
+  auto at_limit = read_image_data_url((logos() / "big.png").string(), logos());
+  ASSERT_TRUE(at_limit && *at_limit);
+  EXPECT_EQ((*at_limit)->size(), std::string("data:image/png;base64,").size() + kDataUrlImageCap / 3 * 4);
   EXPECT_EQ(run("v2_read_logo_image_data_url", {{"path", 5}}).get<std::string>().substr(0, 20), "!invalid args `path`");
 }
 
