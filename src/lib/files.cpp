@@ -187,6 +187,13 @@ AppError larger_than(const fs::path& p, std::uint64_t cap) {
                                   display(p), mib(cap)));
 }
 
+AppError not_regular(const fs::path& p) {
+  return AppError::io(IoKind::InvalidData,
+                      fmt::format(fmt::runtime(lang_text("{} ist keine normale Datei (Pipe, Gerät oder Ordner) und wird nicht gelesen.",
+                                                         "{} is not a regular file (pipe, device or folder) and is not read.")),
+                                  display(p)));
+}
+
 }  // namespace
 
 Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
@@ -195,17 +202,27 @@ Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return errno_error(errno);
   if (!S_ISREG(st.st_mode)) {
-    return Unexpected(AppError::io(
-        IoKind::InvalidData,
-        fmt::format(fmt::runtime(lang_text("{} ist keine normale Datei (Pipe, Gerät oder Ordner) und wird nicht gelesen.",
-                                           "{} is not a regular file (pipe, device or folder) and is not read.")),
-                    display(path))));
+    return Unexpected(not_regular(path));
   }
   if (static_cast<std::uint64_t>(st.st_size) > cap) return Unexpected(larger_than(path, cap));
   bool too_big = false;
   auto bytes = read_up_to(f.fd, static_cast<std::uint64_t>(st.st_size), cap, too_big);
   if (!bytes) return bytes;
   if (too_big) return Unexpected(larger_than(path, cap));
+  return bytes;
+}
+
+Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW))};
+  if (f.fd < 0) return errno_error(errno);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return errno_error(errno);
+  if (!S_ISREG(st.st_mode)) {
+    return Unexpected(not_regular(path));
+  }
+  if (max_bytes == 0) return std::string();
+  bool too_big = false;
+  auto bytes = read_up_to(f.fd, static_cast<std::uint64_t>(st.st_size), max_bytes - 1, too_big);
   return bytes;
 }
 

@@ -57,6 +57,9 @@ Result<void> atomic_write_new(const std::filesystem::path& target, std::string_v
 // A regular file of at most `cap` bytes; pipes, devices and folders are refused without
 // blocking. Failures are Io errors (InvalidData for the refusals).
 Result<std::string> read_file_capped(const std::filesystem::path& path, std::uint64_t cap);
+// At most `max_bytes` from the start of a regular file (the rest is not read), opened without
+// blocking and, unless `follow_links`, refused when its final component is a symbolic link.
+Result<std::string> read_file_head(const std::filesystem::path& path, std::uint64_t max_bytes, bool follow_links);
 // read_file_capped with 8 MiB, then the bytes must be UTF-8.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 // The names the tool adapters use; identical behaviour.

@@ -124,6 +124,7 @@ Result<fs::path> ist_state_dir() { return below_app_data("ist-state"); }
 Result<fs::path> journal_dir() { return below_app_data("journal"); }
 Result<fs::path> snapshots_dir() { return below_app_data("snapshots"); }
 Result<fs::path> logos_dir() { return below_app_data("logos"); }
+Result<fs::path> wallpapers_dir() { return below_app_data("wallpapers"); }
 Result<fs::path> ist_archive_dir() { return below_app_data("ist-archiv"); }
 
 Result<fs::path> legacy_logos_dir() {

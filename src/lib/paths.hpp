@@ -21,6 +21,8 @@ Result<std::filesystem::path> ist_state_dir();
 Result<std::filesystem::path> journal_dir();
 Result<std::filesystem::path> snapshots_dir();
 Result<std::filesystem::path> logos_dir();
+// Where background images are stored under content-derived names.
+Result<std::filesystem::path> wallpapers_dir();
 Result<std::filesystem::path> ist_archive_dir();
 // user config folder + "zarnwick/logos"
 Result<std::filesystem::path> legacy_logos_dir();

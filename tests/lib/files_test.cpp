@@ -179,6 +179,27 @@ TEST(ReadFileCapped, RefusesSpecialFilesAtOnceAndFilesOverTheCap) {
   EXPECT_EQ(read_file_capped(big, mib16 + 1).value().size(), mib16 + 1);
 }
 
+TEST(ReadFileHead, ReadsAtMostTheStartAndKeepsToItsLinkRule) {
+  TempHome home;
+  LanguageScope lang(true);
+  const auto file = home.write("f.bin", "0123456789");
+  fs::create_symlink(file, home.home() / "link");
+  const fs::path fifo = home.home() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(read_file_head(file, 4, false).value(), "0123");
+  EXPECT_EQ(read_file_head(file, 10, false).value(), "0123456789");
+  EXPECT_EQ(read_file_head(file, 11, false).value(), "0123456789");
+  EXPECT_EQ(read_file_head(file, 0, false).value(), "");
+  EXPECT_EQ(read_file_head(home.home() / "link", 3, true).value(), "012");
+  auto link = read_file_head(home.home() / "link", 3, false);
+  ASSERT_FALSE(link);
+  EXPECT_EQ(link.error().io_error()->os_error, ELOOP);
+  auto pending = std::async(std::launch::async, [&] { return read_file_head(fifo, 10, true); });
+  ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(pending.get().error().text(), fifo.string() + " is not a regular file (pipe, device or folder) and is not read.");
+  EXPECT_TRUE(read_file_head(home.home() / "missing", 1, true).error().is_io(IoKind::NotFound));
+}
+
 TEST(ReadTextFile, RequiresUtf8AndKeepsTheByteOrderMark) {
   TempHome home;
   auto bad = read_text_file(home.write("bad.txt", "ok \xFF"));

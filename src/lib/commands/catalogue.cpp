@@ -14,6 +14,10 @@
 #include "adapters/starship/presets.hpp"
 #include "design/presets/commands.hpp"
 #include "foundation/commands.hpp"
+#include "images/background.hpp"
+#include "images/image_file.hpp"
+#include "images/palette.hpp"
+#include "images/wallpaper.hpp"
 #include "lib/commands/language.hpp"
 #include "logo_gen/commands.hpp"
 #include "system/commands.hpp"
@@ -102,7 +106,7 @@ constexpr auto None = ErrorForm::None;
 // clang-format off
 constexpr CommandSpec kRows[] = {
     {"adopt_previous_ist_cmd", Inline, Cmd, args(structured("source", read_source_kind), opt_text("name")), nullptr},
-    {"detect_wallpaper_cmd", Inline, None, args(), nullptr},
+    {"detect_wallpaper_cmd", Inline, None, args(), images::detect_wallpaper_cmd},
     {"font_install_hints_cmd", Inline, None, args(), nullptr},
     {"get_ist_overview_cmd", Inline, Cmd, args(), nullptr},
     {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), foundation::import_ascii_art_cmd},
@@ -171,16 +175,16 @@ constexpr CommandSpec kRows[] = {
     {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     // ---- asynchronous
     {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
-    {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), nullptr},
+    {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), images::derive_generated_palette_cmd},
     {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), nullptr, JoinReply::Reject, {}, true},
     {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")), nullptr},
     {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), nullptr},
     {"install_package_confirmed", Async, Plain, args(text("name")), nullptr},
     {"install_update_cmd", Async, Cmd, args(text("version")), nullptr},
     {"pick_foreign_package_path_cmd", Async, Cmd, args(), nullptr},
-    {"pick_wallpaper_file_cmd", Async, Cmd, args(), nullptr},
+    {"pick_wallpaper_file_cmd", Async, Cmd, args(), images::pick_wallpaper_file_cmd},
     {"remove_package_confirmed", Async, Plain, args(text("name")), nullptr},
-    {"v2_adopt_desktop_wallpaper", Async, Plain, args(), nullptr},
+    {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), nullptr},
     {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
@@ -193,26 +197,26 @@ constexpr CommandSpec kRows[] = {
     {"v2_get_system_status", Async, Plain, args(), nullptr},
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
     {"v2_get_theme_pair", Async, Plain, args(), nullptr},
-    {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), nullptr},
+    {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
     {"v2_import_mirv", Async, Plain, args(text("content")), nullptr},
     {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
     {"v2_list_monospace_fonts", Async, None, args(), nullptr, JoinReply::ResolveEmpty},
     {"v2_list_my_designs", Async, Plain, args(), nullptr},
     {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), nullptr},
     {"v2_load_preset", Async, Plain, args(text("name"), text("terminalId"), text("bgHex"), text("fgHex"), text("fontFamily"), f32("fontSize"), text("cursorStyle"), text_list("segments")), nullptr},
-    {"v2_pick_background_image_file", Async, Plain, args(), nullptr},
-    {"v2_pick_logo_image_file", Async, Plain, args(), nullptr},
+    {"v2_pick_background_image_file", Async, Plain, args(), images::v2_pick_background_image_file, JoinReply::Reject, {"Choosing the image failed: ", "Bildauswahl fehlgeschlagen: "}},
+    {"v2_pick_logo_image_file", Async, Plain, args(), images::v2_pick_logo_image_file},
     {"v2_preview_animation", Async, Plain, args(text("terminalId")), nullptr},
     {"v2_preview_builtin_logo", Async, Plain, args(text("name")), nullptr},
     {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), nullptr},
     {"v2_preview_disable_area", Async, Plain, args(text("area")), nullptr},
     {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), nullptr},
     {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), nullptr},
-    {"v2_read_background_image_data_url", Async, Plain, args(text("path")), nullptr},
-    {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), nullptr},
+    {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
+    {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), images::v2_read_logo_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_restore_ist", Async, Plain, args(text("terminalId")), nullptr},
     {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), nullptr},
-    {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), nullptr},
+    {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
     {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), nullptr},
     {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), nullptr},

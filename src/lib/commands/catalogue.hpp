@@ -66,6 +66,12 @@ enum class JoinReply : std::uint8_t {
   RunWorkInTask,    // never rejects: runs the work once more inside the task
 };
 
+// The prefix of a plain-text join-failure reply, in the language of the moment of the reply.
+struct JoinPrefix {
+  std::string_view english;
+  std::string_view german;
+};
+
 struct CommandSpec {
   std::string_view name;
   CommandKind kind = CommandKind::Sync;
@@ -73,7 +79,7 @@ struct CommandSpec {
   ArgList args;
   Handler handler = nullptr;  // nullptr: not bound in this build
   JoinReply join = JoinReply::Reject;
-  std::string_view join_prefix = {};  // prefix of the plain-text join-failure reply
+  JoinPrefix join_prefix = {};  // prefix of the plain-text join-failure reply
   bool work_in_task = false;          // async work runs on the worker, not the blocking pool
 };
 

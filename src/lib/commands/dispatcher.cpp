@@ -124,7 +124,8 @@ Outcome join_failure_outcome(const CommandSpec& spec, const async::JoinError& er
     case JoinReply::RunWorkInTask: return run_handler(spec, args);
     case JoinReply::Reject: break;
   }
-  std::string text = fmt::format("{}{}", spec.join_prefix, err.display());
+  const std::string_view prefix = english() ? spec.join_prefix.english : spec.join_prefix.german;
+  std::string text = fmt::format("{}{}", prefix, err.display());
   if (spec.form == ErrorForm::CommandError) return fail(AppError::internal(std::move(text)));
   return fail_message(std::move(text));
 }

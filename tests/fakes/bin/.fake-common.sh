@@ -22,3 +22,15 @@ fake_start() {
     noversion) exit 0 ;;
   esac
 }
+
+# The file dialogs (kdialog, zenity): the arguments one a line, then the answer by mode.
+fake_dialog() {
+  fake_start "$@"
+  if [ -n "${FAKE_LOG:-}" ]; then shift; printf '%s\n' "$@" >"$FAKE_LOG.$fake_tool.argv"; fi
+  case "$FAKE_MODE" in
+    cancel) exit 1 ;;
+    empty) exit 0 ;;
+    error) exit 2 ;;
+  esac
+  printf '%s\n' "${FAKE_DIALOG_PATH:-}"
+}

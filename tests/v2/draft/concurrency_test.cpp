@@ -14,6 +14,7 @@
 
 #include "design/store/draft.hpp"
 #include "lib/files.hpp"
+#include "support/ready_child.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::v2::draft {
@@ -85,22 +86,9 @@ TEST(DraftSaveCrash, KilledSaverLeavesWholeVersions) {
   std::uniform_int_distribution<int> delay_us(0, 20000);
   const int rounds = 200;
   for (int round = 0; round < rounds; ++round) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execl(ZW_DRAFT_CHILD, ZW_DRAFT_CHILD, "alternate", fd.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char c;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1) << "saver ended early in round " << round;
-    ::close(fds[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    ASSERT_EQ(wait_exit(pid), 128 + SIGKILL) << "round " << round;
+    const auto saver = test::start_ready_child(ZW_DRAFT_CHILD, {"alternate"});
+    ASSERT_TRUE(test::kill_when_ready(saver, std::chrono::microseconds(delay_us(rng))))
+        << "saver ended early or on its own in round " << round;
     for (const fs::path& f : files) {
       auto bytes = lib::read_file_capped(f, 1 << 24);
       ASSERT_TRUE(bytes) << f << " round " << round;
