@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "packages/manual_install.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::packages {
@@ -137,6 +138,36 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_major_minor(std::st
     minor = *parsed;
   }
   return std::pair{*major, minor};
+}
+
+MissingBuildingBlock build_install_hint(const InstallHintRequest& request) {
+  MissingBuildingBlock block;
+  block.id = request.id;
+  block.kind = request.block_kind;
+  block.name = request.name;
+  block.effect = request.effect;
+  block.target_section = request.target_section;
+  block.guidance = request.reason;
+  const auto manager = request.package_manager;
+  if (manager) {
+    const DistributionInfo* distribution =
+        request.system && request.system->distribution ? &*request.system->distribution : nullptr;
+    if (request.lookup_kind)
+      block.package = package_name_for_tool(request.lookup_kind, request.id, *manager, distribution);
+    if (block.package) {
+      block.command = format_install_command(manager, *block.package);
+    } else if (request.system) {
+      if (auto manual = manual_install_instructions(request.id, *request.system)) {
+        block.command = std::move(manual->fallback_command);
+        block.guidance = std::move(manual->fallback_guidance);
+      }
+    }
+  }
+  block.tested = manager == PackageManagerKind::Pacman;
+  block.installable_by_zarnwick =
+      block.package && (manager == PackageManagerKind::Pacman || manager == PackageManagerKind::Dnf ||
+                        manager == PackageManagerKind::Apt);
+  return block;
 }
 
 }  // namespace zarnwick::packages
