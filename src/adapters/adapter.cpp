@@ -46,7 +46,7 @@ bool SysinfoAdapter::sysinfo_installed(const SystemInfo& snapshot) const {
   return capabilities::is_component_detected(snapshot.optional_programs, adapter_id());
 }
 std::optional<std::string> SysinfoAdapter::sysinfo_version(const SystemInfo& snapshot) const {
-  const auto* found = capabilities::find_detected_terminal(snapshot.optional_programs, adapter_id());
+  const auto* found = capabilities::find_detected_program(snapshot.optional_programs, adapter_id());
   return found ? found->version : std::nullopt;
 }
 IntegrationTarget SysinfoAdapter::sysinfo_config_target() const { return StructuredMerge{config_path()}; }

@@ -1,5 +1,6 @@
 #pragma once
 // Package names and install advice for the programs and fonts the system knows.
+#include <string>
 #include <string_view>
 
 namespace zarnwick::packages {
@@ -7,5 +8,9 @@ namespace zarnwick::packages {
 // A Nerd Font family: "nerd font" or "nerdfont" in any case, or a name ending in "NF"
 // (directly or after a space), " NFM" or " NFP" (case matters for these endings).
 bool is_nerd_font_name(std::string_view family);
+
+// The family in lower case, cut before its Nerd Font suffix, without spaces: makes a Nerd Font
+// family comparable with its base font ("JetBrainsMono Nerd Font" and "JetBrains Mono").
+std::string nerd_font_base_name(std::string_view family);
 
 }  // namespace zarnwick::packages

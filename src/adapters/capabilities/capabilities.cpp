@@ -458,11 +458,23 @@ bool is_component_detected(const std::vector<system::DetectedComponent>& compone
   return false;
 }
 
-const system::DetectedComponent* find_detected_terminal(const std::vector<system::DetectedComponent>& components,
-                                                        std::string_view id) {
+namespace {
+const system::DetectedComponent* find_detected(const std::vector<system::DetectedComponent>& components,
+                                               std::string_view id) {
   for (const auto& c : components)
     if (ascii_equal_folded(c.id, id)) return &c;
   return nullptr;
+}
+}  // namespace
+
+const system::DetectedComponent* find_detected_terminal(const std::vector<system::DetectedComponent>& components,
+                                                        std::string_view id) {
+  return find_detected(components, id);
+}
+
+const system::DetectedComponent* find_detected_program(const std::vector<system::DetectedComponent>& components,
+                                                       std::string_view id) {
+  return find_detected(components, id);
 }
 
 std::vector<CatalogEntry> capability_catalog() {

@@ -141,9 +141,12 @@ bool ascii_equal_folded(std::string_view a, std::string_view b);
 
 // An entry with this id (ASCII case folded) that is available.
 bool is_component_detected(const std::vector<system::DetectedComponent>& components, std::string_view id);
-// The first entry with this id (ASCII case folded), available or not.
+// The first entry with this id (ASCII case folded), available or not: a terminal of the
+// snapshot's terminals, a program of its optional programs.
 const system::DetectedComponent* find_detected_terminal(const std::vector<system::DetectedComponent>& components,
                                                         std::string_view id);
+const system::DetectedComponent* find_detected_program(const std::vector<system::DetectedComponent>& components,
+                                                       std::string_view id);
 
 struct ParsedVersion {
   std::uint64_t major = 0;

@@ -20,6 +20,7 @@
 #include "images/wallpaper.hpp"
 #include "lib/commands/language.hpp"
 #include "logo_gen/commands.hpp"
+#include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/window_details/window_details.hpp"
@@ -125,7 +126,7 @@ constexpr CommandSpec kRows[] = {
     {"get_ist_state_info", Sync, Cmd, args(), nullptr},
     {"get_package_manager_summary", Sync, Plain, args(), nullptr},
     {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
-    {"get_software_catalog_cmd", Sync, None, args(), nullptr},
+    {"get_software_catalog_cmd", Sync, None, args(), packages::get_software_catalog_cmd},
     {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
     {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
