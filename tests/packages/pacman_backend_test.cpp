@@ -15,6 +15,7 @@
 #include "privilege/runner.hpp"
 #include "support/app_error_print.hpp"
 #include "support/temp_home.hpp"
+#include "backend_fixture.hpp"
 
 namespace zarnwick::packages {
 namespace {
@@ -22,43 +23,19 @@ namespace fs = std::filesystem;
 using Language = test::LanguageScope;
 using system::PackageManagerKind;
 
-class PacmanTest : public ::testing::Test {
+class PacmanTest : public test::BackendFixture {
  protected:
-  PacmanTest() {
+  PacmanTest() : BackendFixture("pacman", {"pkexec", "pacman"}, {"FAKE_PACMAN_MODE", "FAKE_PACMAN_VERSION"}) {
     fs::create_directories(info_);
-    home_.set_env("PATH", (home_.root() / "empty").string());
-    home_.set_env("FAKE_PKEXEC_ROOT", home_.root().string());
     home_.set_env("FAKE_PACMAN_STATE", state_.string());
     home_.set_env("FAKE_PACMAN_INFO", info_.string());
-    for (const char* v : {"FAKE_PKEXEC_MODE", "FAKE_PACMAN_MODE", "FAKE_PACMAN_VERSION", "SHELL"})
-      home_.set_env(v, std::nullopt);
-    std::ofstream(passwd_) << "me:x:" << ::getuid() << ":0::/home/me:/bin/sh\n";
     std::ofstream(state_).flush();
   }
   void set_state(const std::string& lines) { std::ofstream(state_, std::ios::trunc) << lines; }
-  void record(const std::string& name) {
-    auto s = load_package_store(store_).value_or(PackageStore{});
-    upsert_package_record(s.packages, name, "pacman", "1");
-    set_package_verified(s.packages, name, true);
-    ASSERT_TRUE(save_package_store(store_, s.packages).has_value());
-  }
-  std::vector<PackageMetadataRecord> records() { return load_package_store(store_).value_or(PackageStore{}).packages; }
-  std::string calls() {
-    std::string log = home_.read_fake_log();
-    std::error_code ec;
-    fs::remove(home_.fake_log(), ec);
-    return log;
-  }
 
-  test::TempHome home_;
-  fs::path sys_ = test::install_stand_ins(home_.root() / "sys", {"pkexec", "pacman"});
   fs::path info_ = home_.root() / "info";
   fs::path state_ = home_.root() / "pacman.state";
-  fs::path passwd_ = home_.root() / "passwd";
-  fs::path store_ = home_.data() / "zarnwick/installed_packages.json";
   PacmanBackend pacman_{store_, {{sys_.string()}, passwd_}};
-  privilege::PkexecRunner runner_{{.folders = {sys_.string()}}};
-  Language language_{true};
 };
 
 TEST_F(PacmanTest, Query) {
