@@ -73,15 +73,9 @@ lib::Result<void> AptBackend::precheck_install(std::string_view name) const {
 lib::Result<std::vector<std::string>> AptBackend::apt_dependents(std::string_view name) const {
   auto apt_get = locate("apt-get");
   if (!apt_get)
-    return lib::Unexpected(AppError::adapter_not_found(
-        lang_text("apt-get wurde nicht gefunden; abhängige Pakete können nicht geprüft werden",
-                  "apt-get was not found; cannot check dependents")));
+    return lib::Unexpected(dependents_program_missing("apt-get"));
   auto removals = simulate(*apt_get, "remove", name);
-  if (!removals)
-    return lib::Unexpected(AppError::internal(fmt::format(
-        fmt::runtime(lang_text("Es ließ sich nicht prüfen, welche Pakete „{}“ brauchen; es wurde nichts entfernt.",
-                               "Could not check which packages depend on '{}'; nothing was removed.")),
-        name)));
+  if (!removals) return lib::Unexpected(dependents_check_failed(name));
   return std::move(*removals);
 }
 

@@ -28,6 +28,20 @@ lib::AppError refuse_needed_package(std::string_view name, const std::vector<std
       name, fmt::join(dependents, ", ")));
 }
 
+lib::AppError dependents_program_missing(std::string_view program) {
+  return lib::AppError::adapter_not_found(
+      fmt::format(fmt::runtime(lib::lang_text("{} wurde nicht gefunden; abhängige Pakete können nicht geprüft werden",
+                                              "{} was not found; cannot check dependents")),
+                  program));
+}
+
+lib::AppError dependents_check_failed(std::string_view name) {
+  return lib::AppError::internal(fmt::format(
+      fmt::runtime(lib::lang_text("Es ließ sich nicht prüfen, welche Pakete „{}“ brauchen; es wurde nichts entfernt.",
+                                  "Could not check which packages depend on '{}'; nothing was removed.")),
+      name));
+}
+
 std::vector<std::string> apt_simulated_removals(std::string_view output, std::string_view name) {
   std::vector<std::string> found;
   for (auto line : system::text::split_lines(output)) {

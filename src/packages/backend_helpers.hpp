@@ -23,6 +23,11 @@ PackageRemovalPlan new_package_removal_plan(std::string_view name, std::string_v
 // ValidationFailed naming the dependents in the order given.
 lib::AppError refuse_needed_package(std::string_view name, const std::vector<std::string>& dependents);
 
+// "{program} was not found; cannot check dependents" (adapter not found).
+lib::AppError dependents_program_missing(std::string_view program);
+// "Could not check which packages depend on '{}'; nothing was removed." (internal).
+lib::AppError dependents_check_failed(std::string_view name);
+
 // The packages of the "Remv " lines other than `name` (architecture suffix cut), sorted, unique.
 std::vector<std::string> apt_simulated_removals(std::string_view output, std::string_view name);
 

@@ -16,6 +16,7 @@
 #include "privilege/runner.hpp"
 #include "support/app_error_print.hpp"
 #include "support/temp_home.hpp"
+#include "backend_fixture.hpp"
 
 namespace zarnwick::packages {
 namespace {
@@ -27,50 +28,21 @@ using Language = test::LanguageScope;
 
 const std::string kQuery = "dpkg-query -W -f=${db:Status-Status} ${Version}\n -- ";
 
-class AptTest : public ::testing::Test {
+class AptTest : public test::BackendFixture {
  protected:
-  AptTest() {
+  AptTest() : BackendFixture("apt", {"pkexec", "apt-get", "dpkg-query"}, {"FAKE_APT_GET_MODE", "FAKE_DPKG_QUERY_MODE"}) {
     fs::create_directories(sim_);
-    home_.set_env("PATH", (home_.root() / "empty").string());
-    home_.set_env("FAKE_PKEXEC_ROOT", home_.root().string());
     home_.set_env("FAKE_DPKG_STATE", state_.string());
     home_.set_env("FAKE_APT_SIM", sim_.string());
-    for (const char* v : {"FAKE_PKEXEC_MODE", "FAKE_APT_GET_MODE", "FAKE_DPKG_QUERY_MODE", "SHELL"})
-      home_.set_env(v, std::nullopt);
-    set_login_shell("/bin/sh");
     std::ofstream(state_, std::ios::trunc).flush();
-  }
-  void set_login_shell(const std::string& shell) {
-    std::ofstream(passwd_, std::ios::trunc) << "me:x:" << ::getuid() << ":" << ::getgid() << "::/home/me:" << shell
-                                            << "\nother:x:" << ::getuid() + 1 << ":0::/:/bin/bash\n";
   }
   void set_state(const std::string& lines) { std::ofstream(state_, std::ios::trunc) << lines; }
   void set_sim(const std::string& file, const std::string& text) { std::ofstream(sim_ / file) << text; }
-  void record(const std::string& name, bool verified) {
-    auto s = load_package_store(store_).value_or(PackageStore{});
-    upsert_package_record(s.packages, name, "apt", verified ? std::optional<std::string>("1.0") : std::nullopt);
-    set_package_verified(s.packages, name, verified);
-    ASSERT_TRUE(save_package_store(store_, s.packages).has_value());
-  }
-  std::vector<PackageMetadataRecord> records() { return load_package_store(store_).value_or(PackageStore{}).packages; }
-  std::string calls() {
-    std::string log = home_.read_fake_log();
-    std::error_code ec;
-    fs::remove(home_.fake_log(), ec);
-    return log;
-  }
   std::string privileged_log() { return test::read_file(home_.data() / "zarnwick/privileged-actions.log"); }
-  std::string sys(const std::string& p) const { return (sys_ / p).string(); }
 
-  test::TempHome home_;
-  fs::path sys_ = test::install_stand_ins(home_.root() / "sys", {"pkexec", "apt-get", "dpkg-query"});
   fs::path sim_ = home_.root() / "sim";
   fs::path state_ = home_.root() / "dpkg.state";
-  fs::path passwd_ = home_.root() / "passwd";
-  fs::path store_ = home_.data() / "zarnwick/installed_packages.json";
   AptBackend apt_{store_, {{sys_.string()}, passwd_}};
-  privilege::PkexecRunner runner_{{.folders = {sys_.string()}}};
-  Language language_{true};
 };
 
 TEST_F(AptTest, QueryReadsTheFirstLineOfDpkgQuery) {

@@ -20,6 +20,7 @@
 #include "images/wallpaper.hpp"
 #include "lib/commands/language.hpp"
 #include "logo_gen/commands.hpp"
+#include "packages/package_commands.hpp"
 #include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
 #include "v2/draft/colors.hpp"
@@ -124,7 +125,7 @@ constexpr CommandSpec kRows[] = {
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
     {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
     {"get_ist_state_info", Sync, Cmd, args(), nullptr},
-    {"get_package_manager_summary", Sync, Plain, args(), nullptr},
+    {"get_package_manager_summary", Sync, Plain, args(), packages::get_package_manager_summary_cmd},
     {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
     {"get_software_catalog_cmd", Sync, None, args(), packages::get_software_catalog_cmd},
     {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
