@@ -20,6 +20,8 @@ bool escaped_in_debug(char32_t cp) {
   return type == G_UNICODE_NON_SPACING_MARK || type == G_UNICODE_ENCLOSING_MARK;
 }
 
+}  // namespace
+
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   std::size_t pos = 0;
@@ -46,6 +48,8 @@ std::string debug_quoted(std::string_view text) {
   out.push_back('"');
   return out;
 }
+
+namespace {
 
 std::string optional_debug(const std::optional<std::string>& value) {
   return value ? "Some(" + debug_quoted(*value) + ")" : std::string("None");
@@ -89,6 +93,21 @@ std::string errors_debug_list(const Issues& issues) {
     if (!first) out.append(", ");
     first = false;
     out.append(debug_text(i));
+  }
+  out.push_back(']');
+  return out;
+}
+
+std::string issue_listing(const Issues& issues) {
+  std::string out = "[";
+  bool first = true;
+  for (const auto& i : issues) {
+    if (i.severity != IssueSeverity::Error) continue;
+    if (!first) out.append(", ");
+    first = false;
+    out.append(fmt::format("ValidationIssue {{ field: {}, message: {}, severity: Error, code: {} }}",
+                           debug_quoted(i.field.value_or("")), debug_quoted(i.message),
+                           i.code ? "Some(" + debug_quoted(*i.code) + ")" : std::string("None")));
   }
   out.push_back(']');
   return out;
