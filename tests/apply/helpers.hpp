@@ -6,6 +6,7 @@
 #include "adapters/capabilities/capabilities.hpp"
 #include "design/document/document.hpp"
 #include "lib/app_error.hpp"
+#include "lib/lang_guard.hpp"
 #include "system/system_info.hpp"
 
 namespace zarnwick::apply::testing {
@@ -30,14 +31,6 @@ inline FeatureSupport unsupported(std::string id) {
 
 inline DesignModel draft() { return design::document::new_empty_design("d", "D"); }
 
-// Sets the message language for one test and puts it back.
-class Language {
- public:
-  explicit Language(bool english) : saved_(lib::ui_language_english.load()) { lib::ui_language_english = english; }
-  ~Language() { lib::ui_language_english = saved_; }
-
- private:
-  bool saved_;
-};
+using Language = test::LanguageScope;
 
 }  // namespace zarnwick::apply::testing

@@ -85,33 +85,34 @@ std::string debug_text(const ValidationIssue& issue) {
                      optional_debug(issue.code));
 }
 
-std::string errors_debug_list(const Issues& issues) {
+namespace {
+
+// "[a, b]" of the errors, each written by `entry`.
+template <class Entry>
+std::string bracketed_errors(const Issues& issues, Entry entry) {
   std::string out = "[";
   bool first = true;
   for (const auto& i : issues) {
     if (i.severity != IssueSeverity::Error) continue;
     if (!first) out.append(", ");
     first = false;
-    out.append(debug_text(i));
+    out.append(entry(i));
   }
   out.push_back(']');
   return out;
 }
 
+}  // namespace
+
+std::string errors_debug_list(const Issues& issues) { return bracketed_errors(issues, debug_text); }
+
 std::string issue_listing(const Issues& issues) {
-  std::string out = "[";
-  bool first = true;
-  for (const auto& i : issues) {
-    if (i.severity != IssueSeverity::Error) continue;
-    if (!first) out.append(", ");
-    first = false;
-    out.append(fmt::format("ValidationIssue {{ field: {}, message: {}, severity: Error, code: {} }}",
-                           debug_quoted(i.field.value_or("")), debug_quoted(i.message),
-                           i.code ? "Some(" + debug_quoted(*i.code) + ")" : std::string("None")));
-  }
-  out.push_back(']');
-  return out;
+  return bracketed_errors(issues, [](const ValidationIssue& i) {
+    return fmt::format("ValidationIssue {{ field: {}, message: {}, severity: Error, code: {} }}",
+                       debug_quoted(i.field.value_or("")), debug_quoted(i.message), optional_debug(i.code));
+  });
 }
+
 
 std::string errors_lines(const Issues& issues) {
   std::string out;
