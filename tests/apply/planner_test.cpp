@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "adapters/factories.hpp"
 #include "apply/scope.hpp"
 #include "helpers.hpp"
 #include "support/temp_home.hpp"
@@ -357,6 +358,23 @@ TEST_F(Planner, ScopeOfADraft) {
   home.write(".config/mirevane/animation/manifest", "");
   EXPECT_EQ(plan_draft_apply(registry, snapshot, "kitty", plain, false, services)->scope,
             (std::vector<std::string>{"kitty", "animation", "bash"}));
+}
+
+TEST_F(Planner, ScopeWithStarshipInstalled) {
+  snapshot.active_shell = component("bash");
+  snapshot.optional_programs = {component("starship")};
+  registry.prompts = {adapters::make_starship_adapter({.config_path = home.config() / "starship.toml"})};
+  DesignModel d = draft();
+  d.global.prompt.layout.emplace();
+  d.global.prompt.layout->lines = {{design::model::LayoutItem{.module = "directory"}}};
+  auto single = plan_draft_apply(registry, snapshot, "kitty", d, false, services);
+  ASSERT_TRUE(single) << single.error();
+  EXPECT_EQ(single->scope, (std::vector<std::string>{"kitty", "bash"}));
+  auto all = plan_draft_apply(registry, snapshot, "alacritty", d, true, services);
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->scope, (std::vector<std::string>{"foot", "kitty", "alacritty", "starship", "bash"}));
+  EXPECT_EQ(names(all->components), (std::vector<std::string>{"kitty", "foot", "bash", "starship"}));
+  EXPECT_EQ(bash->last->prompt_hook, "starship");
 }
 
 TEST(ListApplyAllTerminals, AvailableWithAdapterLowerCasedSortedUnique) {

@@ -187,6 +187,18 @@ TEST(CheckFileOwner, LinkChainsMissingFoldersAndForeignLinks) {
   EXPECT_EQ(refused.error().text(), "refusing to manage a file not owned by the current user: " + foreign.string());
 }
 
+TEST(FirstSubdirectoryEntry, SkipsFilesAndLinksToFolders) {
+  test::TempHome home;
+  const fs::path dir = home.home() / "list";
+  home.write("list/a-file", "");
+  fs::create_directories(home.home() / "target");
+  fs::create_symlink(home.home() / "target", dir / "b-link");
+  EXPECT_FALSE(first_subdirectory_entry(dir));
+  fs::create_directories(dir / "c-folder");
+  EXPECT_EQ(first_subdirectory_entry(dir), dir / "c-folder");
+  EXPECT_FALSE(first_subdirectory_entry(home.home() / "missing"));
+}
+
 TEST(ResolveLogoSource, MovedLegacyLogoNamesTheNewFolder) {
   test::TempHome home;
   const fs::path legacy = home.config() / "zarnwick/logos/a.txt";
