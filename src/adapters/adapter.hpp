@@ -60,6 +60,10 @@ using managed::new_hook_planned_file;
 using managed::new_planned_file;
 using managed::PlannedComponent;
 using managed::PlannedFile;
+using managed::ComponentNote;
+using managed::NoReload;
+using managed::ReloadAction;
+using managed::ReloadCommand;
 using managed::ReloadSignal;
 
 // ---- where an adapter's managed settings land ---------------------------------------------

@@ -102,7 +102,7 @@ class KittyAdapter final : public TerminalAdapter {
         lib::lang_text("Verwaltete Kitty-Konfiguration per include einbinden",
                        "Apply Zarnwick managed Kitty configuration via include"),
         content));
-    out.reload = adapter_reload_signal();
+    if (auto signal = adapter_reload_signal()) out.reload = *signal;
     return out;
   }
   std::optional<ReloadSignal> adapter_reload_signal() const override { return ReloadSignal{"kitty", SIGUSR1}; }

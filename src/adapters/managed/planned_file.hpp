@@ -59,23 +59,50 @@ struct PlannedFile {
   bool operator==(const PlannedFile&) const = default;
 };
 
-// The apply engine sends `signal` to running processes named `process_name` after an apply.
+// How a running instance picks up a change after an apply: nothing, a signal to the running
+// processes named `process_name`, or a program started with its arguments.
+struct NoReload {
+  bool operator==(const NoReload&) const = default;
+};
 struct ReloadSignal {
   std::string process_name;
   int signal = 0;
   bool operator==(const ReloadSignal&) const = default;
 };
+struct ReloadCommand {
+  std::string program;
+  std::vector<std::string> args;
+  bool operator==(const ReloadCommand&) const = default;
+};
+using ReloadAction = std::variant<NoReload, ReloadSignal, ReloadCommand>;
 
-// What an adapter hands back when it renders.
+// An explanation gathered while planning a component. `flag` set: a warning the apply shows the
+// user; clear: an informational capability gap.
+struct ComponentNote {
+  std::string field;    // a dotted design-field path or a component key
+  std::string message;  // already in the interface language
+  bool flag = false;
+  bool operator==(const ComponentNote&) const = default;
+};
+
+// One unit of a plan: what an adapter hands back when it renders, named by the planner.
 struct PlannedComponent {
+  std::string component;           // adapter id, or "animation", "terminal_override", "zarnwick_fetch"
   std::vector<PlannedFile> files;  // in planning order
-  std::optional<ReloadSignal> reload;
+  ReloadAction reload;
+  std::vector<ComponentNote> notes;
   bool operator==(const PlannedComponent&) const = default;
 };
 
 // A planned file whose edit writes the whole content.
 inline PlannedFile new_planned_file(std::filesystem::path target, std::string description, std::string content) {
   return PlannedFile{std::move(target), std::move(description), Write{std::move(content)}};
+}
+
+// A planned file that writes the content as an executable (mode 0755).
+inline PlannedFile new_executable_planned_file(std::filesystem::path target, std::string description,
+                                               std::string content) {
+  return PlannedFile{std::move(target), std::move(description), WriteWithMode{std::move(content), 0755}};
 }
 
 // A planned file targeting `main_path` that writes `managed_content` to `managed_path` and makes

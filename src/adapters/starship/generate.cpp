@@ -294,7 +294,11 @@ lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyReq
     if (auto r = doc.remove({}, "right_format"); !r) return std::unexpected(r.error());
   }
 
-  if (!doc.value_at({}, "format") || layout.format_policy == design::model::MergePolicy::Replace)
+  // A file without `format` shows starship's default prompt; a layout naming no module would
+  // replace it with an empty one, so such a file gets no `format`.
+  const bool names_module = std::ranges::any_of(layout.lines, [](const auto& line) { return !line.empty(); });
+  const bool has_format = doc.value_at({}, "format").has_value();
+  if ((!has_format && names_module) || (has_format && layout.format_policy == design::model::MergePolicy::Replace))
     if (auto r =
             doc.set_string({}, "format", build_starship_format(layout), toml::SetOptions{.replace = true});
         !r)

@@ -20,6 +20,8 @@ bool escaped_in_debug(char32_t cp) {
   return type == G_UNICODE_NON_SPACING_MARK || type == G_UNICODE_ENCLOSING_MARK;
 }
 
+}  // namespace
+
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   std::size_t pos = 0;
@@ -46,6 +48,8 @@ std::string debug_quoted(std::string_view text) {
   out.push_back('"');
   return out;
 }
+
+namespace {
 
 std::string optional_debug(const std::optional<std::string>& value) {
   return value ? "Some(" + debug_quoted(*value) + ")" : std::string("None");
@@ -81,18 +85,34 @@ std::string debug_text(const ValidationIssue& issue) {
                      optional_debug(issue.code));
 }
 
-std::string errors_debug_list(const Issues& issues) {
+namespace {
+
+// "[a, b]" of the errors, each written by `entry`.
+template <class Entry>
+std::string bracketed_errors(const Issues& issues, Entry entry) {
   std::string out = "[";
   bool first = true;
   for (const auto& i : issues) {
     if (i.severity != IssueSeverity::Error) continue;
     if (!first) out.append(", ");
     first = false;
-    out.append(debug_text(i));
+    out.append(entry(i));
   }
   out.push_back(']');
   return out;
 }
+
+}  // namespace
+
+std::string errors_debug_list(const Issues& issues) { return bracketed_errors(issues, debug_text); }
+
+std::string issue_listing(const Issues& issues) {
+  return bracketed_errors(issues, [](const ValidationIssue& i) {
+    return fmt::format("ValidationIssue {{ field: {}, message: {}, severity: Error, code: {} }}",
+                       debug_quoted(i.field.value_or("")), debug_quoted(i.message), optional_debug(i.code));
+  });
+}
+
 
 std::string errors_lines(const Issues& issues) {
   std::string out;

@@ -45,10 +45,15 @@ void push_warning(Issues& issues, std::string_view field, std::string message);
 // True when at least one finding is an error; warnings never block.
 bool has_errors(const Issues& issues);
 
+// The text in double quotes, with \" \\ \n \r \t and \u{…} for other control characters.
+std::string debug_quoted(std::string_view text);
 // `ValidationIssue { field: Some("font.size"), message: "…", severity: Error, code: None }`
 std::string debug_text(const ValidationIssue& issue);
 // The errors only, as "[a, b]" of their debug texts; adapters put it behind their own prefix.
 std::string errors_debug_list(const Issues& issues);
+// The planner's refusal listing: the errors only, as "[a, b]" with the field as a plain quoted
+// text: `ValidationIssue { field: "font.size", message: "…", severity: Error, code: None }`.
+std::string issue_listing(const Issues& issues);
 // The errors only, one "path: message" line each ("unknown" for a missing path), joined by
 // line feeds.
 std::string errors_lines(const Issues& issues);

@@ -340,22 +340,66 @@ lib::Result<void> Document::set_text(const KeyPath& table, std::string_view key,
   return std::unexpected(lib::AppError::internal("the key could not be set"));
 }
 
+namespace {
+
+// Equal as decoded values; the spelling (raw text) does not count. Zero keeps its sign and NaN
+// equals NaN, so a kept text always decodes to exactly the value asked for.
+bool same_decoded(const Value& a, const Value& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case ValueKind::String:
+    case ValueKind::OffsetDateTime:
+    case ValueKind::LocalDateTime:
+    case ValueKind::LocalDate:
+    case ValueKind::LocalTime:
+      return a.text == b.text;
+    case ValueKind::Integer:
+      return a.integer == b.integer;
+    case ValueKind::Float:
+      if (std::isnan(a.number) || std::isnan(b.number)) return std::isnan(a.number) && std::isnan(b.number);
+      return a.number == b.number && std::signbit(a.number) == std::signbit(b.number);
+    case ValueKind::Boolean:
+      return a.boolean == b.boolean;
+    case ValueKind::Array:
+      return std::ranges::equal(a.items, b.items, same_decoded);
+    case ValueKind::Table:
+      return std::ranges::equal(a.entries, b.entries, [](const TableEntry& x, const TableEntry& y) {
+        return x.key == y.key && same_decoded(x.value, y.value);
+      });
+  }
+  return false;
+}
+
+// A value already equal to the one asked for keeps the file's own text (a literal string stays
+// literal, 1_000 stays 1_000), so setting unchanged settings leaves the bytes alone.
+bool holds_equal(const Document& doc, const KeyPath& table, std::string_view key, const Value& wanted) {
+  auto current = doc.value_at(table, key);
+  return current && same_decoded(*current, wanted);
+}
+
+}  // namespace
+
 lib::Result<void> Document::set_string(const KeyPath& table, std::string_view key, std::string_view value,
                                        SetOptions options) {
+  if (holds_equal(*this, table, key, Value{.kind = ValueKind::String, .text = std::string(value)})) return {};
   return set_text(table, key, quote_string(value), options);
 }
 lib::Result<void> Document::set_bool(const KeyPath& table, std::string_view key, bool value, SetOptions options) {
+  if (holds_equal(*this, table, key, Value{.kind = ValueKind::Boolean, .boolean = value})) return {};
   return set_text(table, key, value ? "true" : "false", options);
 }
 lib::Result<void> Document::set_integer(const KeyPath& table, std::string_view key, std::int64_t value,
                                         SetOptions options) {
+  if (holds_equal(*this, table, key, Value{.kind = ValueKind::Integer, .integer = value})) return {};
   return set_text(table, key, std::to_string(value), options);
 }
 lib::Result<void> Document::set_float(const KeyPath& table, std::string_view key, double value, SetOptions options) {
+  if (holds_equal(*this, table, key, Value{.kind = ValueKind::Float, .number = value})) return {};
   return set_text(table, key, format_float(value), options);
 }
 lib::Result<void> Document::set_value(const KeyPath& table, std::string_view key, const Value& value,
                                       SetOptions options) {
+  if (holds_equal(*this, table, key, value)) return {};
   return set_text(table, key, format_value(value), options);
 }
 

@@ -121,7 +121,7 @@ struct AlacrittyFiles : ::testing::Test {
     auto plan = adapter->adapter_generate(request);
     EXPECT_TRUE(plan) << (plan ? "" : plan.error().text());
     if (!plan) return {};
-    EXPECT_FALSE(plan->reload);
+    EXPECT_TRUE(std::holds_alternative<managed::NoReload>(plan->reload));
     return std::get<managed::Write>(plan->files.at(0).desired).content;
   }
   // Turn-off right after an apply of `request` over `original` (nothing = there was no file).

@@ -124,7 +124,7 @@ TEST(FootAdapter, DebianFootIniAcceptedByFootAndGivenBackOnTurnOff) {
   EXPECT_EQ(plan->files[0].target, folder / "zarnwick.ini");
   EXPECT_EQ(plan->files[1].target, folder / "foot.ini");
   EXPECT_EQ(content_of(plan->files[1]), original + "\n[main]\ninclude=" + (folder / "zarnwick.ini").string() + "\n");
-  EXPECT_FALSE(plan->reload);
+  EXPECT_TRUE(std::holds_alternative<managed::NoReload>(plan->reload));
   apply_plan(*plan);
 
   if (const auto foot = foot_program()) {

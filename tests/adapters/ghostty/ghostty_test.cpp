@@ -41,7 +41,7 @@ TEST(GhosttyAdapter, FullRequestMatchesGoldenAndReadsBackThroughConfig) {
   auto plan = adapter->adapter_generate(request);
   ASSERT_TRUE(plan) << lib::describe_app_error(plan.error());
   ASSERT_EQ(plan->files.size(), 1u);
-  EXPECT_FALSE(plan->reload);
+  EXPECT_TRUE(std::holds_alternative<managed::NoReload>(plan->reload));
   const auto* edit = std::get_if<managed::IncludeManaged>(&plan->files[0].desired);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->content, golden("ghostty", "full.conf"));

@@ -101,7 +101,7 @@ TEST(KittyAdapter, HookAddedOnceAndSecondApplyIdentical) {
   });
   auto plan = adapter->adapter_generate(request);
   ASSERT_TRUE(plan) << plan.error().text();
-  EXPECT_EQ(plan->reload, (ReloadSignal{"kitty", SIGUSR1}));
+  EXPECT_EQ(plan->reload, ReloadAction(ReloadSignal{"kitty", SIGUSR1}));
   ASSERT_EQ(plan->files.size(), 1u);
   const auto& edit = std::get<managed::IncludeManaged>(plan->files[0].desired);
   EXPECT_EQ(edit.hook_line, "include zarnwick.conf");

@@ -56,7 +56,7 @@ TEST(KonsoleAdapter, GoldenFilesAndReadBack) {
   const auto request = full_request();
   auto plan = adapter->adapter_generate(request);
   ASSERT_TRUE(plan) << lib::describe_app_error(plan.error());
-  EXPECT_FALSE(plan->reload);
+  EXPECT_TRUE(std::holds_alternative<managed::NoReload>(plan->reload));
   ASSERT_EQ(plan->files.size(), 2u);  // konsolerc only when asked
   EXPECT_EQ(plan->files[0].target, home.data() / "konsole/Zarnwick.profile");
   EXPECT_EQ(content_of(plan->files[0]), golden("konsole", "full.profile"));

@@ -24,7 +24,7 @@ SavedRegular regular(std::string_view text, std::uint32_t mode) {
 PlannedFile planned(fs::path target, ManagedEdit edit) { return PlannedFile{std::move(target), "test", std::move(edit)}; }
 
 lib::Result<std::vector<SavedPath>> resolve(std::vector<PlannedFile> files) {
-  return resolve_managed_edits({PlannedComponent{std::move(files), std::nullopt}});
+  return resolve_managed_edits({PlannedComponent{.files = std::move(files)}});
 }
 
 std::string body_block(std::string_view text) { return *upsert_managed_block(text, "#", "echo hi"); }
@@ -83,8 +83,8 @@ TEST(ManagedEdits, OnePathOnceEqualStatesMergedDifferentOnesRefused) {
   ASSERT_EQ(same->size(), 1u);
   EXPECT_EQ(same->front().path, target);
 
-  auto different = resolve_managed_edits({PlannedComponent{{new_planned_file(target, "a", "x")}, std::nullopt},
-                                          PlannedComponent{{new_planned_file(spelled, "b", "y")}, std::nullopt}});
+  auto different = resolve_managed_edits({PlannedComponent{.files = {new_planned_file(target, "a", "x")}},
+                                          PlannedComponent{.files = {new_planned_file(spelled, "b", "y")}}});
   ASSERT_FALSE(different);
   EXPECT_EQ(different.error().kind(), lib::AppErrorKind::ValidationFailed);
   EXPECT_EQ(different.error().text(),

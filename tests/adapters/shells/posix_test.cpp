@@ -131,7 +131,7 @@ TEST_P(PosixBlock, AdapterOperations) {
   auto plan = a->shell_render_block(worked);
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->files.size(), 1u);
-  EXPECT_FALSE(plan->reload);
+  EXPECT_TRUE(std::holds_alternative<managed::NoReload>(plan->reload));
   EXPECT_EQ(plan->files[0].target, home.home() / start_name());
   EXPECT_EQ(plan->files[0].description, "Zarnwick-Block in ~/" + start_name() + " aktualisieren");
   EXPECT_EQ(plan->files[0].desired,

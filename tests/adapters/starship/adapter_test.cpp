@@ -111,7 +111,7 @@ TEST_F(StarshipAdapterTest, ApplyPlansOnceAndTestRunsOldAndNewText) {
   auto planned = adapter->prompt_apply(request(simple()));
   ASSERT_TRUE(planned) << planned.error().text();
   ASSERT_EQ(planned->files.size(), 1u);
-  EXPECT_FALSE(planned->reload);
+  EXPECT_TRUE(std::holds_alternative<managed::NoReload>(planned->reload));
   EXPECT_EQ(planned->files[0].target, config);
   EXPECT_EQ(planned->files[0].description, "Merge prompt layout into starship.toml");
   EXPECT_EQ(print_config_calls(), 2u);  // the current file, then the new text

@@ -290,3 +290,41 @@ TEST(StarshipImport, PresetLookAlikesImportAndMergeOnlyDecidedKeys) {
 
 }  // namespace
 }  // namespace zarnwick::adapters::starship
+
+namespace zarnwick::adapters::starship {
+namespace {
+
+// Many published presets have no `format`: importing one and merging it back must keep
+// starship's default prompt, i.e. write no `format` and change no byte.
+TEST(StarshipImportRoundTrip, FileWithoutFormatComesBackByteIdentical) {
+  const std::string texts[] = {
+      "# my prompt\nadd_newline = false\n\n[directory]\ntruncation_length = 3\nstyle = 'bold cyan'\n",
+      "command_timeout = 1_000\n[character]\nsuccess_symbol = '[>](bold green)'\n",
+      "",
+  };
+  for (const auto& text : texts) {
+    auto imported = import_starship_toml(text);
+    ASSERT_TRUE(imported) << text;
+    PromptApplyRequest request;
+    request.prompt_type = "starship";
+    request.layout = imported->layout;
+    request.add_newline = imported->add_newline;
+    auto merged = merge_starship_toml(request, text);
+    ASSERT_TRUE(merged) << text;
+    ASSERT_TRUE(*merged);
+    EXPECT_EQ(**merged, text);
+  }
+  // An existing `format` is still replaced when the layout asks for it.
+  design::model::StarshipLayout empty;
+  empty.lines.emplace_back();
+  empty.format_policy = design::model::MergePolicy::Replace;
+  PromptApplyRequest request;
+  request.prompt_type = "starship";
+  request.layout = empty;
+  auto merged = merge_starship_toml(request, std::string("format = '$all'\n"));
+  ASSERT_TRUE(merged && *merged);
+  EXPECT_EQ(**merged, "format = \"\"\n");
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters::starship

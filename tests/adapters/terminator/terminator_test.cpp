@@ -33,7 +33,7 @@ struct TerminatorAdapterTest : ::testing::Test {
     EXPECT_EQ(plan->files.size(), 1u);
     EXPECT_EQ(plan->files[0].target, config);
     EXPECT_EQ(plan->files[0].description, "Update the Terminator configuration (~/.config/terminator/config)");
-    EXPECT_FALSE(plan->reload);
+    EXPECT_TRUE(std::holds_alternative<managed::NoReload>(plan->reload));
     return std::get<managed::Write>(plan->files[0].desired).content;
   }
 

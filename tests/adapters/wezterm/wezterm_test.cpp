@@ -184,7 +184,7 @@ struct WeztermAdapterTest : ::testing::Test {
     auto plan = adapter->adapter_generate(request);
     EXPECT_TRUE(plan) << (plan ? "" : plan.error().text());
     if (!plan) return {};
-    EXPECT_FALSE(plan->reload);
+    EXPECT_TRUE(std::holds_alternative<managed::NoReload>(plan->reload));
     for (const auto& f : plan->files) write_text(f.target, std::get<managed::Write>(f.desired).content);
     return plan->files;
   }

@@ -258,6 +258,50 @@ TEST(TomlEditRead, CopiedValueWritesBackAsTheSameValue) {
   EXPECT_EQ(to->get({"t", "v", "b"})->find("c")->boolean, true);
 }
 
+TEST(TomlEditEqualValues, EqualValueInAnotherSpellingKeepsTheFilesText) {
+  struct Case {
+    const char* name;
+    const char* text;  // one key `k` at the top level
+    std::function<lib::Result<void>(Document&)> set;
+  };
+  const Case cases[] = {
+      {"literal string", "k = 'a\\b' # c\n", [](Document& d) { return d.set_string({}, "k", "a\\b"); }},
+      {"basic string with escape", "k = \"\\u0041\"\n", [](Document& d) { return d.set_string({}, "k", "A"); }},
+      {"multi-line basic", "k = \"\"\"\nline\"\"\"\n", [](Document& d) { return d.set_string({}, "k", "line"); }},
+      {"multi-line literal", "k = '''\none\ntwo'''\n",
+       [](Document& d) { return d.set_string({}, "k", "one\ntwo"); }},
+      {"underscored integer", "k = 1_000\n", [](Document& d) { return d.set_integer({}, "k", 1000); }},
+      {"hex integer", "k = 0xff\n", [](Document& d) { return d.set_integer({}, "k", 255); }},
+      {"signed float", "k = +1.0\n", [](Document& d) { return d.set_float({}, "k", 1.0); }},
+      {"exponent float", "k = 1e2\n", [](Document& d) { return d.set_float({}, "k", 100.0); }},
+      {"boolean", "k   =   true\n", [](Document& d) { return d.set_bool({}, "k", true); }},
+      {"inline table key", "t = { k = 'x' }\n", [](Document& d) { return d.set_string({"t"}, "k", "x"); }},
+      {"copied array", "k = [ 1, 'two' ]\n",
+       [](Document& d) {
+         auto other = Document::parse("k = [1, \"two\"]\n");
+         return d.set_value({}, "k", *other->get({"k"}));
+       }},
+      {"copied date", "k = 1979-05-27t07:32:00z\n",
+       [](Document& d) {
+         auto other = Document::parse("k = 1979-05-27T07:32:00Z\n");
+         return d.set_value({}, "k", *other->get({"k"}));
+       }},
+  };
+  for (const auto& c : cases) {
+    auto doc = Document::parse(c.text);
+    ASSERT_TRUE(doc) << c.name;
+    ASSERT_TRUE(c.set(*doc)) << c.name;
+    EXPECT_EQ(doc->print(), c.text) << c.name;
+  }
+  // A different value is still written, and the sign of zero counts as a difference.
+  auto doc = Document::parse("a = 'x'\nb = 0.0\nc = 1_000\n");
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(doc->set_string({}, "a", "y"));
+  ASSERT_TRUE(doc->set_float({}, "b", -0.0));
+  ASSERT_TRUE(doc->set_float({}, "c", 1000.0));  // a float is not the integer 1000
+  EXPECT_EQ(doc->print(), "a = \"y\"\nb = -0.0\nc = 1000.0\n");
+}
+
 TEST(TomlWrite, StringsAreEscapedAndReadBack) {
   struct Case {
     std::string text, written;

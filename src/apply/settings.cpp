@@ -1,0 +1,244 @@
+#include "apply/settings.hpp"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "lib/paths.hpp"
+#include "lib/unicode.hpp"
+#include "v2/draft/colors.hpp"
+
+namespace zarnwick::apply {
+
+namespace fs = std::filesystem;
+namespace dv = design::validation;
+using design::document::FallbackPolicy;
+using design::model::ColorRgb;
+using design::model::PaletteRole;
+using design::model::SemanticColorPalette;
+using lib::AppError;
+
+bool require_capability(const std::vector<FeatureSupport>& capabilities, std::string_view id, std::string_view field,
+                        bool flag, Notes& notes) {
+  if (animation::has_capability(capabilities, id)) return true;
+  notes.push_back(ComponentNote{std::string(field),
+                                dv::localized("die Fähigkeit „{}“ ist auf diesem System nicht verfügbar",
+                                              "capability '{}' is not available on this system", id),
+                                flag});
+  return false;
+}
+
+namespace {
+
+SemanticColorPalette effective_palette(const SemanticColorPalette& global, const design::document::TerminalOverrides* o) {
+  if (!o || !o->palette) return global;
+  SemanticColorPalette merged = global;
+  for (const auto& [role, colour] : o->palette->roles) merged.roles[role] = colour;
+  merged.name = o->palette->name;
+  if (o->palette->generated) merged.generated = o->palette->generated;
+  return merged;
+}
+
+template <class T>
+const T& pick(const design::document::TerminalOverrides* o, std::optional<T> design::document::TerminalOverrides::*member,
+              const T& global) {
+  return o && (o->*member) ? *(o->*member) : global;
+}
+
+}  // namespace
+
+TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::string_view terminal_id,
+                                               TerminalApplyRequest request,
+                                               const std::vector<FeatureSupport>& caps, Notes& notes) {
+  using Overrides = design::document::TerminalOverrides;
+  const auto& g = design.global;
+  const Overrides* o = design::document::find_terminal_assignment(design.terminal_assignments, terminal_id);
+  const SemanticColorPalette palette = effective_palette(g.palette, o);
+  const auto& font = pick(o, &Overrides::font, g.font);
+  const auto& cursor = pick(o, &Overrides::cursor, g.cursor);
+  const auto& transparency = pick(o, &Overrides::transparency, g.transparency);
+  const auto& effects = pick(o, &Overrides::effects, g.effects);
+  const auto& fallbacks = design.capability_fallbacks;
+
+  request.terminal_id = std::string(terminal_id);
+
+  if ((font.family || font.size) && require_capability(caps, "font.custom", "font", false, notes)) {
+    if (font.family) request.font_family = font.family;
+    if (font.size) request.font_size = font.size;
+  }
+  if (font.line_height_percent &&
+      require_capability(caps, "font.line_height", "font.line_height_percent", false, notes))
+    request.line_height_percent = font.line_height_percent;
+  if (font.letter_spacing_px &&
+      require_capability(caps, "font.letter_spacing", "font.letter_spacing_px", false, notes))
+    request.letter_spacing_px = font.letter_spacing_px;
+
+  adapters::TerminalColors colors;
+  colors.name = palette.name;
+  for (std::size_t i = 0; i < 16; ++i)
+    colors.ansi[i] = v2::draft::resolve_palette_role(
+        palette, static_cast<PaletteRole>(static_cast<std::size_t>(PaletteRole::Ansi0Black) + i));
+  colors.foreground = v2::draft::lookup_palette_role(palette, PaletteRole::Foreground).value_or(ColorRgb{0xdc, 0xdc, 0xdc});
+  colors.background = v2::draft::lookup_palette_role(palette, PaletteRole::Background).value_or(ColorRgb{0x12, 0x12, 0x12});
+  colors.cursor = v2::draft::lookup_palette_role(palette, PaletteRole::Cursor);
+  colors.cursor_text = v2::draft::lookup_palette_role(palette, PaletteRole::CursorText);
+  colors.selection_background = v2::draft::lookup_palette_role(palette, PaletteRole::Selection);
+  colors.selection_foreground = v2::draft::lookup_palette_role(palette, PaletteRole::SelectionForeground);
+
+  if (cursor.color_override) {
+    colors.cursor = require_capability(caps, "cursor.color", "cursor.color_override", false, notes)
+                        ? cursor.color_override
+                        : std::nullopt;
+  } else if (colors.cursor && !require_capability(caps, "cursor.color", "palette.cursor", false, notes)) {
+    colors.cursor.reset();
+  }
+  request.colors = colors;
+
+  if (cursor.shape && require_capability(caps, "cursor.shape", "cursor.shape", false, notes))
+    request.cursor_shape = std::string(design::model::enum_name(*cursor.shape));
+  if (cursor.blink && require_capability(caps, "cursor.blink", "cursor.blink", false, notes))
+    request.cursor_blink = cursor.blink;
+
+  if (o && o->padding && require_capability(caps, "window.padding", "padding", false, notes))
+    request.padding = o->padding;
+
+  const bool image_supported = animation::has_capability(caps, "window.background_image");
+  if (!g.background_image) {
+    if (v2::draft::marker_is_true(design, "v2_background_image_cleared") && image_supported)
+      request.background_image.reset();
+  } else if (g.background_image->path) {
+    if (require_capability(caps, "window.background_image", "background_image", false, notes))
+      request.background_image = g.background_image;
+    else
+      request.background_image.reset();
+  } else if (image_supported) {
+    request.background_image.reset();
+  }
+
+  if (g.hide_decorations &&
+      require_capability(caps, "window.hide_decorations", "hide_decorations", false, notes))
+    request.hide_decorations = g.hide_decorations;
+
+  if (cursor.trail_enabled && require_capability(caps, "cursor.trail", "cursor.trail_enabled",
+                                                 fallbacks.cursor_trail == FallbackPolicy::WarnAndSkip, notes))
+    request.cursor_trail = cursor.trail_enabled;
+
+  if (effects.kitty_shader)
+    notes.push_back(ComponentNote{
+        "effects.kitty_shader",
+        lib::lang_text("eigene Shader sind noch nicht eingebunden (Effekt-Pakete: Unterstützung, Eignung und Lizenz "
+                       "müssen zuerst geprüft werden)",
+                       "custom shaders are not integrated yet (Effect Packs, Master-Spec §19: support, suitability "
+                       "and license must be checked first)"),
+        true});
+
+  if (transparency.blur && require_capability(caps, "window.background_blur", "transparency.blur",
+                                              fallbacks.background_blur == FallbackPolicy::WarnAndSkip, notes))
+    request.background_blur = transparency.blur;
+  if (transparency.opacity && require_capability(caps, "window.transparency", "transparency.opacity",
+                                                 fallbacks.transparency == FallbackPolicy::WarnAndSkip, notes))
+    request.background_opacity = transparency.opacity;
+
+  if (terminal_id == "konsole") {
+    const bool set_default = v2::draft::marker_is_true(design, "v2_konsole_set_default_profile");
+    request.extra["konsole_set_default_profile"] = set_default;
+    if (!set_default)
+      notes.push_back(ComponentNote{"konsole.profile",
+                                    "Zarnwick erstellt das Konsole-Profil 'Zarnwick', wählt es aber nicht automatisch "
+                                    "aus: in Konsole unter Einstellungen → Profile verwalten auswählen.",
+                                    true});
+  }
+  return request;
+}
+
+lib::Result<fs::path> check_file_owner(const fs::path& path) {
+  fs::path current = path;
+  int followed = 0;
+  for (;;) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      const int err = errno;
+      if (err == ENOENT) {
+        std::error_code ec;
+        if (followed > 0 && !fs::is_directory(current.parent_path(), ec))
+          return std::unexpected(AppError::validation_failed(
+              fmt::format("{} is a link to {}, whose folder does not exist; Zarnwick does not create it (is the "
+                          "dotfile repository cloned?)",
+                          path.string(), current.string())));
+        return current;
+      }
+      return std::unexpected(AppError::from_errno(err));
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (st.st_uid != ::geteuid())
+        return std::unexpected(AppError::validation_failed(
+            dv::localized("eine Datei, die nicht dem aktuellen Benutzer gehört, wird nicht verwaltet: {}",
+                          "refusing to manage a file not owned by the current user: {}", current.string())));
+      std::error_code ec;
+      fs::path target = fs::read_symlink(current, ec);
+      if (ec) return std::unexpected(AppError::from_error_code(ec));
+      if (++followed > 15)
+        return std::unexpected(AppError::validation_failed(dv::localized(
+            "{} hat zu viele Ebenen von Verknüpfungen", "{} has too many levels of symbolic links", path.string())));
+      current = target.is_absolute() ? target : current.parent_path() / target;
+      continue;
+    }
+    if (S_ISREG(st.st_mode)) return current;
+    return std::unexpected(AppError::validation_failed(
+        dv::localized("{} ist eine Verknüpfung auf etwas, das keine normale Datei ist; es wird nicht geschrieben",
+                      "{} is a link to something that is not a regular file; refusing to write", path.string())));
+  }
+}
+
+lib::Result<void> check_planned_file_owners(std::vector<PlannedComponent>& components) {
+  for (auto& component : components)
+    for (auto& file : component.files) {
+      if (std::holds_alternative<adapters::managed::Remove>(file.desired)) continue;
+      auto checked = check_file_owner(file.target);
+      if (!checked) return std::unexpected(checked.error());
+      file.target = *checked;
+      if (auto* include = std::get_if<adapters::managed::IncludeManaged>(&file.desired)) {
+        auto main = check_file_owner(include->main_config);
+        if (!main) return std::unexpected(main.error());
+        include->main_config = *main;
+        auto managed = check_file_owner(include->managed_file);
+        if (!managed) return std::unexpected(managed.error());
+        include->managed_file = *managed;
+      }
+    }
+  return {};
+}
+
+std::optional<fs::path> first_subdirectory_entry(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::nullopt;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return std::nullopt;
+    const fs::path candidate = folder / it->path().filename();
+    struct stat st {};
+    if (::lstat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::string resolve_logo_source(const std::string& path_text) {
+  auto logos = lib::logos_dir();
+  auto legacy = lib::legacy_logos_dir();
+  if (!logos || !legacy) return path_text;
+  const std::string trimmed(lib::trim_unicode(path_text));
+  const fs::path path(trimmed);
+  std::error_code ec;
+  if (path.parent_path() == *legacy && !fs::exists(fs::symlink_status(path, ec))) {
+    const fs::path moved = *logos / path.filename();
+    if (fs::is_regular_file(moved, ec)) return moved.string();
+  }
+  return path_text;
+}
+
+std::string format_rgb_hex(const ColorRgb& color) { return design::model::format_hex(color); }
+
+}  // namespace zarnwick::apply
