@@ -1,5 +1,7 @@
 #include "packages/package_commands.hpp"
 
+#include "packages/software_catalog.hpp"
+
 #include <fmt/format.h>
 
 #include <mutex>
@@ -140,7 +142,10 @@ MessageResult<void> remove_package_task(std::string_view name, const PackageComm
 PackageCommandSettings package_command_settings() {
   std::lock_guard g(settings_mutex);
   if (settings_override()) return *settings_override();
-  return {};
+  PackageCommandSettings settings;
+  // The software catalogue is the allow-list of every package change.
+  settings.catalog_names = catalog_package_names;
+  return settings;
 }
 
 commands::Outcome get_package_manager_summary_cmd(const commands::Args&) {

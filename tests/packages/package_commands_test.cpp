@@ -9,9 +9,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "packages/package_commands.hpp"
 #include "packages/package_store.hpp"
+#include "packages/software_catalog.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_home.hpp"
 #include "system/scan.hpp"
@@ -147,6 +149,41 @@ TEST_F(PackageCommands, OutsideTheCatalogueNothingIsAsked) {
   EXPECT_EQ(home_.read_fake_log(), "");
   EXPECT_EQ(privileged_log(), "");
   EXPECT_FALSE(fs::exists(store_));
+}
+
+// The page's rows reach the handlers, and the software catalogue of this machine is the
+// allow-list: fastfetch is not packaged for Debian 12, kitty is.
+TEST_F(PackageCommands, ThroughTheDispatcherTheSoftwareCatalogueIsTheAllowList) {
+  auto settings = package_command_settings();
+  settings.catalog_names = catalog_package_names;
+  testing::set_package_command_settings(settings);
+  const auto allowed = catalog_package_names(system::scan_system());
+  ASSERT_NE(std::ranges::find(allowed, "kitty"), allowed.end());
+  ASSERT_EQ(std::ranges::find(allowed, "fastfetch"), allowed.end());
+
+  lib::commands::test::CommandRuntime runtime;
+  const std::string refusal =
+      "The package 'fastfetch' is not in Zarnwick's catalog and will not be installed or removed.";
+  auto plan = runtime.call("plan_package_installation", Json{{"packages", {"kitty", "fastfetch"}}});
+  EXPECT_FALSE(plan->ok);
+  EXPECT_EQ(plan->value, refusal);
+  for (const char* name : {"plan_package_removal", "install_package_confirmed", "remove_package_confirmed"}) {
+    auto r = runtime.call(name, Json{{"name", "fastfetch"}});
+    EXPECT_FALSE(r->ok) << name;
+    EXPECT_EQ(r->value, refusal) << name;
+  }
+  EXPECT_EQ(privileged_log(), "");
+
+  auto kitty = runtime.call("plan_package_installation", Json{{"packages", {"kitty"}}});
+  ASSERT_TRUE(kitty->ok) << kitty->value.dump();
+  EXPECT_EQ(kitty->value["command"], "pkexec apt-get install -y -- kitty");
+  auto installed = runtime.call("install_package_confirmed", Json{{"name", "kitty"}});
+  ASSERT_TRUE(installed->ok) << installed->value.dump();
+  ASSERT_EQ(records().size(), 1u);
+  EXPECT_EQ(records()[0].name, "kitty");
+  auto removed = runtime.call("remove_package_confirmed", Json{{"name", "kitty"}});
+  ASSERT_TRUE(removed->ok) << removed->value.dump();
+  EXPECT_TRUE(records().empty());
 }
 
 TEST_F(PackageCommands, SummaryListsEveryRecord) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/commands/dispatch_internal.hpp"
 #include "lib/commands/dispatcher.hpp"
@@ -33,18 +34,21 @@ inline std::pair<ReplyChannel, std::shared_ptr<Answer>> fake_reply() {
   return {std::move(channel), answer};
 }
 
-class CommandTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The command runtime with a private reply context, for as long as the object lives.
+class CommandRuntime {
+ public:
+  CommandRuntime() {
     context_ = g_main_context_new();
     start_command_runtime({.reply_context = context_, .worker_threads = 2, .blocking_threads = 4});
   }
-  void TearDown() override {
+  ~CommandRuntime() {
     stop_command_runtime();
     while (g_main_context_iteration(context_, FALSE)) {
     }
     g_main_context_unref(context_);
   }
+  CommandRuntime(const CommandRuntime&) = delete;
+  CommandRuntime& operator=(const CommandRuntime&) = delete;
 
   // Waits (pumping the reply context) until every answer has arrived.
   void pump_until(const std::vector<std::shared_ptr<Answer>>& answers) {
@@ -71,7 +75,24 @@ class CommandTest : public ::testing::Test {
     return answer;
   }
 
+  GMainContext* context() const { return context_; }
+
+ private:
   GMainContext* context_ = nullptr;
+};
+
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { runtime_.emplace(); }
+  void TearDown() override { runtime_.reset(); }
+
+  void pump_until(const std::vector<std::shared_ptr<Answer>>& answers) { runtime_->pump_until(answers); }
+  std::shared_ptr<Answer> call(std::string name, Json args, bool bytes = false) {
+    return runtime_->call(std::move(name), std::move(args), bytes);
+  }
+  std::shared_ptr<Answer> run(const CommandSpec& spec, Json args) { return runtime_->run(spec, std::move(args)); }
+
+  std::optional<CommandRuntime> runtime_;
 };
 
 }  // namespace zarnwick::lib::commands::test
