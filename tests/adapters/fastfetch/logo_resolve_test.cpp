@@ -3,6 +3,7 @@
 
 #include "adapters/fastfetch/generate.hpp"
 #include "adapters/fastfetch/logos.hpp"
+#include "adapters/fastfetch/language.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -19,12 +20,6 @@ using design::sysinfo::FetchLogoCustom;
 using design::sysinfo::LogoPadding;
 using design::sysinfo::LogoSide;
 using Colors = std::vector<std::pair<std::string, std::string>>;
-
-struct Language {
-  bool saved = lib::ui_language_english.load();
-  explicit Language(bool english) { lib::ui_language_english = english; }
-  ~Language() { lib::ui_language_english = saved; }
-};
 
 const ColorRef red = ColorRgb{255, 0, 0};
 const ColorRef blue = ColorRgb{0, 0, 255};

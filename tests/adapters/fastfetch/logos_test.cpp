@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "lib/commands/call.hpp"
+#include "adapters/fastfetch/language.hpp"
 #include "support/temp_home.hpp"
 #include "system/distribution.hpp"
 
@@ -18,12 +19,6 @@ namespace zarnwick::adapters::fastfetch {
 namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct Language {
-  bool saved = lib::ui_language_english.load();
-  explicit Language(bool english) { lib::ui_language_english = english; }
-  ~Language() { lib::ui_language_english = saved; }
-};
 
 std::size_t count_of(const std::string& log, std::string_view needle) {
   std::size_t n = 0;

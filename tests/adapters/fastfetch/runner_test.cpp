@@ -8,17 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "adapters/fastfetch/language.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 namespace {
 namespace fs = std::filesystem;
-
-struct Language {
-  bool saved = lib::ui_language_english.load();
-  explicit Language(bool english) { lib::ui_language_english = english; }
-  ~Language() { lib::ui_language_english = saved; }
-};
 
 class FastfetchRunnerTest : public ::testing::Test {
  protected:
