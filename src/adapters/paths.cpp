@@ -92,7 +92,9 @@ lib::Result<fs::path> resolve_link_target(const fs::path& path) {
   return target;
 }
 
-lib::Result<std::optional<std::string>> read_starship_toml(const fs::path& path) {
+lib::Result<std::optional<std::string>> read_capped_config_text(const fs::path& path, std::uintmax_t cap,
+                                                                std::string_view too_large_german,
+                                                                std::string_view too_large_english) {
   auto resolved = resolve_link_target(path);
   if (!resolved) return std::unexpected(resolved.error());
   struct stat st{};
@@ -103,15 +105,19 @@ lib::Result<std::optional<std::string>> read_starship_toml(const fs::path& path)
   }
   if (!S_ISREG(st.st_mode))
     return std::unexpected(AppError::invalid_input(fmt::format("{} is not a regular file", resolved->string())));
-  if (static_cast<std::uintmax_t>(st.st_size) > kStarshipTomlCap)
-    return std::unexpected(AppError::invalid_input(
-        lib::lang_text("starship.toml ist größer als 512 KiB", "starship.toml is larger than 512 KiB")));
+  if (static_cast<std::uintmax_t>(st.st_size) > cap)
+    return std::unexpected(AppError::invalid_input(lib::lang_text(too_large_german, too_large_english)));
   auto text = lib::read_config_text(*resolved);
   if (!text) {
     if (text.error().kind() == lib::AppErrorKind::Io) return std::unexpected(text.error());
     return std::unexpected(AppError::io(lib::IoKind::Other, text.error().text()));
   }
   return std::optional<std::string>(std::move(*text));
+}
+
+lib::Result<std::optional<std::string>> read_starship_toml(const fs::path& path) {
+  return read_capped_config_text(path, kStarshipTomlCap, "starship.toml ist größer als 512 KiB",
+                                 "starship.toml is larger than 512 KiB");
 }
 
 }  // namespace zarnwick::adapters

@@ -1,6 +1,7 @@
 #pragma once
 // Path helpers the adapters share.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ StarshipContext starship_config_path();
 // The text of starship.toml: nothing when missing; refuses a non-regular file, one over
 // 512 KiB and a dangling link.
 lib::Result<std::optional<std::string>> read_starship_toml(const std::filesystem::path& path);
+// The shared reader behind it: the text through a link, nothing when missing; refuses a
+// dangling link, a non-regular file and a file over `cap` bytes (with the given message).
+lib::Result<std::optional<std::string>> read_capped_config_text(const std::filesystem::path& path,
+                                                                std::uintmax_t cap,
+                                                                std::string_view too_large_german,
+                                                                std::string_view too_large_english);
 // The canonical target of a symbolic link (refused when dangling); any other path unchanged.
 lib::Result<std::filesystem::path> resolve_link_target(const std::filesystem::path& path);
 // A form in which two paths compare equal even when their tails do not exist yet.

@@ -6,8 +6,15 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "design/logo/logo.hpp"
+#include "design/sysinfo/sysinfo.hpp"
+#include "lib/app_error.hpp"
+#include "logo_gen/text_logo.hpp"
 #include "platform/jsonc/jsonc.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -38,5 +45,37 @@ void set_flag(jsonc::Node& object, std::string_view key, bool value);
 // missing or not an object), then each parent left empty by that, up to but never the root.
 void remove_key_path(jsonc::Node& root, std::span<const std::string_view> path);
 void remove_key_path(jsonc::Node& root, std::initializer_list<std::string_view> path);
+
+// What the logo writer puts into the configuration's "logo" object.
+struct FetchLogoSpinSettings {
+  std::optional<std::int16_t> tilt;
+  std::optional<std::uint8_t> speed_per_frame;
+  std::optional<std::int16_t> angle;
+  bool operator==(const FetchLogoSpinSettings&) const = default;
+};
+struct FetchLogoSettings {
+  std::vector<std::pair<std::string, std::string>> colors;  // keys "1" to "9" in order
+  std::optional<std::string> source;
+  std::optional<std::string> type;
+  bool data = false;  // the source is literal logo text
+  std::optional<std::uint8_t> width;
+  std::optional<FetchLogoSpinSettings> spin;
+  bool operator==(const FetchLogoSettings&) const = default;
+};
+
+// Carries the logo zone's choice into the fetch layout (colour, padding that centres it against
+// the information lines, position). Returns the lettered rendering in the generated mode.
+std::optional<logo_gen::RenderedTextLogo> resolve_fetch_logo(design::sysinfo::FetchLayout& layout,
+                                                             const design::logo::LogoModel& logo);
+
+// fastfetch's coloured literal logo: "$N" switches to colour N of the map, "$" is doubled.
+lib::Result<FetchLogoSettings> build_logo_color_text(const std::vector<std::string>& lines,
+                                                     const std::optional<design::model::ColorRef>& color,
+                                                     const std::optional<design::model::ColorRef>& gradient_to,
+                                                     const std::vector<design::model::ColorRef>& line_colors);
+// "#rrggbb" for rgb, a native text unchanged; a palette role is refused.
+lib::Result<std::string> fetch_color_text(const design::model::ColorRef& color);
+// Per channel a + (b - a) * t, halves away from zero, clamped; red in the lowest byte.
+std::uint32_t mix_rgb(std::uint32_t a, std::uint32_t b, double t);
 
 }  // namespace zarnwick::adapters::fastfetch

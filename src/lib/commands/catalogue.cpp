@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "adapters/fastfetch/logos.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "design/presets/commands.hpp"
@@ -133,7 +134,7 @@ constexpr CommandSpec kRows[] = {
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
-    {"list_fastfetch_logos_cmd", Sync, Cmd, args(), nullptr},
+    {"list_fastfetch_logos_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_logos_cmd},
     {"list_fastfetch_presets_cmd", Sync, Cmd, args(), nullptr},
     {"list_snapshots_cmd", Sync, Cmd, args(), nullptr},
     {"list_starship_presets_cmd", Sync, Cmd, args(), adapters::starship::list_starship_presets_cmd},
@@ -148,7 +149,7 @@ constexpr CommandSpec kRows[] = {
     {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", update::check_update_settings_arg)), update::save_update_settings_cmd},
     {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), nullptr},
     {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
-    {"suggest_distro_logo_cmd", Sync, None, args(), nullptr},
+    {"suggest_distro_logo_cmd", Sync, None, args(), adapters::fastfetch::suggest_distro_logo_cmd},
     {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_launch_draft_preview_terminal", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), nullptr},

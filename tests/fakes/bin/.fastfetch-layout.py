@@ -111,7 +111,30 @@ def plain_width(line):
     return len(re.sub(r"\$[1-9]", "", line))
 
 
+# The stand-in's versions of fastfetch's built-in distribution logos (our own drawings).
+BUILTIN = {
+    "arch": ("36", ["      /\\", "     /  \\", "    /    \\", "   /  /\\  \\", "  /  /  \\  \\",
+                    " /  /    \\  \\", "/__/      \\__\\", "   arch test", "", "  (ten lines)"]),
+    "arch_small": ("36", ["  /\\", " /  \\", "/_/\\_\\"]),
+    "debian": ("31", ["   _____", "  /  __ \\", " |  /  \\|", "", " |  \\___-", "  -_", "    --_",
+                      "  debian test"]),
+    "debian_small": ("31", ["  _ _", " (_@_)"]),
+}
+
+
+def builtin_logo(name):
+    color, lines = BUILTIN.get(name.lower(), (None, None))
+    if lines is None:
+        color, lines = ("33", [f"  {name}", "  ####", "  ####", "  ####"]) if name.lower() in (
+            "fedora", "opensuse", "suse", "ubuntu", "ubuntu_small", "linuxmint", "linux mint", "fakeos") else BUILTIN["debian"]
+    rows = [f"{ESC}[1m{ESC}[{color}m{line}{ESC}[m" for line in lines]
+    sys.stdout.buffer.write((f"{ESC}[m" + "\n".join(rows)).encode("utf-8"))
+
+
 def main(argv):
+    if argv[:1] == ["--builtin-logo"]:
+        builtin_logo(argv[1])
+        return
     config = {}
     opts = {}
     i = 0

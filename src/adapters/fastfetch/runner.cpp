@@ -1,0 +1,104 @@
+#include "adapters/fastfetch/runner.hpp"
+
+#include <fmt/format.h>
+
+#include <type_traits>
+#include <variant>
+
+#include "adapters/fastfetch/box_wrap.hpp"
+#include "adapters/paths.hpp"
+#include "lib/paths.hpp"
+#include "lib/unicode.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+namespace process = system::process;
+using lib::AppError;
+
+namespace {
+
+std::string first_chars(std::string_view text, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
+    const std::size_t before = pos;
+    if (!lib::decode_utf8_at(text, pos)) pos = before + 1;
+  }
+  return std::string(text.substr(0, pos));
+}
+
+}  // namespace
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+FastfetchContext fastfetch_context() { return fastfetch_context_in(lib::user_config_dir()); }
+
+FastfetchContext fastfetch_context_in(const lib::Result<Path>& config_dir) {
+  FastfetchContext ctx;
+  if (config_dir) ctx.config_path = *config_dir / "fastfetch" / "config.jsonc";
+  else ctx.config_path = std::unexpected(config_dir.error());
+  if (auto found = process::find_executable("fastfetch")) ctx.executable = Path(*found);
+  return ctx;
+}
+
+lib::Result<CapturedOutput> run_fastfetch(const FastfetchRunner& runner, const std::vector<std::string>& args) {
+  if (!runner.executable) return std::unexpected(AppError::capability_unsupported("fastfetch (not installed)"));
+  auto run = process::run_captured(runner.executable->string(), args, {{"TERM", "xterm-256color"}},
+                                   kFastfetchOutputCap, runner.timeout);
+  if (run) return std::move(*run);
+  return std::visit(
+      [&](const auto& f) -> lib::Result<CapturedOutput> {
+        using F = std::decay_t<decltype(f)>;
+        if constexpr (std::is_same_v<F, process::OutputTooLarge>) {
+          return std::unexpected(AppError::parse_error(lib::lang_text(
+              "Fastfetch hat eine unerwartet große Ausgabe erzeugt", "fastfetch produced unexpectedly large output")));
+        } else if constexpr (std::is_same_v<F, process::TimedOut>) {
+          const auto limit = fmt::format(
+              "{}s", std::chrono::duration_cast<std::chrono::seconds>(runner.timeout).count());
+          return std::unexpected(AppError::internal(fmt::format(
+              fmt::runtime(lib::lang_text("Fastfetch ist nicht innerhalb von {} fertig geworden und wurde gestoppt",
+                                          "fastfetch did not finish within {} and was stopped")),
+              limit)));
+        } else {
+          return std::unexpected(AppError::internal(
+              fmt::format(fmt::runtime(lib::lang_text("Fastfetch konnte nicht gestartet werden: {}",
+                                                      "could not start fastfetch: {}")),
+                          f.text)));
+        }
+      },
+      run.error());
+}
+
+lib::Result<std::string> run_fastfetch_text(const FastfetchRunner& runner, std::string_view arg) {
+  auto out = run_fastfetch(runner, {std::string(arg)});
+  if (!out) return std::unexpected(out.error());
+  if (out->success) return std::move(out->stdout_text);
+  const std::string cleaned = strip_ansi_escapes(out->stderr_text);
+  return std::unexpected(AppError::internal(
+      fmt::format("fastfetch {} failed: {}", arg, first_chars(lib::trim_unicode(cleaned), 200))));
+}
+
+lib::Result<std::optional<std::string>> read_fetch_config_optional(const Path& path) {
+  return read_capped_config_text(path, kFetchConfigCap, "config.jsonc ist größer als 512 KiB",
+                                 "config.jsonc is larger than 512 KiB");
+}
+
+lib::Result<std::optional<std::string>> read_fetch_config(const FastfetchContext& context) {
+  if (!context.config_path) return std::unexpected(context.config_path.error());
+  return read_fetch_config_optional(*context.config_path);
+}
+
+std::optional<std::string> find_logo_ignoring_case(const std::vector<std::string>& logos, std::string_view name) {
+  const std::string_view wanted = lib::trim_unicode(name);
+  if (wanted.empty()) return std::nullopt;
+  for (const auto& logo : logos)
+    if (equals_ignoring_ascii_case(logo, wanted)) return logo;
+  return std::nullopt;
+}
+
+}  // namespace zarnwick::adapters::fastfetch
