@@ -1,5 +1,7 @@
 #include "apply/requests.hpp"
 
+#include "adapters/fastfetch/generate.hpp"
+
 #include "apply/settings.hpp"
 #include "v2/draft/colors.hpp"
 
@@ -65,10 +67,11 @@ SysinfoRequestWithNotes render_fastfetch_section(const design::document::DesignM
   }
   if (auto* image = std::get_if<design::sysinfo::FetchLogoImage>(&layout.logo)) {
     image->path = resolve_logo_source(image->path);
-  } else if (mode == design::logo::LogoMode::Generated) {
-    // The draft's logo goes in with the fastfetch configuration writer; until then the layout
-    // keeps its own logo, as when writing it reports a notice.
-    require_capability(caps, "logo.ascii_generator", "logo", false, out.notes);
+  } else if (mode != design::logo::LogoMode::Off) {
+    const bool allowed = mode != design::logo::LogoMode::Generated ||
+                         require_capability(caps, "logo.ascii_generator", "logo", false, out.notes);
+    // A logo that cannot be carried over leaves the layout as it was.
+    if (allowed) adapters::fastfetch::resolve_fetch_logo(layout, draft.global.logo);
   }
   out.request.layout = std::move(layout);
   return out;

@@ -93,9 +93,21 @@ TEST(RenderFastfetchSection, LayoutLogoModeAndCapability) {
   EXPECT_TRUE(none.notes.empty());
 
   d.global.logo.mode = design::logo::LogoMode::Distro;
+  d.global.logo.distro = "debian";
+  d.global.logo.manual_align = true;  // no height look-up
   auto distro = render_fastfetch_section(d, prompt_caps());
   ASSERT_TRUE(distro.request.layout);
   EXPECT_TRUE(distro.request.layout->items.empty());
+  EXPECT_EQ(distro.request.layout->logo, design::sysinfo::FetchLogo{design::sysinfo::FetchLogoBuiltin{"debian"}})
+      << "a default layout holding only the draft's logo";
+
+  d.global.logo.mode = design::logo::LogoMode::Custom;
+  d.global.logo.custom_art = {"/\\", "\\/"};
+  auto custom = render_fastfetch_section(d, prompt_caps());
+  ASSERT_TRUE(custom.request.layout);
+  const auto* art = std::get_if<design::sysinfo::FetchLogoCustom>(&custom.request.layout->logo);
+  ASSERT_NE(art, nullptr);
+  EXPECT_EQ(art->lines, d.global.logo.custom_art);
 
   d.global.logo.mode = design::logo::LogoMode::Generated;
   auto generated = render_fastfetch_section(d, prompt_caps());
