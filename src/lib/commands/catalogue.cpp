@@ -12,6 +12,7 @@
 
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
+#include "backup/snapshots.hpp"
 #include "design/presets/commands.hpp"
 #include "foundation/commands.hpp"
 #include "lib/commands/language.hpp"
@@ -108,7 +109,7 @@ constexpr CommandSpec kRows[] = {
     {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), foundation::import_ascii_art_cmd},
     {"plan_package_installation", Inline, Plain, args(text_list("packages")), nullptr},
     {"plan_package_removal", Inline, Plain, args(text("name")), nullptr},
-    {"restore_snapshot_cmd", Inline, Cmd, args(text("id")), nullptr},
+    {"restore_snapshot_cmd", Inline, Cmd, args(text("id")), backup::restore_snapshot_cmd},
     {"set_backend_language", Inline, None, args(text("language")), set_backend_language},
     // ---- synchronous
     {"check_glyph_support_cmd", Sync, Cmd, args(text("family"), u32_list("codepoints")), system::check_glyph_support_cmd},
@@ -129,11 +130,11 @@ constexpr CommandSpec kRows[] = {
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), nullptr},
     {"list_fastfetch_presets_cmd", Sync, Cmd, args(), nullptr},
-    {"list_snapshots_cmd", Sync, Cmd, args(), nullptr},
+    {"list_snapshots_cmd", Sync, Cmd, args(), backup::list_snapshots_cmd},
     {"list_starship_presets_cmd", Sync, Cmd, args(), adapters::starship::list_starship_presets_cmd},
     {"plan_update_install_cmd", Sync, Cmd, args(text("version")), nullptr},
     {"preview_restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
-    {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), nullptr},
+    {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), backup::preview_restore_snapshot_cmd},
     {"quarantine_damaged_journal_cmd", Sync, Cmd, args(text("path")), nullptr},
     {"read_ist_backup_file_cmd", Sync, Cmd, args(text("name")), nullptr},
     {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), nullptr},
