@@ -2,7 +2,9 @@
 // the files on disk.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,64 @@ TEST(LineDiff, OverSizeNoteAboveTwoThousandLines) {
   EXPECT_EQ(full.lines_added, 1u);
   EXPECT_EQ(full.lines_removed, 1u);
   EXPECT_NE(full.unified_text.find("- l1000\n+ zz\n"), std::string::npos);
+}
+
+// The counts of the line diff are those of a minimal diff: GNU diff agrees over real files
+// and random line edits of them.
+TEST(LineDiff, CountsAgreeWithGnuDiffMinimal) {
+  test::TempHome home;
+  std::vector<std::string> texts = {test::read_file("/etc/skel/.bashrc"), test::read_file("/etc/bash.bashrc")};
+  // kitty's sample is longer than the diff compares, so its first 1500 lines stand in for it.
+  std::string kitty = test::read_file("/usr/share/doc/kitty/examples/kitty.conf");
+  ASSERT_FALSE(texts[0].empty() || texts[1].empty() || kitty.empty()) << "Debian's bash and kitty samples are needed";
+  std::size_t at = 0;
+  for (int n = 0; n < 1500 && at != std::string::npos; ++n) at = kitty.find('\n', at + 1);
+  texts.push_back(kitty.substr(0, at + 1));
+  std::mt19937 rng(20260319);
+  auto edit = [&](const std::string& text) {
+    auto parts = split_diff_lines(text);
+    std::vector<std::string> lines(parts.begin(), parts.end());
+    const int edits = 1 + static_cast<int>(rng() % 12);
+    for (int e = 0; e < edits && !lines.empty(); ++e) {
+      const std::size_t i = rng() % lines.size();
+      switch (rng() % 5) {
+        case 0: lines.erase(lines.begin() + static_cast<long>(i)); break;
+        case 1: lines.insert(lines.begin() + static_cast<long>(i), "inserted " + std::to_string(rng() % 100)); break;
+        case 2: lines[i] = "# changed " + std::to_string(rng() % 1000); break;
+        case 3: lines.insert(lines.begin() + static_cast<long>(i), lines[rng() % lines.size()]); break;
+        default: lines[i] += "\r"; break;  // only a line end: the same line for both
+      }
+    }
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+  };
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& a : texts)
+    for (const auto& b : texts) pairs.emplace_back(a, b);
+  while (pairs.size() < 210) {
+    const std::string& base = texts[rng() % texts.size()];
+    std::string first = edit(base);
+    pairs.emplace_back(rng() % 2 ? base : edit(base), std::move(first));
+  }
+  const fs::path old_file = home.root() / "old", new_file = home.root() / "new", out = home.root() / "out";
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    SCOPED_TRACE(k);
+    std::ofstream(old_file, std::ios::trunc) << pairs[k].first;
+    std::ofstream(new_file, std::ios::trunc) << pairs[k].second;
+    const std::string cmd = "diff --minimal --strip-trailing-cr '" + old_file.string() + "' '" + new_file.string() +
+                            "' > '" + out.string() + "'";
+    ASSERT_NE(std::system(cmd.c_str()), -1);
+    std::uint64_t added = 0, removed = 0;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("> ")) ++added;
+      if (line.starts_with("< ")) ++removed;
+    }
+    const LineDiff d = line_diff(pairs[k].first, pairs[k].second);
+    EXPECT_EQ(d.lines_added, added);
+    EXPECT_EQ(d.lines_removed, removed);
+  }
 }
 
 TEST(DiffFileTexts, KeepsTwentyFourLinesAndMarksTheCut) {

@@ -1,11 +1,9 @@
 // Interrupted changes: their classification by what the files hold, the three resolutions, the
 // path check, leftover temporary files and the quarantine of unreadable journals; the commands
-// through the dispatcher.
+// through the dispatcher, and recovery of every journal the crash harness leaves.
 #include "backup/recovery.hpp"
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include "lib/paths.hpp"
 #include "persistence/saved_state.hpp"
 #include "persistence/transaction_lock.hpp"
+#include "support/lock_holder.hpp"
 #include "support/temp_home.hpp"
 #include "support/transaction_crash.hpp"
 
@@ -350,15 +349,7 @@ TEST_F(Recovery, QuarantineOfDamagedJournals) {
 class LockedOut : public Recovery, public testing::WithParamInterface<std::string> {};
 
 TEST_P(LockedOut, RefusedAfterTheLockWait) {
-  const fs::path lock = journal() / kTransactionLockFile;
-  fs::create_directories(journal());
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    ::execlp("flock", "flock", lock.c_str(), "sleep", "60", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  const std::string probe = "flock -n '" + lock.string() + "' true";
-  for (int i = 0; i < 300 && std::system(probe.c_str()) == 0; ++i) std::this_thread::sleep_for(10ms);
+  const test::FlockHolder holder(journal() / kTransactionLockFile);
   Json args = Json::object();
   if (GetParam() == "resolve_interrupted_transaction_cmd")
     args = {{"transactionId", lib::format_uuid(lib::new_uuid_v4())}, {"action", "abandon"}};
@@ -366,8 +357,6 @@ TEST_P(LockedOut, RefusedAfterTheLockWait) {
   const auto start = std::chrono::steady_clock::now();
   Json r = reply(GetParam(), args, false);
   const auto waited = std::chrono::steady_clock::now() - start;
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
   EXPECT_GE(waited, 9s);
   EXPECT_LT(waited, 20s);
   EXPECT_EQ(r["kind"], "validation_failed") << r.dump();
@@ -376,6 +365,89 @@ TEST_P(LockedOut, RefusedAfterTheLockWait) {
 INSTANTIATE_TEST_SUITE_P(Commands, LockedOut,
                          testing::Values("scan_interrupted_transactions_cmd", "resolve_interrupted_transaction_cmd",
                                          "quarantine_damaged_journal_cmd"));
+
+// The harness's kill loop, resolved the way the user would: scan, then the action its kind
+// allows, with the refused ones tried first.
+class RecoveryAfterKill : public test::crash::TransactionCrash,
+                          public testing::WithParamInterface<test::crash::KillPoint> {
+ protected:
+  void SetUp() override {
+    lib::ui_language_english.store(true);
+    TransactionCrash::SetUp();
+  }
+
+  void recover(TransactionJournal) override {
+    const fs::path journal = lib::journal_dir().value();
+    auto report = scan_interrupted_transactions(journal, home.home(), lib::snapshots_dir().value());
+    ASSERT_TRUE(report) << lib::describe_app_error(report.error());
+    ASSERT_TRUE(report->unreadable.empty()) << report->unreadable.front().reason;
+    ASSERT_EQ(report->candidates.size(), 1u);
+    const auto& c = report->candidates.front();
+    // The kind from the harness's own knowledge of old and new states.
+    std::size_t old_count = 0, new_count = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+      const auto now = state_now(targets[i].path);
+      // A target whose new state equals its old one counts as new (the desired check comes first).
+      if (now == targets[i].new_state) ++new_count;
+      else if (now == targets[i].old_state) ++old_count;
+    }
+    bool all_applied = true;
+    for (const auto& s : c.files) all_applied = all_applied && s.step == St::applied;
+    Kind expected = Kind::partial;
+    if (c.status == TransactionStatus::rollback_required) expected = Kind::rollback_interrupted;
+    else if (new_count == used) expected = all_applied ? Kind::complete : Kind::unconfirmed;
+    else if (old_count == used) expected = Kind::nothing_written;
+    EXPECT_EQ(c.kind, expected) << interrupted_kind_name(c.kind);
+    ++kinds[std::string(interrupted_kind_name(c.kind))];
+
+    const auto act = [&](Action action) {
+      return resolve_interrupted_transaction(c.transaction_id, action, journal, lib::snapshots_dir().value(), home.home());
+    };
+    if (c.kind == Kind::complete) {
+      EXPECT_EQ(act(Action::rollback).error().text(), kCompleteRefusal);
+      EXPECT_EQ(act(Action::finalize), ResolveOutcome::finalized);
+      EXPECT_TRUE(all_new());
+    } else {
+      if (c.kind != Kind::unconfirmed) {
+        EXPECT_EQ(act(Action::finalize).error().text(), kFinalizeRefusal);
+      }
+      auto rolled = act(Action::rollback);
+      ASSERT_TRUE(rolled) << lib::describe_app_error(rolled.error());
+      EXPECT_EQ(*rolled, ResolveOutcome::rolled_back);
+      EXPECT_TRUE(all_old()) << "every file is back at its snapshot bytes";
+    }
+    // The engine accepts the next change; the file is put back as recovery left it.
+    const auto settled = state_now(targets[0].path);
+    auto lock = acquire_transaction_lock(journal);
+    ASSERT_TRUE(lock);
+    auto safety = write_snapshot({targets[0].path}, lib::snapshots_dir().value(), std::nullopt, std::nullopt);
+    ASSERT_TRUE(safety);
+    auto next = run_journaled_transaction({{targets[0].path, regular("next\n")}}, *safety, journal);
+    EXPECT_TRUE(next) << lib::describe_app_error(next.error());
+    EXPECT_TRUE(write_saved_state({targets[0].path, settled}));
+  }
+
+  void TearDown() override {
+    lib::ui_language_english.store(false);
+    std::string seen;
+    for (const auto& [k, n] : kinds) seen += " " + k + "=" + std::to_string(n);
+    if (!seen.empty()) std::cout << "[ info ] kinds resolved:" << seen << "\n";
+  }
+
+  std::map<std::string, int> kinds;
+};
+
+TEST_P(RecoveryAfterKill, EveryJournalIsClassifiedAndResolved) {
+  const auto& k = GetParam();
+  write_plan(k.rollback ? 9 : targets.size(), k.rollback);
+  kill_at_each(k.call, k.shard, k.shards, !k.rollback);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDurableCall, RecoveryAfterKill, testing::ValuesIn(test::crash::kill_points()),
+                         [](const testing::TestParamInfo<test::crash::KillPoint>& info) {
+                           return std::string(info.param.rollback ? "Rollback_" : "Change_") + info.param.call + "_" +
+                                  std::to_string(info.param.shard);
+                         });
 
 }  // namespace
 }  // namespace zarnwick::backup

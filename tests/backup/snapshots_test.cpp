@@ -1,9 +1,5 @@
 // The snapshot listing, the restore preview of a snapshot and its restore, reached through the
 // dispatcher as the page calls them.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +11,8 @@
 #include "lib/commands/call.hpp"
 #include "lib/paths.hpp"
 #include "persistence/snapshot.hpp"
+#include "persistence/transaction_lock.hpp"
+#include "support/lock_holder.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::backup {
@@ -34,29 +32,6 @@ std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
   return s;
 }
-
-// A util-linux flock holding the transaction lock from another process.
-class LockHolder {
- public:
-  explicit LockHolder(const fs::path& journal_folder) {
-    fs::create_directories(journal_folder);
-    const std::string lock = (journal_folder / "transaction.lock").string();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execlp("flock", "flock", lock.c_str(), "sleep", "60", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    const std::string probe = "flock -n '" + lock + "' true";
-    for (int i = 0; i < 300 && std::system(probe.c_str()) == 0; ++i) std::this_thread::sleep_for(10ms);
-  }
-  ~LockHolder() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class SnapshotCommands : public lib::commands::test::CommandTest {
  protected:
@@ -180,7 +155,7 @@ TEST_F(SnapshotCommands, PreviewAcceptsEveryUuidFormAndWritesNothing) {
   const std::string hex = uuid_text(s.id);
   std::string digits = hex;
   std::erase(digits, '-');
-  for (const std::string id : {hex, upper(hex), digits, "{" + hex + "}", "urn:uuid:" + hex}) {
+  for (const std::string& id : std::vector<std::string>{hex, upper(hex), digits, "{" + hex + "}", "urn:uuid:" + hex}) {
     SCOPED_TRACE(id);
     Json reply = ok_reply("preview_restore_snapshot_cmd", {{"id", id}});
     EXPECT_EQ(reply["source_id"], id) << "the id as the page sent it";
@@ -195,7 +170,7 @@ TEST_F(SnapshotCommands, PreviewAcceptsEveryUuidFormAndWritesNothing) {
 }
 
 TEST_F(SnapshotCommands, NonUuidRefusedBeforeTheLockInBothLanguages) {
-  const LockHolder holder(journal());
+  const test::FlockHolder holder(journal() / persistence::kTransactionLockFile);
   for (const char* command : {"preview_restore_snapshot_cmd", "restore_snapshot_cmd"}) {
     SCOPED_TRACE(command);
     const auto start = std::chrono::steady_clock::now();
@@ -241,7 +216,7 @@ TEST_F(SnapshotCommands, RestoreTakesASafetySnapshotAndCanItselfBeRestored) {
 
 TEST_F(SnapshotCommands, RestoreRefusedWhileAnotherWindowHoldsTheLock) {
   const auto s = store({}, "x", march5);
-  const LockHolder holder(journal());
+  const test::FlockHolder holder(journal() / persistence::kTransactionLockFile);
   const auto start = std::chrono::steady_clock::now();
   Json error = error_reply("restore_snapshot_cmd", {{"id", uuid_text(s.id)}});
   const auto waited = std::chrono::steady_clock::now() - start;
