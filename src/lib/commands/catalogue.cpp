@@ -13,6 +13,8 @@
 #include "adapters/fastfetch/logos.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
+#include "backup/recovery.hpp"
+#include "backup/snapshots.hpp"
 #include "design/presets/commands.hpp"
 #include "foundation/commands.hpp"
 #include "images/background.hpp"
@@ -36,18 +38,8 @@ using Check = std::expected<void, std::string>;
 // ---- readers of the structured arguments -------------------------------------------------
 // An enumeration as a JSON value: its name as text, or an object with one member naming it.
 Check read_enum(const Json& v, std::initializer_list<std::string_view> variants) {
-  const std::string* name = nullptr;
-  if (v.is_string()) {
-    name = &v.get_ref<const std::string&>();
-  } else if (v.is_object()) {
-    if (v.size() != 1) return std::unexpected(json::invalid_value(v, "map with a single key"));
-    name = &v.begin().key();
-  } else {
-    return std::unexpected(json::invalid_type(v, "string or map"));
-  }
-  for (std::string_view variant : variants)
-    if (*name == variant) return {};
-  return std::unexpected(json::unknown_variant(*name, variants));
+  if (auto index = json::read_variant(v, variants); !index) return std::unexpected(index.error());
+  return {};
 }
 
 Check read_object(const Json& v, std::string_view expected) {
@@ -59,11 +51,11 @@ Check read_source_kind(const Json& v) { return read_enum(v, {"backup", "legacy",
 Check read_cleanup_mode(const Json& v) {
   return read_enum(v, {"keep_design", "restore_original", "remove_managed_only", "factory_reset"});
 }
-// Shape checks only; the owning subsystems replace these with their full readers.
 Check read_resolution_action(const Json& v) {
-  if (!v.is_string() && !v.is_object()) return std::unexpected(json::invalid_type(v, "string or map"));
+  if (auto action = backup::read_resolve_action(v); !action) return std::unexpected(action.error());
   return {};
 }
+// Shape checks only; the owning subsystems replace these with their full readers.
 Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
 Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveFastfetchArgs"); }
 Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
@@ -115,7 +107,7 @@ constexpr CommandSpec kRows[] = {
     {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), foundation::import_ascii_art_cmd},
     {"plan_package_installation", Inline, Plain, args(text_list("packages")), packages::plan_package_installation_cmd},
     {"plan_package_removal", Inline, Plain, args(text("name")), packages::plan_package_removal_cmd},
-    {"restore_snapshot_cmd", Inline, Cmd, args(text("id")), nullptr},
+    {"restore_snapshot_cmd", Inline, Cmd, args(text("id")), backup::restore_snapshot_cmd},
     {"set_backend_language", Inline, None, args(text("language")), set_backend_language},
     // ---- synchronous
     {"check_glyph_support_cmd", Sync, Cmd, args(text("family"), u32_list("codepoints")), system::check_glyph_support_cmd},
@@ -136,18 +128,18 @@ constexpr CommandSpec kRows[] = {
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_logos_cmd},
     {"list_fastfetch_presets_cmd", Sync, Cmd, args(), nullptr},
-    {"list_snapshots_cmd", Sync, Cmd, args(), nullptr},
+    {"list_snapshots_cmd", Sync, Cmd, args(), backup::list_snapshots_cmd},
     {"list_starship_presets_cmd", Sync, Cmd, args(), adapters::starship::list_starship_presets_cmd},
     {"plan_update_install_cmd", Sync, Cmd, args(text("version")), nullptr},
     {"preview_restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
-    {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), nullptr},
-    {"quarantine_damaged_journal_cmd", Sync, Cmd, args(text("path")), nullptr},
+    {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), backup::preview_restore_snapshot_cmd},
+    {"quarantine_damaged_journal_cmd", Sync, Cmd, args(text("path")), backup::quarantine_damaged_journal_cmd},
     {"read_ist_backup_file_cmd", Sync, Cmd, args(text("name")), nullptr},
-    {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), nullptr},
+    {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), backup::resolve_interrupted_transaction_cmd},
     {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), nullptr},
     {"restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
     {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", update::check_update_settings_arg)), update::save_update_settings_cmd},
-    {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), nullptr},
+    {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), backup::scan_interrupted_transactions_cmd},
     {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"suggest_distro_logo_cmd", Sync, None, args(), adapters::fastfetch::suggest_distro_logo_cmd},
     {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), nullptr},

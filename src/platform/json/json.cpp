@@ -664,6 +664,23 @@ Read<T> read_integer(const Json& v, std::string_view name) {
 
 }  // namespace
 
+Read<std::size_t> read_variant(const Json& v, std::span<const std::string_view> variants) {
+  const std::string* name = nullptr;
+  if (v.is_string()) {
+    name = &v.get_ref<const std::string&>();
+  } else if (v.is_object()) {
+    if (v.size() != 1) return std::unexpected(invalid_value(v, "map with a single key"));
+    name = &v.begin().key();
+  } else {
+    return std::unexpected(invalid_type(v, "string or map"));
+  }
+  for (std::size_t i = 0; i < variants.size(); ++i)
+    if (*name == variants[i]) return i;
+  return std::unexpected(unknown_variant(*name, variants));
+}
+Read<std::size_t> read_variant(const Json& v, std::initializer_list<std::string_view> variants) {
+  return read_variant(v, std::span<const std::string_view>(variants.begin(), variants.size()));
+}
 Read<bool> read_bool(const Json& v) {
   if (v.is_boolean()) return v.get<bool>();
   return std::unexpected(invalid_type(v, "a boolean"));

@@ -73,6 +73,10 @@ std::string invalid_length(std::size_t length, std::string_view expected);
 template <class T>
 using Read = std::expected<T, std::string>;
 
+// An enumeration: its name as text, or an object with one member naming it. The index of the
+// name in `variants`.
+Read<std::size_t> read_variant(const Json& v, std::span<const std::string_view> variants);
+Read<std::size_t> read_variant(const Json& v, std::initializer_list<std::string_view> variants);
 Read<bool> read_bool(const Json& v);
 Read<std::string> read_string(const Json& v);
 // Only JSON integers; out of range is "invalid value: integer `300`, expected u8"; a number

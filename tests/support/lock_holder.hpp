@@ -1,0 +1,41 @@
+#pragma once
+// util-linux flock holding a lock file from another process for the life of this object, as
+// another window of the program would.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace zarnwick::test {
+
+class FlockHolder {
+ public:
+  explicit FlockHolder(const std::filesystem::path& lock_file) {
+    std::filesystem::create_directories(lock_file.parent_path());
+    const std::string lock = lock_file.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execlp("flock", "flock", lock.c_str(), "sleep", "60", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::string probe = "flock -n '" + lock + "' true";
+    for (int i = 0; i < 300 && std::system(probe.c_str()) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~FlockHolder() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  FlockHolder(const FlockHolder&) = delete;
+  FlockHolder& operator=(const FlockHolder&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+}  // namespace zarnwick::test
