@@ -15,7 +15,7 @@
 #include "lib/commands/dispatch_internal.hpp"
 #include "lib/files.hpp"
 #include "lib/lang_guard.hpp"
-#include "support/ready_child.hpp"
+#include "support/crash_child.hpp"
 
 namespace zarnwick::images {
 namespace {
@@ -321,9 +321,12 @@ TEST_F(ImageCommandTest, StoreKilledAtRandomMomentsLeavesOnlyWholeFiles) {
   std::uniform_int_distribution<int> delay_us(0, 20000);
   const int rounds = 100;
   for (int round = 0; round < rounds; ++round) {
-    const auto child = zarnwick::test::start_ready_child(ZW_STORE_CHILD, {wallpapers().string(), std::to_string(round * 1000)});
-    ASSERT_TRUE(zarnwick::test::kill_when_ready(child, std::chrono::microseconds(delay_us(rng))))
-        << "child ended early or on its own in round " << round;
+    int ready = -1;
+    const pid_t child = zarnwick::test::start_reporting_child(
+        ZW_STORE_CHILD, {wallpapers().string(), std::to_string(round * 1000)}, ready);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(zarnwick::test::kill_when_under_way(child, ready, std::chrono::microseconds(delay_us(rng))))
+        << "round " << round;
   }
   std::size_t checked = 0;
   for (const auto& entry : fs::directory_iterator(wallpapers())) {

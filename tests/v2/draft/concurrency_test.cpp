@@ -14,7 +14,7 @@
 
 #include "design/store/draft.hpp"
 #include "lib/files.hpp"
-#include "support/ready_child.hpp"
+#include "support/crash_child.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::v2::draft {
@@ -86,9 +86,11 @@ TEST(DraftSaveCrash, KilledSaverLeavesWholeVersions) {
   std::uniform_int_distribution<int> delay_us(0, 20000);
   const int rounds = 200;
   for (int round = 0; round < rounds; ++round) {
-    const auto saver = test::start_ready_child(ZW_DRAFT_CHILD, {"alternate"});
-    ASSERT_TRUE(test::kill_when_ready(saver, std::chrono::microseconds(delay_us(rng))))
-        << "saver ended early or on its own in round " << round;
+    int ready = -1;
+    const pid_t saver = test::start_reporting_child(ZW_DRAFT_CHILD, {"alternate"}, ready);
+    ASSERT_GT(saver, 0);
+    ASSERT_TRUE(test::kill_when_under_way(saver, ready, std::chrono::microseconds(delay_us(rng))))
+        << "round " << round;
     for (const fs::path& f : files) {
       auto bytes = lib::read_file_capped(f, 1 << 24);
       ASSERT_TRUE(bytes) << f << " round " << round;
