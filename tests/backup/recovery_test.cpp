@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/lang_guard.hpp"
+
 #include "backup/engine.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/paths.hpp"
@@ -49,14 +51,7 @@ struct StepSpec {
 
 class Recovery : public lib::commands::test::CommandTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    lib::ui_language_english.store(true);
-  }
-  void TearDown() override {
-    lib::ui_language_english.store(false);
-    CommandTest::TearDown();
-  }
+  test::LanguageScope english_{true};
 
   fs::path journal() const { return lib::journal_dir().value(); }
   fs::path snapshots() const { return lib::snapshots_dir().value(); }

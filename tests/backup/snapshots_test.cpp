@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/lang_guard.hpp"
+
 #include "backup/snapshots.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/paths.hpp"
@@ -35,14 +37,7 @@ std::string upper(std::string s) {
 
 class SnapshotCommands : public lib::commands::test::CommandTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    lib::ui_language_english.store(true);
-  }
-  void TearDown() override {
-    lib::ui_language_english.store(false);
-    CommandTest::TearDown();
-  }
+  test::LanguageScope english_{true};
 
   fs::path folder() const { return lib::snapshots_dir().value(); }
   fs::path journal() const { return lib::journal_dir().value(); }
