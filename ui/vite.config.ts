@@ -7,19 +7,21 @@ import { defineConfig } from "vitest/config";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
-// The fonts' licence texts ship beside the fonts, taken from the installed packages.
-const fontLicences: Array<[string, string]> = [
+// Files copied into the bundle as they are: the fonts' licence texts, taken from the installed
+// packages, and the page's copy of the handbook, made from the one the program embeds.
+const copiedFiles: Array<[string, string]> = [
   ["node_modules/@fontsource-variable/inter/LICENSE", "licenses/Inter-OFL-1.1.txt"],
   ["node_modules/@fontsource-variable/jetbrains-mono/LICENSE", "licenses/JetBrainsMono-OFL-1.1.txt"],
+  ["../src/v2/manual/zarnwick-handbuch-de.html", "manual/zarnwick-handbuch-de.html"],
 ];
 
-function copyFontLicences(): Plugin {
+function copyFiles(): Plugin {
   return {
-    name: "zarnwick-font-licences",
+    name: "zarnwick-copied-files",
     apply: "build",
     writeBundle(options) {
       const out = options.dir ?? resolve(here, "dist");
-      for (const [from, to] of fontLicences) {
+      for (const [from, to] of copiedFiles) {
         const target = resolve(out, to);
         mkdirSync(dirname(target), { recursive: true });
         copyFileSync(resolve(here, from), target);
@@ -29,7 +31,7 @@ function copyFontLicences(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [react(), copyFontLicences()],
+  plugins: [react(), copyFiles()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

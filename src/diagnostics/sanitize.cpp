@@ -191,28 +191,30 @@ std::string redact_personal_data(std::string_view text) {
   return redact_secrets(s);
 }
 
-std::string tilde_path(const std::filesystem::path& path) {
-  const std::string text = lib::path_to_lossy_text(path);
-  if (auto home = lib::user_home_dir()) {
-    const auto parts = [](const std::filesystem::path& p) {
-      std::vector<std::string> out;
-      for (const auto& c : p) {
-        if (!c.empty()) out.push_back(c.native());
-      }
-      return out;
-    };
-    const auto h = parts(*home), t = parts(path);
-    if (!h.empty() && h.size() <= t.size() && std::equal(h.begin(), h.end(), t.begin())) {
-      if (h.size() == t.size()) return "~";
-      std::string rest;
-      for (std::size_t k = h.size(); k < t.size(); ++k) {
-        if (!rest.empty() && rest.back() != '/') rest.push_back('/');
-        rest += t[k];
-      }
-      return "~/" + lib::lossy_utf8(rest);
+std::optional<std::string> home_relative_text(const std::filesystem::path& path) {
+  auto home = lib::user_home_dir();
+  if (!home) return std::nullopt;
+  const auto parts = [](const std::filesystem::path& p) {
+    std::vector<std::string> out;
+    for (const auto& c : p) {
+      if (!c.empty()) out.push_back(c.native());
     }
+    return out;
+  };
+  const auto h = parts(*home), t = parts(path);
+  if (h.empty() || h.size() > t.size() || !std::equal(h.begin(), h.end(), t.begin())) return std::nullopt;
+  if (h.size() == t.size()) return "~";
+  std::string rest;
+  for (std::size_t k = h.size(); k < t.size(); ++k) {
+    if (!rest.empty() && rest.back() != '/') rest.push_back('/');
+    rest += t[k];
   }
-  return redact_personal_data(text);
+  return "~/" + lib::lossy_utf8(rest);
+}
+
+std::string tilde_path(const std::filesystem::path& path) {
+  if (auto below = home_relative_text(path)) return *below;
+  return redact_personal_data(lib::path_to_lossy_text(path));
 }
 
 std::optional<std::uint64_t> find_number_after(std::string_view message, std::string_view word) {

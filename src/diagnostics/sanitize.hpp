@@ -13,8 +13,10 @@ namespace zarnwick::diagnostics {
 // and the value after a secret-like key "[REDACTED]" (also a quoted value, up to its quote).
 std::string redact_personal_data(std::string_view text);
 
-// "~" or "~/rest" for a path under the home folder (component by component), else the path
-// through redact_personal_data.
+// "~" or "~/rest" for a path under the home folder (compared component by component); nothing
+// for any other path or without a home folder.
+std::optional<std::string> home_relative_text(const std::filesystem::path& path);
+// home_relative_text, else the path through redact_personal_data.
 std::string tilde_path(const std::filesystem::path& path);
 
 // "<kind> syntax error at line L, column C" (or German) from a parser message, which is only

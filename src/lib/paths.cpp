@@ -48,9 +48,9 @@ Result<fs::path> below_app_data(const char* name) {
   return *base / name;
 }
 
-// The download entry of user-dirs.dirs, read as xdg-user-dirs writes it: XDG_DOWNLOAD_DIR=
-// followed by a double-quoted "$HOME/..." or absolute path with backslash escapes.
-std::optional<fs::path> user_dirs_download(const std::optional<fs::path>& home) {
+// An entry of user-dirs.dirs, read as xdg-user-dirs writes it: KEY= followed by a double-quoted
+// "$HOME/..." or absolute path with backslash escapes.
+std::optional<fs::path> user_dirs_entry(std::string_view key, const std::optional<fs::path>& home) {
   auto config = user_config_dir();
   if (!config) return std::nullopt;
   auto text = read_file_capped(*config / "user-dirs.dirs", 1024 * 1024);
@@ -67,7 +67,7 @@ std::optional<fs::path> user_dirs_download(const std::optional<fs::path>& home) 
     std::string_view line = rest.substr(0, nl);
     rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
     const auto eq = line.find('=');
-    if (eq == std::string_view::npos || trim(line.substr(0, eq)) != "XDG_DOWNLOAD_DIR") continue;
+    if (eq == std::string_view::npos || trim(line.substr(0, eq)) != key) continue;
     std::string_view value = trim(line.substr(eq + 1));
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
     value = value.substr(1, value.size() - 2);
@@ -157,7 +157,7 @@ Result<fs::path> require_absolute_dir(const fs::path& dir) {
 Result<fs::path> downloads_dir() {
   const auto home = home_folder();
   fs::path dir;
-  if (auto entry = user_dirs_download(home)) {
+  if (auto entry = user_dirs_entry("XDG_DOWNLOAD_DIR", home)) {
     dir = *entry;
   } else if (home) {
     dir = *home / "Downloads";
@@ -177,6 +177,8 @@ Result<fs::path> downloads_dir() {
   if (ec) return Unexpected(AppError::from_error_code(ec));
   return dir;
 }
+
+std::optional<fs::path> user_pictures_dir() { return user_dirs_entry("XDG_PICTURES_DIR", home_folder()); }
 
 Result<fs::path> unique_file_path(const fs::path& folder, std::string_view stem, std::string_view extension,
                                   std::string_view bytes) {

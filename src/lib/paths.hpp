@@ -2,6 +2,7 @@
 // Every folder the program uses, derived afresh at each call from HOME and the XDG variables
 // (nothing is cached, so a changed variable takes effect at the next call).
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "lib/app_error.hpp"
@@ -36,6 +37,9 @@ Result<std::filesystem::path> require_absolute_dir(const std::filesystem::path& 
 
 // The XDG download folder (user-dirs.dirs), else home + "Downloads"; created when missing.
 Result<std::filesystem::path> downloads_dir();
+
+// The XDG pictures folder as user-dirs.dirs names it; nothing when it names none.
+std::optional<std::filesystem::path> user_pictures_dir();
 
 // Stores `bytes` as folder/stem.ext, or stem-2.ext, stem-3.ext ... (the first free name,
 // where any directory entry, also a dangling symbolic link, counts as taken) through

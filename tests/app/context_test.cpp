@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "app/context.hpp"
+#include "v2/manual/manual.hpp"
 
 namespace zarnwick::app {
 namespace {
@@ -65,6 +66,11 @@ TEST(EmbeddedPage, DocumentHasTheEmptyRootAndNoInlineScript) {
   auto licence = wv::lookup_asset(table, "/licenses/Inter-OFL-1.1.txt");
   ASSERT_TRUE(licence);
   EXPECT_NE(licence->find("SIL OPEN FONT LICENSE"), std::string::npos);
+  // The page's copy of the handbook is the one the program writes for the browser.
+  auto manual = wv::lookup_asset(table, "/manual/zarnwick-handbuch-de.html");
+  ASSERT_TRUE(manual);
+  EXPECT_EQ(*manual, v2::manual::manual_html());
+  EXPECT_EQ(table.script_hashes_of("/manual/zarnwick-handbuch-de.html").size(), 1u);
 #endif
 }
 

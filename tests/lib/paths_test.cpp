@@ -100,6 +100,20 @@ TEST(Paths, DownloadsDirComesFromUserDirsElseHomeAndIsCreated) {
   EXPECT_EQ(r.error().text(), "downloads folder is not an absolute path: relative-home/Downloads");
 }
 
+TEST(Paths, PicturesDirComesFromTheSameUserDirsReader) {
+  TempHome home;
+  const std::string h = home.home().string();
+  EXPECT_EQ(user_pictures_dir(), std::nullopt);
+  home.write(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+  EXPECT_EQ(user_pictures_dir(), std::nullopt);
+  home.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\\ 2\"\nXDG_DOWNLOAD_DIR=\"" + h + "/dl\"\n");
+  EXPECT_EQ(user_pictures_dir(), fs::path(h + "/Bilder 2"));
+  EXPECT_FALSE(fs::exists(h + "/Bilder 2"));  // looked up, not created
+  EXPECT_EQ(downloads_dir().value(), h + "/dl");
+  home.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
+  EXPECT_EQ(user_pictures_dir(), std::nullopt);
+}
+
 TEST(Paths, UniqueFilePathTakesTheFirstFreeName) {
   TempHome home;
   const fs::path dir = home.home() / "out";

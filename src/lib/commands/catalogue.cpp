@@ -16,6 +16,7 @@
 #include "backup/recovery.hpp"
 #include "backup/snapshots.hpp"
 #include "design/presets/commands.hpp"
+#include "diagnostics/service/report.hpp"
 #include "foundation/commands.hpp"
 #include "images/background.hpp"
 #include "images/image_file.hpp"
@@ -27,6 +28,8 @@
 #include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
 #include "v2/draft/colors.hpp"
+#include "v2/manual/manual.hpp"
+#include "v2/screenshot/screenshot.hpp"
 #include "v2/window_details/window_details.hpp"
 #include "update/commands.hpp"
 
@@ -113,7 +116,7 @@ constexpr CommandSpec kRows[] = {
     {"check_glyph_support_cmd", Sync, Cmd, args(text("family"), u32_list("codepoints")), system::check_glyph_support_cmd},
     {"detect_fastfetch_logo_override_cmd", Sync, Cmd, args(), nullptr},
     {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
-    {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), nullptr},
+    {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), diagnostics::service::export_diagnostics_to_file_cmd},
     {"export_ist_backup_cmd", Sync, Cmd, args(), nullptr},
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
     {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
@@ -148,7 +151,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_list_palette_presets", Sync, None, args(), design::presets::v2_list_palette_presets},
     {"v2_list_timeline_snapshots", Sync, Plain, args(), nullptr},
     {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), nullptr},
-    {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), nullptr},
+    {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), v2::manual::v2_open_manual},
     {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), nullptr},
     {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
@@ -213,7 +216,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), nullptr},
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
-    {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), nullptr},
+    {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
     {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), nullptr},
     {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), nullptr},
     {"v2_symbol_font", Async, None, args(), nullptr, JoinReply::ResolveNull},
