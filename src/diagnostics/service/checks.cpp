@@ -14,6 +14,7 @@
 #include "diagnostics/sanitize.hpp"
 #include "lib/paths.hpp"
 #include "lib/rfc3339.hpp"
+#include "lib/unicode.hpp"
 #include "lib/uuid.hpp"
 #include "lib/utf8.hpp"
 #include "persistence/snapshot.hpp"
@@ -65,16 +66,6 @@ bool same_path(const fs::path& a, const fs::path& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-std::string_view trim_ws(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n' ||
-                        s.front() == '\f' || s.front() == '\v'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n' ||
-                        s.back() == '\f' || s.back() == '\v'))
-    s.remove_suffix(1);
-  return s;
-}
-
 // Calls `f(line_number, trimmed_line)` for each line cut at its line feed, CR removed.
 template <class F>
 void for_each_trimmed_line(std::string_view text, F&& f) {
@@ -85,7 +76,7 @@ void for_each_trimmed_line(std::string_view text, F&& f) {
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!f(number, trim_ws(line))) return;
+    if (!f(number, lib::trim_unicode(line))) return;
   }
 }
 
@@ -108,7 +99,7 @@ std::optional<SyntaxKind> syntax_kind_of(const fs::path& path) {
 std::optional<std::string> probe_failure(const std::optional<proc::ProbeOutput>& run, std::string_view kind,
                                          std::string_view german, std::string_view english) {
   if (!run || run->success) return std::nullopt;
-  const std::string_view err = trim_ws(run->stderr_text);
+  const std::string_view err = lib::trim_unicode(run->stderr_text);
   if (!err.empty()) return describe_syntax_error(kind, err);
   return lang_text(german, english);
 }
@@ -453,7 +444,7 @@ FontDiagnostics font_diagnostics() {
   if (f.fontconfig_available && !lists.nerd_fonts.empty()) {
     const std::string& family = lists.nerd_fonts.front();
     if (system::check_font_family_length(family) && system::validate_glyph_codepoints(codepoints)) {
-      auto answers = system::query_glyph_support(codepoints, system::text::unicode_lower(trim_ws(family)));
+      auto answers = system::query_glyph_support(codepoints, system::text::unicode_lower(lib::trim_unicode(family)));
       if (answers) {
         for (std::size_t i = 0; i < available.size() && i < answers->size(); ++i) available[i] = (*answers)[i].supported;
       }
@@ -488,7 +479,7 @@ ManagedLayerEntry managed_layer_entry(const std::string& component, const Manage
       rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
       if (line.ends_with('\r')) line.remove_suffix(1);
       while (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-      found = trim_ws(line) == inc->hook_line;
+      found = lib::trim_unicode(line) == inc->hook_line;
     }
     if (!found) return not_included();
     if (path_exists(inc->managed_file))
