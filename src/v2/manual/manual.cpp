@@ -91,6 +91,7 @@ std::expected<std::string, std::string> open_manual(std::optional<std::string_vi
   proc::ChildCommand child;
   child.program = proc::find_executable("xdg-open").value_or("xdg-open");
   child.args = {manual_open_argument(file, accepted_anchor(anchor))};
+  child.new_process_group = true;  // detached from the window, like every opener
   proc::sanitize_child_env(child);
   auto started = proc::spawn_child(child);
   if (!started) {

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "diagnostics/image_data_url.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
+#include "support/crash_child.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::v2::screenshot {
@@ -201,6 +204,32 @@ TEST_F(ScreenshotTest, WriteFailureNamesTheCause) {
   ASSERT_TRUE(reply.contains("rejected")) << reply;
   EXPECT_THAT(reply["rejected"].get<std::string>(),
               ::testing::StartsWith("The screenshot could not be saved: I/O error: "));
+}
+
+// A saver killed at random moments leaves every screenshot name holding the whole picture.
+TEST(ScreenshotCrash, KilledSaverLeavesWholeFilesOnly) {
+  zarnwick::test::TempHome home;
+  home.set_env("TZ", "UTC");
+  std::string png = kSignature;
+  for (int i = 0; png.size() < 1024 * 1024; ++i) png += std::to_string(i);
+  const fs::path encoded = home.root() / "png.b64";
+  std::ofstream(encoded, std::ios::binary) << base64(png);
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<int> delay_us(0, 20000);
+  const fs::path folder = home.home() / "Screenshots";
+  for (int round = 0; round < 25; ++round) {
+    int ready = -1;
+    const pid_t pid = zarnwick::test::start_reporting_child(ZW_SCREENSHOT_CHILD, {encoded.string()}, ready);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(zarnwick::test::kill_when_under_way(pid, ready, std::chrono::microseconds(delay_us(rng))))
+        << "round " << round;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(".zarnwick-tmp-")) continue;  // a killed writer's temporary file
+      ASSERT_TRUE(name.starts_with("zarnwick-crash-")) << name;
+      ASSERT_EQ(zarnwick::test::read_file(e.path()), png) << name << " after round " << round;
+    }
+  }
 }
 
 }  // namespace
