@@ -256,6 +256,24 @@ TEST_F(DiagnosticFiles, FishDecidesWhenItRuns) {
             "Unbalanced Fish blocks: missing 1 'end' statement(s)");
 }
 
+// fish's own function files: fish accepts every one, although the line scan alone would refuse
+// those with one-line blocks.
+TEST_F(DiagnosticFiles, FishOwnFunctionFilesAreValid) {
+  if (!system::process::find_executable("fish")) GTEST_SKIP() << "needs fish";
+  const fs::path folder = zarnwick::test::installed_sample("/usr/share/fish/functions/ls.fish", "fish-common").parent_path();
+  int files = 0, scan_alone_refuses = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().extension() != ".fish") continue;
+    ++files;
+    const auto entry = check_config_target({"fish", e.path(), SyntaxKind::Fish});
+    EXPECT_TRUE(entry.valid_syntax) << e.path() << ": " << entry.syntax_error.value_or("");
+    scan_alone_refuses += fish_balance_error(zarnwick::test::read_file(e.path())).has_value();
+  }
+  EXPECT_GT(files, 100);
+  EXPECT_GT(scan_alone_refuses, 0);
+  std::cout << "[ info ] " << files << " files, " << scan_alone_refuses << " refused by the line scan alone\n";
+}
+
 TEST_F(DiagnosticFiles, WritableFollowsTheNearestExistingFolder) {
   EXPECT_TRUE(is_path_writable(home_.home() / "a/b/c.toml"));
   EXPECT_FALSE(is_path_writable(fs::path(std::string("/tmp/x\0y", 8))));
