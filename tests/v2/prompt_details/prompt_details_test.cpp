@@ -7,6 +7,7 @@
 #include "lib/lang_guard.hpp"
 #include "system/process/process.hpp"
 #include "v2/draft/draft_support.hpp"
+#include "v2/mod/layout_support.hpp"
 #include "v2/mod/live_prompt.hpp"
 #include "v2/mod/markers.hpp"
 
@@ -24,24 +25,13 @@ using v2::test::DraftCommandTest;
 
 constexpr const char* kCommand = "v2_save_draft_prompt_details";
 
-LayoutItem item(std::string module) {
-  LayoutItem i;
-  i.module = std::move(module);
-  return i;
-}
+using layout_test::item;
+using layout_test::modules;
+
 LayoutItem native(std::string module) {
   LayoutItem i = item(std::move(module));
   i.keep_native = true;
   return i;
-}
-// The modules of each line, "|" between lines.
-std::string modules(const StarshipLayout& l) {
-  std::string out;
-  for (std::size_t i = 0; i < l.lines.size(); ++i) {
-    if (i) out += " | ";
-    for (std::size_t j = 0; j < l.lines[i].size(); ++j) out += (j ? " " : "") + l.lines[i][j].module;
-  }
-  return out;
 }
 
 // The page always sends the first four keys, each possibly null.
