@@ -248,6 +248,37 @@ void summarize_sysinfo(const design::document::DesignModel& d, DesignSummary& s)
     s.ff_extras = std::move(extras);
 }
 
+// The colour most lines share (only when every line has an RGB one; the earliest wins a tie)
+// and, per module, the RGB colours that differ from it.
+void common_line_colour(const std::vector<const FetchItem*>& lines,
+                        std::optional<ColorRef> FetchItem::*member, std::optional<std::string>& common,
+                        std::optional<TextMap>& exceptions) {
+  std::vector<std::optional<std::string>> texts;
+  for (const FetchItem* item : lines) texts.push_back(rgb_hex(item->*member));
+  const bool all_rgb =
+      !texts.empty() && std::all_of(texts.begin(), texts.end(), [](const auto& t) { return t; });
+  if (all_rgb) {
+    std::size_t best = 0, best_count = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string key = system::text::ascii_lower(*texts[i]);
+      const auto n = static_cast<std::size_t>(std::count_if(
+          texts.begin(), texts.end(), [&](const auto& t) { return system::text::ascii_lower(*t) == key; }));
+      if (n > best_count) {
+        best = i;
+        best_count = n;
+      }
+    }
+    common = texts[best];
+  }
+  TextMap out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!texts[i]) continue;
+    if (common && system::text::ascii_lower(*texts[i]) == system::text::ascii_lower(*common)) continue;
+    out[lines[i]->module] = *texts[i];
+  }
+  if (!out.empty()) exceptions = std::move(out);
+}
+
 template <class T>
 Json opt(const std::optional<T>& v) {
   return v ? Json(*v) : Json(nullptr);
@@ -350,6 +381,61 @@ DesignSummary summarize_design(const design::document::DesignModel& design) {
   summarize_prompt(design, s);
   summarize_logo(design, s);
   summarize_sysinfo(design, s);
+  return s;
+}
+
+DesignSummary summarize_live_fetch_layout(const FetchLayout& layout) {
+  DesignSummary s;
+  const auto& logo = layout.logo;
+  if (std::holds_alternative<FetchLogoKeep>(logo)) {
+    s.logo_small = false;
+  } else if (std::holds_alternative<FetchLogoNone>(logo)) {
+    s.show_logo = false;
+  } else {
+    s.show_logo = true;
+    if (const auto* builtin = std::get_if<FetchLogoBuiltin>(&logo)) {
+      s.logo_style = "minimal";
+      s.logo_small = ends_with_lower(builtin->name, "_small");
+      s.logo_distro = distro_logo_base_name(builtin->name);
+    } else if (const auto* custom = std::get_if<FetchLogoCustom>(&logo)) {
+      s.logo_style = "custom";
+      s.logo_text = join_lines(custom->lines);
+      s.logo_color = rgb_hex(custom->color);
+      s.logo_gradient_to = rgb_hex(custom->gradient_to);
+    } else if (const auto* image = std::get_if<FetchLogoImage>(&logo)) {
+      s.logo_style = "image";
+      s.logo_type = image->logo_type;
+      s.logo_width = image->width;
+    } else {
+      s.logo_style = "spin";
+    }
+  }
+
+  const std::size_t count = layout.items.size();
+  s.show_sysinfo = count > 0;
+  // The three size classes are identifiers, the same in both languages.
+  if (count > 0) s.sysinfo_style = count < 5 ? "kompakt" : count >= 10 ? "ausführlich" : "standard";
+  if (auto ids = visible_fetch_module_ids(layout.items); !ids.empty()) s.sysinfo_modules = std::move(ids);
+
+  std::vector<const FetchItem*> lines;
+  for (const FetchItem& item : layout.items)
+    if (item.module != "break" && !item.keep_native) lines.push_back(&item);
+  common_line_colour(lines, &FetchItem::key_color, s.sysinfo_color, s.item_key_colors);
+  common_line_colour(lines, &FetchItem::value_color, s.sysinfo_value_color, s.item_value_colors);
+
+  s.item_labels = collect_item_labels(layout);
+  s.layout_item_icons = collect_item_icons(layout.items);
+  s.show_sysinfo_icons = std::any_of(layout.items.begin(), layout.items.end(),
+                                     [](const FetchItem& item) { return item.icon.has_value(); });
+  s.sysinfo_separator = layout.separator;
+  s.tree_prefixes = layout.tree_prefixes;
+  s.align_values = layout.align_values;
+  s.align_gap = layout.align_gap;
+  s.show_temps = layout.show_temps;
+  s.bar_traffic_light = layout.bar_traffic_light;
+  if (layout.default_bar) s.bar_mode = std::string(enum_name(*layout.default_bar));
+  s.bar_style = summarize_bar_style(layout.bar_style);
+  s.ff_extras = fetch_extras_view(layout);
   return s;
 }
 

@@ -202,6 +202,11 @@ struct DesignSummary {
 // Reads the design and its markers; cannot fail (a marker of the wrong type counts as absent).
 DesignSummary summarize_design(const design::document::DesignModel& design);
 
+// The live side of the system-information zone from a layout imported from the user's fastfetch
+// configuration, in DesignSummary form: only the logo and system-information fields the live
+// view compares are set, taken from the layout alone (a live configuration has no markers).
+DesignSummary summarize_live_fetch_layout(const FetchLayout& imported);
+
 // Every field by its name in declaration order, unset ones null; maps in key order.
 platform::json::Json to_json(const DesignSummary& summary);
 

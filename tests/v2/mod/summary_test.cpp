@@ -563,6 +563,155 @@ TEST(SummarizeDesign, WindowAndPromptFields) {
   });
 }
 
+// The live side, projected from an imported layout alone.
+class LiveFetchLayout : public testing::Test {
+ protected:
+  static FetchItem coloured(std::string module, std::optional<ColorRgb> key,
+                            std::optional<ColorRgb> value = {}) {
+    FetchItem i = item(std::move(module));
+    if (key) i.key_color = design::model::ColorRef{*key};
+    if (value) i.value_color = design::model::ColorRef{*value};
+    return i;
+  }
+  static Json live(const FetchLayout& layout) { return to_json(summarize_live_fetch_layout(layout)); }
+  static constexpr ColorRgb kRed{0xff, 0, 0}, kBlue{0, 0, 0xff};
+};
+
+TEST_F(LiveFetchLayout, SizeClassesByItemCount) {
+  const std::pair<std::size_t, Json> classes[] = {{0, nullptr},       {1, "kompakt"},  {4, "kompakt"},
+                                                  {5, "standard"},    {9, "standard"}, {10, "ausführlich"},
+                                                  {30, "ausführlich"}};
+  for (const auto& [count, style] : classes) {
+    FetchLayout l;
+    for (std::size_t i = 0; i < count; ++i) l.items.push_back(item(i % 2 ? "break" : "os"));
+    const Json s = live(l);
+    EXPECT_EQ(s["sysinfo_style"], style) << count;
+    EXPECT_EQ(s["show_sysinfo"], count > 0) << count;
+  }
+}
+
+TEST_F(LiveFetchLayout, CommonColoursAndPerLineExceptions) {
+  FetchItem native = coloured("gpu", kBlue, kBlue);
+  native.keep_native = true;
+  FetchItem breaker = coloured("break", std::nullopt);
+  FetchItem named = item("swap");
+  named.key_color = design::model::ColorRef{design::model::NativeColor{"blue"}};
+  struct Case {
+    std::string name;
+    std::vector<FetchItem> items;
+    Json key, key_exceptions, value, value_exceptions;
+  };
+  const std::vector<Case> cases = {
+      {"a tie goes to the earliest line",
+       {coloured("os", kRed), coloured("cpu", kBlue), coloured("memory", kBlue), coloured("disk", kRed)},
+       "#ff0000",
+       {{"cpu", "#0000ff"}, {"memory", "#0000ff"}},
+       nullptr,
+       nullptr},
+      {"the most frequent colour",
+       {coloured("os", kRed, kBlue), coloured("cpu", kBlue, kBlue), coloured("memory", kBlue, kBlue)},
+       "#0000ff",
+       {{"os", "#ff0000"}},
+       "#0000ff",
+       nullptr},
+      {"break and native lines do not count",
+       {coloured("os", kRed), breaker, native, coloured("cpu", kRed)},
+       "#ff0000",
+       nullptr,
+       nullptr,
+       nullptr},
+      {"a line without an RGB colour leaves no common colour",
+       {coloured("os", kRed), named, coloured("cpu", kBlue), coloured("os", kBlue)},
+       nullptr,
+       {{"cpu", "#0000ff"}, {"os", "#0000ff"}},
+       nullptr,
+       nullptr},
+      {"no lines", {breaker, native}, nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FetchLayout l;
+    l.items = c.items;
+    const Json s = live(l);
+    EXPECT_EQ(s["sysinfo_color"], c.key);
+    EXPECT_EQ(s["item_key_colors"], c.key_exceptions);
+    EXPECT_EQ(s["sysinfo_value_color"], c.value);
+    EXPECT_EQ(s["item_value_colors"], c.value_exceptions);
+  }
+}
+
+TEST_F(LiveFetchLayout, LogoKinds) {
+  FetchLogoCustom custom;
+  custom.lines = {" /\\ ", "/__\\"};
+  custom.color = design::model::ColorRef{kRed};
+  custom.gradient_to = design::model::ColorRef{design::model::NativeColor{"blue"}};
+  struct Case {
+    design::sysinfo::FetchLogo logo;
+    Json expected;
+  };
+  const Case cases[] = {
+      {FetchLogoKeep{}, {{"show_logo", nullptr}, {"logo_small", false}, {"logo_style", nullptr}}},
+      {FetchLogoNone{}, {{"show_logo", false}, {"logo_small", nullptr}, {"logo_style", nullptr}}},
+      {FetchLogoBuiltin{"Arch_small"},
+       {{"show_logo", true}, {"logo_style", "minimal"}, {"logo_small", true}, {"logo_distro", "Arch"}}},
+      {FetchLogoBuiltin{"debian"}, {{"logo_small", false}, {"logo_distro", "debian"}}},
+      {custom,
+       {{"show_logo", true},
+        {"logo_style", "custom"},
+        {"logo_text", " /\\ \n/__\\"},
+        {"logo_color", "#ff0000"},
+        {"logo_gradient_to", nullptr},
+        {"logo_small", nullptr}}},
+      {FetchLogoImage{"/home/u/logo.png", 30, "sixel"},
+       {{"logo_style", "image"}, {"logo_type", "sixel"}, {"logo_width", 30}, {"logo_small", nullptr}}},
+      {FetchLogoSpin{2, std::nullopt, std::nullopt},
+       {{"logo_style", "spin"},
+        {"show_logo", true},
+        {"ff_extras", {{"logo_spin", true}, {"logo_spin_speed", 2}}}}},
+  };
+  for (const Case& c : cases) {
+    FetchLayout l;
+    l.logo = c.logo;
+    const Json s = live(l);
+    for (const auto& [key, value] : c.expected.items()) EXPECT_EQ(s[key], value) << key << " of " << s.dump();
+  }
+}
+
+TEST_F(LiveFetchLayout, LabelsIconsFlagsAndExtras) {
+  FetchLayout l;
+  FetchItem os = labelled("os", "System");
+  os.icon = "";
+  FetchItem breaker = labelled("break", "gap");
+  breaker.icon = "B";
+  l.items = {os, breaker, labelled("cpu", "CPU")};
+  l.separator = ": ";
+  l.default_bar = design::sysinfo::BarMode::Number;
+  l.key_language = "de";
+  const Json s = live(l);
+  EXPECT_EQ(s["item_labels"], Json({{"cpu", "CPU"}, {"os", "System"}}));
+  EXPECT_EQ(s["layout_item_icons"], Json({{"os", ""}}));
+  EXPECT_EQ(s["show_sysinfo_icons"], true) << "a break item's icon counts as well";
+  EXPECT_EQ(s["sysinfo_separator"], ": ");
+  EXPECT_EQ(s["bar_mode"], "number");
+  EXPECT_EQ(s["ff_extras"], Json({{"key_language", "de"}}));
+  // Flags as they are, never unset; the gap even when 0.
+  EXPECT_EQ(s["tree_prefixes"], false);
+  EXPECT_EQ(s["align_values"], false);
+  EXPECT_EQ(s["align_gap"], 0);
+  EXPECT_EQ(s["show_temps"], false);
+  EXPECT_EQ(s["bar_traffic_light"], false);
+  EXPECT_EQ(s["sysinfo_modules"], Json({"os", "break", "cpu"})) << "break is a known module";
+  // Fields of the other zones stay unset.
+  EXPECT_EQ(s["segments"], nullptr);
+  EXPECT_EQ(s["bg"], nullptr);
+  FetchLayout bare;
+  const Json b = live(bare);
+  EXPECT_EQ(b["show_sysinfo_icons"], false);
+  EXPECT_EQ(b["ff_extras"], Json::object());
+  EXPECT_EQ(b["item_labels"], nullptr);
+  EXPECT_EQ(b["layout_item_icons"], Json::object());
+}
+
 TEST(PromptDetailsView, LinesAndSymbols) {
   StarshipLayout l;
   LayoutItem dir, second_dir, os;
