@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design/validation/issue.hpp"
 #include "design/validation/text_checks.hpp"
 #include "lib/app_error.hpp"
 #include "lib/unicode.hpp"
@@ -16,11 +17,7 @@ namespace {
 
 using design::validation::char_count;
 using design::validation::is_single_line_text;
-
-std::string format_message(std::string_view german, std::string_view english, auto&&... values) {
-  return fmt::format(fmt::runtime(lib::lang_text(german, english)),
-                     std::forward<decltype(values)>(values)...);
-}
+using design::validation::localized;
 
 }  // namespace
 
@@ -35,9 +32,9 @@ Checked<std::string> validate_short_text(std::string_view text, std::size_t max_
                                          std::string_view label) {
   const std::string_view trimmed = lib::trim_unicode(text);
   if (!is_single_line_text(trimmed) || char_count(trimmed) > max_chars)
-    return std::unexpected(format_message("Ungültiger {} (1 bis {} Zeichen, keine Steuerzeichen)",
-                                          "Invalid {} (1 to {} characters, no control characters)", label,
-                                          max_chars));
+    return std::unexpected(localized("Ungültiger {} (1 bis {} Zeichen, keine Steuerzeichen)",
+                                     "Invalid {} (1 to {} characters, no control characters)", label,
+                                     max_chars));
   return std::string(trimmed);
 }
 
@@ -49,14 +46,13 @@ Checked<FontAndCursor> validate_font_and_cursor(const std::optional<std::string>
     const std::string_view trimmed = lib::trim_unicode(*family);
     // is_valid_font_family also refuses the empty text and every control character.
     if (char_count(trimmed) > kMaxFontFamilyChars || !design::validation::is_valid_font_family(trimmed))
-      return std::unexpected(
-          format_message("Ungültiger Schriftname „{}“", "Invalid font name '{}'", trimmed));
+      return std::unexpected(localized("Ungültiger Schriftname „{}“", "Invalid font name '{}'", trimmed));
     out.family = std::string(trimmed);
   }
   if (size && (!std::isfinite(*size) || *size < kMinFontSize || *size > kMaxFontSize))
-    return std::unexpected(format_message("Ungültige Schriftgröße {} (erlaubt {}–{})",
-                                          "Invalid font size {} (allowed {}–{})", short_decimal(*size),
-                                          short_decimal(kMinFontSize), short_decimal(kMaxFontSize)));
+    return std::unexpected(localized("Ungültige Schriftgröße {} (erlaubt {}–{})",
+                                     "Invalid font size {} (allowed {}–{})", short_decimal(*size),
+                                     short_decimal(kMinFontSize), short_decimal(kMaxFontSize)));
   if (shape) {
     using design::model::CursorShape;
     if (*shape == "block")
@@ -66,8 +62,8 @@ Checked<FontAndCursor> validate_font_and_cursor(const std::optional<std::string>
     else if (*shape == "underline")
       out.shape = CursorShape::Underline;
     else
-      return std::unexpected(format_message("Ungültige Cursor-Form „{}“ (block, beam oder underline)",
-                                            "Invalid cursor shape '{}' (block, beam or underline)", *shape));
+      return std::unexpected(localized("Ungültige Cursor-Form „{}“ (block, beam oder underline)",
+                                       "Invalid cursor shape '{}' (block, beam or underline)", *shape));
   }
   return out;
 }
@@ -80,11 +76,10 @@ Checked<std::vector<std::string>> validate_prompt_blocks(const std::vector<std::
   for (const std::string& id : block_ids) {
     auto module = mod::prompt_module_for_block(id);
     if (!module)
-      return std::unexpected(
-          format_message("Unbekanntes Prompt-Segment „{}“", "Unknown prompt block '{}'", id));
+      return std::unexpected(localized("Unbekanntes Prompt-Segment „{}“", "Unknown prompt block '{}'", id));
     if (std::find(modules.begin(), modules.end(), *module) != modules.end())
       return std::unexpected(
-          format_message("Prompt-Segment „{}“ ist doppelt", "Prompt block '{}' appears twice", id));
+          localized("Prompt-Segment „{}“ ist doppelt", "Prompt block '{}' appears twice", id));
     modules.emplace_back(*module);
   }
   return modules;

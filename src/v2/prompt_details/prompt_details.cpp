@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "design/validation/issue.hpp"
 #include "design/validation/layout.hpp"
 #include "design/validation/text_checks.hpp"
 #include "lib/app_error.hpp"
@@ -20,22 +21,18 @@ namespace json = platform::json;
 using design::model::LayoutItem;
 using design::model::ModuleVisibility;
 using design::model::StarshipLayout;
+using design::validation::localized;
 using draft::Checked;
 using draft::DesignModel;
 
-template <class... T>
-std::string message(std::string_view german, std::string_view english, T&&... values) {
-  return fmt::format(fmt::runtime(lib::lang_text(german, english)), std::forward<T>(values)...);
-}
-
-// Texts that stay German whatever the language: the page matches on them.
+// These refusals are German whatever the language setting.
 template <class... T>
 std::string german_only(std::string_view german, T&&... values) {
   return fmt::format(fmt::runtime(german), std::forward<T>(values)...);
 }
 
 std::string not_in_prompt(std::string_view name) {
-  return message("Baustein „{}“ ist nicht im Prompt.", "Block '{}' is not in the prompt.", name);
+  return localized("Baustein „{}“ ist nicht im Prompt.", "Block '{}' is not in the prompt.", name);
 }
 
 LayoutItem* first_item_of(StarshipLayout& layout, std::string_view module) {
@@ -108,8 +105,8 @@ Checked<void> change_layout(DesignModel& d, StarshipLayout& layout, const Prompt
       const std::string_view symbol = lib::trim_unicode(value);
       if (!symbol.empty() && !design::validation::is_valid_prompt_symbol(symbol))
         return std::unexpected(
-            message("Dieses Symbol kann für „{}“ nicht verwendet werden (keine $ [ ] ( ) \\ \" ' `).",
-                    "This symbol cannot be used for '{}' (no $ [ ] ( ) \\ \" ' `).", block));
+            localized("Dieses Symbol kann für „{}“ nicht verwendet werden (keine $ [ ] ( ) \\ \" ' `).",
+                      "This symbol cannot be used for '{}' (no $ [ ] ( ) \\ \" ' `).", block));
       LayoutItem* item = first_item_of(layout, *module);
       if (item == nullptr) return std::unexpected(not_in_prompt(block));
       if (symbol.empty())
@@ -125,7 +122,7 @@ Checked<void> change_layout(DesignModel& d, StarshipLayout& layout, const Prompt
       const auto kind = design::model::prompt_module_visibility_defaults(rule.module).kind;
       if (kind == ModuleVisibility::Kind::None)
         return std::unexpected(
-            message("Für „{}“ gibt es keine Regel.", "There is no rule for '{}'.", rule.module));
+            localized("Für „{}“ gibt es keine Regel.", "There is no rule for '{}'.", rule.module));
       LayoutItem* item = first_item_of(layout, rule.module);
       if (item == nullptr) return std::unexpected(not_in_prompt(rule.module));
       if (kind == ModuleVisibility::Kind::DurationThreshold) {
