@@ -6,6 +6,7 @@
 
 #include "apply/requests.hpp"
 #include "lib/unicode.hpp"
+#include "v2/mod/markers.hpp"
 #include "v2/view/view.hpp"
 
 namespace zarnwick::apply {
@@ -17,7 +18,7 @@ using adapters::capabilities::ascii_equal_folded;
 using lib::AppError;
 
 std::optional<std::string> draft_target_terminal(const design::document::DesignModel& draft) {
-  auto it = draft.extra.find("v2_target_terminal");
+  auto it = draft.extra.find(std::string(v2::mod::markers::kTargetTerminal));
   if (it == draft.extra.end() || !it->second.is_string()) return std::nullopt;
   const std::string trimmed(lib::trim_unicode(it->second.get_ref<const std::string&>()));
   if (trimmed.empty()) return std::nullopt;
@@ -79,8 +80,7 @@ lib::Result<void> plan_terminal_overrides(const adapters::AdapterRegistry& regis
   const auto target = draft_target_terminal(draft);
   if (!target) return {};
   std::vector<PlannedFile> files;
-  auto apply_all = draft.extra.find("v2_apply_all");
-  if (apply_all != draft.extra.end() && apply_all->second.is_boolean() && apply_all->second.get<bool>()) {
+  if (v2::mod::markers::flag(draft.extra, v2::mod::markers::kApplyAll)) {
     auto folder = adapters::terminal_overrides_dir();
     if (!folder) return std::unexpected(folder.error());
     if (!lstat_kind(*folder, S_IFDIR)) return {};

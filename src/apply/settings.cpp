@@ -107,7 +107,7 @@ TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::s
 
   const bool image_supported = animation::has_capability(caps, "window.background_image");
   if (!g.background_image) {
-    if (v2::draft::marker_is_true(design, "v2_background_image_cleared") && image_supported)
+    if (v2::draft::marker_is_true(design, v2::mod::markers::kBackgroundImageCleared) && image_supported)
       request.background_image.reset();
   } else if (g.background_image->path) {
     if (require_capability(caps, "window.background_image", "background_image", false, notes))
@@ -143,7 +143,7 @@ TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::s
     request.background_opacity = transparency.opacity;
 
   if (terminal_id == "konsole") {
-    const bool set_default = v2::draft::marker_is_true(design, "v2_konsole_set_default_profile");
+    const bool set_default = v2::draft::marker_is_true(design, v2::mod::markers::kKonsoleSetDefaultProfile);
     request.extra["konsole_set_default_profile"] = set_default;
     if (!set_default)
       notes.push_back(ComponentNote{"konsole.profile",

@@ -11,11 +11,12 @@
 #include "design/document/document.hpp"
 #include "images/image_file.hpp"
 #include "lib/commands/handler.hpp"
+#include "v2/mod/markers.hpp"
 
 namespace zarnwick::images {
 
 // Draft marker: the user removed the background image on purpose.
-inline constexpr std::string_view kBackgroundImageClearedKey = "v2_background_image_cleared";
+inline constexpr std::string_view kBackgroundImageClearedKey = v2::mod::markers::kBackgroundImageCleared;
 
 // The data folder's "wallpapers"; the error as its English display text.
 std::expected<std::filesystem::path, std::string> wallpapers_dir();

@@ -30,6 +30,7 @@
 #include "v2/draft/colors.hpp"
 #include "v2/manual/manual.hpp"
 #include "v2/screenshot/screenshot.hpp"
+#include "v2/prompt_details/prompt_details.hpp"
 #include "v2/window_details/window_details.hpp"
 #include "update/commands.hpp"
 
@@ -64,9 +65,7 @@ Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveF
 Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
 Check read_animation_change(const Json& v) { return read_object(v, "struct V2AnimationChange"); }
 Check read_prompt_rules(const Json& v) {
-  if (!v.is_array()) return std::unexpected(json::invalid_type(v, "a sequence"));
-  for (const Json& rule : v)
-    if (auto r = read_object(rule, "struct PromptRule"); !r) return r;
+  if (auto rules = v2::prompt_details::read_prompt_rules(v); !rules) return std::unexpected(rules.error());
   return {};
 }
 
@@ -162,7 +161,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), nullptr},
     {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), nullptr},
     {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), nullptr},
-    {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), nullptr},
+    {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), v2::prompt_details::v2_save_draft_prompt_details},
     {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), nullptr},
     {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), nullptr},
     {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},

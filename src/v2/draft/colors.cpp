@@ -8,6 +8,7 @@
 #include "lib/app_error.hpp"
 #include "lib/text_safety.hpp"
 #include "lib/unicode.hpp"
+#include "v2/mod/prompt_blocks.hpp"
 
 namespace zarnwick::v2::draft {
 namespace {
@@ -131,9 +132,23 @@ void apply_accent_to_segments(design::model::StarshipLayout& layout, const Seman
     }
 }
 
+std::optional<std::string> prompt_symbol_color(const DesignModel& design) {
+  if (!design.global.prompt.layout) return std::nullopt;
+  design::model::StarshipLayout layout = *design.global.prompt.layout;
+  apply_accent_to_segments(layout, design.global.palette);
+  for (const auto& line : layout.lines)
+    for (const design::model::LayoutItem& item : line) {
+      if (item.module != mod::kCharacterModule || item.keep_native) continue;
+      if (!item.fg) return std::nullopt;
+      if (const auto* rgb = std::get_if<ColorRgb>(&*item.fg)) return design::model::format_hex(*rgb);
+      return design::model::format_hex(
+          resolve_palette_role(design.global.palette, std::get<PaletteRole>(*item.fg)));
+    }
+  return std::nullopt;
+}
+
 bool marker_is_true(const DesignModel& draft, std::string_view key) {
-  auto it = draft.extra.find(std::string(key));
-  return it != draft.extra.end() && it->second.is_boolean() && it->second.get<bool>();
+  return mod::markers::flag(draft.extra, key);
 }
 
 void derive_ansi_for_background(DesignModel& draft, ColorRgb background) {

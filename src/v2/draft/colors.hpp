@@ -11,6 +11,7 @@
 #include "design/model/prompt.hpp"
 #include "lib/commands/handler.hpp"
 #include "v2/draft/edit.hpp"
+#include "v2/mod/markers.hpp"
 
 namespace zarnwick::v2::draft {
 
@@ -19,8 +20,8 @@ using design::model::PaletteRole;
 using design::model::SemanticColorPalette;
 
 // Draft markers: the ANSI colours came from a built-in palette / were set by hand.
-inline constexpr std::string_view kAutoAnsiMarker = "zarnwick_auto_ansi";
-inline constexpr std::string_view kAnsiManualMarker = "zarnwick_ansi_manual";
+inline constexpr std::string_view kAutoAnsiMarker = mod::markers::kAutoAnsi;
+inline constexpr std::string_view kAnsiManualMarker = mod::markers::kAnsiManual;
 
 // Exactly "#" and six hexadecimal digits (either case), nothing around them; else
 // "Invalid color '{}' (expected #rrggbb)" / "Ungültige Farbe „{}“ (erwartet #rrggbb)" with the
@@ -39,6 +40,11 @@ ColorRgb resolve_palette_role(const SemanticColorPalette& palette, PaletteRole r
 // accent (nothing happens without one); filled segments get the accent as background and a
 // readable text colour.
 void apply_accent_to_segments(design::model::StarshipLayout& layout, const SemanticColorPalette& palette);
+
+// The colour of the design's input symbol: the first character item not kept native, after the
+// accent is applied to a copy of the layout; a role resolved against the palette. Nothing
+// without a layout, such an item or its text colour.
+std::optional<std::string> prompt_symbol_color(const DesignModel& design);
 
 // After a background change: the ANSI colours, selection and muted text of the first built-in
 // palette with that background (light backgrounds without one: "catppuccin-latte"), marked

@@ -2,6 +2,7 @@
 
 #include "design/presets/builtin.hpp"
 #include "lib/app_error.hpp"
+#include "v2/draft/field_checks.hpp"
 #include "v2/mod/live_prompt.hpp"
 
 namespace zarnwick::v2::draft {
@@ -17,7 +18,7 @@ std::expected<DesignModel, std::string> load_draft_or_default() {
   DesignModel draft = std::move(presets.front().design);
   auto live = mod::read_live_starship_prompt();
   draft.global.prompt.layout = live ? std::move(live->layout) : std::nullopt;
-  draft.global.palette.roles.erase(design::model::PaletteRole::Accent);
+  remove_accent_role(draft.global.palette.roles);
   const DesignModel empty = design::document::new_empty_design("", "");
   draft.global.fastfetch = empty.global.fastfetch;
   draft.global.logo = empty.global.logo;

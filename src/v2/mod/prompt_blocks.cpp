@@ -8,6 +8,7 @@
 #include "design/validation/layout.hpp"
 #include "lib/app_error.hpp"
 #include "v2/mod/live_prompt.hpp"
+#include "v2/mod/markers.hpp"
 
 namespace zarnwick::v2::mod {
 namespace {
@@ -33,11 +34,6 @@ LayoutItem new_item(std::string_view module) {
   LayoutItem item;
   item.module = std::string(module);
   return item;
-}
-
-bool marker_set(const design::document::ExtraMap& markers, const std::string& key) {
-  auto it = markers.find(key);
-  return it != markers.end() && it->second.is_boolean() && it->second.get<bool>();
 }
 
 }  // namespace
@@ -168,8 +164,10 @@ std::map<std::string, std::string> prompt_segment_colors(const StarshipLayout& l
   return out;
 }
 
-void apply_prompt_edit_markers(Lines& lines, const design::document::ExtraMap& markers) {
-  if (!marker_set(markers, "v2_prompt_symbol_edited") && !marker_set(markers, "v2_prompt_accent_edited")) return;
+void apply_prompt_edit_markers(Lines& lines, const design::document::ExtraMap& extra) {
+  if (!markers::flag(extra, markers::kPromptSymbolEdited) &&
+      !markers::flag(extra, markers::kPromptAccentEdited))
+    return;
   for (auto& line : lines)
     for (LayoutItem& item : line)
       if (item.module == kCharacterModule) item.keep_native = false;

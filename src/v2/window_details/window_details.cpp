@@ -10,6 +10,7 @@
 #include "platform/json/json.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/draft/edit.hpp"
+#include "v2/draft/field_checks.hpp"
 
 namespace zarnwick::v2::window_details {
 namespace {
@@ -19,14 +20,6 @@ using design::model::ansi_role;
 using draft::Checked;
 using draft::DesignModel;
 using draft::Json;
-
-// The shortest decimal form without a trailing ".0" (0.3, 1, 0.29).
-std::string short_number(float v) {
-  if (!std::isfinite(v)) return fmt::format("{}", v);
-  std::string text = platform::json::format_f32(v);
-  if (text.ends_with(".0")) text.resize(text.size() - 2);
-  return text;
-}
 
 struct WindowInputs {
   enum class Ansi { Keep, Reset, Set } ansi = Ansi::Keep;
@@ -121,9 +114,11 @@ lib::commands::Outcome v2_save_draft_transparency(const lib::commands::Args& arg
         if (given.opacity) {
           const float v = *given.opacity;
           if (!std::isfinite(v) || v < kMinOpacity || v > kMaxOpacity)
-            return std::unexpected(fmt::format(fmt::runtime(lib::lang_text("Ungültige Transparenz {} (erlaubt {}–{})",
-                                                                           "Invalid opacity {} (allowed {}–{})")),
-                                               short_number(v), short_number(kMinOpacity), short_number(kMaxOpacity)));
+            return std::unexpected(
+                fmt::format(fmt::runtime(lib::lang_text("Ungültige Transparenz {} (erlaubt {}–{})",
+                                                        "Invalid opacity {} (allowed {}–{})")),
+                            draft::short_decimal(v), draft::short_decimal(kMinOpacity),
+                            draft::short_decimal(kMaxOpacity)));
         }
         return given;
       },

@@ -6,6 +6,7 @@
 #include "adapters/starship/generate.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
+#include "v2/mod/layout_support.hpp"
 #include "v2/mod/live_prompt.hpp"
 
 namespace zarnwick::v2::mod {
@@ -17,11 +18,9 @@ using design::model::MergePolicy;
 using design::model::PaletteRole;
 using design::model::PromptSeparator;
 
-LayoutItem item(std::string module) {
-  LayoutItem i;
-  i.module = std::move(module);
-  return i;
-}
+using layout_test::item;
+using layout_test::modules;
+
 LayoutItem with_symbol(std::string module, std::string symbol) {
   auto i = item(std::move(module));
   i.symbol = std::move(symbol);
@@ -32,15 +31,6 @@ StarshipLayout layout_of(Lines lines, PromptSeparator sep = PromptSeparator::Non
   l.lines = std::move(lines);
   l.separator = sep;
   return l;
-}
-// The modules of each line, "|" between lines.
-std::string modules(const StarshipLayout& l) {
-  std::string out;
-  for (std::size_t i = 0; i < l.lines.size(); ++i) {
-    if (i) out += " | ";
-    for (std::size_t j = 0; j < l.lines[i].size(); ++j) out += (j ? " " : "") + l.lines[i][j].module;
-  }
-  return out;
 }
 
 TEST(PromptBlockTable, BothDirectionsExact) {
