@@ -342,7 +342,10 @@ TEST_F(PreviewIdentityCommand, GermanFallbackRowNamesAndTwoCallsAtOnce) {
   lib::commands::dispatch_command({"v2_get_preview_identity", Json::object(), std::move(c2)});
   pump_until({a1, a2});
   ASSERT_TRUE(a1->ok && a2->ok);
-  EXPECT_EQ(a1->value, a2->value);
+  // Memory and disk use move between the calls; fastfetch's values do not.
+  EXPECT_EQ(a1->value["fastfetch_values"], a2->value["fastfetch_values"]);
+  EXPECT_EQ(a1->value["fastfetch_rows"], a2->value["fastfetch_rows"]);
+  EXPECT_EQ(a1->value["packages"], a2->value["packages"]);
   EXPECT_EQ(a1->value["fastfetch_rows"]["physicaldisk"],
             Json::parse(R"([{"name":"Laufwerk 1","value":"1 TiB"},{"name":"Laufwerk 2","value":"2 TiB"}])"));
   EXPECT_EQ(a1->value["fastfetch_values"]["cpu"], "AMD Ryzen 7 5800X (16) @ 4.85 GHz");
