@@ -241,14 +241,17 @@ std::expected<std::vector<FetchOutputs>, std::string> run_fetch_workers(const st
       if (t.joinable()) t.detach();
     }
   }
-  if (failure)
-    return std::unexpected(fmt::format(
-        fmt::runtime(lib::english() ? "System values could not be read: {}" : "Systemwerte konnten nicht gelesen werden: {}"),
-        *failure));
+  if (failure) return std::unexpected(system_values_failure(*failure));
   std::vector<FetchOutputs> out;
   for (auto& result : shared->results)
     if (result) out.push_back(std::move(*result));
   return out;
+}
+
+std::string system_values_failure(std::string_view detail) {
+  return fmt::format(
+      fmt::runtime(lib::english() ? "System values could not be read: {}" : "Systemwerte konnten nicht gelesen werden: {}"),
+      detail);
 }
 
 namespace testing {

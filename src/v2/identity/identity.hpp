@@ -95,6 +95,8 @@ void add_fetch_outputs(PreviewIdentity& identity, const FetchOutputs& outputs);
 // `workers` threads. Fails only when a worker thread cannot be started or joined, with
 // "System values could not be read: {}" in the language of that moment.
 std::expected<PreviewIdentity, std::string> probe_preview_identity(std::size_t workers = kFetchWorkers);
+// "System values could not be read: {detail}" / "Systemwerte konnten nicht gelesen werden: {detail}".
+std::string system_values_failure(std::string_view detail);
 
 namespace testing {
 // The n-th worker start (from 1) of the next probes fails as if the system refused a thread;

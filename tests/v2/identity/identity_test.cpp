@@ -256,6 +256,7 @@ TEST(DiskUsage, FormatsAndRounds) {
 TEST(ThisMachine, PackagesMatchDpkgQuery) {
   if (!fs::exists("/var/lib/dpkg/status") || fs::exists("/var/lib/pacman/local"))
     GTEST_SKIP() << "not a dpkg machine";
+  TempHome home;  // the snapshot reads below HOME
   auto out = system::process::run_captured("/usr/bin/dpkg-query", {"-W", "-f", "${Status}\\n"}, {}, 64 << 20, 60s);
   ASSERT_TRUE(out && out->success);
   std::istringstream lines(out->stdout_text);

@@ -1,5 +1,7 @@
 #include "lib/commands/workbench/machine.hpp"
 
+#include <exception>
+
 #include "v2/fonts/fonts.hpp"
 
 namespace zarnwick::lib::commands::workbench {
@@ -73,20 +75,36 @@ std::string encode_system_status(const v2::status::SystemStatusReport& report) {
   return platform::json::write_compact(system_status_json(report));
 }
 
+// The work fails only as a whole: its own failure is answered like a failed task.
 Outcome v2_get_preview_identity(const Args&) {
-  auto identity = v2::identity::probe_preview_identity();
-  if (!identity) return fail_message(std::move(identity.error()));
-  return ok(preview_identity_json(*identity));
+  try {
+    auto identity = v2::identity::probe_preview_identity();
+    if (!identity) return fail_message(std::move(identity.error()));
+    return ok(preview_identity_json(*identity));
+  } catch (const std::exception& e) {
+    return fail_message(v2::identity::system_values_failure(e.what()));
+  }
 }
 
 Outcome v2_list_monospace_fonts(const Args&) {
+  std::vector<std::string> names;
+  try {
+    names = v2::fonts::list_monospace_fonts();
+  } catch (...) {
+    names = v2::fonts::fallback_monospace_families();
+  }
   Json out = Json::array();
-  for (auto& name : v2::fonts::list_monospace_fonts()) out.push_back(std::move(name));
+  for (auto& name : names) out.push_back(std::move(name));
   return ok(std::move(out));
 }
 
 Outcome v2_symbol_font(const Args&) {
-  auto family = v2::fonts::find_symbol_font();
+  std::optional<std::string> family;
+  try {
+    family = v2::fonts::find_symbol_font();
+  } catch (...) {
+    family.reset();
+  }
   return ok(family ? Json(*family) : Json(nullptr));
 }
 
