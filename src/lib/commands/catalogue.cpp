@@ -23,6 +23,7 @@
 #include "images/palette.hpp"
 #include "images/wallpaper.hpp"
 #include "lib/commands/language.hpp"
+#include "lib/commands/workbench/machine.hpp"
 #include "logo_gen/commands.hpp"
 #include "packages/package_commands.hpp"
 #include "packages/software_catalog.hpp"
@@ -31,6 +32,7 @@
 #include "v2/manual/manual.hpp"
 #include "v2/screenshot/screenshot.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
+#include "v2/launch/launch.hpp"
 #include "v2/window_details/window_details.hpp"
 #include "update/commands.hpp"
 
@@ -146,7 +148,7 @@ constexpr CommandSpec kRows[] = {
     {"suggest_distro_logo_cmd", Sync, None, args(), adapters::fastfetch::suggest_distro_logo_cmd},
     {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_launch_draft_preview_terminal", Sync, Plain, args(text("terminalId")), nullptr},
-    {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), v2::launch::v2_launch_test_terminal},
     {"v2_list_palette_presets", Sync, None, args(), design::presets::v2_list_palette_presets},
     {"v2_list_timeline_snapshots", Sync, Plain, args(), nullptr},
     {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), nullptr},
@@ -189,7 +191,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), nullptr},
     {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), nullptr},
     {"v2_get_catalog", Async, None, args(), nullptr, JoinReply::RunWorkInTask},
-    {"v2_get_preview_identity", Async, Plain, args(), nullptr},
+    {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), nullptr},
     {"v2_get_system_status", Async, Plain, args(), nullptr},
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
@@ -197,7 +199,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
     {"v2_import_mirv", Async, Plain, args(text("content")), nullptr},
     {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
-    {"v2_list_monospace_fonts", Async, None, args(), nullptr, JoinReply::ResolveEmpty},
+    {"v2_list_monospace_fonts", Async, None, args(), workbench::v2_list_monospace_fonts, JoinReply::ResolveEmpty},
     {"v2_list_my_designs", Async, Plain, args(), nullptr},
     {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), nullptr},
     {"v2_load_preset", Async, Plain, args(text("name"), text("terminalId"), text("bgHex"), text("fgHex"), text("fontFamily"), f32("fontSize"), text("cursorStyle"), text_list("segments")), nullptr},
@@ -218,7 +220,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
     {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), nullptr},
     {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), nullptr},
-    {"v2_symbol_font", Async, None, args(), nullptr, JoinReply::ResolveNull},
+    {"v2_symbol_font", Async, None, args(), workbench::v2_symbol_font, JoinReply::ResolveNull},
 };
 // clang-format on
 

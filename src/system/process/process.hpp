@@ -28,6 +28,9 @@ bool is_executable_file(const std::string& path);
 // entry in turn. Empty and relative PATH entries are skipped, so nothing is ever started from
 // the current folder.
 std::optional<std::string> find_executable(std::string_view name);
+// The same, passing over the PATH entries that lie under `skip_under` (callers pass the
+// AppImage folder named by APPDIR, so the program never finds its own bundled copies).
+std::optional<std::string> find_executable(std::string_view name, std::optional<std::string_view> skip_under);
 
 // ---- child description ------------------------------------------------------------------
 

@@ -51,7 +51,9 @@ bool is_executable_file(const std::string& path) {
   return S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
 }
 
-std::optional<std::string> find_executable(std::string_view name) {
+std::optional<std::string> find_executable(std::string_view name) { return find_executable(name, std::nullopt); }
+
+std::optional<std::string> find_executable(std::string_view name, std::optional<std::string_view> skip_under) {
   if (name.empty()) return std::nullopt;
   if (name.front() == '/') {
     std::string p(name);
@@ -63,6 +65,7 @@ std::optional<std::string> find_executable(std::string_view name) {
   for (auto entry : text::split_all(path, ':')) {
     // An empty or relative entry would resolve against the current folder.
     if (entry.empty() || entry.front() != '/') continue;
+    if (skip_under && !skip_under->empty() && path_starts_with(entry, *skip_under)) continue;
     std::string candidate(entry);
     if (candidate.back() != '/') candidate.push_back('/');
     candidate.append(name);

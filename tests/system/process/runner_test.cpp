@@ -99,6 +99,22 @@ TEST(FindExecutable, SearchesOnlyAbsolutePathEntries) {
   fs::current_path(old);
 }
 
+TEST(FindExecutable, PassesOverEntriesUnderTheSkippedFolder) {
+  TempHome home;
+  fs::path app = home.root() / "app";
+  make_script(app / "usr/bin", "zwtool", "exit 0");
+  make_script(home.root() / "application/bin", "zwtool", "exit 0");
+  make_script(home.root() / "bin", "zwtool", "exit 0");
+  home.set_env("PATH", (app / "usr/bin").string() + ":" + (home.root() / "application/bin").string() + ":" +
+                           (home.root() / "bin").string());
+  EXPECT_EQ(find_executable("zwtool", app.string()), (home.root() / "application/bin/zwtool").string());
+  EXPECT_EQ(find_executable("zwtool", app.string() + "/"), (home.root() / "application/bin/zwtool").string());
+  EXPECT_EQ(find_executable("zwtool", std::nullopt), (app / "usr/bin/zwtool").string());
+  EXPECT_EQ(find_executable("zwtool", ""), (app / "usr/bin/zwtool").string());  // an empty APPDIR skips nothing
+  // An absolute name is taken as it is.
+  EXPECT_EQ(find_executable((app / "usr/bin/zwtool").string(), app.string()), (app / "usr/bin/zwtool").string());
+}
+
 TEST(FindExecutable, ExecutableFileFollowsLinksAndRefusesFolders) {
   TempHome home;
   fs::path tool = make_script(home.root() / "bin", "t", "exit 0");

@@ -1,0 +1,90 @@
+// The status report from its sources and its JSON form.
+#include "v2/status/status.hpp"
+
+#include <gtest/gtest.h>
+
+#include "lib/commands/workbench/machine.hpp"
+#include "lib/lang_guard.hpp"
+
+namespace zarnwick::v2::status {
+namespace {
+
+using system::DetectedComponent;
+using test::LanguageScope;
+
+DetectedComponent component(std::string id, std::string name, std::optional<std::string> version, bool available) {
+  return {std::move(id), std::move(name), std::nullopt, std::move(version), available};
+}
+
+TEST(SystemStatus, NothingDetectedInBothLanguages) {
+  for (bool english : {true, false}) {
+    LanguageScope lang(english);
+    auto r = system_status_from({}, std::nullopt, std::nullopt);
+    EXPECT_EQ(r.app_version, "1.5.1");
+    EXPECT_EQ(r.terminal_name, "Unbekannt");
+    EXPECT_EQ(r.terminal_version, std::nullopt);
+    EXPECT_FALSE(r.terminal_found);
+    EXPECT_TRUE(r.installed_terminals.empty());
+    EXPECT_EQ(r.shell_name, std::nullopt);
+    EXPECT_EQ(r.starship_init_hint, english ? "Requirement: starship init active in your shell"
+                                            : "Voraussetzung: starship init in deiner Shell aktiv");
+    EXPECT_FALSE(r.ist_captured);
+    EXPECT_EQ(r.ist_captured_at, std::nullopt);
+    EXPECT_EQ(r.ist_file_count, 0u);
+    EXPECT_EQ(r.timeline_count, 0u);
+    EXPECT_EQ(r.my_designs_count, 0u);
+  }
+}
+
+TEST(SystemStatus, CurrentAndInstalledTerminalsShellAndTools) {
+  system::SystemInfo info;
+  info.terminals = {component("konsole", "konsole", "23.08", true), component("foot", "foot", "1.13", true),
+                    component("kitty", "kitty", std::nullopt, false), component("alacritty", "alacritty", {}, true),
+                    component("ghostty", "ghostty", {}, true)};
+  info.active_terminal = info.terminals[0];
+  info.shells = {component("bash", "bash", "5.2", false), component("fish", "fish", "3.6", true)};
+  info.optional_programs = {component("Starship", "starship", "1.16", false), component("FASTFETCH", "fastfetch", "2.8", true)};
+  auto r = system_status_from(info, std::nullopt, std::nullopt);
+  EXPECT_EQ(r.terminal_name, "konsole");  // as detected, without the display mapping
+  EXPECT_EQ(r.terminal_version, "23.08");
+  EXPECT_TRUE(r.terminal_found);
+  EXPECT_EQ(r.installed_terminals, (std::vector<std::string>{"Konsole", "foot", "Alacritty", "Ghostty"}));
+  EXPECT_EQ(r.shell_name, "fish");  // no active shell: the first available one
+  EXPECT_EQ(r.shell_version, "3.6");
+  EXPECT_FALSE(r.starship_installed);  // found but unavailable
+  EXPECT_EQ(r.starship_version, std::nullopt);
+  EXPECT_TRUE(r.fastfetch_installed);
+  EXPECT_EQ(r.fastfetch_version, "2.8");
+
+  // An active terminal that is not available is current, but not listed.
+  info.active_terminal = component("kitty", "kitty", "0.26", false);
+  r = system_status_from(info, std::nullopt, std::nullopt);
+  EXPECT_EQ(r.terminal_name, "kitty");
+  EXPECT_TRUE(r.terminal_found);
+  EXPECT_EQ(r.installed_terminals.size(), 4u);
+  EXPECT_EQ(terminal_display_name(component("kitty", "kitty", {}, true)), "Kitty");
+  EXPECT_EQ(terminal_display_name(component("Kitty2", "Kitty Two", {}, true)), "Kitty Two");
+}
+
+TEST(SystemStatus, CountsAndCaptureTimeInTheReply) {
+  const auto at = lib::Timestamp(std::chrono::sys_days(std::chrono::year(2026) / 1 / 2) + std::chrono::hours(3) +
+                                 std::chrono::minutes(4) + std::chrono::seconds(5) + std::chrono::milliseconds(120));
+  const std::vector<std::string> ids = {"tl-1", "tl-2", "autosave", "my-1", "tl-", "TL-1", "tl"};
+  LanguageScope english(true);
+  auto r = system_status_from({}, CapturedState{at, 7}, ids);
+  EXPECT_EQ(r.timeline_count, 3u);     // tl-1, tl-2 and tl-
+  EXPECT_EQ(r.my_designs_count, 3u);   // my-1, TL-1 and tl
+  EXPECT_EQ(lib::commands::workbench::encode_system_status(r),
+            R"({"app_version":"1.5.1","terminal_name":"Unbekannt","terminal_version":null,"terminal_found":false,)"
+            R"("installed_terminals":[],"shell_name":null,"shell_version":null,)"
+            R"("starship_init_hint":"Requirement: starship init active in your shell","starship_installed":false,)"
+            R"("starship_version":null,"fastfetch_installed":false,"fastfetch_version":null,"ist_captured":true,)"
+            R"("ist_captured_at":"2026-01-02T03:04:05.120+00:00","ist_file_count":7,"timeline_count":3,)"
+            R"("my_designs_count":3})");
+  EXPECT_EQ(ist_captured_at(at + std::chrono::microseconds(1)), "2026-01-02T03:04:05.120001+00:00");
+  EXPECT_EQ(ist_captured_at(lib::Timestamp(std::chrono::sys_days(std::chrono::year(2026) / 1 / 2))),
+            "2026-01-02T00:00:00+00:00");
+}
+
+}  // namespace
+}  // namespace zarnwick::v2::status
