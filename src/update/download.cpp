@@ -1,7 +1,6 @@
 #include "update/download.hpp"
 
 #include <fmt/format.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,20 +12,12 @@
 #include "import/archive_guard.hpp"
 #include "lib/unicode.hpp"
 #include "system/process/process.hpp"
+#include "update/refusal.hpp"
 
 namespace zarnwick::update {
 namespace {
 namespace process = system::process;
 using Clock = std::chrono::steady_clock;
-
-lib::Unexpected refused(std::string_view german, std::string_view english) {
-  return lib::Unexpected(lib::AppError::validation_failed(lib::lang_text(german, english)));
-}
-
-lib::Unexpected refused_with(std::string_view german, std::string_view english, std::string_view detail) {
-  return lib::Unexpected(
-      lib::AppError::validation_failed(fmt::format(fmt::runtime(lib::lang_text(german, english)), detail)));
-}
 
 bool has_white_space(std::string_view text) {
   std::size_t pos = 0;
@@ -79,12 +70,7 @@ lib::Result<void> download_release_file(std::string_view url, const std::filesys
 
   // A child already reaped is not signalled again: its pid may belong to another process now.
   const auto give_up = [&](lib::Unexpected failure, bool reaped) {
-    if (!reaped) {
-      ::kill(pid, SIGKILL);
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+    if (!reaped) process::kill_and_reap(pid);
     ::unlink(destination.c_str());
     return failure;
   };

@@ -11,6 +11,7 @@
 #include "lib/files.hpp"
 #include "lib/utf8.hpp"
 #include "system/process/process.hpp"
+#include "update/refusal.hpp"
 #include "system/text/text.hpp"
 #include "update/download.hpp"
 #include "update/minisign.hpp"
@@ -19,15 +20,6 @@
 namespace zarnwick::update {
 namespace {
 namespace fs = std::filesystem;
-
-lib::Unexpected refused(std::string_view german, std::string_view english) {
-  return lib::Unexpected(lib::AppError::validation_failed(lib::lang_text(german, english)));
-}
-
-lib::Unexpected refused_with(std::string_view german, std::string_view english, std::string_view detail) {
-  return lib::Unexpected(
-      lib::AppError::validation_failed(fmt::format(fmt::runtime(lib::lang_text(german, english)), detail)));
-}
 
 lib::Unexpected io_failure(int err) { return lib::Unexpected(lib::AppError::from_errno(err)); }
 
