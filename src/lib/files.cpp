@@ -131,9 +131,9 @@ int TempFile::close() {
   return err;
 }
 
-Result<TempFile> create_temp_beside(const fs::path& folder) {
+Result<TempFile> create_temp_beside(const fs::path& folder, std::string_view prefix) {
   while (true) {
-    fs::path candidate = folder / (".zarnwick-tmp-" + random_suffix());
+    fs::path candidate = folder / (std::string(prefix) + random_suffix());
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) return TempFile(fd, std::move(candidate));
     if (errno == EEXIST) continue;  // draw a new name

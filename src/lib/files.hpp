@@ -19,7 +19,8 @@ namespace zarnwick::lib {
 inline constexpr std::uint64_t kTextFileCap = 8 * 1024 * 1024;
 inline constexpr std::uint64_t kManagedFileCap = 8 * 1024 * 1024;
 
-// An exclusively created ".zarnwick-tmp-XXXXXX" (mode 0600) beside a target. Removed on
+// An exclusively created file named the prefix plus six random letters and digits (mode 0600)
+// beside a target. Removed on
 // destruction unless release() was called after it was moved into place.
 class TempFile {
  public:
@@ -42,7 +43,7 @@ class TempFile {
   bool released_ = false;
 };
 
-Result<TempFile> create_temp_beside(const std::filesystem::path& folder);
+Result<TempFile> create_temp_beside(const std::filesystem::path& folder, std::string_view prefix = ".zarnwick-tmp-");
 
 // Writes the whole file through a temporary file beside it, fsyncs it, renames it over the
 // target (a symbolic link there is replaced, not followed) and fsyncs the folder. Mode: the

@@ -1,10 +1,52 @@
 #include "update/commands.hpp"
 
+#include <mutex>
+
 #include "update/check.hpp"
 #include "update/settings.hpp"
 
 namespace zarnwick::update {
 namespace commands = lib::commands;
+
+namespace {
+
+struct TestSettings {
+  std::mutex mutex;
+  std::optional<UpdateInstallSettings> settings;
+};
+TestSettings& test_settings() {
+  static TestSettings s;
+  return s;
+}
+
+UpdateInstallSettings install_settings() {
+  TestSettings& s = test_settings();
+  std::lock_guard lock(s.mutex);
+  return s.settings ? *s.settings : builtin_install_settings();
+}
+
+// Holds the busy flag for one installation and gives it back on every way out.
+class BusyGuard {
+ public:
+  BusyGuard() : acquired_(!update_install_busy().exchange(true)) {}
+  ~BusyGuard() {
+    if (acquired_) update_install_busy().store(false);
+  }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+  bool acquired() const { return acquired_; }
+
+ private:
+  bool acquired_;
+};
+
+}  // namespace
+
+void use_install_settings_for_test(std::optional<UpdateInstallSettings> settings) {
+  TestSettings& s = test_settings();
+  std::lock_guard lock(s.mutex);
+  s.settings = std::move(settings);
+}
 
 std::expected<void, std::string> check_update_settings_arg(const Json& value) {
   auto r = read_update_settings(value);
@@ -38,6 +80,19 @@ commands::Outcome check_for_updates_cmd(const commands::Args& args) {
     channel = *read;
   }
   return commands::ok(update_check_result_to_json(check_for_updates(channel)));
+}
+
+commands::Outcome plan_update_install_cmd(const commands::Args& args) {
+  return commands::from_result(plan_update_install(appimage_from_environment(), args.text("version"), install_settings()),
+                               update_install_plan_to_json);
+}
+
+commands::Outcome install_update_cmd(const commands::Args& args) {
+  BusyGuard guard;
+  if (!guard.acquired())
+    return commands::fail(lib::AppError::validation_failed(
+        lib::lang_text("ein Update wird bereits installiert", "an update is already being installed")));
+  return commands::from_result(install_update(args.text("version"), install_settings()), update_install_result_to_json);
 }
 
 }  // namespace zarnwick::update

@@ -20,64 +20,13 @@
 #include "logging/logging.hpp"
 #include "support/temp_home.hpp"
 #include "update/check.hpp"
+#include "update/release_server.hpp"
 
 namespace zarnwick::update {
 namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// ---- the local release server -------------------------------------------------------------
-class ReleaseServer {
- public:
-  ReleaseServer() {
-    std::string tmpl = (fs::temp_directory_path() / "zw-releases-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return;
-    dir_ = tmpl;
-    if (!make_certificate("cert.pem", "key.pem") || !make_certificate("other.pem", "other-key.pem")) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execlp("python3", "python3", ZW_RELEASE_SERVER, dir_.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int i = 0; i < 200 && !fs::exists(dir_ / "port"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (fs::exists(dir_ / "port")) port_ = test::read_file(dir_ / "port");
-  }
-  ~ReleaseServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  bool ready() const { return !port_.empty(); }
-  const std::string& port() const { return port_; }
-  std::string url(std::string_view path = "/api/v1/repos/o/r/releases") const {
-    return "https://127.0.0.1:" + port_ + std::string(path);
-  }
-  fs::path trusted() const { return dir_ / "cert.pem"; }
-  fs::path untrusted() const { return dir_ / "other.pem"; }
-  void serve(const std::string& body) const {
-    std::ofstream(dir_ / "body.tmp", std::ios::binary) << body;
-    fs::rename(dir_ / "body.tmp", dir_ / "body");
-    std::error_code ec;
-    fs::remove(dir_ / "requests.log", ec);
-  }
-  std::string requests() const { return test::read_file(dir_ / "requests.log"); }
-
- private:
-  bool make_certificate(const std::string& cert, const std::string& key) const {
-    const std::string cmd = fmt::format(
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
-        "-keyout '{}' -out '{}' >/dev/null 2>&1",
-        (dir_ / key).string(), (dir_ / cert).string());
-    return std::system(cmd.c_str()) == 0;
-  }
-  fs::path dir_;
-  pid_t pid_ = -1;
-  std::string port_;
-};
 
 ReleaseServer* server = nullptr;
 

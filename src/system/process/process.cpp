@@ -52,13 +52,6 @@ struct CollectLimits {
   std::chrono::milliseconds timeout;
 };
 
-void kill_and_reap(pid_t pid) {
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
 // Starts the child with both outputs on pipes, reads them concurrently under their caps and
 // polls the child every 10 ms until it ends or the time-out passes.
 std::expected<RawOutput, RunFailure> collect(ChildCommand command, const CollectLimits& limits) {
@@ -114,6 +107,13 @@ bool exited_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) =
 bool has_prefix(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 }  // namespace
+
+void kill_and_reap(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
 
 // ---- output capture ---------------------------------------------------------------------
 

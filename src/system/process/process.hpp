@@ -81,6 +81,8 @@ std::string os_error_text(int err);
 
 // Blocks until the child ends (retrying on EINTR) and returns its wait status, or the errno.
 std::expected<int, int> wait_child(pid_t pid);
+// SIGKILL, then waits for it; errors are ignored. Only for a child not reaped yet.
+void kill_and_reap(pid_t pid);
 
 // ---- output capture ---------------------------------------------------------------------
 

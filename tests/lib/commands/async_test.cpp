@@ -56,7 +56,7 @@ TEST_F(Async, JoinFailureReplies) {
   };
   const Case cases[] = {
       {"v2_delete_my_design", Json{{"id", "x"}}, nullptr, false, cancelled},
-      {"install_update_cmd", Json{{"version", "1.2.0"}}, nullptr, false, "Interner Fehler: " + cancelled},
+      {"install_update_cmd", Json{{"version", "1.2.0"}}, nullptr, false, "Interner Fehler: das Update ist fehlgeschlagen: " + cancelled},
       {"v2_symbol_font", Json::object(), nullptr, true, "", nullptr},
       {"v2_list_monospace_fonts", Json::object(), nullptr, true, "", Json::array()},
       // The catalogue is built once more inside the task.
