@@ -49,6 +49,29 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
+std::string debug_char(char32_t cp) {
+  switch (cp) {
+    case U'\\': return "'\\\\'";
+    case U'\'': return "'\\''";
+    case U'\t': return "'\\t'";
+    case U'\n': return "'\\n'";
+    case U'\r': return "'\\r'";
+    case U'\0': return "'\\0'";
+    default: break;
+  }
+  if (escaped_in_debug(cp) || cp > 0x10FFFF) return fmt::format("'\\u{{{:x}}}'", static_cast<std::uint32_t>(cp));
+  std::string out = "'";
+  std::string text;
+  if (cp < 0x80) {
+    text.push_back(static_cast<char>(cp));
+  } else {
+    char buf[6];
+    const gint n = g_unichar_to_utf8(static_cast<gunichar>(cp), buf);
+    text.assign(buf, static_cast<std::size_t>(n));
+  }
+  return out + text + "'";
+}
+
 namespace {
 
 std::string optional_debug(const std::optional<std::string>& value) {
