@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+
 #include "animation/animation.hpp"
 #include "lib/commands/catalogue.hpp"
 #include "lib/lang_guard.hpp"
@@ -17,6 +20,7 @@ using design::logo::AnimationTransition;
 using design::logo::AnimationType;
 using design::logo::LogoMode;
 using zarnwick::test::LanguageScope;
+namespace fs = std::filesystem;
 
 DesignModel animated_draft(AnimationType kind) {
   DesignModel d = design::document::new_empty_design("d", "D");
@@ -205,6 +209,42 @@ TEST_F(AnimationCommands, PreviewReply) {
   const auto* save_row = lib::commands::find_command("v2_save_draft_animation");
   EXPECT_EQ(save_row->join_prefix.english, "Saving failed: ");
   EXPECT_EQ(save_row->join_prefix.german, "Speichern fehlgeschlagen: ");
+}
+
+// The save killed at each durable step of its writes leaves each draft file old or new, whole.
+TEST_F(AnimationCommands, SaveKilledAtEachDurableStep) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  DesignModel old = animated_draft(AnimationType::None);
+  old.description = std::string(200'000, 'o');  // large enough that a kill can land inside a write
+  old.extra["v2_target_terminal"] = "kitty";
+  store(old);
+  const std::vector<fs::path> files = {autosave(), parked("kitty")};
+  const std::string old_text = autosave_text();
+  ASSERT_EQ(std::system(ZW_SAVE_CHILD), 0);
+  const std::string new_text = autosave_text();
+  ASSERT_NE(new_text, old_text);
+  int kills = 0;
+  for (std::string syscall : {"write", "fsync", "fdatasync", "rename", "renameat", "renameat2"}) {
+    for (int n = 1; n < 100; ++n) {
+      store(old);
+      // LeakSanitizer cannot run under ptrace.
+      const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=" + syscall +
+                              " -e inject=" + syscall + ":signal=KILL:when=" + std::to_string(n) + " " ZW_SAVE_CHILD
+                              " >/dev/null 2>&1";
+      const int status = std::system(cmd.c_str());
+      for (const fs::path& f : files) {
+        const std::string bytes = zarnwick::test::read_file(f);
+        ASSERT_TRUE(bytes == old_text || bytes == new_text) << f << " after " << syscall << " #" << n;
+      }
+      if (status == 0) {
+        EXPECT_EQ(autosave_text(), new_text);
+        break;
+      }
+      ++kills;
+    }
+  }
+  EXPECT_GE(kills, 4);
+  std::cout << "[ info ] animation save killed at " << kills << " durable steps\n";
 }
 
 }  // namespace
