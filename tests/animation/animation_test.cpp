@@ -6,19 +6,13 @@
 
 #include <set>
 
+#include "animation_support.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::animation {
 namespace {
 using adapters::capabilities::Partial;
-using adapters::capabilities::Supported;
-using design::logo::AnimationTransition;
-using design::logo::AnimationType;
-using design::logo::LogoMode;
-
-const std::vector<FeatureSupport> kAll = {{Supported{}, "animation.startup", "", 0},
-                                          {Supported{}, "logo.ascii_generator", "", 0}};
 
 DesignModel design_with(AnimationType kind, std::vector<std::string> art) {
   DesignModel d = design::document::new_empty_design("d", "D");

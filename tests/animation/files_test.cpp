@@ -6,17 +6,13 @@
 #include <random>
 
 #include "animation/animation.hpp"
+#include "animation_support.hpp"
 #include "lib/lang_guard.hpp"
+#include "lib/utf8.hpp"
+#include "support/temp_home.hpp"
 
 namespace zarnwick::animation {
 namespace {
-using adapters::capabilities::Supported;
-using design::logo::AnimationTransition;
-using design::logo::AnimationType;
-using design::logo::LogoMode;
-
-const std::vector<FeatureSupport> kAll = {{Supported{}, "animation.startup", "", 0},
-                                          {Supported{}, "logo.ascii_generator", "", 0}};
 
 AnimationFiles built(const DesignModel& d, bool show_sysinfo) {
   auto r = generate_animation_frames(d, kAll);
@@ -182,21 +178,7 @@ TEST(BuildAnimationFiles, PassesItsOwnChecksForRandomLogos) {
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   auto text_of = [&](std::size_t width) {
     std::string out;
-    for (std::size_t i = 0; i < width; ++i) {
-      const char32_t cp = alphabet[pick(alphabet.size())];
-      char buf[4];
-      std::size_t n = 0;
-      if (cp < 0x80) buf[n++] = static_cast<char>(cp);
-      else if (cp < 0x800) {
-        buf[n++] = static_cast<char>(0xC0 | (cp >> 6));
-        buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-      } else {
-        buf[n++] = static_cast<char>(0xE0 | (cp >> 12));
-        buf[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-      }
-      out.append(buf, n);
-    }
+    for (std::size_t i = 0; i < width; ++i) lib::append_utf8(out, alphabet[pick(alphabet.size())]);
     return out;
   };
   for (int round = 0; round < 200; ++round) {
@@ -234,6 +216,61 @@ TEST(BuildAnimationFiles, PassesItsOwnChecksForRandomLogos) {
     ++animated;
   }
   EXPECT_GT(animated, 50u);
+}
+
+}  // namespace
+}  // namespace zarnwick::animation
+
+namespace zarnwick::animation {
+namespace {
+namespace fs = std::filesystem;
+
+// What an apply would change: nothing when the files on disk are exactly a fresh build.
+TEST(AnimationGenerationState, DirtyByByteComparison) {
+  test::TempHome home;
+  const auto folder = home.config() / "mirevane/animation";
+  DesignModel d = design::document::new_empty_design("d", "D");
+  d.global.animation.animation_type = AnimationType::Fade;
+  d.global.animation.play_at_start = true;
+  d.global.logo.mode = LogoMode::Custom;
+  d.global.logo.custom_art = {"ab"};
+  d.global.fastfetch.run_at_start = true;  // the files then show the system information
+
+  auto state = animation_generation_state(d, folder, kAll);
+  EXPECT_EQ(state.notice, std::nullopt);
+  EXPECT_TRUE(state.dirty) << "no files yet";
+  EXPECT_FALSE(any_animation_file(folder));
+
+  const auto files = build_animation_files(std::get<AnimationFrames>(generate_animation_frames(d, kAll)), true);
+  ASSERT_TRUE(files);
+  const auto names = animation_file_names(folder);
+  home.write(fs::relative(names[0], home.home()), files->player);
+  home.write(fs::relative(names[1], home.home()), files->manifest);
+  home.write(fs::relative(names[2], home.home()), files->frames);
+  EXPECT_FALSE(animation_generation_state(d, folder, kAll).dirty);
+
+  d.global.fastfetch.run_at_start = false;  // the manifest would now say show_sysinfo=0
+  EXPECT_TRUE(animation_generation_state(d, folder, kAll).dirty);
+  d.global.animation.show_sysinfo = true;
+  EXPECT_FALSE(animation_generation_state(d, folder, kAll).dirty);
+
+  home.write(fs::relative(names[2], home.home()), files->frames + "\n");  // one byte longer
+  EXPECT_TRUE(animation_generation_state(d, folder, kAll).dirty);
+  home.write(fs::relative(names[2], home.home()), files->frames);
+
+  d.global.animation.play_at_start = false;  // an apply would remove the files
+  EXPECT_TRUE(animation_generation_state(d, folder, kAll).dirty);
+  d.global.animation.play_at_start = true;
+  d.global.logo.mode = LogoMode::Off;
+  state = animation_generation_state(d, folder, kAll);
+  EXPECT_EQ(state.notice, AnimationNotice{LogoNotAnimatable{}});
+  EXPECT_TRUE(state.dirty);
+
+  fs::remove(names[0]);
+  fs::remove(names[1]);
+  EXPECT_TRUE(any_animation_file(folder));
+  fs::remove(names[2]);
+  EXPECT_FALSE(animation_generation_state(d, folder, kAll).dirty) << "nothing to remove";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
 
 namespace zarnwick::design::validation {
 
@@ -60,16 +61,7 @@ std::string debug_char(char32_t cp) {
     default: break;
   }
   if (escaped_in_debug(cp) || cp > 0x10FFFF) return fmt::format("'\\u{{{:x}}}'", static_cast<std::uint32_t>(cp));
-  std::string out = "'";
-  std::string text;
-  if (cp < 0x80) {
-    text.push_back(static_cast<char>(cp));
-  } else {
-    char buf[6];
-    const gint n = g_unichar_to_utf8(static_cast<gunichar>(cp), buf);
-    text.assign(buf, static_cast<std::size_t>(n));
-  }
-  return out + text + "'";
+  return "'" + lib::encode_utf8(cp) + "'";
 }
 
 namespace {
