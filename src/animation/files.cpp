@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
+#include <mutex>
 
 #include "animation/animation.hpp"
 #include "design/validation/issue.hpp"
@@ -285,28 +287,84 @@ bool any_animation_file(const std::filesystem::path& folder) {
   });
 }
 
+namespace {
+
+// What the view needs of one generation: the notice, or the files an apply would write (absent
+// when the animation is not played at start or its files were refused).
+struct Generated {
+  std::optional<AnimationNotice> notice;
+  std::optional<AnimationFiles> files;
+};
+
+// Everything the generation reads besides the fastfetch program, which the distribution logo
+// asks; those designs are never cached. A new outside input of the generator belongs here too.
+struct GenerationKey {
+  design::logo::AnimationModel animation;
+  design::logo::LogoModel logo;
+  design::sysinfo::FastfetchModel fastfetch;
+  design::model::SemanticColorPalette palette;
+  std::vector<FeatureSupport> capabilities;
+  bool english = false;
+};
+
+Generated generate_for_view(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities) {
+  Generated out;
+  auto generated = generate_animation_frames(draft, capabilities);
+  if (auto* notice = std::get_if<AnimationNotice>(&generated)) {
+    out.notice = std::move(*notice);
+    return out;
+  }
+  const auto& g = draft.global;
+  if (!g.animation.play_at_start) return out;
+  if (auto files = build_animation_files(std::get<AnimationFrames>(generated),
+                                         g.fastfetch.run_at_start || g.animation.show_sysinfo))
+    out.files = std::move(*files);
+  return out;
+}
+
+// The view runs in every draft view, mostly on an unchanged draft: the last generation is kept.
+std::shared_ptr<const Generated> cached_generation(const DesignModel& draft,
+                                                   const std::vector<FeatureSupport>& capabilities) {
+  static std::mutex mutex;
+  static std::optional<GenerationKey> last_key;
+  static std::shared_ptr<const Generated> last;
+  const auto& g = draft.global;
+  if (g.logo.mode == design::logo::LogoMode::Distro)
+    return std::make_shared<const Generated>(generate_for_view(draft, capabilities));
+  const bool english = lib::english();
+  {
+    std::lock_guard lock(mutex);
+    if (last && last_key && last_key->english == english && last_key->capabilities == capabilities &&
+        last_key->animation == g.animation && last_key->logo == g.logo && last_key->fastfetch == g.fastfetch &&
+        last_key->palette == g.palette)
+      return last;
+  }
+  auto fresh = std::make_shared<const Generated>(generate_for_view(draft, capabilities));
+  std::lock_guard lock(mutex);
+  last_key = GenerationKey{g.animation, g.logo, g.fastfetch, g.palette, capabilities, english};
+  last = fresh;
+  return fresh;
+}
+
+}  // namespace
+
 AnimationGeneration animation_generation_state(const DesignModel& draft, const std::filesystem::path& folder,
                                                const std::vector<FeatureSupport>& capabilities) {
+  const auto generated = cached_generation(draft, capabilities);
   AnimationGeneration out;
-  auto generated = generate_animation_frames(draft, capabilities);
-  if (auto* notice = std::get_if<AnimationNotice>(&generated)) out.notice = std::move(*notice);
-  const auto& g = draft.global;
-  if (g.animation.play_at_start && !out.notice) {
-    if (auto files = build_animation_files(std::get<AnimationFrames>(generated),
-                                           g.fastfetch.run_at_start || g.animation.show_sysinfo)) {
-      const auto names = animation_file_names(folder);
-      const std::array<const std::string*, 3> texts = {&files->player, &files->manifest, &files->frames};
-      out.dirty = false;
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        // One byte over the built text is enough to tell a longer file apart.
-        auto on_disk = lib::read_file_capped(names[i], texts[i]->size() + 1);
-        if (!on_disk || *on_disk != *texts[i]) {
-          out.dirty = true;
-          break;
-        }
+  out.notice = generated->notice;
+  if (const auto& files = generated->files) {
+    const auto names = animation_file_names(folder);
+    const std::array<const std::string*, 3> texts = {&files->player, &files->manifest, &files->frames};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      // One byte over the built text is enough to tell a longer file apart.
+      auto on_disk = lib::read_file_capped(names[i], texts[i]->size() + 1);
+      if (!on_disk || *on_disk != *texts[i]) {
+        out.dirty = true;
+        break;
       }
-      return out;
     }
+    return out;
   }
   out.dirty = any_animation_file(folder);
   return out;
