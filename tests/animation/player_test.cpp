@@ -117,9 +117,19 @@ TEST_P(Player, SilentWhenOutputIsAFileOrTheManifestIsBad) {
   EXPECT_EQ(test::read_file(file), "");
   EXPECT_FALSE(fetched());
 
-  auto manifest = test::read_file(folder / "manifest");
+  const auto good = test::read_file(folder / "manifest");
+  auto manifest = good;
   manifest.replace(manifest.find("frame_ms=200"), 12, "frame_ms=08");
   std::ofstream(folder / "manifest") << manifest;
+  r = play(30, 80);
+  EXPECT_EQ(r.output, "");
+  EXPECT_FALSE(fetched());
+
+  // A key missing from the manifest cannot come from the environment instead.
+  manifest = good;
+  manifest.erase(manifest.find("height=1\n"), 9);
+  std::ofstream(folder / "manifest") << manifest;
+  home.set_env("height", "1");
   r = play(30, 80);
   EXPECT_EQ(r.output, "");
   EXPECT_FALSE(fetched());
@@ -198,7 +208,12 @@ TEST_P(Player, HandsOverToTheFirstFetchProgramFound) {
   play(30, 80);
   EXPECT_EQ(last_call(), "own\n");
 
+  // A folder named like the starter is passed over.
   home.set_env("ZARNWICK_FETCH_BIN", (home.root() / "missing").string());
+  fs::create_directories(home.home() / ".local/bin/zarnwick-fetch");
+  play(30, 80);
+  EXPECT_EQ(last_call(), "fastfetch --config " + config.string() + "\n");
+  fs::remove_all(home.home() / ".local/bin");
   test::install_stand_ins(home.home() / ".local/bin", {"zarnwick-fetch"});
   play(30, 80);
   EXPECT_EQ(last_call().substr(0, 14), "zarnwick-fetch");
