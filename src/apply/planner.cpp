@@ -145,7 +145,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
                                                    g.fastfetch.run_at_start || g.animation.show_sysinfo);
         if (!files)
           return std::unexpected(AppError::validation_failed(
-              dv::localized("Animation: {}", "animation: {}", describe_animation_error(files.error()))));
+              dv::localized("Animation: {}", "animation: {}", files.error())));
         built = std::move(*files);
       }
     }

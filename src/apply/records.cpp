@@ -26,7 +26,7 @@ std::string describe_animation_error(const animation::AnimationError& error) {
         } else if constexpr (std::is_same_v<E, animation::TooLong>) {
           return dv::localized("die Animation würde {} s dauern (höchstens {} s)",
                                "the animation would take {} s (at most {} s)",
-                               fmt::format("{:.1f}", static_cast<double>(e.milliseconds) / 1000.0), 8);
+                               fmt::format("{:.1f}", static_cast<double>(e.ms) / 1000.0), 8);
         } else {
           return dv::localized("ungültige Animationswerte: {}", "invalid animation parameters: {}", e.text);
         }

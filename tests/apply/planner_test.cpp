@@ -79,16 +79,17 @@ class StandInAnimation final : public animation::AnimationBuilder {
   std::variant<animation::AnimationFrames, animation::AnimationNotice> generate_animation_frames(
       const DesignModel&, const std::vector<FeatureSupport>&) const override {
     if (notice) return *notice;
-    return animation::AnimationFrames{.frame_ms = 50, .width = 1, .height = 1, .pictures = {{"a"}, {"b"}}};
+    return animation::AnimationFrames{
+        .frames = {{{{{"a", std::nullopt}}}}, {{{{"b", std::nullopt}}}}}, .width = 1, .height = 1, .frame_ms = 50};
   }
-  std::expected<animation::AnimationFiles, animation::AnimationError> build_animation_files(
+  std::expected<animation::AnimationFiles, std::string> build_animation_files(
       const animation::AnimationFrames&, bool show_sysinfo) const override {
     if (error) return std::unexpected(*error);
     shown_sysinfo = show_sysinfo;
     return animation::AnimationFiles{"player\n", "manifest\n", "frames\n"};
   }
   std::optional<animation::AnimationNotice> notice;
-  std::optional<animation::AnimationError> error;
+  std::optional<std::string> error;
   mutable std::optional<bool> shown_sysinfo;
 };
 
@@ -280,10 +281,10 @@ TEST_F(Planner, StartupAnimation) {
   animation.notice.reset();
 
   // The builder's own refusal fails the plan.
-  animation.error = animation::TooLarge{101, 3};
+  animation.error = "frames: line 0 is 101 columns, expected 100";
   auto refused = render_managed_files(registry, on, snapshot, std::nullopt, services);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text(), "animation: the logo is too large for an animation (101 × 3; at most 100 × 60)");
+  EXPECT_EQ(refused.error().text(), "animation: frames: line 0 is 101 columns, expected 100");
   animation.error.reset();
 
   // No supported shell installed.

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
 
 namespace zarnwick::design::validation {
 
@@ -47,6 +48,20 @@ std::string debug_quoted(std::string_view text) {
   }
   out.push_back('"');
   return out;
+}
+
+std::string debug_char(char32_t cp) {
+  switch (cp) {
+    case U'\\': return "'\\\\'";
+    case U'\'': return "'\\''";
+    case U'\t': return "'\\t'";
+    case U'\n': return "'\\n'";
+    case U'\r': return "'\\r'";
+    case U'\0': return "'\\0'";
+    default: break;
+  }
+  if (escaped_in_debug(cp) || cp > 0x10FFFF) return fmt::format("'\\u{{{:x}}}'", static_cast<std::uint32_t>(cp));
+  return "'" + lib::encode_utf8(cp) + "'";
 }
 
 namespace {

@@ -47,6 +47,8 @@ bool has_errors(const Issues& issues);
 
 // The text in double quotes, with \" \\ \n \r \t and \u{…} for other control characters.
 std::string debug_quoted(std::string_view text);
+// One character in single quotes, escaped the same way (\' for the quote itself).
+std::string debug_char(char32_t cp);
 // `ValidationIssue { field: Some("font.size"), message: "…", severity: Error, code: None }`
 std::string debug_text(const ValidationIssue& issue);
 // The errors only, as "[a, b]" of their debug texts; adapters put it behind their own prefix.

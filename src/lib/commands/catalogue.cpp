@@ -28,6 +28,7 @@
 #include "packages/package_commands.hpp"
 #include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
+#include "v2/animation/animation_commands.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/manual/manual.hpp"
 #include "v2/screenshot/screenshot.hpp"
@@ -65,7 +66,10 @@ Check read_resolution_action(const Json& v) {
 Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
 Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveFastfetchArgs"); }
 Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
-Check read_animation_change(const Json& v) { return read_object(v, "struct V2AnimationChange"); }
+Check read_animation_change(const Json& v) {
+  if (auto change = v2::animation::read_animation_change(v); !change) return std::unexpected(change.error());
+  return {};
+}
 Check read_prompt_rules(const Json& v) {
   if (auto rules = v2::prompt_details::read_prompt_rules(v); !rules) return std::unexpected(rules.error());
   return {};
@@ -205,7 +209,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_load_preset", Async, Plain, args(text("name"), text("terminalId"), text("bgHex"), text("fgHex"), text("fontFamily"), f32("fontSize"), text("cursorStyle"), text_list("segments")), nullptr},
     {"v2_pick_background_image_file", Async, Plain, args(), images::v2_pick_background_image_file, JoinReply::Reject, {"Choosing the image failed: ", "Bildauswahl fehlgeschlagen: "}},
     {"v2_pick_logo_image_file", Async, Plain, args(), images::v2_pick_logo_image_file},
-    {"v2_preview_animation", Async, Plain, args(text("terminalId")), nullptr},
+    {"v2_preview_animation", Async, Plain, args(text("terminalId")), v2::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},
     {"v2_preview_builtin_logo", Async, Plain, args(text("name")), nullptr},
     {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), nullptr},
     {"v2_preview_disable_area", Async, Plain, args(text("area")), nullptr},
@@ -214,7 +218,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), images::v2_read_logo_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_restore_ist", Async, Plain, args(text("terminalId")), nullptr},
-    {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), nullptr},
+    {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), nullptr, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
     {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
