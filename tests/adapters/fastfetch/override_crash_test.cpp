@@ -1,0 +1,135 @@
+// Turning aliases off is killed with SIGKILL at random moments: every start file is found
+// wholly old or wholly new, and the journal a kill leaves is resolved by the engine's rollback.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "adapters/fastfetch/override_check.hpp"
+#include "backup/engine.hpp"
+#include "lib/paths.hpp"
+#include "persistence/journal.hpp"
+#include "persistence/snapshot.hpp"
+#include "persistence/transaction_lock.hpp"
+#include "support/crash_child.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct StartFile {
+  fs::path path;
+  std::string old_text, new_text;
+};
+
+class OverrideCrash : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string skel = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
+    const std::string mark(kOverrideDisabledMark);
+    files = {
+        {home.home() / ".bashrc", skel + "alias fastfetch='fastfetch --logo arch'\n",
+         skel + mark + "alias fastfetch='fastfetch --logo arch'\n"},
+        {home.home() / ".zshrc", "alias fastfetch='fastfetch -l x'\r\nbindkey -e", mark + "alias fastfetch='fastfetch -l x'\r\nbindkey -e"},
+        {home.config() / "fish/config.fish", "  abbr -a fastfetch fastfetch -l arch\n", "  " + mark + "abbr -a fastfetch fastfetch -l arch\n"},
+    };
+  }
+
+  void reset() {
+    fs::remove_all(home.data() / "zarnwick");
+    for (const auto& f : files) {
+      fs::create_directories(f.path.parent_path());
+      for (const auto& e : fs::directory_iterator(f.path.parent_path()))
+        if (e.path().filename().string().starts_with(".zarnwick-tmp-")) fs::remove(e.path());
+      home.write(fs::relative(f.path, home.home()), f.old_text);
+    }
+  }
+
+  pid_t start(int& ready) {
+    const pid_t pid = test::start_reporting_child(ZW_OVERRIDE_CHILD, {}, ready);
+    EXPECT_GT(pid, 0);
+    return pid;
+  }
+
+  test::TempHome home;
+  std::vector<StartFile> files;
+};
+
+TEST_F(OverrideCrash, KilledAtRandomMomentsLeavesEachFileOldOrNew) {
+  // How long one undisturbed run takes after it reports, to spread the kills over it.
+  reset();
+  int ready = -1;
+  pid_t pid = start(ready);
+  char c;
+  ASSERT_EQ(::read(ready, &c, 1), 1);
+  const auto begun = Clock::now();
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begun);
+  ::close(ready);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  for (const auto& f : files) ASSERT_EQ(test::read_file(f.path), f.new_text) << f.path;
+
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<long> delay(0, run.count() + run.count() / 10);
+  int rolled_back = 0, committed = 0, untouched = 0, finished = 0;
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    reset();
+    pid = start(ready);
+    ASSERT_EQ(::read(ready, &c, 1), 1);
+    ::close(ready);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      ++finished;
+    }
+
+    std::size_t now_new = 0;
+    for (const auto& f : files) {
+      const std::string now = test::read_file(f.path);
+      EXPECT_TRUE(now == f.old_text || now == f.new_text) << f.path << " is neither old nor new";
+      now_new += now == f.new_text;
+    }
+    const fs::path journal = lib::journal_dir().value();
+    auto scan = persistence::scan_transaction_journals(journal);
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(scan->unreadable.empty());
+    ASSERT_LE(scan->journals.size(), 1u);
+    if (scan->journals.size() == 1) {
+      ASSERT_FALSE(backup::ensure_no_pending_transactions(journal));
+      auto lock = persistence::acquire_transaction_lock(journal);
+      ASSERT_TRUE(lock);
+      auto j = scan->journals.front();
+      auto snapshot = persistence::load_snapshot_file(j.snapshot_id, lib::snapshots_dir().value());
+      ASSERT_TRUE(snapshot) << lib::describe_app_error(snapshot.error());
+      auto rolled = backup::roll_back_transaction(j, *snapshot, journal);
+      ASSERT_TRUE(rolled) << lib::describe_app_error(rolled.error());
+      for (const auto& f : files) EXPECT_EQ(test::read_file(f.path), f.old_text) << f.path;
+      EXPECT_TRUE(backup::ensure_no_pending_transactions(journal));
+      ++rolled_back;
+    } else if (now_new == files.size()) {
+      ++committed;
+    } else {
+      EXPECT_EQ(now_new, 0u) << "without a journal to resolve nothing was written";
+      ++untouched;
+    }
+    if (HasFatalFailure()) return;
+  }
+  std::cout << "[ info ] 100 kills over a run of " << run.count() << " us: " << rolled_back
+            << " rolled back from the journal, " << committed << " committed (" << finished
+            << " of them ended before the kill), " << untouched << " before any file was written\n";
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters::fastfetch
