@@ -13,6 +13,7 @@
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "system/text/text.hpp"
 #include "persistence/snapshot.hpp"
 #include "persistence/transaction_lock.hpp"
 
@@ -33,40 +34,9 @@ std::function<void()>& snapshot_observer() {
   return observer;
 }
 
-// Maximal runs of characters that are not Unicode white space; an invalid byte is no space.
-std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0, start = std::string_view::npos;
-  while (pos < text.size()) {
-    const std::size_t at = pos;
-    const auto cp = lib::decode_utf8_at(text, pos);
-    if (!cp) pos = at + 1;
-    const bool space = cp && lib::is_unicode_white_space(*cp);
-    if (space && start != std::string_view::npos) {
-      words.push_back(text.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (!space && start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) words.push_back(text.substr(start));
-  return words;
-}
-
-// Lines split at line feeds, a carriage return before one dropped.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (end < text.size() && line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
+// Words are runs of characters that are not Unicode white space; lines end at line feeds.
+using system::text::split_lines;
+using system::text::split_white;
 
 bool is_comment(std::string_view trimmed) { return trimmed.starts_with('#'); }
 
@@ -107,7 +77,7 @@ std::optional<std::string_view> alias_target(std::string_view line) {
 }
 
 bool defines_fastfetch_function(std::string_view line) {
-  const auto words = words_of(line);
+  const auto words = split_white(line);
   if (words.empty()) return false;
   if (words[0] == "function") return words.size() > 1 && trim_quotes_and_parens(words[1]) == "fastfetch";
   if (words[0] == "fastfetch") return words.size() > 1 && words[1] == "()";
@@ -126,14 +96,14 @@ LineHit function_line_hit(std::string_view line, const Path& root) {
 }
 
 void scan_one(const Path& file, std::string_view text, const Path& root, std::vector<LogoOverrideFinding>& out) {
-  const auto lines = lines_of(text);
+  const auto lines = split_lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lib::trim_unicode(lines[i]);
     if (line.empty() || is_comment(line)) continue;
     const std::size_t number = i + 1;
     if (auto target = alias_target(line)) {
       const bool inline_logo = line_runs_fastfetch_with_logo("fastfetch " + std::string(*target)) &&
-                               std::ranges::any_of(words_of(*target), is_logo_option);
+                               std::ranges::any_of(split_white(*target), is_logo_option);
       if (inline_logo) out.push_back({file, number, LogoOverrideKind::alias_inline, std::nullopt});
       else if (auto script = overriding_script(*target, root))
         out.push_back({file, number, LogoOverrideKind::alias_script, std::move(script)});
@@ -233,13 +203,13 @@ bool is_logo_option(std::string_view word) {
 }
 
 bool line_runs_fastfetch_with_logo(std::string_view line) {
-  const auto words = words_of(line);
+  const auto words = split_white(line);
   return std::ranges::any_of(words, [](std::string_view w) { return trim_quotes_and_parens(w) == "fastfetch"; }) &&
          std::ranges::any_of(words, is_logo_option);
 }
 
 std::optional<Path> resolve_alias_script(std::string_view text, const Path& root) {
-  for (std::string_view word : words_of(text)) {
+  for (std::string_view word : split_white(text)) {
     const std::string_view w = trim_quotes_and_parens(word);
     Path candidate;
     if (w.starts_with("$HOME/")) candidate = root / w.substr(6);
@@ -260,7 +230,7 @@ bool script_overrides_logo(const Path& script) {
   auto bytes = lib::read_file_capped(script, kScriptCap);
   if (!bytes) return false;
   const std::string text = lib::lossy_utf8(*bytes);
-  return std::ranges::any_of(lines_of(text), [](std::string_view line) {
+  return std::ranges::any_of(split_lines(text), [](std::string_view line) {
     const std::string_view t = lib::trim_unicode(line);
     return !is_comment(t) && line_runs_fastfetch_with_logo(t);
   });

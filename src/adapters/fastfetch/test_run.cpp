@@ -14,6 +14,7 @@
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "platform/json/json.hpp"
+#include "system/text/text.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 namespace jsonc = platform::jsonc;
@@ -23,12 +24,7 @@ using Kind = SanitizedValue::Kind;
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using system::text::ascii_lower;
 
 bool contains_ignoring_ascii_case(std::string_view text, std::string_view needle) {
   return ascii_lower(text).find(needle) != std::string::npos;
@@ -46,17 +42,6 @@ AppError not_an_object() {
 const std::string* string_member(const SanitizedValue& object, std::string_view key) {
   const SanitizedValue* v = object.get(key);
   return v && v->kind == Kind::string ? &v->text : nullptr;
-}
-
-std::vector<std::string> split_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', start);
-    lines.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return lines;
-    start = end + 1;
-  }
 }
 
 // "$$" is one "$", "$1" to "$9" switch colours and show nothing; any other "$" is refused.
@@ -105,9 +90,9 @@ std::optional<SanitizedValue> data_logo(const SanitizedValue& logo, bool raw) {
   const std::string* source = string_member(logo, "source");
   if (!source || source->size() > kLogoSourceCap) return std::nullopt;
   std::vector<std::string> lines;
-  for (const std::string& line : split_lines(*source)) {
+  for (std::string_view line : system::text::split_all(*source, '\n')) {
     if (raw) {
-      lines.push_back(line);
+      lines.emplace_back(line);
       continue;
     }
     auto visible = visible_data_line(line);

@@ -208,25 +208,19 @@ class DisableOverrides : public lib::commands::test::CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     skel = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
-    bash_old = skel +
-               "alias ll='ls -l'\n"
-               "alias fastfetch='fastfetch --logo arch'\n"
-               "    alias fastfetch=\"fastfetch -l debian\"   # indented\n"
-               "alias fastfetch='fastfetch --logo arch' && echo hi\n"
-               "alias fastfetch='fastfetch --logo arch'; echo\n"
-               "alias fastfetch='fastfetch --logo arch' | cat\n"
-               "alias fastfetch='fastfetch --logo arch' \\\n  && true\n"
-               "fastfetch() { command fastfetch --logo arch; }\n"
-               "fastfetch --logo arch\n";
+    // Lines that stay as they are: unquoted & ; | after the alias, a line continuation.
+    const std::string kept =
+        "alias fastfetch='fastfetch --logo arch' && echo hi\n"
+        "alias fastfetch='fastfetch --logo arch'; echo\n"
+        "alias fastfetch='fastfetch --logo arch' | cat\n"
+        "alias fastfetch='fastfetch --logo arch' \\\n  && true\n"
+        "fastfetch() { command fastfetch --logo arch; }\n"
+        "fastfetch --logo arch\n";
+    bash_old = skel + "alias ll='ls -l'\n" + "alias fastfetch='fastfetch --logo arch'\n" +
+               "    alias fastfetch=\"fastfetch -l debian\"   # indented\n" + kept;
     skel_lines = static_cast<std::size_t>(std::count(skel.begin(), skel.end(), '\n'));
     bash_new = skel + "alias ll='ls -l'\n" + disabled("", "alias fastfetch='fastfetch --logo arch'\n") +
-               disabled("    ", "alias fastfetch=\"fastfetch -l debian\"   # indented\n") +
-               "alias fastfetch='fastfetch --logo arch' && echo hi\n"
-               "alias fastfetch='fastfetch --logo arch'; echo\n"
-               "alias fastfetch='fastfetch --logo arch' | cat\n"
-               "alias fastfetch='fastfetch --logo arch' \\\n  && true\n"
-               "fastfetch() { command fastfetch --logo arch; }\n"
-               "fastfetch --logo arch\n";
+               disabled("    ", "alias fastfetch=\"fastfetch -l debian\"   # indented\n") + kept;
     zsh_old = "# zsh\r\nalias fastfetch='fastfetch --logo arch'\r\nbindkey -e\r\nabbr fastfetch\r\nalias fastfetch='fastfetch -l x'";
     zsh_new = "# zsh\r\n" + disabled("", "alias fastfetch='fastfetch --logo arch'\r\n") + "bindkey -e\r\nabbr fastfetch\r\n" +
               disabled("", "alias fastfetch='fastfetch -l x'");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -64,22 +65,27 @@ class OverrideCrash : public testing::Test {
 };
 
 TEST_F(OverrideCrash, KilledAtRandomMomentsLeavesEachFileOldOrNew) {
-  // How long one undisturbed run takes after it reports, to spread the kills over it.
-  reset();
+  // How long an undisturbed run takes after it reports (the quickest of three), to spread the
+  // kills over it.
+  std::chrono::microseconds run = std::chrono::seconds(10);
   int ready = -1;
-  pid_t pid = start(ready);
+  pid_t pid = -1;
   char c;
-  ASSERT_EQ(::read(ready, &c, 1), 1);
-  const auto begun = Clock::now();
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begun);
-  ::close(ready);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  for (const auto& f : files) ASSERT_EQ(test::read_file(f.path), f.new_text) << f.path;
+  for (int i = 0; i < 3; ++i) {
+    reset();
+    pid = start(ready);
+    ASSERT_EQ(::read(ready, &c, 1), 1);
+    const auto begun = Clock::now();
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    run = std::min(run, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begun));
+    ::close(ready);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    for (const auto& f : files) ASSERT_EQ(test::read_file(f.path), f.new_text) << f.path;
+  }
 
   std::mt19937 rng(std::random_device{}());
-  std::uniform_int_distribution<long> delay(0, run.count() + run.count() / 10);
+  std::uniform_int_distribution<long> delay(0, run.count() + run.count() / 3);
   int rolled_back = 0, committed = 0, untouched = 0, finished = 0;
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
