@@ -253,11 +253,13 @@ TEST_F(FetchTestRun, RefusedTextsNeverReachFastfetch) {
   // Within the input cap, but the built-in logo's object takes it past the output cap.
   const std::string grows = "{\"logo\":\"arch\",\"display\":\"" + std::string(524250, 'x') + "\"}";
   ASSERT_LE(grows.size(), 524288u);
-  Language lang(true);
-  auto rebuilt = test_run_fetch_config(runner, grows);
-  ASSERT_FALSE(rebuilt);
-  EXPECT_EQ(rebuilt.error().kind(), lib::AppErrorKind::InvalidInput);
-  EXPECT_EQ(rebuilt.error().text(), "config.jsonc is too large to run");
+  for (bool english : {true, false}) {
+    Language lang(english);
+    auto rebuilt = test_run_fetch_config(runner, grows);
+    ASSERT_FALSE(rebuilt);
+    EXPECT_EQ(rebuilt.error().kind(), lib::AppErrorKind::InvalidInput);
+    EXPECT_EQ(rebuilt.error().text(), english ? "config.jsonc is too large to run" : "config.jsonc ist zu groß zum Ausführen");
+  }
   EXPECT_EQ(home.read_fake_log(), "");
   EXPECT_TRUE(tmp_empty());
 }
