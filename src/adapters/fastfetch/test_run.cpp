@@ -188,6 +188,25 @@ SanitizedValue sanitize_general(const SanitizedValue& general, std::vector<std::
 
 }  // namespace
 
+SanitizedValue SanitizedValue::string(std::string s) {
+  SanitizedValue v;
+  v.kind = Kind::string;
+  v.text = std::move(s);
+  return v;
+}
+
+SanitizedValue SanitizedValue::object() {
+  SanitizedValue v;
+  v.kind = Kind::object;
+  return v;
+}
+
+SanitizedValue SanitizedValue::array() {
+  SanitizedValue v;
+  v.kind = Kind::array;
+  return v;
+}
+
 const SanitizedValue* SanitizedValue::get(std::string_view key) const {
   for (const auto& [k, v] : members)
     if (k == key) return &v;
@@ -303,8 +322,8 @@ std::string write_sanitized_value(const SanitizedValue& value) {
     case Kind::object: {
       std::string out = "{";
       for (std::size_t i = 0; i < value.members.size(); ++i)
-        out += (i ? "," : "") + write_sanitized_value(SanitizedValue::string(value.members[i].first)) + ":" +
-               write_sanitized_value(value.members[i].second);
+        out += (i ? "," : "") + write_sanitized_value(SanitizedValue::string(value.members[i].key)) + ":" +
+               write_sanitized_value(value.members[i].value);
       return out + "}";
     }
   }

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "adapters/fastfetch/runner.hpp"
@@ -17,6 +16,8 @@ namespace zarnwick::adapters::fastfetch {
 inline constexpr unsigned kSanitizedMaxDepth = 24;
 inline constexpr std::size_t kLogoSourceCap = 8192;
 
+struct SanitizedMember;
+
 // A plain JSON value without comments; numbers keep their literal text, strings are decoded.
 struct SanitizedValue {
   enum class Kind { null, boolean, number, string, array, object };
@@ -24,12 +25,17 @@ struct SanitizedValue {
   bool flag = false;
   std::string text;  // a number's literal or a string's decoded text
   std::vector<SanitizedValue> items;
-  std::vector<std::pair<std::string, SanitizedValue>> members;  // keys unique, in order
+  std::vector<SanitizedMember> members;  // keys unique, in order
 
-  static SanitizedValue string(std::string s) { return {Kind::string, false, std::move(s), {}, {}}; }
-  static SanitizedValue object() { return {Kind::object, false, {}, {}, {}}; }
-  static SanitizedValue array() { return {Kind::array, false, {}, {}, {}}; }
+  static SanitizedValue string(std::string s);
+  static SanitizedValue object();
+  static SanitizedValue array();
   const SanitizedValue* get(std::string_view key) const;
+};
+
+struct SanitizedMember {
+  std::string key;
+  SanitizedValue value;
 };
 
 struct SanitizedConfig {

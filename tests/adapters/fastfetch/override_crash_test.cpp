@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -60,6 +64,44 @@ class OverrideCrash : public testing::Test {
     return pid;
   }
 
+  struct Tally {
+    int rolled_back = 0, committed = 0, untouched = 0;
+  };
+
+  // What a fresh process finds after a kill: each file old or new; a journal left behind is
+  // rolled back by the engine, which returns every file to its old state.
+  void check_aftermath(Tally& tally) {
+    std::size_t now_new = 0;
+    for (const auto& f : files) {
+      const std::string now = test::read_file(f.path);
+      EXPECT_TRUE(now == f.old_text || now == f.new_text) << f.path << " is neither old nor new";
+      now_new += now == f.new_text;
+    }
+    const fs::path journal = lib::journal_dir().value();
+    auto scan = persistence::scan_transaction_journals(journal);
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(scan->unreadable.empty());
+    ASSERT_LE(scan->journals.size(), 1u);
+    if (scan->journals.size() == 1) {
+      ASSERT_FALSE(backup::ensure_no_pending_transactions(journal));
+      auto lock = persistence::acquire_transaction_lock(journal);
+      ASSERT_TRUE(lock);
+      auto j = scan->journals.front();
+      auto snapshot = persistence::load_snapshot_file(j.snapshot_id, lib::snapshots_dir().value());
+      ASSERT_TRUE(snapshot) << lib::describe_app_error(snapshot.error());
+      auto rolled = backup::roll_back_transaction(j, *snapshot, journal);
+      ASSERT_TRUE(rolled) << lib::describe_app_error(rolled.error());
+      for (const auto& f : files) EXPECT_EQ(test::read_file(f.path), f.old_text) << f.path;
+      EXPECT_TRUE(backup::ensure_no_pending_transactions(journal));
+      ++tally.rolled_back;
+    } else if (now_new == files.size()) {
+      ++tally.committed;
+    } else {
+      EXPECT_EQ(now_new, 0u) << "without a journal to resolve nothing was written";
+      ++tally.untouched;
+    }
+  }
+
   test::TempHome home;
   std::vector<StartFile> files;
 };
@@ -86,7 +128,8 @@ TEST_F(OverrideCrash, KilledAtRandomMomentsLeavesEachFileOldOrNew) {
 
   std::mt19937 rng(std::random_device{}());
   std::uniform_int_distribution<long> delay(0, run.count() + run.count() / 3);
-  int rolled_back = 0, committed = 0, untouched = 0, finished = 0;
+  Tally tally;
+  int finished = 0;
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     reset();
@@ -101,40 +144,64 @@ TEST_F(OverrideCrash, KilledAtRandomMomentsLeavesEachFileOldOrNew) {
       ++finished;
     }
 
-    std::size_t now_new = 0;
-    for (const auto& f : files) {
-      const std::string now = test::read_file(f.path);
-      EXPECT_TRUE(now == f.old_text || now == f.new_text) << f.path << " is neither old nor new";
-      now_new += now == f.new_text;
-    }
-    const fs::path journal = lib::journal_dir().value();
-    auto scan = persistence::scan_transaction_journals(journal);
-    ASSERT_TRUE(scan);
-    ASSERT_TRUE(scan->unreadable.empty());
-    ASSERT_LE(scan->journals.size(), 1u);
-    if (scan->journals.size() == 1) {
-      ASSERT_FALSE(backup::ensure_no_pending_transactions(journal));
-      auto lock = persistence::acquire_transaction_lock(journal);
-      ASSERT_TRUE(lock);
-      auto j = scan->journals.front();
-      auto snapshot = persistence::load_snapshot_file(j.snapshot_id, lib::snapshots_dir().value());
-      ASSERT_TRUE(snapshot) << lib::describe_app_error(snapshot.error());
-      auto rolled = backup::roll_back_transaction(j, *snapshot, journal);
-      ASSERT_TRUE(rolled) << lib::describe_app_error(rolled.error());
-      for (const auto& f : files) EXPECT_EQ(test::read_file(f.path), f.old_text) << f.path;
-      EXPECT_TRUE(backup::ensure_no_pending_transactions(journal));
-      ++rolled_back;
-    } else if (now_new == files.size()) {
-      ++committed;
-    } else {
-      EXPECT_EQ(now_new, 0u) << "without a journal to resolve nothing was written";
-      ++untouched;
-    }
+    check_aftermath(tally);
     if (HasFatalFailure()) return;
   }
-  std::cout << "[ info ] 100 kills over a run of " << run.count() << " us: " << rolled_back
-            << " rolled back from the journal, " << committed << " committed (" << finished
-            << " of them ended before the kill), " << untouched << " before any file was written\n";
+  std::cout << "[ info ] 100 kills over a run of " << run.count() << " us: " << tally.rolled_back
+            << " rolled back from the journal, " << tally.committed << " committed (" << finished
+            << " of them ended before the kill), " << tally.untouched << " before any file was written\n";
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters::fastfetch
+
+namespace zarnwick::adapters::fastfetch {
+namespace {
+
+// Every system call by which a change reaches the disk, as the engine's own crash tests use.
+const std::vector<std::string> kDurableCalls = {"write", "fsync", "fdatasync", "rename", "renameat", "renameat2",
+                                                "unlink", "unlinkat", "mkdir", "mkdirat"};
+
+TEST_F(OverrideCrash, KilledAtEachDurableFileOperation) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // The child reports on its standard output, which goes nowhere here. LeakSanitizer cannot run
+  // under ptrace.
+  auto run_child = [&](const std::string& options) {
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq " + options + " " ZW_OVERRIDE_CHILD " 1 >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  };
+  reset();
+  const fs::path log = home.root() / "calls.log";
+  std::string all;
+  for (const auto& c : kDurableCalls) all += (all.empty() ? "" : ",") + c;
+  ASSERT_EQ(run_child("-o " + log.string() + " -e trace=" + all), 0);
+  std::map<std::string, int> counts;
+  {
+    std::ifstream in(log);
+    const std::regex call(R"(^\d+\s+([a-z0-9_]+)\()");
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, call)) ++counts[m[1].str()];
+    }
+  }
+  fs::remove(log);
+  Tally tally;
+  int kills = 0;
+  for (const auto& [call, count] : counts) {
+    // Every write would take long: every third of them, every one of the rest.
+    const int step = call == "write" ? 3 : 1;
+    for (int n = 1; n <= count; n += step) {
+      SCOPED_TRACE(call + " #" + std::to_string(n));
+      reset();
+      run_child("-o /dev/null -e trace=" + call + " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n));
+      check_aftermath(tally);
+      ++kills;
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(tally.rolled_back, 0);
+  std::cout << "[ info ] " << kills << " kills at durable calls: " << tally.rolled_back << " rolled back from the journal, "
+            << tally.committed << " committed, " << tally.untouched << " before any file was written\n";
 }
 
 }  // namespace
