@@ -1,5 +1,5 @@
 // The fastfetch configuration sanitiser and the start-file override scanner never crash. A
-// sanitised copy is strict compact JSON with one line feed, only the four kept root keys, and
+// sanitised copy is compact JSON with one line feed, only the four kept root keys, and
 // nothing that starts programs; turning lines off only inserts the marker.
 #include <cstdint>
 #include <cstdlib>
@@ -8,10 +8,9 @@
 
 #include "adapters/fastfetch/override_check.hpp"
 #include "adapters/fastfetch/test_run.hpp"
-#include "platform/json/json.hpp"
+#include "platform/jsonc/jsonc.hpp"
 
 namespace ff = zarnwick::adapters::fastfetch;
-using zarnwick::platform::json::Json;
 
 namespace {
 
@@ -21,16 +20,18 @@ std::string lower(std::string s) {
   return s;
 }
 
-void check_clean(const Json& v) {
+// Numbers keep their literal text (beyond a double's range too), so the copy is read back with
+// the syntax tree, not as plain values.
+void check_clean(const zarnwick::platform::jsonc::Node& v) {
   if (v.is_object()) {
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      const std::string k = lower(it.key());
+    for (const std::string& key : v.keys()) {
+      const std::string k = lower(key);
       if (k == "lua" || k == "preload" || k == "prerun" || k == "exec" || k == "command" || k == "shell") std::abort();
-      check_clean(it.value());
+      check_clean(*v.get(key));
     }
   } else if (v.is_array()) {
-    for (const Json& item : v) check_clean(item);
-  } else if (v.is_string() && lower(v.get<std::string>()).find("lua:") != std::string::npos) {
+    for (std::size_t i = 0; i < v.size(); ++i) check_clean(*v.element(i));
+  } else if (auto text = v.string_value(); text && lower(*text).find("lua:") != std::string::npos) {
     std::abort();
   }
 }
@@ -42,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto sanitized = ff::sanitize_fetch_config(text)) {
     const std::string& out = sanitized->text;
     if (out.empty() || out.back() != '\n' || out.size() > ff::kFetchConfigCap) std::abort();
-    auto parsed = zarnwick::platform::json::parse(std::string_view(out).substr(0, out.size() - 1));
-    if (!parsed || !parsed->is_object()) std::abort();
-    for (auto it = parsed->begin(); it != parsed->end(); ++it)
-      if (it.key() != "modules" && it.key() != "logo" && it.key() != "display" && it.key() != "general") std::abort();
-    check_clean(*parsed);
+    auto parsed = zarnwick::platform::jsonc::parse(std::string_view(out).substr(0, out.size() - 1));
+    if (!parsed || !parsed->root() || !parsed->root()->is_object()) std::abort();
+    for (const std::string& key : parsed->root()->keys())
+      if (key != "modules" && key != "logo" && key != "display" && key != "general") std::abort();
+    check_clean(*parsed->root());
     for (char c : out.substr(0, out.size() - 1))
       if (c == '\n' || c == '\r' || c == '\t') std::abort();
   }
