@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -118,6 +120,33 @@ lib::Result<std::optional<std::string>> read_capped_config_text(const fs::path& 
 lib::Result<std::optional<std::string>> read_starship_toml(const fs::path& path) {
   return read_capped_config_text(path, kStarshipTomlCap, "starship.toml ist größer als 512 KiB",
                                  "starship.toml is larger than 512 KiB");
+}
+
+lib::Result<TempFolder> TempFolder::create(std::string_view stem) {
+  std::string base = "/tmp";
+  if (const char* t = std::getenv("TMPDIR"); t && *t == '/') base = t;
+  std::string tmpl = fmt::format("{}/{}.XXXXXX", base, stem);
+  if (!::mkdtemp(tmpl.data())) return std::unexpected(AppError::from_errno(errno));
+  return TempFolder(fs::path(tmpl));
+}
+
+TempFolder::~TempFolder() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+bool is_small_regular_file_inside(const fs::path& path, const fs::path& root) {
+  constexpr std::uint64_t kMaxBytes = 1024 * 1024;
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) return false;
+  std::error_code ec;
+  const auto resolved = fs::canonical(path, ec);
+  if (ec) return false;
+  const auto resolved_root = fs::canonical(root, ec);
+  if (ec) return false;
+  return path_is_inside(resolved, resolved_root);
 }
 
 }  // namespace zarnwick::adapters

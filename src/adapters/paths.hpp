@@ -39,6 +39,26 @@ std::filesystem::path resolve_path_for_comparison(const std::filesystem::path& p
 bool path_is_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
 // The user configuration folder + "zarnwick/terminals".
 lib::Result<std::filesystem::path> terminal_overrides_dir();
+// A folder made with mkdtemp under TMPDIR (or /tmp), removed with its content when the object
+// goes, whatever happened in between.
+class TempFolder {
+ public:
+  static lib::Result<TempFolder> create(std::string_view stem);
+  TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  TempFolder& operator=(TempFolder&&) = delete;
+  TempFolder(const TempFolder&) = delete;
+  ~TempFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit TempFolder(std::filesystem::path p) : path_(std::move(p)) {}
+  std::filesystem::path path_;
+};
+
+// A regular file (not followed through a link) of at most 1 MiB whose canonical path lies inside
+// the canonical root; false when either cannot be resolved.
+bool is_small_regular_file_inside(const std::filesystem::path& path, const std::filesystem::path& root);
+
 // The terminal id check lives in lib, below the draft store that names files after it.
 using lib::check_slug_id;
 

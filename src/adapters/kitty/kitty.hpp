@@ -10,6 +10,7 @@
 
 #include "adapters/adapter.hpp"
 #include "adapters/factories.hpp"
+#include "adapters/paths.hpp"
 
 namespace zarnwick::adapters::kitty {
 
@@ -33,9 +34,7 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
 std::optional<Path> expand_config_path(std::string_view text, const Path& file_folder);
 // The path when there is no confinement folder or it is a small regular file inside it.
 std::optional<Path> keep_if_inside_root(const std::optional<Path>& path, const std::optional<Path>& confinement);
-// A regular file (not followed through a link) of at most 1 MiB whose canonical path lies inside
-// the canonical root.
-bool is_small_regular_file_inside(const Path& path, const Path& root);
+using adapters::is_small_regular_file_inside;
 
 std::optional<bool> parse_kitty_bool(std::string_view text);
 // Every word that reads as a number, rounded (halves away from zero) and limited to 0..65535.

@@ -21,8 +21,6 @@ namespace {
 using design::model::BackgroundImageModel;
 using design::model::ImageFit;
 
-constexpr std::uint64_t kMaxIncludedBytes = 1024 * 1024;
-
 std::string_view strip_quotes(std::string_view text, char q) {
   if (text.size() >= 2 && text.front() == q && text.back() == q) return text.substr(1, text.size() - 2);
   return text;
@@ -364,18 +362,6 @@ std::optional<Path> expand_config_path(std::string_view text, const Path& file_f
   else out = file_folder / t;
   if (!out.is_absolute()) return std::nullopt;
   return out;
-}
-
-bool is_small_regular_file_inside(const Path& path, const Path& root) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxIncludedBytes) return false;
-  std::error_code ec;
-  const auto resolved = std::filesystem::canonical(path, ec);
-  if (ec) return false;
-  const auto resolved_root = std::filesystem::canonical(root, ec);
-  if (ec) return false;
-  return path_is_inside(resolved, resolved_root);
 }
 
 std::optional<Path> keep_if_inside_root(const std::optional<Path>& path, const std::optional<Path>& confinement) {

@@ -17,20 +17,6 @@ using lib::AppError;
 using lib::lang_text;
 namespace proc = system::process;
 
-lib::Result<TempFolder> TempFolder::create(std::string_view stem) {
-  std::string base = "/tmp";
-  if (const char* t = std::getenv("TMPDIR"); t && *t == '/') base = t;
-  std::string tmpl = fmt::format("{}/{}.XXXXXX", base, stem);
-  if (!::mkdtemp(tmpl.data())) return std::unexpected(AppError::from_errno(errno));
-  return TempFolder(Path(tmpl));
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 lib::Result<proc::CapturedOutput> run_starship(const StarshipProgram& program,
                                                const std::vector<std::string>& args,
                                                const std::optional<Path>& config_path,

@@ -26,21 +26,7 @@ struct StarshipProgram {
   static StarshipProgram of(const StarshipContext& ctx) { return {ctx.executable, ctx.timeout}; }
 };
 
-// A folder made with mkdtemp under TMPDIR (or /tmp), removed with its content when the object
-// goes, whatever happened in between.
-class TempFolder {
- public:
-  static lib::Result<TempFolder> create(std::string_view stem);
-  TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
-  TempFolder& operator=(TempFolder&&) = delete;
-  TempFolder(const TempFolder&) = delete;
-  ~TempFolder();
-  const Path& path() const { return path_; }
-
- private:
-  explicit TempFolder(Path p) : path_(std::move(p)) {}
-  Path path_;
-};
+using adapters::TempFolder;
 
 // Runs starship with STARSHIP_CACHE (and STARSHIP_CONFIG when given) under the runner's cleaned
 // environment, 1 MiB output cap and the program's time-out.

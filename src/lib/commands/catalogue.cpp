@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "adapters/fastfetch/logos.hpp"
+#include "adapters/fastfetch/override_check.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "backup/recovery.hpp"
@@ -119,7 +120,7 @@ constexpr CommandSpec kRows[] = {
     {"set_backend_language", Inline, None, args(text("language")), set_backend_language},
     // ---- synchronous
     {"check_glyph_support_cmd", Sync, Cmd, args(text("family"), u32_list("codepoints")), system::check_glyph_support_cmd},
-    {"detect_fastfetch_logo_override_cmd", Sync, Cmd, args(), nullptr},
+    {"detect_fastfetch_logo_override_cmd", Sync, Cmd, args(), adapters::fastfetch::detect_fastfetch_logo_override_cmd},
     {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), diagnostics::service::export_diagnostics_to_file_cmd},
     {"export_ist_backup_cmd", Sync, Cmd, args(), nullptr},
