@@ -13,6 +13,7 @@
 #include "adapters/fastfetch/logos.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
+#include "backup/ist_backup.hpp"
 #include "backup/recovery.hpp"
 #include "backup/snapshots.hpp"
 #include "design/presets/commands.hpp"
@@ -114,7 +115,7 @@ constexpr CommandSpec kRows[] = {
     {"detect_fastfetch_logo_override_cmd", Sync, Cmd, args(), nullptr},
     {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), nullptr},
-    {"export_ist_backup_cmd", Sync, Cmd, args(), nullptr},
+    {"export_ist_backup_cmd", Sync, Cmd, args(), backup::export_ist_backup_cmd},
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
     {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
     {"get_ist_state_info", Sync, Cmd, args(), nullptr},
