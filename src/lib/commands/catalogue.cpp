@@ -13,6 +13,7 @@
 #include "adapters/fastfetch/logos.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
+#include "apply/command/apply_draft.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/recovery.hpp"
 #include "backup/snapshots.hpp"
@@ -182,7 +183,7 @@ constexpr CommandSpec kRows[] = {
     {"remove_package_confirmed", Async, Plain, args(text("name")), packages::remove_package_confirmed_cmd},
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
-    {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), nullptr},
+    {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
     {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
     {"v2_delete_my_design", Async, Plain, args(text("id")), nullptr},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), nullptr},
