@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "adapters/registry/registry.hpp"
 #include "apply/command/apply_draft.hpp"
+#include "apply/scope.hpp"
+#include "system/scan.hpp"
 #include "backup/original_state.hpp"
 #include "design/store/draft.hpp"
 #include "lib/commands/call.hpp"
@@ -122,6 +125,35 @@ TEST_F(ApplyDraft, HandEditedFilesAreRefusedUnlessNamed) {
             "Files changed outside Zarnwick are not overwritten without explicit confirmation: " + managed.string());
   auto allowed = apply(Json{{"terminalId", "kitty"}, {"applyAll", false}, {"overwriteDrifted", Json::array({managed.string()})}});
   EXPECT_TRUE(allowed->ok) << allowed->value.dump();
+}
+
+
+TEST_F(ApplyDraft, BlankNameLabelAndApplyAllParksEveryInstalledTerminal) {
+  auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+  draft.name = "   ";
+  ASSERT_TRUE(design::store::save_draft(draft));
+  auto reply = apply(Json{{"terminalId", "kitty"}, {"applyAll", true}});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  bool labelled = false;
+  for (const auto& e : fs::directory_iterator(lib::snapshots_dir().value()))
+    labelled = labelled || test::read_file(e.path()).find("\"label\": \"Vor dem Anwenden des Designs\"") != std::string::npos;
+  EXPECT_TRUE(labelled);
+  const auto terminals = list_apply_all_terminals(adapters::build_adapter_registry(), system::scan_system());
+  ASSERT_FALSE(terminals.empty());
+  for (const auto& id : terminals) {
+    auto parked = design::store::load_autosave_draft(design::store::terminal_draft_path(id).value());
+    ASSERT_TRUE(parked && *parked) << id;
+    EXPECT_EQ((*parked)->extra.at("v2_target_terminal"), id);
+  }
+}
+
+TEST_F(ApplyDraft, NothingResolvedRunsNoTransaction) {
+  auto safety = persistence::build_target_snapshot({}, std::nullopt, std::nullopt).value();
+  auto result = write_and_record_apply({}, safety, lib::journal_dir().value());
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->reloads.empty());
+  EXPECT_FALSE(fs::exists(lib::journal_dir().value()));
+  EXPECT_FALSE(fs::exists(home.data() / "zarnwick/applied-state.json"));
 }
 
 }  // namespace
