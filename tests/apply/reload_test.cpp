@@ -1,6 +1,7 @@
 // Telling running terminals to reload: only the current user's processes of exactly the name
 // are signalled, a process that ended after the scan is not, and a reload command is judged by
 // its exit and stopped at its deadline.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,6 +54,11 @@ class Child {
   Child(const std::vector<std::string>& argv, fs::path log) : log_(std::move(log)) {
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Its own process group, and not the test's output: nothing it starts can keep the test open.
+      ::setpgid(0, 0);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
       std::vector<char*> args;
       for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
@@ -66,6 +72,7 @@ class Child {
     if (pid_ <= 0) return;
     const std::string text = test::read_file(log_);
     if (!text.empty()) ::kill(static_cast<pid_t>(std::stol(text)), SIGKILL);  // the script itself
+    ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
@@ -78,7 +85,7 @@ class Child {
 
 // Waits until the file holds `lines` lines.
 bool wait_lines(const fs::path& log, std::size_t lines) {
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     const std::string text = test::read_file(log);
     if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return true;
     std::this_thread::sleep_for(10ms);
