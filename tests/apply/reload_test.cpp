@@ -34,11 +34,18 @@ class ScriptFolder {
     ::chmod(path_.c_str(), 0755);
   }
   ~ScriptFolder() { fs::remove_all(path_); }
-  // A shell script whose process name is `name`; it appends a line to `log` on SIGUSR1.
-  fs::path script(const std::string& name, const fs::path& log) {
-    const fs::path p = path_ / name;
-    std::ofstream(p) << "#!/bin/sh\ntrap 'echo usr1 >> " << log.string() << "' USR1\n"
-                     << "echo $$ >> " << log.string() << "\nwhile :; do sleep 0.05; done\n";
+  // A bash script whose process name is `name`; it appends its pid to `log`, then a line on
+  // each SIGUSR1. It waits on a FIFO with builtins only: a shell that forks (for sleep) would
+  // briefly show a second process of the same name.
+  fs::path script(const std::string& name, const fs::path& log, const fs::path& sub = {}) {
+    const fs::path p = path_ / sub / name;
+    fs::create_directories(p.parent_path());
+    ::chmod(p.parent_path().c_str(), 0755);
+    const fs::path fifo = p.parent_path() / (name + ".fifo");
+    ::mkfifo(fifo.c_str(), 0666);
+    ::chmod(fifo.c_str(), 0666);
+    std::ofstream(p) << "#!/bin/bash\nexec 3<>" << fifo.string() << "\ntrap 'echo usr1 >> " << log.string()
+                     << "' USR1\necho $$ >> " << log.string() << "\nwhile :; do read -t 0.05 -u 3 x; done\n";
     ::chmod(p.c_str(), 0755);
     return p;
   }
@@ -131,10 +138,8 @@ TEST_F(Reload, SignalsOnlyTheUsersProcessesOfExactlyTheName) {
   const bool can_switch = ::geteuid() == 0 && std::system("command -v runuser >/dev/null 2>&1") == 0;
   std::optional<Child> other;
   if (can_switch) {
-    const fs::path other_script = folder.path() / "other" / name;
-    fs::create_directories(other_script.parent_path());
-    ::chmod(other_script.parent_path().c_str(), 0755);
-    fs::copy_file(folder.script(name, other_log), other_script);
+    // A script of its own: rewriting the first one would change what its shell is still reading.
+    const fs::path other_script = folder.script(name, other_log, "other");
     other.emplace(std::vector<std::string>{"runuser", "-u", "nobody", "--", other_script.string()}, other_log);
   }
   ASSERT_TRUE(wait_lines(own_log, 1));
