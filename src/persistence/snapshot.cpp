@@ -10,8 +10,6 @@
 #include "lib/files.hpp"
 
 namespace zarnwick::persistence {
-namespace {
-
 std::string be_bytes(std::uint64_t n, int width) {
   std::string out(static_cast<std::size_t>(width), '\0');
   for (int i = width - 1; i >= 0; --i) {
@@ -20,8 +18,6 @@ std::string be_bytes(std::uint64_t n, int width) {
   }
   return out;
 }
-
-}  // namespace
 
 lib::Result<void> check_manifest_paths(const std::vector<SavedPath>& files) {
   std::unordered_set<std::string> seen;

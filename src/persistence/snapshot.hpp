@@ -25,6 +25,8 @@ struct Snapshot {
   std::string manifest_hash;
 };
 
+// A number as `width` big-endian bytes, as the manifest hashes take counts and versions.
+std::string be_bytes(std::uint64_t n, int width);
 // Every path absolute (first byte "/"), no path bytes twice.
 lib::Result<void> check_manifest_paths(const std::vector<SavedPath>& files);
 // The "zarnwick-snapshot-v1" manifest hash; fails only on undecodable hex.

@@ -17,8 +17,8 @@ def framed(domain, parts):
 
 
 def hashed_time(text):
-    # The stored text ends in "Z"; the hash takes the same instant with "+00:00".
-    m = re.fullmatch(r"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)(?:\.(\d+))?Z", text)
+    # The stored text ends in "Z" (or "+00:00"); the hash takes the same instant with "+00:00".
+    m = re.fullmatch(r"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)(?:\.(\d+))?(?:Z|\+00:00)", text)
     whole, fraction = m.group(1), (m.group(2) or "").rstrip("0")
     for width in (3, 6, 9):
         if len(fraction) <= width:
@@ -58,4 +58,5 @@ def main():
     print(framed(b"zarnwick-snapshot-v1", parts))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -14,6 +14,8 @@
 #include "adapters/fastfetch/override_check.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
+#include "apply/command/apply_draft.hpp"
+#include "backup/ist_backup.hpp"
 #include "backup/recovery.hpp"
 #include "backup/snapshots.hpp"
 #include "design/presets/commands.hpp"
@@ -123,7 +125,7 @@ constexpr CommandSpec kRows[] = {
     {"detect_fastfetch_logo_override_cmd", Sync, Cmd, args(), adapters::fastfetch::detect_fastfetch_logo_override_cmd},
     {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), diagnostics::service::export_diagnostics_to_file_cmd},
-    {"export_ist_backup_cmd", Sync, Cmd, args(), nullptr},
+    {"export_ist_backup_cmd", Sync, Cmd, args(), backup::export_ist_backup_cmd},
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
     {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
     {"get_ist_state_info", Sync, Cmd, args(), nullptr},
@@ -190,7 +192,7 @@ constexpr CommandSpec kRows[] = {
     {"remove_package_confirmed", Async, Plain, args(text("name")), packages::remove_package_confirmed_cmd},
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
-    {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), nullptr},
+    {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
     {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
     {"v2_delete_my_design", Async, Plain, args(text("id")), nullptr},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), nullptr},

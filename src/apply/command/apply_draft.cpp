@@ -1,0 +1,310 @@
+#include "apply/command/apply_draft.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "adapters/managed/edits.hpp"
+#include "adapters/registry/registry.hpp"
+#include "apply/planner.hpp"
+#include "apply/scope.hpp"
+#include "apply/write_checks.hpp"
+#include "backup/engine.hpp"
+#include "backup/original_state.hpp"
+#include "design/store/draft.hpp"
+#include "design/store/lock.hpp"
+#include "design/validation/issue.hpp"
+#include "diagnostics/drift/drift.hpp"
+#include "lib/local_time.hpp"
+#include "lib/paths.hpp"
+#include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
+#include "persistence/applied_state.hpp"
+#include "persistence/transaction_lock.hpp"
+#include "system/scan.hpp"
+#include "v2/draft/colors.hpp"
+
+namespace zarnwick::apply::command {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dv = design::validation;
+namespace managed = adapters::managed;
+using design::document::DesignModel;
+using lib::AppError;
+using platform::json::Json;
+
+std::optional<design::model::ColorRgb> extra_color(const DesignModel& draft, const std::string& key) {
+  const auto it = draft.extra.find(key);
+  if (it == draft.extra.end() || !it->second.is_string()) return std::nullopt;
+  auto colour = v2::draft::require_hex_color(it->second.get<std::string>());
+  if (!colour) return std::nullopt;
+  return *colour;
+}
+
+std::string localized_message(const AppError& e) { return lib::localize_app_error(e).message; }
+
+bool is_removal(const PlannedFile& f) { return std::holds_alternative<managed::Remove>(f.desired); }
+
+// A directory entry at the path (a dangling link counts).
+bool entry_exists(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool sets_window_padding(const PlannedComponent& c) {
+  for (const auto& f : c.files) {
+    std::string_view content;
+    if (const auto* w = std::get_if<managed::Write>(&f.desired)) content = w->content;
+    else if (const auto* wm = std::get_if<managed::WriteWithMode>(&f.desired)) content = wm->content;
+    else if (const auto* inc = std::get_if<managed::IncludeManaged>(&f.desired)) content = inc->content;
+    else continue;
+    if (lib::is_valid_utf8(content) && content.find("window_padding_width ") != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+Json text_list(const std::vector<std::string>& texts) {
+  Json out = Json::array();
+  for (const auto& t : texts) out.push_back(t);
+  return out;
+}
+
+}  // namespace
+
+Json apply_draft_reply_to_json(const ApplyDraftReply& reply) {
+  Json j = Json::object();
+  j["terminal_id"] = reply.terminal_id;
+  j["applied_files"] = text_list(reply.applied_files);
+  j["journal_warning"] = reply.journal_warning ? Json(*reply.journal_warning) : Json(nullptr);
+  j["warnings"] = text_list(reply.warnings);
+  Json components = Json::array();
+  for (const auto& c : reply.components) {
+    Json o = Json::object();
+    o["component"] = c.component;
+    o["files"] = text_list(c.files);
+    o["result"] = c.result;
+    o["message_code"] = c.message_code;
+    o["detail"] = c.detail ? Json(*c.detail) : Json(nullptr);
+    components.push_back(std::move(o));
+  }
+  j["components"] = std::move(components);
+  return j;
+}
+
+void read_logo_color_keys(DesignModel& draft) {
+  auto& logo = draft.global.logo;
+  const auto colour = extra_color(draft, "v2_logo_color");
+  if (!colour || !logo.line_colors.empty()) return;
+  logo.color_override = *colour;
+  logo.gradient_to = extra_color(draft, "v2_logo_gradient_to");
+}
+
+std::expected<void, std::string> check_drift_gate(const std::vector<PlannedComponent>& components,
+                                                  const std::optional<std::vector<std::string>>& allowed) {
+  auto drifted = diagnostics::drift::find_drifted_files(components);
+  if (!drifted) return std::unexpected(drifted.error());
+  const std::set<std::string> named = allowed ? std::set<std::string>(allowed->begin(), allowed->end())
+                                              : std::set<std::string>{};
+  std::vector<std::string> remaining;
+  for (auto& d : *drifted)
+    if (!named.count(d)) remaining.push_back(std::move(d));
+  if (remaining.empty()) return {};
+  std::string joined;
+  for (const auto& r : remaining) joined += (joined.empty() ? "" : ", ") + r;
+  return std::unexpected(dv::localized(
+      "Außerhalb von Zarnwick geänderte Dateien werden ohne ausdrückliche Bestätigung nicht überschrieben: {}",
+      "Files changed outside Zarnwick are not overwritten without explicit confirmation: {}", joined));
+}
+
+std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured() {
+  auto context = backup::default_capture_context();
+  if (!context) return std::unexpected(localized_message(context.error()));
+  const auto snapshot = system::scan_system();
+  const auto registry = adapters::build_adapter_registry();
+  auto outcome = backup::capture_original_state(*context, snapshot, registry, lib::local_now());
+  if (!outcome) return std::unexpected(localized_message(outcome.error()));
+  if (std::holds_alternative<backup::EarlierStatesFound>(*outcome)) {
+    return std::unexpected(lib::lang_text(
+        "Es wurde ein früherer Ursprungszustand gefunden, aber noch kein aktiver. Öffne „Sicherungen & Schutz“ und "
+        "übernimm ihn dort oder stelle ihn aus der Sicherungsdatei wieder her. Zarnwick erfasst nichts neu, solange du "
+        "nicht entschieden hast, damit dein echter Ursprungszustand nicht still ersetzt wird.",
+        "An earlier original state was found, but no active one yet. Open 'Backups & protection' and take it over "
+        "there or restore it from the backup file. Zarnwick captures nothing new until you have decided, so that your "
+        "real original state is not silently replaced."));
+  }
+  if (std::holds_alternative<backup::NothingToCapture>(*outcome)) {
+    return std::unexpected(lib::lang_text(
+        "Es konnte kein Ursprungszustand erfasst werden (keine unterstützten Konfigurationspfade erkannt).",
+        "No original state could be captured (no supported configuration paths found)."));
+  }
+  return *outcome;
+}
+
+lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedComponent>& components,
+                                                     const persistence::Snapshot& safety, const fs::path& journal_folder) {
+  WriteStageResult result;
+  for (const auto& c : components)
+    for (const auto& n : c.notes)
+      if (n.flag) result.notes.push_back({c.component, n.field, n.message});
+  auto resolved = managed::resolve_managed_edits(components);
+  if (!resolved) return lib::Unexpected(resolved.error());
+  if (auto ok = check_planned_syntax(*resolved); !ok) return lib::Unexpected(ok.error());
+  if (resolved->empty()) return result;
+  auto target = persistence::build_target_snapshot(*resolved, "Apply", std::nullopt);
+  if (!target) return lib::Unexpected(target.error());
+  auto outcome = backup::run_snapshot_transaction(*target, safety, journal_folder);
+  if (!outcome) return lib::Unexpected(outcome.error());
+  result.journal_persistence_failed = std::holds_alternative<backup::FilesRestoredJournalPersistenceFailed>(*outcome);
+  persistence::record_applied_files(*resolved);
+  result.reloads = reload_running_terminals(components);
+  return result;
+}
+
+lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_copy, const std::vector<std::string>& scope) {
+  auto ist = lib::ist_state_dir();
+  if (!ist) return lib::Unexpected(ist.error());
+  if (auto ok = backup::require_original_state(*ist); !ok) return lib::Unexpected(ok.error());
+  const auto snapshot = system::scan_system();
+  const auto registry = adapters::build_adapter_registry();
+  const Scope planned_scope(scope);
+  auto plan_a = render_managed_files(registry, planning_copy, snapshot, planned_scope);
+  if (!plan_a) return lib::Unexpected(plan_a.error());
+  auto resolved_a = managed::resolve_managed_edits(*plan_a);
+  if (!resolved_a) return lib::Unexpected(resolved_a.error());
+  if (auto ok = check_planned_syntax(*resolved_a); !ok) return lib::Unexpected(ok.error());
+
+  std::vector<fs::path> targets;
+  for (const auto& c : *plan_a)
+    for (const auto& p : collect_planned_paths(c.files)) {
+      const fs::path normal = managed::normalize_path_lexically(p);
+      if (std::find(targets.begin(), targets.end(), normal) == targets.end()) targets.push_back(normal);
+    }
+  const std::string name(lib::trim_unicode(planning_copy.name));
+  const std::string label = name.empty() ? "Vor dem Anwenden des Designs" : fmt::format("Vor dem Anwenden von '{}'", name);
+  auto snapshots = lib::snapshots_dir();
+  if (!snapshots) return lib::Unexpected(snapshots.error());
+  auto safety = persistence::write_snapshot(targets, *snapshots, label, std::nullopt);
+  if (!safety) return lib::Unexpected(safety.error());
+
+  auto plan_b = render_managed_files(registry, planning_copy, snapshot, planned_scope);
+  if (!plan_b) return lib::Unexpected(plan_b.error());
+  if (auto ok = compare_plans(*plan_a, *plan_b); !ok) return lib::Unexpected(ok.error());
+  auto journal = lib::journal_dir();
+  if (!journal) return lib::Unexpected(journal.error());
+  return write_and_record_apply(*plan_b, *safety, *journal);
+}
+
+ComponentApplyResult component_apply_outcome(const PlannedComponent& component, const std::vector<ReloadResult>& reloads) {
+  ComponentApplyResult out;
+  out.component = component.component;
+  const auto paths = collect_planned_paths(component.files);
+  for (const auto& p : paths) out.files.push_back(lib::path_to_lossy_text(p));
+  const auto found = std::find_if(reloads.begin(), reloads.end(),
+                                  [&](const ReloadResult& r) { return r.component == component.component; });
+  if (found == reloads.end() || found->status == ReloadStatus::not_reloaded) {
+    out.result = "next_window";
+    out.message_code = "next_window";
+  } else if (found->status == ReloadStatus::reloaded) {
+    out.result = "reloaded";
+    out.message_code =
+        component.component == "kitty" && sets_window_padding(component) ? "reloaded_padding_next_window" : "reloaded";
+  } else {
+    out.result = "manual_restart";
+    out.message_code = "reload_failed";
+    out.detail = found->message;
+  }
+  bool missing = false;
+  for (const auto& f : component.files) {
+    if (is_removal(f) || entry_exists(f.target)) continue;
+    missing = true;
+    out.result = "failed";
+    out.message_code = "verify_failed";
+    out.detail = dv::localized("{} fehlt nach dem Schreiben", "{} is missing after writing", lib::path_to_lossy_text(f.target));
+  }
+  if (missing) return out;
+  for (const auto& p : paths) {
+    if (auto failure = verify_written_file(p)) {
+      out.result = "failed";
+      out.message_code = "verify_failed";
+      out.detail = *failure;
+      break;
+    }
+  }
+  return out;
+}
+
+std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs& args) {
+  auto terminal = adapters::registry::resolve_terminal_id(args.terminal_id);
+  if (!terminal) return std::unexpected(terminal.error());
+
+  // Steps 2 to 5 under the draft lock, so an edit from another window cannot be lost between
+  // loading and storing; it goes before the transaction lock is taken (never both at once).
+  DesignModel stored;
+  {
+    auto draft_lock = design::store::acquire_draft_lock();
+    auto draft = design::store::load_draft_for_target_terminal(*terminal);
+    if (!draft) return std::unexpected(draft.error());
+    draft->extra["v2_target_terminal"] = Json(*terminal);
+    draft->extra.erase("v2_apply_all");
+    draft->extra.erase("v2_konsole_set_default_profile");
+    read_logo_color_keys(*draft);
+    if (auto saved = design::store::save_draft(*draft); !saved) return std::unexpected(lib::describe_app_error(saved.error()));
+    stored = std::move(*draft);
+  }
+  DesignModel planning = stored;
+  planning.extra["v2_apply_all"] = Json(args.apply_all);
+  planning.extra["v2_konsole_set_default_profile"] = Json(args.konsole_set_default_profile);
+
+  auto journal = lib::journal_dir();
+  if (!journal) return std::unexpected(lib::describe_app_error(journal.error()));
+  auto lock = persistence::acquire_transaction_lock(*journal);
+  if (!lock) return std::unexpected(lib::describe_app_error(lock.error()));
+
+  auto first = plan_draft_apply(*terminal, planning, args.apply_all);
+  if (!first) return std::unexpected(first.error());
+  if (auto gate = check_drift_gate(first->components, args.overwrite_drifted); !gate) return std::unexpected(gate.error());
+  ApplyDraftReply reply;
+  reply.terminal_id = *terminal;
+  reply.applied_files = collect_target_path_texts(first->components);
+  if (auto captured = ensure_original_state_captured(); !captured) return std::unexpected(captured.error());
+
+  auto written = apply_plan_to_files(planning, first->scope);
+  if (!written) return std::unexpected(localized_message(written.error()));
+
+  const auto snapshot = system::scan_system();
+  const auto registry = adapters::build_adapter_registry();
+  if (args.apply_all) {
+    for (const auto& id : list_apply_all_terminals(registry, snapshot)) {
+      DesignModel parked = stored;
+      parked.extra["v2_target_terminal"] = Json(id);
+      if (auto ok = design::store::store_terminal_draft(id, parked); !ok)
+        return std::unexpected(lib::describe_app_error(ok.error()));
+    }
+  }
+  if (written->journal_persistence_failed) {
+    reply.journal_warning = lib::lang_text("Dateien geschrieben, aber Journal-Eintrag konnte nicht gespeichert werden.",
+                                           "Files written, but the journal entry could not be saved.");
+  }
+  for (const auto& n : written->notes)
+    if (n.component == "zarnwick_fetch") reply.warnings.push_back(n.message);
+  for (const auto& c : first->components)
+    if (!c.files.empty()) reply.components.push_back(component_apply_outcome(c, written->reloads));
+  return reply;
+}
+
+lib::commands::Outcome v2_apply_draft(const lib::commands::Args& args) {
+  ApplyDraftArgs a;
+  a.terminal_id = args.text("terminalId");
+  a.apply_all = args.boolean("applyAll");
+  a.konsole_set_default_profile = args.boolean("konsoleSetDefaultProfile");
+  a.overwrite_drifted = args.opt_text_list("overwriteDrifted");
+  auto reply = run_apply_draft(a);
+  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
+  return lib::commands::ok(apply_draft_reply_to_json(*reply));
+}
+
+}  // namespace zarnwick::apply::command

@@ -1,0 +1,360 @@
+#include "backup/capture_scope.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "adapters/capabilities/capabilities.hpp"
+#include "animation/animation.hpp"
+#include "apply/records.hpp"
+#include "apply/settings.hpp"
+#include "backup/original_state.hpp"
+#include "lib/files.hpp"
+#include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
+#include "logging/logging.hpp"
+
+namespace zarnwick::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using Components = std::vector<std::string>;
+
+// The components of a path: a leading "/" is one component, empty and "." ones are left out.
+Components components_of(std::string_view p) {
+  Components out;
+  if (p.starts_with('/')) out.emplace_back("/");
+  std::size_t pos = 0;
+  while (pos <= p.size()) {
+    const std::size_t slash = std::min(p.find('/', pos), p.size());
+    const std::string_view part = p.substr(pos, slash - pos);
+    if (!part.empty() && part != ".") out.emplace_back(part);
+    pos = slash + 1;
+  }
+  return out;
+}
+
+bool path_less(const fs::path& a, const fs::path& b) { return components_of(a.native()) < components_of(b.native()); }
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// A shell history: restoring it would put the capture day's history over everything since.
+bool is_history_name(std::string_view name) {
+  const std::string lower = ascii_lower(name);
+  return lower.ends_with("history") || lower == ".histfile";
+}
+
+bool is_separator(char32_t cp) {
+  static constexpr std::string_view kSeparators = "\"&'(),:;<=>[]`{|}";
+  return lib::is_unicode_white_space(cp) || (cp < 0x80 && kSeparators.find(static_cast<char>(cp)) != std::string_view::npos);
+}
+
+std::vector<std::string_view> tokens_of(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0, pos = 0;
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    auto cp = lib::decode_utf8_at(text, pos);
+    if (!cp) {
+      ++pos;  // not reached for decoded text; a stray byte belongs to its token
+      continue;
+    }
+    if (is_separator(*cp)) {
+      if (at > start) out.push_back(text.substr(start, at - start));
+      start = pos;
+    }
+  }
+  if (text.size() > start) out.push_back(text.substr(start));
+  return out;
+}
+
+// The rest of `token` after a home folder that is a leading prefix of it, component by component.
+std::optional<std::string> after_home(std::string_view token, const std::vector<fs::path>& homes) {
+  const Components parts = components_of(token);
+  for (const auto& home : homes) {
+    const Components prefix = components_of(home.native());
+    if (prefix.empty() || prefix.size() > parts.size() || !std::equal(prefix.begin(), prefix.end(), parts.begin()))
+      continue;
+    std::string rest;
+    for (std::size_t i = prefix.size(); i < parts.size(); ++i) rest += (rest.empty() ? "" : "/") + parts[i];
+    return rest;
+  }
+  return std::nullopt;
+}
+
+// Rebuilt component by component; nullopt for a parent or root component or no component at all.
+std::optional<fs::path> rebuild_relative(std::string_view rest) {
+  if (rest.starts_with('/')) return std::nullopt;
+  std::string out;
+  std::size_t pos = 0;
+  while (pos <= rest.size()) {
+    const std::size_t slash = std::min(rest.find('/', pos), rest.size());
+    const std::string_view part = rest.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return std::nullopt;
+    out += (out.empty() ? "" : "/") + std::string(part);
+  }
+  if (out.empty()) return std::nullopt;
+  return fs::path(out);
+}
+
+void push_unique(std::vector<fs::path>& list, const fs::path& p) {
+  if (std::none_of(list.begin(), list.end(), [&](const fs::path& q) { return same_path(p, q); })) list.push_back(p);
+}
+
+bool lstat_of(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
+
+}  // namespace
+
+std::string_view capture_skip_reason_name(CaptureSkipReason reason) {
+  static constexpr std::string_view kNames[] = {"link",          "file_too_large",        "secret",
+                                                "too_many_total", "not_capturable",       "unreadable",
+                                                "special_file",  "folder_too_many_files", "folder_too_deep",
+                                                "folder_too_large"};
+  return kNames[static_cast<std::size_t>(reason)];
+}
+
+bool same_path(const fs::path& a, const fs::path& b) { return components_of(a.native()) == components_of(b.native()); }
+
+std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry& registry,
+                                                 const system::SystemInfo& snapshot) {
+  std::vector<fs::path> found;
+  for (const auto& a : apply::collect_detected_adapters(registry.terminals, snapshot))
+    for (const auto& p : a->adapter_files()) push_unique(found, p);
+  for (const auto& a : apply::collect_detected_adapters(registry.shells, snapshot))
+    for (const auto& p : a->shell_files()) push_unique(found, p);
+  for (const auto& a : apply::collect_detected_adapters(registry.prompts, snapshot))
+    for (const auto& p : a->prompt_files()) push_unique(found, p);
+  for (const auto& a : apply::collect_detected_adapters(registry.sysinfo, snapshot))
+    for (const auto& p : a->sysinfo_files()) push_unique(found, p);
+  static constexpr std::string_view kAnimatedShells[] = {"bash", "zsh", "fish"};
+  const bool shell_available = std::any_of(std::begin(kAnimatedShells), std::end(kAnimatedShells), [&](std::string_view id) {
+    return adapters::capabilities::is_component_detected(snapshot.shells, id);
+  });
+  if (shell_available && registry.legacy_animation_dir) {
+    for (const auto& p : animation::animation_file_names(*registry.legacy_animation_dir)) push_unique(found, p);
+  }
+
+  std::vector<fs::path> out;
+  for (const auto& p : found) {
+    push_unique(out, p);
+    struct stat st {};
+    if (!lstat_of(p, st) || !S_ISLNK(st.st_mode)) continue;
+    auto target = apply::check_file_owner(p);
+    if (target && !same_path(*target, p)) push_unique(out, *target);
+  }
+  return out;
+}
+
+std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
+  std::string replaced;
+  replaced.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (text.substr(pos).starts_with("${HOME}")) {
+      replaced += "$HOME";
+      pos += 7;
+    } else {
+      replaced += text[pos++];
+    }
+  }
+  std::vector<fs::path> out;
+  for (std::string_view token : tokens_of(replaced)) {
+    std::optional<std::string> rest;
+    if (token.size() > 5 && token.starts_with("$HOME/")) {
+      rest = std::string(token.substr(6));
+    } else if (token.size() >= 2 && token.starts_with("~/")) {
+      rest = std::string(token.substr(2));
+    } else if (token.starts_with('/')) {
+      rest = after_home(token, homes);
+    }
+    if (!rest || rest->find_first_of("$*?\\\n") != std::string::npos) continue;
+    auto relative = rebuild_relative(*rest);
+    if (relative) push_unique(out, *relative);
+  }
+  return out;
+}
+
+bool is_secret_name(std::string_view name) {
+  const std::string n = ascii_lower(name);
+  if (n.size() >= 3 && n.starts_with("id_")) return true;
+  if (n == ".env" || (n.size() >= 5 && n.starts_with(".env."))) return true;
+  if (n == "credentials") return true;
+  for (std::string_view part : {"secret", "token", "password"})
+    if (n.find(part) != std::string::npos) return true;
+  for (std::string_view ext : {".pem", ".key", ".p12", ".pfx", ".kdbx", ".gpg", ".asc", ".keystore"})
+    if (n.ends_with(ext)) return true;
+  return false;
+}
+
+std::optional<HelperReference> classify_helper_reference(const fs::path& relative) {
+  const Components parts = components_of(relative.native());
+  if (parts.empty()) return std::nullopt;
+  for (const auto& part : parts)
+    if (!lib::is_valid_utf8(part)) return std::nullopt;
+  if (listed(kNeverTakenTopLevel, parts[0])) return std::nullopt;
+  if (parts.size() == 1 && listed(kLoginFiles, parts[0])) return std::nullopt;
+  if (is_history_name(parts.back())) return std::nullopt;
+  std::size_t tool = 0;
+  if (parts[0] == ".config") {
+    tool = 1;
+  } else if (parts[0] == ".local") {
+    if (parts.size() >= 2 && parts[1] == "share") {
+      tool = 2;
+    } else if (parts.size() == 3 && parts[1] == "bin" && !is_secret_name(parts[2])) {
+      return HelperReference{relative, HelperKind::file};
+    } else {
+      return std::nullopt;
+    }
+  } else {
+    if (std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return is_secret_name(p); }))
+      return std::nullopt;
+    return HelperReference{relative, HelperKind::file};
+  }
+  if (parts.size() <= tool) return std::nullopt;
+  const std::string& name = parts[tool];
+  if (listed(kOwnAndSensitiveFolders, name)) return std::nullopt;
+  if (listed(kToolFolders, name)) {
+    if (parts.size() == tool + 1 || is_secret_name(parts.back())) return std::nullopt;
+    return HelperReference{relative, HelperKind::file};
+  }
+  fs::path folder;
+  for (std::size_t i = 0; i <= tool; ++i) folder /= parts[i];
+  return HelperReference{folder, HelperKind::folder};
+}
+
+std::optional<CaptureSkipReason> walk_helper_folder(const fs::path& folder, int level, std::vector<fs::path>& accepted,
+                                                    std::uint64_t& total, std::vector<SkippedHelper>& skipped) {
+  if (level > kHelperFolderLevels) return CaptureSkipReason::folder_too_deep;
+  std::vector<std::string> names;
+  {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return CaptureSkipReason::unreadable;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      names.push_back(it->path().filename().native());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    const fs::path entry = folder / name;
+    struct stat st {};
+    if (!lstat_of(entry, st)) {
+      skipped.push_back({entry, CaptureSkipReason::unreadable});
+    } else if (S_ISDIR(st.st_mode)) {
+      if (auto reason = walk_helper_folder(entry, level + 1, accepted, total, skipped)) return reason;
+    } else if (S_ISREG(st.st_mode)) {
+      if (is_secret_name(name)) {
+        skipped.push_back({entry, CaptureSkipReason::secret});
+      } else if (static_cast<std::uint64_t>(st.st_size) > kHelperFileLimit) {
+        skipped.push_back({entry, CaptureSkipReason::file_too_large});
+      } else {
+        total += static_cast<std::uint64_t>(st.st_size);
+        accepted.push_back(entry);
+        if (accepted.size() > kHelperFolderFiles) return CaptureSkipReason::folder_too_many_files;
+        if (total > kHelperFolderBytes) return CaptureSkipReason::folder_too_large;
+      }
+    } else if (S_ISLNK(st.st_mode)) {
+      skipped.push_back({entry, CaptureSkipReason::link});
+    } else {
+      skipped.push_back({entry, CaptureSkipReason::special_file});
+    }
+  }
+  return std::nullopt;
+}
+
+HelperClassification classify_helpers(const std::vector<fs::path>& candidates, const fs::path& home) {
+  std::vector<HelperReference> references;
+  const std::vector<fs::path> homes = {home};
+  for (const auto& candidate : candidates) {
+    struct stat st {};
+    if (!lstat_of(candidate, st) || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kScannedCandidateLimit)
+      continue;
+    auto bytes = lib::read_file_capped(candidate, kScannedCandidateLimit);
+    if (!bytes) continue;
+    for (const auto& relative : find_helper_references(lib::lossy_utf8(*bytes), homes)) {
+      auto ref = classify_helper_reference(relative);
+      if (!ref) continue;
+      if (std::none_of(references.begin(), references.end(), [&](const HelperReference& r) {
+            return r.kind == ref->kind && same_path(r.path, ref->path);
+          }))
+        references.push_back(std::move(*ref));
+    }
+  }
+
+  HelperClassification result;
+  std::vector<fs::path> helpers;
+  for (const auto& ref : references) {
+    const fs::path path = home / ref.path;
+    struct stat st {};
+    if (!lstat_of(path, st)) continue;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (S_ISLNK(st.st_mode)) {
+      result.skipped.push_back({path, CaptureSkipReason::link});
+    } else if (ref.kind == HelperKind::file) {
+      if (!S_ISREG(st.st_mode)) continue;
+      if (size <= kHelperFileLimit)
+        helpers.push_back(path);
+      else
+        result.skipped.push_back({path, CaptureSkipReason::file_too_large});
+    } else if (S_ISDIR(st.st_mode)) {
+      std::vector<fs::path> files;
+      std::uint64_t total = 0;
+      std::vector<SkippedHelper> inner;
+      if (auto reason = walk_helper_folder(path, 1, files, total, inner)) {
+        result.skipped.push_back({path, *reason});
+      } else {
+        helpers.insert(helpers.end(), files.begin(), files.end());
+        result.skipped.insert(result.skipped.end(), inner.begin(), inner.end());
+      }
+    } else if (S_ISREG(st.st_mode)) {
+      if (size > kHelperFileLimit)
+        result.skipped.push_back({path, CaptureSkipReason::file_too_large});
+      else if (is_secret_name(path.filename().native()))
+        result.skipped.push_back({path, CaptureSkipReason::secret});
+      else
+        helpers.push_back(path);
+    }
+  }
+  std::stable_sort(helpers.begin(), helpers.end(), path_less);
+  helpers.erase(std::unique(helpers.begin(), helpers.end(), [](const fs::path& a, const fs::path& b) { return same_path(a, b); }),
+                helpers.end());
+
+  for (const auto& helper : helpers) {
+    if (std::any_of(candidates.begin(), candidates.end(), [&](const fs::path& c) { return same_path(c, helper); }))
+      continue;
+    if (result.accepted.size() >= kHelperTotalLimit) {
+      result.skipped.push_back({helper, CaptureSkipReason::too_many_total});
+    } else if (lib::read_path_state(helper)) {
+      result.accepted.push_back(helper);
+    } else {
+      result.skipped.push_back({helper, CaptureSkipReason::not_capturable});
+    }
+  }
+  return result;
+}
+
+std::vector<fs::path> collect_capture_paths(const std::vector<fs::path>& candidates, const fs::path& home) {
+  auto classified = classify_helpers(candidates, home);
+  for (const auto& s : classified.skipped) {
+    ZW_LOG_WARN(kIstLogTarget, "helper file not captured: {} ({})", lib::path_to_lossy_text(s.path),
+                capture_skip_reason_name(s.reason));
+  }
+  std::vector<fs::path> out = candidates;
+  out.insert(out.end(), classified.accepted.begin(), classified.accepted.end());
+  return out;
+}
+
+}  // namespace zarnwick::backup

@@ -1,0 +1,260 @@
+#include "backup/original_state.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "lib/files.hpp"
+#include "lib/utf8.hpp"
+#include "persistence/snapshot.hpp"
+
+namespace zarnwick::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using lib::AppError;
+using persistence::Json;
+
+bool exists_following_links(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+AppError protected_state(const fs::path& folder) {
+  return AppError::ist_state_protected(fmt::format(
+      fmt::runtime(lib::lang_text("Der Ursprungszustand in {} existiert bereits und kann nicht überschrieben werden",
+                                  "The original state at {} already exists and cannot be overwritten")),
+      lib::path_to_lossy_text(folder)));
+}
+
+lib::Timestamp modification_time(const struct stat& st) {
+  return lib::Timestamp{std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)};
+}
+
+// Entries of a folder in listing order; entries that cannot be listed are left out.
+std::vector<fs::path> folder_names(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    out.push_back(it->path().filename());
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ist_state_present(const fs::path& folder) {
+  return exists_following_links(folder / kOriginalStateFile) || exists_following_links(folder / kLockedMarkerFile);
+}
+
+lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& state) {
+  std::vector<std::string> owned;
+  owned.reserve(4 + state.files.size());
+  owned.push_back(persistence::be_bytes(state.header.schema_version, 4));
+  owned.emplace_back("original_state");
+  owned.push_back(lib::format_rfc3339_offset(state.captured_at));
+  owned.push_back(persistence::be_bytes(state.files.size(), 8));
+  for (const auto& f : state.files) {
+    auto h = persistence::saved_path_hash(f);
+    if (!h) return lib::Unexpected(h.error());
+    owned.push_back(std::move(*h));
+  }
+  std::vector<std::string_view> parts(owned.begin(), owned.end());
+  return persistence::domain_sha256_hex(persistence::kOriginalStateDomain, parts);
+}
+
+lib::Result<void> validate_original_state(const OriginalIstState& state) {
+  if (auto ok = persistence::check_document_header(state.header, persistence::StoredDocumentKind::original_state); !ok)
+    return ok;
+  if (auto ok = persistence::check_manifest_paths(state.files); !ok) return ok;
+  for (const auto& f : state.files)
+    if (auto ok = persistence::verify_saved_file_state(f); !ok) return ok;
+  auto hash = original_state_manifest_hash(state);
+  if (!hash) return lib::Unexpected(hash.error());
+  if (*hash != state.manifest_hash) {
+    return lib::Unexpected(AppError::snapshot_integrity_failed(lib::lang_text(
+        "der Ursprungszustand stimmt nicht mit seinem Verzeichnis überein", "the original state does not match its manifest")));
+  }
+  return {};
+}
+
+lib::Result<OriginalIstState> build_original_state(std::vector<lib::SavedPath> files) {
+  OriginalIstState state;
+  state.captured_at = lib::now_utc();
+  state.files = std::move(files);
+  auto hash = original_state_manifest_hash(state);
+  if (!hash) return lib::Unexpected(hash.error());
+  state.manifest_hash = std::move(*hash);
+  return state;
+}
+
+lib::Result<Json> original_state_to_json(const OriginalIstState& state) {
+  Json doc = Json::object();
+  persistence::write_document_header(doc, state.header);
+  doc["captured_at"] = lib::format_rfc3339_z(state.captured_at);
+  if (auto ok = persistence::write_saved_paths_json(doc, state.files); !ok) return lib::Unexpected(ok.error());
+  doc["manifest_hash"] = state.manifest_hash;
+  return doc;
+}
+
+lib::Result<std::string> serialize_original_state(const OriginalIstState& state) {
+  auto doc = original_state_to_json(state);
+  if (!doc) return lib::Unexpected(doc.error());
+  return platform::json::write_pretty(*doc);
+}
+
+lib::Result<OriginalIstState> read_original_state_value(const Json& value) {
+  if (!value.is_object()) {
+    return lib::Unexpected(platform::json::to_app_error(platform::json::invalid_type(value, "struct OriginalIstState")));
+  }
+  OriginalIstState state;
+  auto header = persistence::require_member(value, "header");
+  if (!header) return lib::Unexpected(header.error());
+  auto h = persistence::read_document_header(**header);
+  if (!h) return lib::Unexpected(h.error());
+  state.header = *h;
+  auto captured = persistence::read_time_member(value, "captured_at");
+  if (!captured) return lib::Unexpected(captured.error());
+  state.captured_at = *captured;
+  auto files_member = persistence::require_member(value, "files");
+  if (!files_member) return lib::Unexpected(files_member.error());
+  auto files = persistence::read_saved_paths(**files_member);
+  if (!files) return lib::Unexpected(files.error());
+  state.files = std::move(*files);
+  auto hash = persistence::read_text_member(value, "manifest_hash");
+  if (!hash) return lib::Unexpected(hash.error());
+  state.manifest_hash = std::move(*hash);
+  return state;
+}
+
+lib::Result<OriginalIstState> parse_original_state(std::string_view text) {
+  auto doc = persistence::parse_stored_document(text, "OriginalIstState");
+  if (!doc) return lib::Unexpected(doc.error());
+  return read_original_state_value(*doc);
+}
+
+lib::Result<OriginalIstState> load_original_state(const fs::path& folder) {
+  auto bytes = lib::read_file_capped(folder / kOriginalStateFile, persistence::kStoredDocumentCap);
+  if (!bytes) return lib::Unexpected(bytes.error());
+  auto state = parse_original_state(*bytes);
+  if (!state) return state;
+  if (auto ok = validate_original_state(*state); !ok) return lib::Unexpected(ok.error());
+  return state;
+}
+
+lib::Result<void> write_original_state(const OriginalIstState& state, const fs::path& folder) {
+  if (ist_state_present(folder)) return lib::Unexpected(protected_state(folder));
+  if (auto ok = validate_original_state(state); !ok) return ok;
+  auto text = serialize_original_state(state);
+  if (!text) return lib::Unexpected(text.error());
+  const fs::path document = folder / kOriginalStateFile;
+  if (auto written = lib::atomic_write_new(document, *text); !written) {
+    struct stat st {};
+    if (::lstat(document.c_str(), &st) == 0) return lib::Unexpected(protected_state(folder));
+    return written;
+  }
+  const fs::path marker = folder / kLockedMarkerFile;
+  if (auto ok = lib::atomic_write(marker, kLockedMarkerText); !ok) return ok;
+  ::chmod(document.c_str(), 0400);
+  ::chmod(marker.c_str(), 0400);
+  return {};
+}
+
+lib::Result<void> require_original_state(const fs::path& folder) {
+  if (!ist_state_present(folder)) {
+    return lib::Unexpected(AppError::ist_state_missing(
+        lib::lang_text("es wurde noch kein Ursprungszustand erfasst", "no original state has been captured yet")));
+  }
+  auto loaded = load_original_state(folder);
+  if (!loaded) {
+    return lib::Unexpected(AppError::ist_state_missing(
+        fmt::format(fmt::runtime(lib::lang_text("er ist nicht lesbar: {}", "it cannot be read: {}")),
+                    lib::describe_app_error(loaded.error()))));
+  }
+  return {};
+}
+
+system::SystemProfile build_system_profile(const system::SystemInfo& snapshot, const fs::path& home,
+                                           std::string manifest_hash) {
+  system::SystemProfile profile;
+  profile.schema_version = 1;
+  profile.captured_at = lib::now_utc();
+  profile.home = home;
+  profile.ist_manifest_hash = std::move(manifest_hash);
+  profile.late = false;
+  profile.system = snapshot;
+  return profile;
+}
+
+lib::Result<void> write_system_profile(const system::SystemProfile& profile, const fs::path& folder) {
+  auto text = system::serialize_system_profile(profile);
+  if (!text) return lib::Unexpected(AppError::serialisation(text.error()));
+  const fs::path file = folder / system::kSystemProfileFile;
+  if (auto written = lib::atomic_write_new(file, *text); !written) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0) {
+      return lib::Unexpected(AppError::ist_state_protected(
+          lib::lang_text("das Systemprofil des Ursprungszustands existiert bereits und kann nicht ersetzt werden",
+                         "the system profile of the original state already exists and cannot be replaced")));
+    }
+    return written;
+  }
+  ::chmod(file.c_str(), 0400);
+  return {};
+}
+
+std::vector<BackupFileEntry> list_backup_files(const fs::path& folder) {
+  std::vector<BackupFileEntry> out;
+  for (const auto& name : folder_names(folder)) {
+    const std::string& raw = name.native();
+    const fs::path path = folder / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (raw.size() < 16 || !raw.starts_with(kBackupFilePrefix) || !raw.ends_with(".json")) continue;
+    out.push_back({lib::lossy_utf8(raw), path, static_cast<std::uint64_t>(st.st_size), modification_time(st)});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.modified > b.modified; });
+  return out;
+}
+
+std::vector<ArchivedStateEntry> list_archived_states(const fs::path& folder) {
+  std::vector<ArchivedStateEntry> out;
+  for (const auto& name : folder_names(folder)) {
+    const fs::path path = folder / name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    auto state = load_original_state(path);
+    if (!state) continue;
+    out.push_back({lib::lossy_utf8(name.native()), state->captured_at, state->files.size(),
+                   exists_following_links(path / system::kSystemProfileFile), path});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.captured_at > b.captured_at; });
+  return out;
+}
+
+Json backup_file_entry_to_json(const BackupFileEntry& entry) {
+  Json j = Json::object();
+  j["name"] = entry.name;
+  j["path"] = lib::path_to_lossy_text(entry.path);
+  j["size"] = entry.size;
+  j["modified"] = lib::format_rfc3339_z(entry.modified);
+  return j;
+}
+
+Json archived_state_entry_to_json(const ArchivedStateEntry& entry) {
+  Json j = Json::object();
+  j["id"] = entry.id;
+  j["captured_at"] = lib::format_rfc3339_z(entry.captured_at);
+  j["file_count"] = entry.file_count;
+  j["has_profile"] = entry.has_profile;
+  j["path"] = lib::path_to_lossy_text(entry.path);
+  return j;
+}
+
+}  // namespace zarnwick::backup

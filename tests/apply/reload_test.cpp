@@ -1,0 +1,215 @@
+// Telling running terminals to reload: only the current user's processes of exactly the name
+// are signalled, a process that ended after the scan is not, and a reload command is judged by
+// its exit and stopped at its deadline.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "apply/reload.hpp"
+#include "lib/lang_guard.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::apply {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A world-readable folder, so that a process of another user can run the script too.
+class ScriptFolder {
+ public:
+  ScriptFolder() {
+    char tmpl[] = "/tmp/zw-reload-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+    ::chmod(path_.c_str(), 0755);
+  }
+  ~ScriptFolder() { fs::remove_all(path_); }
+  // A bash script whose process name is `name`; it appends its pid to `log`, then a line on
+  // each SIGUSR1. It waits on a FIFO with builtins only: a shell that forks (for sleep) would
+  // briefly show a second process of the same name.
+  fs::path script(const std::string& name, const fs::path& log, const fs::path& sub = {}) {
+    const fs::path p = path_ / sub / name;
+    fs::create_directories(p.parent_path());
+    ::chmod(p.parent_path().c_str(), 0755);
+    const fs::path fifo = p.parent_path() / (name + ".fifo");
+    ::mkfifo(fifo.c_str(), 0666);
+    ::chmod(fifo.c_str(), 0666);
+    std::ofstream(p) << "#!/bin/bash\nexec 3<>" << fifo.string() << "\ntrap 'echo usr1 >> " << log.string()
+                     << "' USR1\necho $$ >> " << log.string() << "\nwhile :; do read -t 0.05 -u 3 x; done\n";
+    ::chmod(p.c_str(), 0755);
+    return p;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A started script, killed (with the shell it wrote its pid from) when the test ends.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, fs::path log) : log_(std::move(log)) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Its own process group, and not the test's output: nothing it starts can keep the test open.
+      ::setpgid(0, 0);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execvp(args[0], args.data());
+      ::_exit(127);
+    }
+  }
+  ~Child() { stop(); }
+  pid_t pid() const { return pid_; }
+  void stop() {
+    if (pid_ <= 0) return;
+    const std::string text = test::read_file(log_);
+    if (!text.empty()) ::kill(static_cast<pid_t>(std::stol(text)), SIGKILL);  // the script itself
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  fs::path log_;
+};
+
+// Waits until the file holds `lines` lines.
+bool wait_lines(const fs::path& log, std::size_t lines) {
+  for (int i = 0; i < 2000; ++i) {
+    const std::string text = test::read_file(log);
+    if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+int line_count(const fs::path& log) {
+  const std::string text = test::read_file(log);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class Reload : public testing::Test {
+ protected:
+  test::LanguageScope english_{true};
+  ScriptFolder folder;
+  // Other programs named kitty may run on this machine: the scripts get a name of their own.
+  const std::string name = "zwkitty" + std::to_string(::getpid() % 100000);
+};
+
+TEST_F(Reload, ProcessNameAndStartTime) {
+  const fs::path log = folder.path() / "own.log";
+  Child child({folder.script(name, log).string()}, log);
+  ASSERT_TRUE(wait_lines(log, 1));
+  EXPECT_EQ(read_process_name(child.pid()), name);
+  const auto started = read_process_start_time(child.pid());
+  ASSERT_TRUE(started);
+  EXPECT_EQ(read_process_start_time(child.pid()), started);
+  const pid_t pid = child.pid();
+  child.stop();
+  EXPECT_FALSE(read_process_name(pid));
+  EXPECT_FALSE(read_process_start_time(pid));
+}
+
+TEST_F(Reload, SignalsOnlyTheUsersProcessesOfExactlyTheName) {
+  const fs::path own_log = folder.path() / "own.log";
+  const fs::path other_log = folder.path() / "other.log";
+  const fs::path prefix_log = folder.path() / "prefix.log";
+  std::ofstream(other_log) << "";
+  ::chmod(other_log.c_str(), 0666);
+  Child own({folder.script(name, own_log).string()}, own_log);
+  Child prefixed({folder.script(name + "x", prefix_log).string()}, prefix_log);
+  const bool can_switch = ::geteuid() == 0 && std::system("command -v runuser >/dev/null 2>&1") == 0;
+  std::optional<Child> other;
+  if (can_switch) {
+    // A script of its own: rewriting the first one would change what its shell is still reading.
+    const fs::path other_script = folder.script(name, other_log, "other");
+    other.emplace(std::vector<std::string>{"runuser", "-u", "nobody", "--", other_script.string()}, other_log);
+  }
+  ASSERT_TRUE(wait_lines(own_log, 1));
+  ASSERT_TRUE(wait_lines(prefix_log, 1));
+  if (can_switch) ASSERT_TRUE(wait_lines(other_log, 1));
+
+  const auto result = signal_processes("kitty", {name, SIGUSR1});
+  EXPECT_EQ(result, (ReloadResult{ReloadStatus::reloaded, "sent signal 10 to 1 running '" + name + "' process(es)", "kitty"}));
+  EXPECT_TRUE(wait_lines(own_log, 2)) << "the trap ran";
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(line_count(prefix_log), 1) << "a longer name is not the name";
+  if (can_switch)
+    EXPECT_EQ(line_count(other_log), 1) << "another user's process is left alone";
+  else
+    std::cout << "[ skip ] the other user's process: needs root and runuser\n";
+  own.stop();
+
+  EXPECT_EQ(signal_processes("kitty", {name, SIGUSR1}),
+            (ReloadResult{ReloadStatus::not_reloaded, "no running '" + name + "' process found", "kitty"}));
+  test::LanguageScope german(false);
+  EXPECT_EQ(signal_processes("kitty", {name, SIGUSR1}).message, "kein laufendes „" + name + "“ gefunden");
+}
+
+TEST_F(Reload, AProcessEndingAfterTheScanIsNotSignalled) {
+  const fs::path log = folder.path() / "own.log";
+  Child child({folder.script(name, log).string()}, log);
+  ASSERT_TRUE(wait_lines(log, 1));
+  auto candidates = collect_reload_candidates(name);
+  ASSERT_TRUE(candidates);
+  ASSERT_EQ(candidates->size(), 1u);
+  EXPECT_EQ(candidates->front().pid, child.pid());
+  child.stop();
+  EXPECT_EQ(signal_reload_candidates("kitty", {name, SIGUSR1}, *candidates),
+            (ReloadResult{ReloadStatus::not_reloaded, "the '" + name + "' process ended before it could be signalled", "kitty"}));
+}
+
+TEST_F(Reload, CommandsAreJudgedByTheirExit) {
+  EXPECT_EQ(run_reload_command("x", {"true", {}}),
+            (ReloadResult{ReloadStatus::reloaded, "'true' exited successfully", "x"}));
+  const auto three = run_reload_command("x", {"sh", {"-c", "exit 3"}});
+  EXPECT_EQ(three.status, ReloadStatus::failed);
+  EXPECT_EQ(three.message, "'sh' exited with exit status: 3");
+  const auto missing = run_reload_command("x", {"/nonexistent/reload", {}});
+  EXPECT_EQ(missing.status, ReloadStatus::failed);
+  EXPECT_TRUE(missing.message.starts_with("failed to run '/nonexistent/reload': ")) << missing.message;
+}
+
+TEST_F(Reload, ACommandIsStoppedAtTenSeconds) {
+  const auto begin = std::chrono::steady_clock::now();
+  const auto slow = run_reload_command("x", {"sleep", {"30"}});
+  const auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_EQ(slow, (ReloadResult{ReloadStatus::failed, "'sleep' did not finish within 10 s and was stopped", "x"}));
+  EXPECT_GE(took, 10s);
+  EXPECT_LT(took, 20s);
+}
+
+TEST_F(Reload, OnlyComponentsWithFilesAndAnAction) {
+  std::vector<PlannedComponent> components(3);
+  components[0].component = "kitty";
+  components[0].reload = adapters::ReloadSignal{"zw-no-such-process", SIGUSR1};
+  components[0].files.push_back(adapters::managed::new_planned_file("/tmp/x", "x", "y"));
+  components[1].component = "foot";  // no action
+  components[1].files.push_back(adapters::managed::new_planned_file("/tmp/y", "y", "z"));
+  components[2].component = "wezterm";  // no files
+  components[2].reload = adapters::ReloadCommand{"true", {}};
+  const auto results = reload_running_terminals(components);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].component, "kitty");
+  EXPECT_EQ(results[0].status, ReloadStatus::not_reloaded);
+}
+
+}  // namespace
+}  // namespace zarnwick::apply
