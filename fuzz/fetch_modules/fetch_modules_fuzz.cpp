@@ -138,21 +138,18 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
     if (f & 64) {
       item.keep_native = true;
       const std::size_t size = existing && existing->is_array() ? existing->size() : 0;
-      switch (b.pick(3)) {
-        case 0:
-          break;
-        case 1:
-          item.fingerprint = fake_hex(b);
-          break;
-        default:
-          if (size) {
-            const std::size_t j = b.pick(size);
-            item.fingerprint = ff::fetch_fingerprint(*existing, j);
-            if (b.bit()) item.origin = static_cast<std::uint32_t>(j);
-          }
+      // Kept items carry the fingerprint of the entry they were read from (one that may be gone):
+      // without one, an item can take the entry written for another item on the next run.
+      item.fingerprint = fake_hex(b);
+      if (size && b.bit()) {
+        const std::size_t j = b.pick(size);
+        item.fingerprint = ff::fetch_fingerprint(*existing, j);
+        if (b.bit()) item.origin = static_cast<std::uint32_t>(j);
       }
     }
     if (f & 128) item.origin = static_cast<std::uint32_t>(b.pick(16));
+    // A design holds custom rows only as the user's own, kept as they are.
+    if (item.module == "custom") item.keep_native = true;
     layout.items.push_back(std::move(item));
   }
   return layout;

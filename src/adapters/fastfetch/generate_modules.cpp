@@ -231,6 +231,64 @@ void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, cons
   if (says_something) array.replace(k, module_entry_value(item.module, row));
 }
 
+// The existing entry each working item stands for, in four passes of falling strictness.
+std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, std::vector<Existing> existing,
+                                                    const std::vector<FetchItem>& work) {
+  const std::size_t n = existing.size();
+  std::vector<std::optional<std::size_t>> match(work.size());
+  auto take = [&](std::size_t i, std::size_t j) {
+    match[i] = j;
+    existing[j].used = true;
+  };
+  auto type_of_item = [&](const FetchItem& item) { return lower_ascii(module_type_of(item.module)); };
+  // Same position, counted without the rows of earlier runs: a top row must not shift every
+  // entry of a framed layout away from its item.
+  std::vector<std::size_t> counted;
+  for (std::size_t j = 0; j < n; ++j)
+    if (!existing[j].used) counted.push_back(j);
+  for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
+    if (!existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const FetchItem& item = work[i];
+    if (match[i] || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
+    const std::size_t o = *item.origin;
+    if (existing[o].type != type_of_item(item)) continue;
+    const bool ok = item.keep_native && item.fingerprint ? *item.fingerprint == existing[o].fingerprint
+                                                         : entry_fits_item(*array.element(o), item.module);
+    if (ok) take(i, o);
+  }
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const FetchItem& item = work[i];
+    if (match[i]) continue;
+    const bool by_fingerprint = item.keep_native && item.fingerprint;
+    if (!by_fingerprint && (item.keep_native || !item.origin)) continue;
+    const std::string type = type_of_item(item);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (existing[j].used) continue;
+      const bool ok = by_fingerprint ? existing[j].type == type && existing[j].fingerprint == *item.fingerprint
+                                     : entry_matches_item(array, j, item);
+      if (ok) {
+        take(i, j);
+        break;
+      }
+    }
+  }
+  // By type alone, the design's own items first: an entry written for one of them on an earlier
+  // run is not taken by a kept item whose own entry is gone.
+  for (bool native : {false, true})
+    for (std::size_t i = 0; i < work.size(); ++i) {
+      if (match[i] || work[i].keep_native != native) continue;
+      const std::string type = type_of_item(work[i]);
+      for (std::size_t j = 0; j < n; ++j) {
+        if (existing[j].used || existing[j].type != type) continue;
+        if (!native && !entry_fits_item(*array.element(j), work[i].module)) continue;
+        take(i, j);
+        break;
+      }
+    }
+  return match;
+}
+
 }  // namespace
 
 lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layout,
@@ -284,11 +342,36 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     }
   }
 
+  if (!array) array = root.append("modules", Json::array());
+  if (!array->is_array()) array = root.set("modules", Json::array());
+
+  // A kept-native item whose entry is gone is dropped before the working list is settled, so
+  // that it moves neither the user's custom entries nor the positions of the others.
+  std::vector<bool> dropped(layout.items.size(), false);
   std::vector<FetchItem> work;
-  for (const FetchItem& item : layout.items)
-    if (item.enabled) work.push_back(item);
-  for (auto& r : remembered)
-    work.insert(work.begin() + static_cast<std::ptrdiff_t>(std::min(r.position, work.size())), std::move(r.item));
+  std::vector<std::optional<std::size_t>> match;
+  for (bool again = true; again;) {
+    work.clear();
+    std::vector<std::optional<std::size_t>> from;
+    for (std::size_t i = 0; i < layout.items.size(); ++i)
+      if (layout.items[i].enabled && !dropped[i]) {
+        work.push_back(layout.items[i]);
+        from.push_back(i);
+      }
+    for (const auto& r : remembered) {
+      const auto at = static_cast<std::ptrdiff_t>(std::min(r.position, work.size()));
+      work.insert(work.begin() + at, r.item);
+      from.insert(from.begin() + at, std::nullopt);
+    }
+    match = match_items(*array, existing, work);
+    again = false;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+      if (match[i] || !work[i].keep_native || !from[i]) continue;
+      dropped[*from[i]] = true;
+      notes.push_back({GenerationNote::Kind::native_entry_missing, work[i].module});
+      again = true;
+    }
+  }
 
   std::vector<GroupPosition> positions(work.size());
   for (std::size_t i = 0, start = 0; i < work.size(); ++i) {
@@ -313,61 +396,9 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     }
     width += std::min<std::size_t>(layout.align_gap, 8);
   }
-
-  if (!array) array = root.append("modules", Json::array());
-  if (!array->is_array()) array = root.set("modules", Json::array());
-
-  // Matching, in four passes of falling strictness.
   const std::size_t n = existing.size();
-  std::vector<std::optional<std::size_t>> match(work.size());
-  auto take = [&](std::size_t i, std::size_t j) {
-    match[i] = j;
-    existing[j].used = true;
-  };
-  auto type_of_item = [&](const FetchItem& item) { return lower_ascii(module_type_of(item.module)); };
-  for (std::size_t i = 0; i < work.size() && i < n; ++i)
-    if (!existing[i].used && entry_matches_item(*array, i, work[i])) take(i, i);
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    const FetchItem& item = work[i];
-    if (match[i] || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
-    const std::size_t o = *item.origin;
-    if (existing[o].type != type_of_item(item)) continue;
-    const bool ok = item.keep_native && item.fingerprint ? *item.fingerprint == existing[o].fingerprint
-                                                         : entry_fits_item(*array->element(o), item.module);
-    if (ok) take(i, o);
-  }
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    const FetchItem& item = work[i];
-    if (match[i]) continue;
-    const bool by_fingerprint = item.keep_native && item.fingerprint;
-    if (!by_fingerprint && (item.keep_native || !item.origin)) continue;
-    const std::string type = type_of_item(item);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (existing[j].used) continue;
-      const bool ok = by_fingerprint ? existing[j].type == type && existing[j].fingerprint == *item.fingerprint
-                                     : entry_matches_item(*array, j, item);
-      if (ok) {
-        take(i, j);
-        break;
-      }
-    }
-  }
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    if (match[i]) continue;
-    const std::string type = type_of_item(work[i]);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (existing[j].used || existing[j].type != type) continue;
-      if (!work[i].keep_native && !entry_fits_item(*array->element(j), work[i].module)) continue;
-      take(i, j);
-      break;
-    }
-  }
   std::vector<bool> written(work.size(), true);
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    if (match[i] || !work[i].keep_native) continue;
-    written[i] = false;
-    notes.push_back({GenerationNote::Kind::native_entry_missing, work[i].module});
-  }
+  for (std::size_t i = 0; i < work.size(); ++i) written[i] = match[i] || !work[i].keep_native;
 
   // Matched entries first, in item order; the rest leave from the end.
   std::vector<std::size_t> order;

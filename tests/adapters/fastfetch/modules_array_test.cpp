@@ -219,6 +219,33 @@ TEST(ModulesArray, GeneratedRowsNeverStandForItems) {
   }
 }
 
+// A second apply pairs each entry with the item it was written for: the top row of a frame does
+// not shift the positions, and an item reported missing does not move the user's rows.
+TEST(ModulesArray, SecondRunsKeepTheirPairs) {
+  const auto framed = layout_of({item("cpu"), item("cpu")}, [](FetchLayout& l) { l.group_box = GroupBoxStyle::Square; });
+  const Pass first = run("{\"modules\": [\n  \"cpu\", // first\n  \"cpu\" // second\n]}", framed);
+  EXPECT_LT(first.text.find("// first"), first.text.find("// second")) << first.text;
+  EXPECT_EQ(run(first.text, framed).text, first.text);
+
+  const auto missing = layout_of({item("battery", [](FetchItem& i) {
+                                    i.keep_native = true;
+                                    i.fingerprint = "0123456789abcdef";
+                                  }),
+                                  item("os"), item("cpu")});
+  Pass r = run("{\"modules\": [\"os\", \"cpu\", {\"type\": \"custom\", \"format\": \"mine\"}]}", missing);
+  const std::string expected = "{\"modules\": [\"os\", \"cpu\", {\"type\": \"custom\", \"format\": \"mine\"}]}";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.text, expected);
+    EXPECT_EQ(r.notes, (std::vector<GenerationNote>{{Kind::native_entry_missing, "battery"}}));
+    r = run(r.text, missing);
+  }
+  // Tree marks count only the lines that are written.
+  auto tree = missing;
+  tree.tree_prefixes = true;
+  EXPECT_EQ(run("{\"modules\": [\"os\", \"cpu\"]}", tree).text,
+            "{\"modules\": [\"os\", {\"type\": \"cpu\", \"key\": \"└CPU\"}]}");
+}
+
 TEST(ModulesArray, AnUnresolvedRoleFails) {
   auto doc = parse_fetch_config_root("{}");
   std::vector<GenerationNote> notes;
