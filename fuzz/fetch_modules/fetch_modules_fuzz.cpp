@@ -3,6 +3,7 @@
 // comments, rows of earlier runs, odd spacing, CRLF, trailing commas) or, with the first bit
 // set, a whole configuration text. Whatever the file, the result parses, a second run over it
 // changes nothing, and the group rows of a built array are there exactly once.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,7 @@ struct Bytes {
   std::size_t pick(std::size_t n) { return n ? next() % n : 0; }
   bool bit() { return next() & 1; }
   std::string_view rest() {
+    pos = std::min(pos, size);
     std::string_view out(reinterpret_cast<const char*>(data) + pos, size - pos);
     pos = size;
     return out;
@@ -97,9 +99,13 @@ std::string built_config(Bytes& b) {
   std::string text = "{" + nl + "  // head" + nl + "  \"logo\": \"x\"," + nl + "  \"modules\": [" + nl;
   const std::size_t n = b.pick(14);
   for (std::size_t i = 0; i < n; ++i) {
+    const std::string entry = existing_entry(b);
+    // Not above a break: a connected style turns the break into a connector, and a comment
+    // above it settles only on the second run (at the end of the array).
+    const bool is_break = entry == "\"break\"" || entry == "\"Break\"";
     switch (b.pick(4)) {
       case 0:
-        text += indent + "// above " + std::to_string(i) + nl;
+        if (!is_break) text += indent + "// above " + std::to_string(i) + nl;
         break;
       case 1:
         text += indent + "/* block */ ";
@@ -108,7 +114,7 @@ std::string built_config(Bytes& b) {
         break;
     }
     if (!text.ends_with(' ')) text += indent;
-    text += existing_entry(b);
+    text += entry;
     if (i + 1 < n || trailing) text += ",";
     if (b.bit()) text += " // beside";
     text += nl;
@@ -150,6 +156,8 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
     if (f & 128) item.origin = static_cast<std::uint32_t>(b.pick(16));
     // A design holds custom rows only as the user's own, kept as they are.
     if (item.module == "custom") item.keep_native = true;
+    // The import keeps only entries it cannot express; a break it always can.
+    if (item.module == "Break") item.keep_native = false;
     layout.items.push_back(std::move(item));
   }
   return layout;

@@ -202,9 +202,14 @@ namespace {
 
 struct Existing {
   std::optional<std::string> type;
-  std::string fingerprint;
+  std::optional<std::string> fingerprint;  // worked out when first needed
   bool used = false;  // also set for rows an earlier run generated: they never stand for an item
 };
+
+const std::string& fingerprint_of(const jsonc::Node& array, std::vector<Existing>& existing, std::size_t j) {
+  if (!existing[j].fingerprint) existing[j].fingerprint = fetch_fingerprint(array, j);
+  return *existing[j].fingerprint;
+}
 
 void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, const ModuleRow& row) {
   jsonc::Node& entry = *array.element(k);
@@ -253,7 +258,7 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     if (match[i] || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
     const std::size_t o = *item.origin;
     if (existing[o].type != type_of_item(item)) continue;
-    const bool ok = item.keep_native && item.fingerprint ? *item.fingerprint == existing[o].fingerprint
+    const bool ok = item.keep_native && item.fingerprint ? *item.fingerprint == fingerprint_of(array, existing, o)
                                                          : entry_fits_item(*array.element(o), item.module);
     if (ok) take(i, o);
   }
@@ -265,7 +270,7 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     const std::string type = type_of_item(item);
     for (std::size_t j = 0; j < n; ++j) {
       if (existing[j].used) continue;
-      const bool ok = by_fingerprint ? existing[j].type == type && existing[j].fingerprint == *item.fingerprint
+      const bool ok = by_fingerprint ? existing[j].type == type && fingerprint_of(array, existing, j) == *item.fingerprint
                                      : entry_matches_item(array, j, item);
       if (ok) {
         take(i, j);
@@ -313,27 +318,32 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
   std::vector<Remembered> remembered;
   if (array) {
     std::vector<std::optional<std::string>> native;
+    // A hidden item without a fingerprint cannot tell which row was its own: letting it take the
+    // first one would delete another of the user's rows at every apply.
     for (const FetchItem& item : layout.items)
-      if (item.module == "custom" && item.keep_native) native.push_back(item.fingerprint);
+      if (item.module == "custom" && item.keep_native && (item.enabled || item.fingerprint))
+        native.push_back(item.fingerprint);
     std::size_t p = 0;
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
-      Existing ex{module_type_lowercase(e), fetch_fingerprint(*array, j)};
+      Existing ex{module_type_lowercase(e), std::nullopt};
       if (classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr) != GeneratedRowKind::not_generated) {
         ex.used = true;
         existing.push_back(std::move(ex));
         continue;
       }
       if (ex.type == "custom") {
+        const std::string fp = fetch_fingerprint(*array, j);
+        ex.fingerprint = fp;
         auto taken = std::find_if(native.begin(), native.end(),
-                                  [&](const auto& fp) { return !fp || *fp == ex.fingerprint; });
+                                  [&](const auto& native_fp) { return !native_fp || *native_fp == fp; });
         if (taken != native.end()) {
           native.erase(taken);
         } else {
           FetchItem item = design::sysinfo::new_fetch_item("custom");
           item.keep_native = true;
           item.origin = static_cast<std::uint32_t>(j);
-          item.fingerprint = ex.fingerprint;
+          item.fingerprint = fp;
           remembered.push_back({std::move(item), p});
         }
       }

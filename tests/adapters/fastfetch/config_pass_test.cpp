@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "fetch_items.hpp"
 #include "adapters/fastfetch/generate_config.hpp"
 #include "adapters/fastfetch/keytext.hpp"
 #include "language.hpp"
@@ -17,6 +18,9 @@
 
 namespace zarnwick::adapters::fastfetch {
 namespace {
+
+using test_items::crlf;
+using test_items::item;
 
 namespace fs = std::filesystem;
 using design::model::ColorRgb;
@@ -33,22 +37,7 @@ using Kind = GenerationNote::Kind;
 
 const fs::path kFixtures = test::source_dir() / "tests/adapters/fastfetch/config_pass";
 
-FetchItem item(std::string module, std::function<void(FetchItem&)> tweak = {}) {
-  FetchItem it = design::sysinfo::new_fetch_item(std::move(module));
-  if (tweak) tweak(it);
-  return it;
-}
-
 std::vector<FetchItem> plain_items() { return {item("os"), item("kernel"), item("cpu"), item("memory")}; }
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 const std::string kSpinPath = "/home/user/.config/fastfetch/zarnwick-spin-logo.txt";
 
@@ -141,13 +130,10 @@ std::string preset_text(bool windows) {
 
 // Python's json module, after the comments and trailing commas are taken out.
 std::string python_reading(const fs::path& file) {
-  const std::string command = "python3 '" + (kFixtures / "strip_jsonc.py").string() + "' '" + file.string() + "'";
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  EXPECT_EQ(::pclose(pipe), 0) << file;
+  int status = 0;
+  const std::string out = test_items::command_output(
+      "python3 '" + (kFixtures / "strip_jsonc.py").string() + "' '" + file.string() + "'", status);
+  EXPECT_EQ(status, 0) << file;
   return out;
 }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "fetch_items.hpp"
 #include "adapters/fastfetch/generate_modules.hpp"
 #include "platform/json/json.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 namespace {
+
+using test_items::item;
 
 using design::model::ColorRgb;
 using design::model::NativeColor;
@@ -16,12 +19,6 @@ using design::model::PaletteRole;
 using design::sysinfo::BarMode;
 using design::sysinfo::FetchItem;
 using design::sysinfo::FetchLayout;
-
-FetchItem item(std::string module, std::function<void(FetchItem&)> tweak = {}) {
-  FetchItem it = design::sysinfo::new_fetch_item(std::move(module));
-  if (tweak) tweak(it);
-  return it;
-}
 
 struct Case {
   std::string name;

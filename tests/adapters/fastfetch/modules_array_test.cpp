@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "fetch_items.hpp"
 #include "adapters/fastfetch/box_wrap.hpp"
 #include "adapters/fastfetch/frames_read.hpp"
 #include "adapters/fastfetch/generate_modules.hpp"
@@ -22,6 +23,9 @@
 namespace zarnwick::adapters::fastfetch {
 namespace {
 
+using test_items::crlf;
+using test_items::item;
+
 using design::model::MergePolicy;
 using design::model::NativeColor;
 using design::model::PaletteRole;
@@ -30,12 +34,6 @@ using design::sysinfo::FetchItem;
 using design::sysinfo::FetchLayout;
 using design::sysinfo::GroupBoxStyle;
 using Kind = GenerationNote::Kind;
-
-FetchItem item(std::string module, std::function<void(FetchItem&)> tweak = {}) {
-  FetchItem it = design::sysinfo::new_fetch_item(std::move(module));
-  if (tweak) tweak(it);
-  return it;
-}
 
 FetchLayout layout_of(std::vector<FetchItem> items, std::function<void(FetchLayout&)> tweak = {}) {
   FetchLayout layout;
@@ -239,6 +237,23 @@ TEST(ModulesArray, SecondRunsKeepTheirPairs) {
     EXPECT_EQ(r.notes, (std::vector<GenerationNote>{{Kind::native_entry_missing, "battery"}}));
     r = run(r.text, missing);
   }
+  // A hidden kept row is taken out once; without a fingerprint it takes none of the others.
+  const std::string rows = "{\"modules\": [{\"type\": \"custom\", \"format\": \"a\"}, {\"type\": \"custom\", "
+                           "\"format\": \"b\"}]}";
+  auto doc = jsonc::parse(rows);
+  const auto hidden = [&](std::optional<std::string> fingerprint) {
+    return layout_of({item("custom", [&](FetchItem& i) {
+      i.keep_native = true;
+      i.enabled = false;
+      i.fingerprint = fingerprint;
+    })});
+  };
+  const auto with_fp = hidden(fetch_fingerprint(*doc->root()->get("modules"), 0));
+  r = run(rows, with_fp);
+  EXPECT_EQ(r.text, "{\"modules\": [{\"type\": \"custom\", \"format\": \"b\"}]}");
+  EXPECT_EQ(run(r.text, with_fp).text, r.text);
+  EXPECT_EQ(run(rows, hidden(std::nullopt)).text, rows);
+
   // Tree marks count only the lines that are written.
   auto tree = missing;
   tree.tree_prefixes = true;
@@ -257,15 +272,6 @@ TEST(ModulesArray, AnUnresolvedRoleFails) {
 }
 
 // ---- a corpus of hand-written files --------------------------------------------------------
-
-std::string crlf(std::string text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 struct CorpusFile {
   std::string name;
@@ -381,15 +387,10 @@ TEST(ModulesArray, CorpusRunsAreStable) {
 // ---- end to end: written, printed by the stand-in, redrawn by the wrapper ----------------------
 
 std::string run_stand_in(const std::filesystem::path& config) {
-  const std::string command = (test::fakes_bin() / "fastfetch").string() + " --config '" + config.string() +
-                              "' --pipe false";
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  EXPECT_TRUE(pipe);
-  if (!pipe) return out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  EXPECT_EQ(::pclose(pipe), 0);
+  int status = 0;
+  const std::string out = test_items::command_output(
+      (test::fakes_bin() / "fastfetch").string() + " --config '" + config.string() + "' --pipe false", status);
+  EXPECT_EQ(status, 0);
   return out;
 }
 
