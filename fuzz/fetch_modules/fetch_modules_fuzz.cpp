@@ -135,7 +135,10 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
   for (std::size_t i = b.pick(5); i > 0; --i) layout.group_titles.push_back(kTitles[b.pick(kTitles.size())]);
   for (std::size_t i = b.pick(5); i > 0; --i) layout.group_colors.push_back(kColours[b.pick(kColours.size())]);
   for (std::size_t i = b.pick(12); i > 0; --i) {
+    // Not "Break": the writer takes it for a module and the group rows for a break (a connector
+    // would replace its entry at every run).
     ds::FetchItem item = ds::new_fetch_item(kModules[b.pick(kModules.size())]);
+    if (item.module == "Break") item.module = "break";
     const std::uint8_t f = b.next();
     item.enabled = (f & 7) != 0;
     if (f & 8) item.label = std::vector<std::string>{"", "OS", "├ Net", "Disk"}[b.pick(4)];
@@ -157,7 +160,7 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
     // A design holds custom rows only as the user's own, kept as they are.
     if (item.module == "custom") item.keep_native = true;
     // The import keeps only entries it cannot express; a break it always can.
-    if (item.module == "Break") item.keep_native = false;
+    if (item.module == "break") item.keep_native = false;
     layout.items.push_back(std::move(item));
   }
   return layout;

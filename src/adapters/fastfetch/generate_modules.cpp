@@ -204,6 +204,7 @@ struct Existing {
   std::optional<std::string> type;
   std::optional<std::string> fingerprint;  // worked out when first needed
   bool used = false;  // also set for rows an earlier run generated: they never stand for an item
+  bool connector = false;  // a generated row that stands where a break was
 };
 
 const std::string& fingerprint_of(const jsonc::Node& array, std::vector<Existing>& existing, std::size_t j) {
@@ -246,11 +247,11 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     existing[j].used = true;
   };
   auto type_of_item = [&](const FetchItem& item) { return lower_ascii(module_type_of(item.module)); };
-  // Same position, counted without the rows of earlier runs: a top row must not shift every
-  // entry of a framed layout away from its item.
+  // Same position, counted without the rows of earlier runs (a connector counts as the break
+  // it replaced): a top row must not shift every entry of a framed layout away from its item.
   std::vector<std::size_t> counted;
   for (std::size_t j = 0; j < n; ++j)
-    if (!existing[j].used) counted.push_back(j);
+    if (!existing[j].used || existing[j].connector) counted.push_back(j);
   for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
     if (!existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
@@ -327,8 +328,13 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
       Existing ex{module_type_lowercase(e), std::nullopt};
-      if (classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr) != GeneratedRowKind::not_generated) {
+      const GeneratedRowKind kind = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      if (kind != GeneratedRowKind::not_generated) {
         ex.used = true;
+        // A connector keeps the place of the break it replaced, so the user's rows after it
+        // keep theirs.
+        ex.connector = kind == GeneratedRowKind::connector_line;
+        if (ex.connector) ++p;
         existing.push_back(std::move(ex));
         continue;
       }

@@ -77,8 +77,8 @@ bool first_entry_with_flag(const jsonc::Node& root, const std::vector<design::sy
     const jsonc::Node* entry = modules->element(i);
     if (!entry->is_object()) continue;
     auto item = std::find_if(items.begin(), items.end(),
-                             [&](const design::sysinfo::FetchItem& it) { return it.origin == i; });
-    if (item == items.end() || item->keep_native) continue;
+                             [&](const design::sysinfo::FetchItem& it) { return it.origin == i && !it.keep_native; });
+    if (item == items.end()) continue;
     const jsonc::Node* value = entry->get(member);
     if (value && value->bool_value() == true) return true;
   }

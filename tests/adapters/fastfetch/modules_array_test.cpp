@@ -237,6 +237,14 @@ TEST(ModulesArray, SecondRunsKeepTheirPairs) {
     EXPECT_EQ(r.notes, (std::vector<GenerationNote>{{Kind::native_entry_missing, "battery"}}));
     r = run(r.text, missing);
   }
+  // A user's row after a break stays after it when a connector has taken the break's place.
+  const auto connected = layout_of({item("os"), item("break"), item("cpu")},
+                                   [](FetchLayout& l) { l.group_box = GroupBoxStyle::Connected; });
+  const Pass joined = run("{\"modules\": [\"os\", \"break\", {\"type\": \"custom\", \"format\": \"mine\"}, \"cpu\"]}",
+                          connected);
+  EXPECT_LT(joined.text.find("│"), joined.text.find("mine")) << joined.text;
+  EXPECT_EQ(run(joined.text, connected).text, joined.text);
+
   // A hidden kept row is taken out once; without a fingerprint it takes none of the others.
   const std::string rows = "{\"modules\": [{\"type\": \"custom\", \"format\": \"a\"}, {\"type\": \"custom\", "
                            "\"format\": \"b\"}]}";
@@ -259,6 +267,52 @@ TEST(ModulesArray, SecondRunsKeepTheirPairs) {
   tree.tree_prefixes = true;
   EXPECT_EQ(run("{\"modules\": [\"os\", \"cpu\"]}", tree).text,
             "{\"modules\": [\"os\", {\"type\": \"cpu\", \"key\": \"└CPU\"}]}");
+}
+
+TEST(ModulesArray, EntryChecks) {
+  auto doc = jsonc::parse(R"j({"modules": [
+      {"type": "GPU", "format": "{driver}"}, {"type": "disk", "folders": "/data"},
+      {"type": "disk", "folders": "/data", "format": "x"}, {"type": "disk", "folders": "/", "format": "{create-time:10}"},
+      {"type": "disk", "folders": "data"}, "cpu", {"type": "localip", "showAllIps": true},
+      {"type": "localip", "showAllIps": 1}, {"type": "cpu", "temp": true, "x": 1}]})j");
+  ASSERT_TRUE(doc.has_value());
+  const jsonc::Node& a = *doc->root()->get("modules");
+  const std::vector<std::optional<ModuleKind>> kinds = {
+      ModuleKind::gpudriver, ModuleKind::disk_folder, std::nullopt, ModuleKind::osage, std::nullopt, std::nullopt,
+      std::nullopt, std::nullopt, std::nullopt};
+  for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(entry_module_kind(*a.element(i)), kinds[i]) << i;
+  EXPECT_EQ(entry_disk_folder(*a.element(1)), "/data");
+  EXPECT_TRUE(entry_fits_item(*a.element(1), "disk:/data"));
+  EXPECT_FALSE(entry_fits_item(*a.element(1), "disk:/srv"));
+  EXPECT_FALSE(entry_fits_item(*a.element(1), "disk"));
+  EXPECT_TRUE(entry_fits_item(*a.element(0), "gpudriver"));
+  EXPECT_FALSE(entry_fits_item(*a.element(0), "gpu"));
+  EXPECT_FALSE(entry_fits_item(*a.element(8), "cpu"));
+  EXPECT_TRUE(has_foreign_keys(*a.element(8), {}));
+  EXPECT_TRUE(show_all_ips_fits(*a.element(5), "cpu"));
+  EXPECT_TRUE(show_all_ips_fits(*a.element(6), "localip"));
+  EXPECT_FALSE(show_all_ips_fits(*a.element(6), "LocalIP"));
+  EXPECT_FALSE(show_all_ips_fits(*a.element(7), "localip"));
+  // The fingerprint ignores white space but not comments.
+  auto spaced = jsonc::parse("[ {\"type\" :\n\t\"cpu\"}, {\"type\": \"cpu\" /* c */}, {\"type\":\"cpu\"} ]");
+  EXPECT_EQ(fetch_fingerprint(*spaced->root(), 0), fetch_fingerprint(*spaced->root(), 2));
+  EXPECT_NE(fetch_fingerprint(*spaced->root(), 1), fetch_fingerprint(*spaced->root(), 2));
+  EXPECT_EQ(fetch_fingerprint(*spaced->root(), 2).size(), 16u);
+
+  // The first imported entry that carries the flag decides.
+  auto flags = jsonc::parse(R"j({"modules": ["os", {"type": "cpu", "temp": false}, {"type": "gpu", "temp": true}]})j");
+  const jsonc::Node& root = *flags->root();
+  auto from = [](std::string module, std::uint32_t origin, bool native = false) {
+    return item(std::move(module), [&](FetchItem& i) {
+      i.origin = origin;
+      i.keep_native = native;
+    });
+  };
+  EXPECT_TRUE(first_entry_with_flag(root, {from("cpu", 1), from("gpu", 2)}, "temp"));
+  EXPECT_FALSE(first_entry_with_flag(root, {from("cpu", 1)}, "temp"));
+  EXPECT_FALSE(first_entry_with_flag(root, {from("gpu", 2, true)}, "temp"));
+  EXPECT_TRUE(first_entry_with_flag(root, {from("gpu", 2, true), from("gpu", 2)}, "temp"));
+  EXPECT_FALSE(first_entry_with_flag(*jsonc::parse("{\"modules\": 1}")->root(), {from("gpu", 2)}, "temp"));
 }
 
 TEST(ModulesArray, AnUnresolvedRoleFails) {
