@@ -53,7 +53,7 @@ std::string fake_hex(Bytes& b) {
 }
 
 // One existing entry as written by a user or an earlier run.
-std::string existing_entry(Bytes& b) {
+std::string existing_entry(Bytes& b, std::size_t& serial) {
   const auto style = static_cast<ds::GroupBoxStyle>(b.pick(ds::kGroupBoxStyleCount));
   const std::string title = kTitles[b.pick(kTitles.size())];
   const std::string colour = kColours[b.pick(kColours.size())];
@@ -68,7 +68,9 @@ std::string existing_entry(Bytes& b) {
     case 2:
       return "{\"type\": \"cpu\", \"format\": \"{1}\"}";
     case 3:
-      return row("mine " + std::to_string(b.next()));
+      // Each row of the user's is different: identical rows cannot be told apart, so which of
+      // them a kept item stands for may change between runs.
+      return row("mine " + std::to_string(b.next()) + "." + std::to_string(++serial));
     case 4:
       return row(ff::wrap_in_color(colour, ff::frame_top_line(style, zarnwick::lib::trim_unicode(title) == title
                                                                          ? title
@@ -98,8 +100,9 @@ std::string built_config(Bytes& b) {
   const std::string indent = b.bit() ? "\t" : "    ";
   std::string text = "{" + nl + "  // head" + nl + "  \"logo\": \"x\"," + nl + "  \"modules\": [" + nl;
   const std::size_t n = b.pick(14);
+  std::size_t serial = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string entry = existing_entry(b);
+    const std::string entry = existing_entry(b, serial);
     // Not above a break: a connected style turns the break into a connector, and a comment
     // above it settles only on the second run (at the end of the array).
     const bool is_break = entry == "\"break\"" || entry == "\"Break\"";
@@ -158,7 +161,11 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
     }
     if (f & 128) item.origin = static_cast<std::uint32_t>(b.pick(16));
     // A design holds custom rows only as the user's own, kept as they are.
-    if (item.module == "custom") item.keep_native = true;
+    // Without a fingerprint such a row cannot be told from the user's other custom rows.
+    if (item.module == "custom") {
+      item.keep_native = true;
+      if (!item.fingerprint) item.fingerprint = fake_hex(b);
+    }
     // The import keeps only entries it cannot express; a break it always can.
     if (item.module == "break") item.keep_native = false;
     layout.items.push_back(std::move(item));
