@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +138,7 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
   layout.show_all_ips = b.bit();
   for (std::size_t i = b.pick(5); i > 0; --i) layout.group_titles.push_back(kTitles[b.pick(kTitles.size())]);
   for (std::size_t i = b.pick(5); i > 0; --i) layout.group_colors.push_back(kColours[b.pick(kColours.size())]);
+  std::set<std::size_t> claimed;
   for (std::size_t i = b.pick(12); i > 0; --i) {
     // Not "Break": the writer takes it for a module and the group rows for a break (a connector
     // would replace its entry at every run).
@@ -153,10 +155,13 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
       // Kept items carry the fingerprint of the entry they were read from (one that may be gone):
       // without one, an item can take the entry written for another item on the next run.
       item.fingerprint = fake_hex(b);
+      // One item per entry, as an import gives them.
       if (size && b.bit()) {
         const std::size_t j = b.pick(size);
-        item.fingerprint = ff::fetch_fingerprint(*existing, j);
-        if (b.bit()) item.origin = static_cast<std::uint32_t>(j);
+        if (claimed.insert(j).second) {
+          item.fingerprint = ff::fetch_fingerprint(*existing, j);
+          if (b.bit()) item.origin = static_cast<std::uint32_t>(j);
+        }
       }
     }
     if (f & 128) item.origin = static_cast<std::uint32_t>(b.pick(16));
