@@ -106,7 +106,7 @@ std::string built_config(Bytes& b) {
     const std::string entry = existing_entry(b, serial);
     // Not above a break: a connected style turns the break into a connector, and a comment
     // above it settles only on the second run (at the end of the array).
-    const bool is_break = entry == "\"break\"" || entry == "\"Break\"";
+    const bool is_break = entry.find("\"break\"") != std::string::npos || entry.find("\"Break\"") != std::string::npos;
     switch (b.pick(4)) {
       case 0:
         if (!is_break) text += indent + "// above " + std::to_string(i) + nl;
