@@ -78,8 +78,10 @@ std::string existing_entry(Bytes& b, std::size_t& serial) {
                                                                          : std::string(), b.bit())));
     case 5:
       return row(ff::wrap_in_color(colour, ff::frame_bottom_line(style, b.bit())));
-    case 6:
-      return row(ff::wrap_in_color(colour, ff::frame_connector_line(style)));
+    case 6:  // only the connected styles have connectors; any other would be a row of the user's
+      return row(ff::wrap_in_color(colour, ff::frame_connector_line(ff::is_connected_style(style)
+                                                                        ? style
+                                                                        : ds::GroupBoxStyle::ConnectedHeavy)));
     case 7:
       return title.empty() || zarnwick::lib::trim_unicode(title) != title
                  ? "\"break\""
