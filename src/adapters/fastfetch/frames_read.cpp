@@ -1,0 +1,322 @@
+#include "adapters/fastfetch/frames_read.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "adapters/fastfetch/generate_rows.hpp"
+#include "adapters/fastfetch/runner.hpp"
+#include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+namespace {
+
+using design::sysinfo::GroupBoxStyle;
+using platform::json::Json;
+
+std::u32string to_chars(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t before = pos;
+    auto cp = lib::decode_utf8_at(text, pos);
+    if (!cp) {
+      pos = before + 1;
+      out += U'\uFFFD';
+    } else {
+      out += *cp;
+    }
+  }
+  return out;
+}
+
+bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; }
+
+constexpr std::u32string_view kTopCorners = U"+┌┏╭╔";
+constexpr std::u32string_view kJoins = U"┴┬╩╦┻┳";
+
+// The characters allowed between a box line's two ends, or nothing for an unknown pair.
+std::optional<std::u32string_view> middle_set(char32_t first, char32_t last) {
+  if (first == U'+' && last == U'+') return U"-+";
+  if ((first == U'┌' && last == U'┐') || (first == U'└' && last == U'┘')) return U"─╌┄┴┬";
+  if (first == U'└' && last == U'┛') return U"━";
+  if ((first == U'┏' && last == U'┓') || (first == U'┗' && last == U'┛')) return U"━┻┳";
+  if ((first == U'╔' && last == U'╗') || (first == U'╚' && last == U'╝')) return U"═╩╦";
+  if ((first == U'╭' && last == U'╮') || (first == U'╰' && last == U'╯')) return U"─┴┬";
+  return std::nullopt;
+}
+
+bool is_hex_colour(const std::optional<std::string>& colour) {
+  return colour && colour->size() == 7 && (*colour)[0] == '#' &&
+         std::all_of(colour->begin() + 1, colour->end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+// A top or bottom line with a title inside it.
+bool is_titled_line(std::u32string middle, std::u32string_view allowed, char32_t first, bool overflow) {
+  static constexpr std::array<std::u32string_view, 6> kPrefixes = {U"─ ", U"═ ", U"━ ", U"╌ ", U"┄ ", U"- "};
+  const bool prefixed =
+      std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::u32string_view p) { return middle.starts_with(p); });
+  if (prefixed) {
+    while (!middle.empty() && is_one_of(middle.back(), allowed)) middle.pop_back();
+    return !middle.empty() && middle.back() == U' ' && middle.size() > 3;
+  }
+  if (overflow) return false;
+  return (first == U'╭' || first == U'┌') && !middle.empty() && middle.front() == U' ' && middle.back() == U' ';
+}
+
+GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::string_view body_text,
+                               bool at_group_start) {
+  const auto heading_or_nothing = [&] {
+    return is_hex_colour(colour) && at_group_start && parse_title_row(body_text) ? GeneratedRowKind::title_line
+                                                                                 : GeneratedRowKind::not_generated;
+  };
+  const std::u32string body = to_chars(body_text);
+  for (std::u32string_view v : {U"│", U"║", U"┃"})
+    for (std::size_t spaces : {std::size_t{27}, std::size_t{21}})
+      if (body == std::u32string(spaces, U' ') + std::u32string(v)) return GeneratedRowKind::connector_line;
+
+  if (body == U"╭─" || body == U"╰─" || body == U"┏━" || body == U"┗━") return GeneratedRowKind::frame_line;
+  if (body_text.size() > 6 && ((body.starts_with(U"╭─ ") && !body.ends_with(U"╮")) ||
+                               (body.starts_with(U"┏━ ") && !body.ends_with(U"┓"))))
+    return GeneratedRowKind::frame_line;
+
+  if (body.starts_with(U"─")) {
+    if (body == std::u32string(54, U'─')) return GeneratedRowKind::frame_line;
+    if (body.starts_with(U"── ") && body.ends_with(U"───") && body.size() >= 54) return GeneratedRowKind::frame_line;
+    return heading_or_nothing();
+  }
+
+  if (body.size() < 3) return heading_or_nothing();
+  const char32_t first = body.front(), last = body.back();
+  const auto allowed = middle_set(first, last);
+  if (!allowed) return heading_or_nothing();
+  const std::u32string middle = body.substr(1, body.size() - 2);
+  const bool top = is_one_of(first, kTopCorners);
+  if (middle.size() == kFrameFill || middle.size() == 40) {
+    if (std::all_of(middle.begin(), middle.end(), [&](char32_t c) { return is_one_of(c, *allowed); }) ||
+        std::all_of(middle.begin(), middle.end(), [](char32_t c) { return c == U' '; }))
+      return GeneratedRowKind::frame_line;
+    if ((first == U'╔' || first == U'╚') && middle.size() >= 2 && middle.front() == U'═' && middle.back() == U'═' &&
+        std::all_of(middle.begin() + 1, middle.end() - 1, [](char32_t c) { return c == U' '; }))
+      return GeneratedRowKind::frame_line;
+    if (!top) return heading_or_nothing();
+    return is_titled_line(middle, *allowed, first, false) ? GeneratedRowKind::frame_line : heading_or_nothing();
+  }
+  if (middle.size() > kFrameFill && top)
+    return is_titled_line(middle, *allowed, first, true) ? GeneratedRowKind::frame_line : heading_or_nothing();
+  return heading_or_nothing();
+}
+
+// ---- reading a framed layout back --------------------------------------------------------
+
+std::optional<std::string> json_text(const Json& v, std::string_view key) {
+  if (!v.is_object()) return std::nullopt;
+  auto it = v.find(std::string(key));
+  if (it == v.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+bool is_group_row_object(const Json& entry) {
+  if (!entry.is_object()) return false;
+  for (auto it = entry.begin(); it != entry.end(); ++it)
+    if (it.key() != "type" && it.key() != "format") return false;
+  return json_text(entry, "type") == "custom" && json_text(entry, "format").has_value();
+}
+
+std::string title_of_top(std::u32string line) {
+  if (line.size() >= 2) {
+    const char32_t last = line.back();
+    if (is_one_of(last, U"┐┓╗╮") || (last == U'+' && line.front() == U'+')) line.pop_back();
+  }
+  if (line.empty()) return {};
+  const std::u32string middle = line.substr(1);
+  for (char32_t h : std::u32string_view(U"─═━╌┄-")) {
+    if (middle.size() >= 2 && middle[0] == h && middle[1] == U' ') {
+      const std::u32string rest = middle.substr(2);
+      const std::size_t end = rest.find(std::u32string{U' ', h});
+      const std::u32string title = rest.substr(0, end);
+      return std::string(lib::trim_unicode(chars_to_string(title)));
+    }
+  }
+  if (!middle.empty() && middle.front() == U' ') {
+    const std::u32string rest = middle.substr(1);
+    return std::string(lib::trim_unicode(chars_to_string(rest.substr(0, rest.find(U"  ")))));
+  }
+  return {};
+}
+
+bool any_non_empty(const std::vector<std::string>& list) {
+  return std::any_of(list.begin(), list.end(), [](const std::string& s) { return !s.empty(); });
+}
+
+std::string style_of_top(std::u32string_view top, bool connected, bool shadow) {
+  const auto has = [&](std::u32string_view c) { return top.find(c) != std::u32string_view::npos; };
+  switch (top.front()) {
+    case U'+':
+      return "ascii";
+    case U'─':
+      return "top_bottom";
+    case U'┏':
+      return has(U"┓") ? (connected ? "connected_heavy" : "heavy") : "left_heavy";
+    case U'╔':
+      if (is_corners_double_row(chars_to_string(top))) return "corners_double";
+      return connected ? "connected_double" : "double";
+    case U'╭':
+      if (!has(U"╮")) return "left_rounded";
+      if (!has(U"─")) return "corners_rounded";
+      return connected ? "connected_rounded" : "rounded";
+    default:
+      if (has(U"╌")) return "dashed";
+      if (has(U"┄")) return "dotted";
+      if (!has(U"─")) return "corners_square";
+      if (shadow) return "shadow_3d";
+      return connected ? "connected" : "square";
+  }
+}
+
+}  // namespace
+
+GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_start) {
+  if (format.ends_with("{#}{#}")) {
+    const auto [colour, body] = split_color_codes(format.substr(0, format.size() - 6));
+    if (parse_title_row(body)) return GeneratedRowKind::title_line;
+  }
+  const auto [colour, body] = split_color_codes(format);
+  return classify_body(colour, body, at_group_start);
+}
+
+GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous) {
+  if (!entry.is_object()) return GeneratedRowKind::not_generated;
+  for (const auto& key : entry.keys())
+    if (key != "type" && key != "format") return GeneratedRowKind::not_generated;
+  const jsonc::Node* type = entry.get("type");
+  const jsonc::Node* format = entry.get("format");
+  if (!type || type->string_value() != "custom" || !format || !format->string_value())
+    return GeneratedRowKind::not_generated;
+  bool at_group_start = true;
+  if (previous) {
+    const jsonc::Node* prev_type = previous->is_object() ? previous->get("type") : previous;
+    const auto text = prev_type ? prev_type->string_value() : std::nullopt;
+    at_group_start = text && equals_ignoring_ascii_case(*text, "break");
+  }
+  return classify_generated_row(*format->string_value(), at_group_start);
+}
+
+FramedLayout read_framed_layout(std::string_view config_text, bool report_none) {
+  FramedLayout out;
+  auto parsed = platform::jsonc::parse_value(config_text);
+  if (!parsed || !*parsed || !(*parsed)->is_object()) return out;
+  const Json& root = **parsed;
+  auto modules = root.find("modules");
+  if (modules == root.end() || !modules->is_array()) return out;
+
+  std::size_t g = 0;
+  bool content = false, rule_open = false, connected = false, shadow = false;
+  std::vector<std::u32string> tops;
+  std::vector<std::string> top_colours, top_titles, headings, heading_colours;
+  const auto add_top = [&](const std::u32string& body, const std::optional<std::string>& colour) {
+    if (body.find_first_of(kJoins) != std::u32string::npos) connected = true;
+    tops.push_back(body);
+    top_colours.push_back(colour.value_or(""));
+    top_titles.push_back(title_of_top(body));
+  };
+
+  for (const Json& entry : *modules) {
+    if ((entry.is_string() && entry.get<std::string>() == "break") || json_text(entry, "type") == "break") {
+      if (content) ++g;
+      content = false;
+      continue;
+    }
+    if (is_group_row_object(entry)) {
+      std::string format = *json_text(entry, "format");
+      const GeneratedRowKind kind = classify_generated_row(format, !content);
+      if (kind == GeneratedRowKind::not_generated) {
+        content = true;
+        continue;
+      }
+      if (kind == GeneratedRowKind::title_line && format.ends_with("{#}{#}")) format.resize(format.size() - 6);
+      const auto [colour, raw_body] = split_color_codes(format);
+      const std::string body(lib::trim_unicode(raw_body));
+      if (kind == GeneratedRowKind::connector_line) {
+        connected = true;
+        continue;
+      }
+      if (kind == GeneratedRowKind::title_line) {
+        if (auto title = parse_title_row(raw_body)) {
+          if (headings.size() < g + 1) {
+            headings.resize(g + 1);
+            heading_colours.resize(g + 1);
+          }
+          headings[g] = std::string(lib::trim_unicode(*title));
+          heading_colours[g] = colour.value_or("");
+          continue;
+        }
+      }
+      const std::u32string line = to_chars(body);
+      const bool rule = (body.size() > 8 && body.starts_with("──") && body.ends_with("───")) ||
+                        (body.starts_with("+-") && body.ends_with("+") && line.size() > 3);
+      if (rule) {
+        if (rule_open) {
+          rule_open = false;
+        } else {
+          rule_open = true;
+          add_top(line, colour);
+        }
+      } else if (!line.empty() && is_one_of(line.front(), U"┌┏╔╭")) {
+        rule_open = false;
+        add_top(line, colour);
+      } else if (!line.empty() && is_one_of(line.front(), U"└┗╚╰")) {
+        if (line.find_first_of(kJoins) != std::u32string::npos) connected = true;
+        if (line.front() == U'└' && line.back() == U'┛') shadow = true;
+      }
+      content = true;
+      continue;
+    }
+    if (entry.is_object() && !json_text(entry, "type")) continue;
+    content = true;
+  }
+
+  if (!tops.empty()) {
+    out.style = style_of_top(tops.front(), connected, shadow);
+    if (any_non_empty(top_titles)) out.titles = top_titles;
+    if (any_non_empty(top_colours)) out.colours = top_colours;
+    return out;
+  }
+  if (report_none) out.style = "none";
+  if (any_non_empty(headings)) out.titles = headings;
+  if (any_non_empty(heading_colours)) out.colours = heading_colours;
+  return out;
+}
+
+namespace {
+constexpr std::array<std::string_view, design::sysinfo::kGroupBoxStyleCount> kStyleNames = {
+    "none",           "square",           "rounded",         "double",     "heavy",
+    "dashed",         "corners_square",   "corners_rounded", "connected",  "connected_rounded",
+    "left_rounded",   "left_heavy",       "top_bottom",      "shadow_3d",  "corners_double",
+    "connected_double", "connected_heavy", "dotted",         "ascii",
+};
+}  // namespace
+
+std::string_view frame_style_name(GroupBoxStyle style) { return kStyleNames[static_cast<std::size_t>(style)]; }
+
+std::optional<GroupBoxStyle> parse_frame_style_name(std::string_view name) {
+  for (std::size_t i = 0; i < kStyleNames.size(); ++i)
+    if (kStyleNames[i] == name) return static_cast<GroupBoxStyle>(i);
+  return std::nullopt;
+}
+
+bool is_corners_double_row(std::string_view text) {
+  const std::u32string c = to_chars(text);
+  return c.size() >= 5 && c.starts_with(U"╔═") && c.ends_with(U"═╗") && c[c.size() - 3] == U' ';
+}
+
+std::string chars_to_string(std::span<const char32_t> chars) {
+  std::string out;
+  for (char32_t c : chars) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = U'\uFFFD';
+    lib::append_utf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace zarnwick::adapters::fastfetch

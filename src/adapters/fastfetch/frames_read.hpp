@@ -1,0 +1,42 @@
+#pragma once
+// Recognising the group rows the generator writes (titles, frame lines, connectors) in an
+// existing modules array, so that a later run regenerates them instead of keeping them as the
+// user's own entries, and reading a framed layout (style name, titles, colours) back out of a
+// configuration. Accepts every shape the generator writes and a few older ones (40 fill
+// positions, connectors after 21 spaces).
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/sysinfo/sysinfo.hpp"
+#include "platform/jsonc/jsonc.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+
+namespace jsonc = platform::jsonc;
+
+enum class GeneratedRowKind { frame_line, connector_line, title_line, not_generated };
+
+struct FramedLayout {
+  std::optional<std::string> style;
+  std::optional<std::vector<std::string>> titles;
+  std::optional<std::vector<std::string>> colours;
+  bool operator==(const FramedLayout&) const = default;
+};
+
+GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_start);
+// `previous` is the element before the entry, or nullptr for the first one.
+GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous);
+FramedLayout read_framed_layout(std::string_view config_text, bool report_none);
+
+// The interface's name of a style ("shadow_3d" for shadow3d), and back (case-sensitive).
+std::string_view frame_style_name(design::sysinfo::GroupBoxStyle style);
+std::optional<design::sysinfo::GroupBoxStyle> parse_frame_style_name(std::string_view name);
+
+// "╔═" … a space, "═╗": the top line of corners_double.
+bool is_corners_double_row(std::string_view text);
+std::string chars_to_string(std::span<const char32_t> chars);
+
+}  // namespace zarnwick::adapters::fastfetch

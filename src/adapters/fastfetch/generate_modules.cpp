@@ -1,0 +1,455 @@
+#include "adapters/fastfetch/generate_modules.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "adapters/fastfetch/frames_read.hpp"
+#include "adapters/fastfetch/generate.hpp"
+#include "adapters/fastfetch/generate_rows.hpp"
+#include "adapters/fastfetch/keytext.hpp"
+#include "adapters/fastfetch/runner.hpp"
+#include "design/sysinfo/fetch_catalog.hpp"
+#include "lib/unicode.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+
+using design::sysinfo::BarMode;
+using design::sysinfo::FetchItem;
+using design::sysinfo::FetchLayout;
+using jsonc::Json;
+
+namespace {
+
+constexpr std::string_view kOsAgeFormat = "{create-time:10} ({days} Tage)";
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_break_item(const FetchItem& item) { return item.module == "break"; }
+
+std::uint64_t percent_number(BarMode mode) {
+  switch (mode) {
+    case BarMode::Off:
+      return 0;
+    case BarMode::Number:
+      return 1;
+    case BarMode::Bar:
+      return 6;
+    case BarMode::BarAndNumber:
+      return 3;
+  }
+  return 0;
+}
+
+std::string strip_tree_marks(std::string text) {
+  std::string_view t = text;
+  for (bool again = true; again;) {
+    again = false;
+    for (std::string_view mark : {"├", "└"})
+      if (t.starts_with(mark)) {
+        t.remove_prefix(mark.size());
+        again = true;
+      }
+  }
+  return std::string(lib::trim_unicode_start(t));
+}
+
+}  // namespace
+
+// ---- one item, one entry ------------------------------------------------------------------
+
+std::optional<ModuleKind> module_kind_of(std::string_view module_id) {
+  if (equals_ignoring_ascii_case(module_id, "gpudriver")) return ModuleKind::gpudriver;
+  if (equals_ignoring_ascii_case(module_id, "osage")) return ModuleKind::osage;
+  if (design::sysinfo::fetch_catalog_match_disk_prefix(module_id)) return ModuleKind::disk_folder;
+  return std::nullopt;
+}
+
+std::string module_type_of(std::string_view module_id) {
+  const auto kind = module_kind_of(module_id);
+  if (kind == ModuleKind::gpudriver) return "gpu";
+  if (kind == ModuleKind::osage || kind == ModuleKind::disk_folder) return "disk";
+  return std::string(module_id);
+}
+
+ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, GroupPosition position) {
+  const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
+  if (entry && !entry->has_key) return {};
+  std::optional<std::string_view> mark;
+  if (tree && position.pos > 0 && position.len > 1) mark = position.pos + 1 == position.len ? "└" : "├";
+
+  std::string text;
+  if (item.label) text = *item.label;
+  else if (auto disk = disk_mount_default_key(item.module)) text = *disk;
+  else if (entry) text = entry->label;
+  else text = item.module;
+  if (!tree) text = strip_tree_marks(std::move(text));
+
+  if (!item.label) {
+    if (auto placeholder = module_key_placeholder(item.module)) text += " (" + std::string(*placeholder) + ")";
+    if (align) {
+      for (std::string_view p : {"{name}", "{mountpoint}", "{mount-from}"}) {
+        const std::string ending = " (" + std::string(p) + ")";
+        if (!text.ends_with(ending)) continue;
+        text.resize(text.size() - ending.size());
+        text += " {" + std::string(p.substr(1, p.size() - 2)) + "<14}";
+        break;
+      }
+    }
+  }
+
+  std::optional<std::string_view> icon;
+  if (item.icon && !item.icon->empty()) icon = *item.icon;
+  ComposedKey out;
+  out.text = build_key_text(mark, icon, text);
+  if (mark || icon || item.label || module_kind_of(item.module) == ModuleKind::disk_folder ||
+      is_always_keyed_module(item.module))
+    out.to_write = out.text;
+  return out;
+}
+
+lib::Result<ModuleRow> build_module_row(const FetchItem& item, const FetchLayout& layout, GroupPosition position,
+                                        bool align_active, std::size_t aligned_width) {
+  ModuleRow row;
+  const ComposedKey key = compose_module_key(item, layout.tree_prefixes, layout.align_values, position);
+  if (key.text) {
+    if (align_active) {
+      row.key = *key.text;
+      const std::size_t width = key_text_display_width(*key.text);
+      if (width < aligned_width) row.key->append(aligned_width - width, ' ');
+    } else {
+      row.key = key.to_write;
+    }
+  }
+  if (item.key_color) {
+    auto text = fetch_color_text(*item.key_color);
+    if (!text) return std::unexpected(text.error());
+    row.key_color = std::move(*text);
+  }
+  if (item.value_color) {
+    auto text = fetch_color_text(*item.value_color);
+    if (!text) return std::unexpected(text.error());
+    row.output_color = std::move(*text);
+  }
+  const std::string id = lower_ascii(item.module);
+  if (id == "cpu" || id == "gpu") row.temp = layout.show_temps;
+  if (id == "physicaldisk") row.health = layout.disk_health;
+  if (id == "physicalmemory") row.show_empty_slots = layout.show_empty_ram_slots;
+  if (id == "localip") row.show_all_ips = layout.show_all_ips;
+  const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
+  if (entry && entry->shows_percent) row.percent = item.bar;
+  return row;
+}
+
+Json percent_entry_value(BarMode mode) {
+  Json out = Json::object();
+  out["type"] = percent_number(mode);
+  return out;
+}
+
+Json module_entry_value(std::string_view module_id, const ModuleRow& row) {
+  if (module_id == "break") return Json("break");
+  Json out = Json::object();
+  out["type"] = module_type_of(module_id);
+  const auto kind = module_kind_of(module_id);
+  if (kind == ModuleKind::gpudriver) {
+    out["format"] = "{driver}";
+  } else if (kind == ModuleKind::osage) {
+    out["folders"] = "/";
+    out["format"] = std::string(kOsAgeFormat);
+  } else if (kind == ModuleKind::disk_folder) {
+    out["folders"] = std::string(*design::sysinfo::fetch_catalog_match_disk_prefix(module_id));
+  }
+  if (row.key) out["key"] = *row.key;
+  if (row.key_color) out["keyColor"] = *row.key_color;
+  if (row.output_color) out["outputColor"] = *row.output_color;
+  if (row.percent) out["percent"] = percent_entry_value(*row.percent);
+  if (row.temp == true) out["temp"] = true;
+  if (row.health == true) out["health"] = true;
+  if (row.show_empty_slots == true) out["showEmptySlots"] = true;
+  if (row.show_all_ips == true) out["showAllIps"] = true;
+  if (out.size() == 1) return Json(std::string(module_id));
+  return out;
+}
+
+// ---- matching existing entries --------------------------------------------------------------
+
+bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id) {
+  const auto kind = module_kind_of(module_id);
+  if (entry.is_object() && has_foreign_keys(entry, kind_extra_keys(kind))) return false;
+  if (entry_module_kind(entry) != kind) return false;
+  if (kind == ModuleKind::disk_folder) {
+    const auto folder = entry_disk_folder(entry);
+    if (!folder || *folder != *design::sysinfo::fetch_catalog_match_disk_prefix(module_id)) return false;
+  }
+  return true;
+}
+
+bool entry_matches_item(const jsonc::Node& array, std::size_t index, const FetchItem& item) {
+  const jsonc::Node* entry = array.element(index);
+  if (!entry) return false;
+  const auto type = module_type_lowercase(*entry);
+  if (!type || *type != lower_ascii(module_type_of(item.module))) return false;
+  if (item.keep_native) return !item.fingerprint || *item.fingerprint == fetch_fingerprint(array, index);
+  return entry_fits_item(*entry, item.module);
+}
+
+namespace {
+
+struct Existing {
+  std::optional<std::string> type;
+  std::optional<std::string> fingerprint;  // worked out when first needed
+  bool used = false;  // also set for rows an earlier run generated: they never stand for an item
+  bool connector = false;  // a generated row that stands where a break was
+};
+
+const std::string& fingerprint_of(const jsonc::Node& array, std::vector<Existing>& existing, std::size_t j) {
+  if (!existing[j].fingerprint) existing[j].fingerprint = fetch_fingerprint(array, j);
+  return *existing[j].fingerprint;
+}
+
+void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, const ModuleRow& row) {
+  jsonc::Node& entry = *array.element(k);
+  if (entry.is_object()) {
+    set_or_remove_string(entry, "key", row.key);
+    set_or_remove_string(entry, "keyColor", row.key_color);
+    set_or_remove_string(entry, "outputColor", row.output_color);
+    if (row.percent) {
+      const jsonc::Node* current = jsonc_as_object(entry.get("percent"));
+      const bool same = current && jsonc_as_u64(current->get("type")) == percent_number(*row.percent);
+      if (!same) entry.set("percent", percent_entry_value(*row.percent));
+    } else {
+      entry.remove("percent");
+    }
+    const std::array<std::pair<std::string_view, std::optional<bool>>, 4> flags = {{
+        {"temp", row.temp}, {"health", row.health}, {"showEmptySlots", row.show_empty_slots},
+        {"showAllIps", row.show_all_ips}}};
+    for (const auto& [name, value] : flags)
+      if (value) set_flag(entry, name, *value);
+    return;
+  }
+  const bool says_something = row.key || row.key_color || row.output_color || row.percent || row.temp == true ||
+                              row.health == true || row.show_empty_slots == true || row.show_all_ips == true;
+  if (says_something) array.replace(k, module_entry_value(item.module, row));
+}
+
+// The existing entry each working item stands for, in four passes of falling strictness.
+std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, std::vector<Existing> existing,
+                                                    const std::vector<FetchItem>& work) {
+  const std::size_t n = existing.size();
+  std::vector<std::optional<std::size_t>> match(work.size());
+  auto take = [&](std::size_t i, std::size_t j) {
+    match[i] = j;
+    existing[j].used = true;
+  };
+  auto type_of_item = [&](const FetchItem& item) { return lower_ascii(module_type_of(item.module)); };
+  // Same position, counted without the rows of earlier runs (a connector counts as the break
+  // it replaced): a top row must not shift every entry of a framed layout away from its item.
+  std::vector<std::size_t> counted;
+  for (std::size_t j = 0; j < n; ++j)
+    if (!existing[j].used || existing[j].connector) counted.push_back(j);
+  for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
+    if (!existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const FetchItem& item = work[i];
+    if (match[i] || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
+    const std::size_t o = *item.origin;
+    if (existing[o].type != type_of_item(item)) continue;
+    const bool ok = item.keep_native && item.fingerprint ? *item.fingerprint == fingerprint_of(array, existing, o)
+                                                         : entry_fits_item(*array.element(o), item.module);
+    if (ok) take(i, o);
+  }
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const FetchItem& item = work[i];
+    if (match[i]) continue;
+    const bool by_fingerprint = item.keep_native && item.fingerprint;
+    if (!by_fingerprint && (item.keep_native || !item.origin)) continue;
+    const std::string type = type_of_item(item);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (existing[j].used) continue;
+      const bool ok = by_fingerprint ? existing[j].type == type && fingerprint_of(array, existing, j) == *item.fingerprint
+                                     : entry_matches_item(array, j, item);
+      if (ok) {
+        take(i, j);
+        break;
+      }
+    }
+  }
+  // By type alone, the design's own items first: an entry written for one of them on an earlier
+  // run is not taken by a kept item whose own entry is gone.
+  for (bool native : {false, true})
+    for (std::size_t i = 0; i < work.size(); ++i) {
+      if (match[i] || work[i].keep_native != native) continue;
+      const std::string type = type_of_item(work[i]);
+      for (std::size_t j = 0; j < n; ++j) {
+        if (existing[j].used || existing[j].type != type) continue;
+        if (!native && !entry_fits_item(*array.element(j), work[i].module)) continue;
+        take(i, j);
+        break;
+      }
+    }
+  return match;
+}
+
+}  // namespace
+
+lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layout,
+                                      std::vector<GenerationNote>& notes) {
+  jsonc::Node* array = root.get("modules");
+  if (array && array->is_array()) {
+    if (layout.modules_policy == design::sysinfo::MergePolicy::Preserve) {
+      notes.push_back({GenerationNote::Kind::modules_kept, std::nullopt});
+      return {};
+    }
+  } else if (array) {
+    notes.push_back({GenerationNote::Kind::key_skipped, "modules"});
+    return {};
+  }
+
+  // The user's own custom entries that the layout does not represent.
+  std::vector<Existing> existing;
+  struct Remembered {
+    FetchItem item;
+    std::size_t position;
+  };
+  std::vector<Remembered> remembered;
+  if (array) {
+    std::vector<std::optional<std::string>> native;
+    // A hidden item without a fingerprint cannot tell which row was its own: letting it take the
+    // first one would delete another of the user's rows at every apply.
+    for (const FetchItem& item : layout.items)
+      if (item.module == "custom" && item.keep_native && (item.enabled || item.fingerprint))
+        native.push_back(item.fingerprint);
+    std::size_t p = 0;
+    for (std::size_t j = 0; j < array->size(); ++j) {
+      const jsonc::Node& e = *array->element(j);
+      Existing ex{module_type_lowercase(e), std::nullopt};
+      const GeneratedRowKind kind = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      if (kind != GeneratedRowKind::not_generated) {
+        ex.used = true;
+        // A connector keeps the place of the break it replaced, so the user's rows after it
+        // keep theirs.
+        ex.connector = kind == GeneratedRowKind::connector_line;
+        if (ex.connector) ++p;
+        existing.push_back(std::move(ex));
+        continue;
+      }
+      if (ex.type == "custom") {
+        const std::string fp = fetch_fingerprint(*array, j);
+        ex.fingerprint = fp;
+        auto taken = std::find_if(native.begin(), native.end(),
+                                  [&](const auto& native_fp) { return !native_fp || *native_fp == fp; });
+        if (taken != native.end()) {
+          native.erase(taken);
+        } else {
+          FetchItem item = design::sysinfo::new_fetch_item("custom");
+          item.keep_native = true;
+          item.origin = static_cast<std::uint32_t>(j);
+          item.fingerprint = fp;
+          remembered.push_back({std::move(item), p});
+        }
+      }
+      ++p;
+      existing.push_back(std::move(ex));
+    }
+  }
+
+  if (!array) array = root.append("modules", Json::array());
+  if (!array->is_array()) array = root.set("modules", Json::array());
+
+  // A kept-native item whose entry is gone is dropped before the working list is settled, so
+  // that it moves neither the user's custom entries nor the positions of the others.
+  std::vector<bool> dropped(layout.items.size(), false);
+  std::vector<FetchItem> work;
+  std::vector<std::optional<std::size_t>> match;
+  for (bool again = true; again;) {
+    work.clear();
+    std::vector<std::optional<std::size_t>> from;
+    for (std::size_t i = 0; i < layout.items.size(); ++i)
+      if (layout.items[i].enabled && !dropped[i]) {
+        work.push_back(layout.items[i]);
+        from.push_back(i);
+      }
+    for (const auto& r : remembered) {
+      const auto at = static_cast<std::ptrdiff_t>(std::min(r.position, work.size()));
+      work.insert(work.begin() + at, r.item);
+      from.insert(from.begin() + at, std::nullopt);
+    }
+    match = match_items(*array, existing, work);
+    again = false;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+      if (match[i] || !work[i].keep_native || !from[i]) continue;
+      dropped[*from[i]] = true;
+      notes.push_back({GenerationNote::Kind::native_entry_missing, work[i].module});
+      again = true;
+    }
+  }
+
+  std::vector<GroupPosition> positions(work.size());
+  for (std::size_t i = 0, start = 0; i < work.size(); ++i) {
+    if (is_break_item(work[i])) {
+      start = i + 1;
+      continue;
+    }
+    if (i == start) {
+      std::size_t end = start;
+      while (end < work.size() && !is_break_item(work[end])) ++end;
+      for (std::size_t m = start; m < end; ++m) positions[m] = {m - start, end - start};
+    }
+  }
+
+  const bool align = layout.align_values;
+  std::size_t width = 0;
+  if (align) {
+    for (std::size_t i = 0; i < work.size(); ++i) {
+      if (is_break_item(work[i]) || work[i].keep_native) continue;
+      if (auto key = compose_module_key(work[i], layout.tree_prefixes, true, positions[i]).text)
+        width = std::max(width, key_text_display_width(*key));
+    }
+    width += std::min<std::size_t>(layout.align_gap, 8);
+  }
+  const std::size_t n = existing.size();
+  std::vector<bool> written(work.size(), true);
+  for (std::size_t i = 0; i < work.size(); ++i) written[i] = match[i] || !work[i].keep_native;
+
+  // Matched entries first, in item order; the rest leave from the end.
+  std::vector<std::size_t> order;
+  std::vector<bool> placed(n, false);
+  for (const auto& m : match)
+    if (m) {
+      order.push_back(*m);
+      placed[*m] = true;
+    }
+  const std::size_t kept = order.size();
+  for (std::size_t j = 0; j < n; ++j)
+    if (!placed[j]) order.push_back(j);
+  if (n >= 2) array->rearrange(order);
+  for (std::size_t j = n; j > kept; --j) array->erase(j - 1);
+
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (!written[i]) continue;
+    const FetchItem& item = work[i];
+    if (match[i]) {
+      if (!item.keep_native) {
+        auto row = build_module_row(item, layout, positions[i], align, width);
+        if (!row) return std::unexpected(row.error());
+        if (!is_break_item(item)) update_entry(*array, k, item, *row);
+      }
+    } else {
+      auto row = build_module_row(item, layout, positions[i], align, width);
+      if (!row) return std::unexpected(row.error());
+      array->insert(k, module_entry_value(item.module, *row));
+    }
+    ++k;
+  }
+
+  write_group_rows(*array, layout);
+  return {};
+}
+
+}  // namespace zarnwick::adapters::fastfetch

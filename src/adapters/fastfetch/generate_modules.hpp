@@ -1,0 +1,69 @@
+#pragma once
+// The "modules" array of fastfetch's config.jsonc, written from the design's items: how one item
+// becomes one entry (key text, colours, options, JSON form), and the writer that reuses the
+// user's entries with their comments, keeps the user's own custom rows and redraws the group
+// rows of earlier runs instead of doubling them.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapters/fastfetch/zarnwick_lines.hpp"
+#include "design/sysinfo/sysinfo.hpp"
+#include "lib/app_error.hpp"
+#include "platform/jsonc/jsonc.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+
+namespace jsonc = platform::jsonc;
+
+// One remark about a key the generation could not or did not write.
+struct GenerationNote {
+  enum class Kind { modules_kept, native_entry_missing, key_skipped };
+  Kind kind;
+  std::optional<std::string> text;  // the module (native_entry_missing) or dotted key path (key_skipped)
+  bool operator==(const GenerationNote&) const = default;
+};
+
+// The settings of one entry.
+struct ModuleRow {
+  std::optional<std::string> key;
+  std::optional<std::string> key_color;
+  std::optional<std::string> output_color;
+  // Nothing: the option does not apply to the module.
+  std::optional<bool> temp, health, show_empty_slots, show_all_ips;
+  std::optional<design::sysinfo::BarMode> percent;
+  bool operator==(const ModuleRow&) const = default;
+};
+
+// Position of an item in its group (from 0) and the group's length; a break has (0, 0).
+struct GroupPosition {
+  std::size_t pos = 0;
+  std::size_t len = 0;
+};
+
+struct ComposedKey {
+  std::optional<std::string> text;      // the key text; nothing for an unkeyed module
+  std::optional<std::string> to_write;  // without alignment; nothing lets fastfetch show its own
+  bool operator==(const ComposedKey&) const = default;
+};
+
+std::string module_type_of(std::string_view module_id);
+std::optional<ModuleKind> module_kind_of(std::string_view module_id);
+ComposedKey compose_module_key(const design::sysinfo::FetchItem& item, bool tree, bool align, GroupPosition position);
+lib::Result<ModuleRow> build_module_row(const design::sysinfo::FetchItem& item,
+                                        const design::sysinfo::FetchLayout& layout, GroupPosition position,
+                                        bool align_active, std::size_t aligned_width);
+jsonc::Json module_entry_value(std::string_view module_id, const ModuleRow& row);
+jsonc::Json percent_entry_value(design::sysinfo::BarMode mode);
+
+// Whether existing entry `index` of the array may stand for the item / the module id.
+bool entry_matches_item(const jsonc::Node& array, std::size_t index, const design::sysinfo::FetchItem& item);
+bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
+
+// Writes the root's "modules" array. On error the document is half-edited: discard it.
+lib::Result<void> write_modules_array(jsonc::Node& root, const design::sysinfo::FetchLayout& layout,
+                                      std::vector<GenerationNote>& notes);
+
+}  // namespace zarnwick::adapters::fastfetch

@@ -1,0 +1,51 @@
+#pragma once
+// Group titles and box frames, drawn as "custom" rows of fastfetch's modules array. Only the top
+// and bottom lines (and the connector of joined boxes) are written; the wrapper's box redrawing
+// adds the sides at run time, and the frame reader recognises these rows again. The shapes made
+// here are therefore shared by three parties: change them only together.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "design/sysinfo/sysinfo.hpp"
+#include "platform/jsonc/jsonc.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+
+namespace jsonc = platform::jsonc;
+using design::sysinfo::GroupBoxStyle;
+
+// The eight frame characters of a style.
+struct FrameChars {
+  std::string_view top_left, top_right, bottom_left, bottom_right, horizontal, vertical, up_join, down_join;
+};
+FrameChars frame_chars_of(GroupBoxStyle style);
+
+// A box line is one corner, this many fill positions and another corner.
+inline constexpr std::size_t kFrameFill = 52;
+// The connector's vertical stands in this column, under the join of the line above it.
+inline constexpr std::size_t kConnectorColumn = 27;
+
+bool is_connected_style(GroupBoxStyle style);
+bool is_corner_style(GroupBoxStyle style);
+
+// "{#colour}" + text + "{#}" when the trimmed colour is not empty, else the text.
+std::string wrap_in_color(const std::optional<std::string>& color, std::string_view text);
+// {"type": "custom", "format": format}
+jsonc::Json custom_row_value(std::string_view format);
+// One leading colour code and the trailing "{#}" taken off.
+std::pair<std::optional<std::string>, std::string> split_color_codes(std::string_view format);
+// The title of a heading "── title ──" as it stands, unless it is blank.
+std::optional<std::string> parse_title_row(std::string_view text);
+
+// The lines of group g (title trimmed, empty for none). `joined`: a connected style's group that
+// a connector reaches from above (top) or leaves downwards (bottom).
+std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joined);
+std::string frame_bottom_line(GroupBoxStyle style, bool joined);
+std::string frame_connector_line(GroupBoxStyle style);
+
+// Adds the group headings (style none) or frames to the modules array; never fails.
+void write_group_rows(jsonc::Node& array, const design::sysinfo::FetchLayout& layout);
+
+}  // namespace zarnwick::adapters::fastfetch
