@@ -33,6 +33,8 @@
 #include "system/commands.hpp"
 #include "v2/animation/animation_commands.hpp"
 #include "v2/draft/colors.hpp"
+#include "v2/draft/font.hpp"
+#include "v2/draft/prompt.hpp"
 #include "v2/manual/manual.hpp"
 #include "v2/screenshot/screenshot.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
@@ -164,14 +166,14 @@ constexpr CommandSpec kRows[] = {
     {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), nullptr},
     {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
     {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), v2::draft::v2_save_draft_cursor_color},
-    {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), nullptr},
+    {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), v2::draft::v2_save_draft_cursor_effects},
     {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), nullptr},
-    {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), nullptr},
-    {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), nullptr},
-    {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), nullptr},
-    {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), nullptr},
+    {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), v2::draft::v2_save_draft_font_cursor},
+    {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), v2::draft::v2_save_draft_font_spacing},
+    {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), v2::draft::v2_save_draft_prompt},
+    {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), v2::draft::v2_save_draft_prompt_colors},
     {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), v2::prompt_details::v2_save_draft_prompt_details},
-    {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), nullptr},
+    {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), v2::draft::v2_save_draft_prompt_options},
     {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), nullptr},
     {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
     {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},

@@ -93,6 +93,10 @@ std::optional<ColorRgb> lookup_palette_role(const SemanticColorPalette& palette,
   return std::nullopt;
 }
 
+ColorRgb filled_segment_text_color(ColorRgb background) {
+  return luminance(background) > 150 ? rgb(0x11141a) : rgb(0xeeeeee);
+}
+
 ColorRgb default_role_color(PaletteRole role) { return kRoleDefaults[static_cast<std::size_t>(role)]; }
 
 ColorRgb resolve_palette_role(const SemanticColorPalette& palette, PaletteRole role) {
@@ -111,7 +115,7 @@ void apply_accent_to_segments(design::model::StarshipLayout& layout, const Seman
   auto it = palette.roles.find(PaletteRole::Accent);
   if (it == palette.roles.end()) return;
   const ColorRgb accent = it->second;
-  const ColorRgb text = luminance(accent) > 150 ? rgb(0x11141a) : rgb(0xeeeeee);
+  const ColorRgb text = filled_segment_text_color(accent);
   const bool filled = layout.separator != design::model::PromptSeparator::None;
   for (auto& line : layout.lines)
     for (auto& item : line) {

@@ -36,6 +36,9 @@ ColorRgb default_role_color(PaletteRole role);
 // 8-14, the bright ones brightened 30 % towards white), or the built-in default. Never fails.
 ColorRgb resolve_palette_role(const SemanticColorPalette& palette, PaletteRole role);
 
+// The readable text colour on a filled prompt segment of that background.
+ColorRgb filled_segment_text_color(ColorRgb background);
+
 // Gives the uncoloured character item and accent modules of the layout the palette's explicit
 // accent (nothing happens without one); filled segments get the accent as background and a
 // readable text colour.

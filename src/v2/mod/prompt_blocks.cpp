@@ -24,12 +24,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kBlocks{{
     {"rust", "rust"},
 }};
 
-bool is_editor_item(const LayoutItem& item) { return prompt_block_for_module(item.module).has_value(); }
-
-bool is_bare(const LayoutItem& item) {
-  return !item.symbol && !item.fg && !item.bg && !item.bold && !item.show && !item.min_seconds;
-}
-
 LayoutItem new_item(std::string_view module) {
   LayoutItem item;
   item.module = std::string(module);
@@ -37,6 +31,12 @@ LayoutItem new_item(std::string_view module) {
 }
 
 }  // namespace
+
+bool is_editor_item(const LayoutItem& item) { return prompt_block_for_module(item.module).has_value(); }
+
+bool is_bare(const LayoutItem& item) {
+  return !item.symbol && !item.fg && !item.bg && !item.bold && !item.show && !item.min_seconds;
+}
 
 std::optional<std::string_view> prompt_block_for_module(std::string_view module) {
   for (const auto& [block, m] : kBlocks)

@@ -34,6 +34,11 @@ std::optional<std::string_view> prompt_module_for_block(std::string_view block);
 std::expected<StarshipLayout, std::string> build_prompt_layout(const std::optional<StarshipLayout>& existing,
                                                                const std::vector<std::string>& block_ids);
 
+// An item of one of the six blocks (the others are foreign), and one that sets nothing but its
+// module.
+bool is_editor_item(const LayoutItem& item);
+bool is_bare(const LayoutItem& item);
+
 struct PromptBlocks {
   std::vector<std::string> block_ids;          // enabled editor items, first appearance
   std::vector<std::string> protected_modules;  // other modules but "character", enabled or not
