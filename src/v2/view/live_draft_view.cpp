@@ -69,15 +69,9 @@ class Writer {
 }  // namespace
 
 Json serialize_bar_style(const design::sysinfo::BarStyle& s) {
-  Json out = Json::object();
-  if (s.elapsed) out["elapsed"] = *s.elapsed;
-  if (s.total) out["total"] = *s.total;
-  if (s.width) out["width"] = *s.width;
-  if (s.border_left) out["border_left"] = *s.border_left;
-  if (s.border_right) out["border_right"] = *s.border_right;
-  if (s.color_elapsed) out["color_elapsed"] = *s.color_elapsed;
-  if (s.color_total) out["color_total"] = *s.color_total;
-  if (s.color_border) out["color_border"] = *s.color_border;
+  // The stored form in the same member order, but it writes unset elapsed, total and width as null.
+  Json out = design::sysinfo::to_json(s);
+  for (auto it = out.begin(); it != out.end();) it = it->is_null() ? out.erase(it) : std::next(it);
   return out;
 }
 

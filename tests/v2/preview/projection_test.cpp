@@ -127,7 +127,10 @@ std::vector<Case> cases() {
                    std::optional<StarshipLayout>(want)});
   }
   // The character segment: kept native and unmarked it stays as built; a marker or an own look wins.
-  const auto base_char = layout_of({{item("username"), character("%", false)}});
+  // The design's absent symbols and right prompt take the current ones away.
+  auto base_char = layout_of({{item("username"), character("%", false)}});
+  base_char.success_symbol = "ok";
+  base_char.right_prompt = "status";
   const auto design_char = layout_of({{item("username"), character("X", true)}});
   auto expect_char = [](std::string symbol, bool keep_native) {
     StarshipLayout want = replaced(layout_of({{item("username"), character(std::move(symbol), keep_native)}}));
