@@ -79,11 +79,13 @@ AdapterData build_adapter_data() {
     d.zsh.start_file = base / ".zshrc";
   }
   d.starship = starship_config_path();
-  {
-    auto config = lib::user_config_dir();
-    d.legacy_animation_dir = (config ? *config : Path("~/.config")) / "mirevane" / "animation";
-  }
+  d.legacy_animation_dir = animation_folder();
   return d;
+}
+
+Path animation_folder() {
+  auto config = lib::user_config_dir();
+  return (config ? *config : Path("~/.config")) / "mirevane" / "animation";
 }
 
 AdapterRegistry build_adapter_registry(const AdapterData& data, const AdapterFactories& f) {

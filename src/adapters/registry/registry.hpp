@@ -79,6 +79,9 @@ const AdapterFactories& adapter_factories();
 // Folders with their fallbacks (".config", ".local/share", "~"), and foot's version when foot
 // is on PATH (probed under a throw-away home; nothing is started when foot is absent).
 AdapterData build_adapter_data();
+// The start-up animation's folder: the user configuration folder (else "~/.config") +
+// "mirevane/animation"; what build_adapter_data hands the registry.
+Path animation_folder();
 // Never fails.
 AdapterRegistry build_adapter_registry();
 AdapterRegistry build_adapter_registry(const AdapterData& data, const AdapterFactories& factories);

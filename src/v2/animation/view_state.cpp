@@ -1,0 +1,69 @@
+#include "v2/animation/view_state.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "adapters/registry/registry.hpp"
+#include "animation/animation.hpp"
+#include "design/logo/logo.hpp"
+
+namespace zarnwick::v2::animation {
+namespace {
+
+namespace fs = std::filesystem;
+using design::logo::AnimationType;
+
+bool any_animation_file(const fs::path& folder) {
+  const auto names = zarnwick::animation::animation_file_names(folder);
+  return std::ranges::any_of(names, [](const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+  });
+}
+
+std::string kind_name(AnimationType type) {
+  if (type == AnimationType::CustomFrames) return "custom";
+  return std::string(design::model::enum_name(type));
+}
+
+}  // namespace
+
+V2AnimationState animation_view_state(const std::optional<design::document::DesignModel>& draft,
+                                      const fs::path& animation_folder) {
+  V2AnimationState state;
+  state.live_on = any_animation_file(animation_folder);
+  // Whatever the draft holds, an apply that builds no animation removes the files.
+  state.dirty = state.live_on;
+  if (!draft) return state;
+
+  const auto& a = draft->global.animation;
+  state.kind = kind_name(a.animation_type);
+  state.speed = a.speed.value_or(1.0f);
+  state.repetitions = a.repetitions.value_or(1);
+  state.transition = std::string(design::model::enum_name(a.transition));
+  state.show_sysinfo = a.show_sysinfo;
+  state.play_at_start = a.play_at_start;
+  state.sysinfo_runs_at_start = draft->global.fastfetch.run_at_start;
+  return state;
+}
+
+V2AnimationState animation_view_state(const std::optional<design::document::DesignModel>& draft) {
+  return animation_view_state(draft, adapters::registry::animation_folder());
+}
+
+platform::json::Json to_json(const V2AnimationState& s) {
+  platform::json::Json o = platform::json::Json::object();
+  o["kind"] = s.kind;
+  o["speed"] = platform::json::f32(s.speed);
+  o["repetitions"] = s.repetitions;
+  o["transition"] = s.transition;
+  o["show_sysinfo"] = s.show_sysinfo;
+  o["play_at_start"] = s.play_at_start;
+  o["sysinfo_runs_at_start"] = s.sysinfo_runs_at_start;
+  o["live_on"] = s.live_on;
+  o["dirty"] = s.dirty;
+  o["notice"] = s.notice ? platform::json::Json(*s.notice) : platform::json::Json(nullptr);
+  return o;
+}
+
+}  // namespace zarnwick::v2::animation

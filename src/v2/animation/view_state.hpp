@@ -1,0 +1,41 @@
+#pragma once
+// The animation part of a terminal's live/draft view: the draft's start-up animation settings
+// and what the animation folder holds.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "design/document/document.hpp"
+#include "platform/json/json.hpp"
+
+namespace zarnwick::v2::animation {
+
+struct V2AnimationState {
+  std::string kind = "none";  // "none", "waves", … "pulse", or "custom" for own frames
+  float speed = 1;
+  std::uint32_t repetitions = 1;
+  std::string transition = "direct";
+  bool show_sysinfo = false;
+  bool play_at_start = false;
+  bool sysinfo_runs_at_start = false;  // fastfetch runs at shell start anyway
+  bool live_on = false;                // some animation file is in the folder
+  bool dirty = false;                  // an apply would change the animation files
+  std::optional<std::string> notice;   // why the draft's animation cannot play
+  bool operator==(const V2AnimationState&) const = default;
+};
+
+// The state of the draft (or of none) against the animation folder.
+//
+// No frames are generated yet: a draft with an animation counts like one without, so
+// `notice` stays null and `dirty` is whether any animation file exists.
+V2AnimationState animation_view_state(const std::optional<design::document::DesignModel>& draft,
+                                      const std::filesystem::path& animation_folder);
+// The same against the program's animation folder.
+V2AnimationState animation_view_state(const std::optional<design::document::DesignModel>& draft);
+
+// {"kind", "speed", "repetitions", "transition", "show_sysinfo", "play_at_start",
+//  "sysinfo_runs_at_start", "live_on", "dirty", "notice"}.
+platform::json::Json to_json(const V2AnimationState& state);
+
+}  // namespace zarnwick::v2::animation

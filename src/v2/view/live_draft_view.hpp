@@ -1,0 +1,70 @@
+#pragma once
+// The live/draft view of one terminal: every editable value as the terminal's configuration
+// has it now and as the draft has it, the editor's prompt values, and whether applying the
+// draft would change anything; and the reply of the commands that load a design into a draft.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adapters/capabilities/capabilities.hpp"
+#include "platform/json/json.hpp"
+#include "v2/animation/view_state.hpp"
+#include "v2/mod/prompt_details_view.hpp"
+#include "v2/mod/summary.hpp"
+#include "v2/mod/view_values.hpp"
+
+namespace zarnwick::v2::view {
+
+struct LiveDraftView {
+  std::string terminal_id;  // trimmed, lower-cased
+  bool config_found = false;  // the terminal's adapter found a configuration to read
+  // Each live_/draft_ pair of the JSON form is the same field of these two.
+  mod::DesignSummary live;
+  mod::DesignSummary draft;
+  bool live_prompt_own_format = false;
+  // The prompt editor's values, from the draft's layout or else the live one.
+  std::vector<std::string> protected_modules;
+  std::vector<std::string> prompt_order;
+  std::optional<std::string> symbol_color;
+  std::map<std::string, std::string> seg_backgrounds;
+  mod::PromptDetailsView draft_prompt;
+  // Values taken from the current draft itself.
+  std::vector<std::string> draft_logo_line_colors;
+  std::optional<std::string> draft_logo_image_path;
+  v2::animation::V2AnimationState draft_animation;
+  std::vector<std::string> draft_ansi;
+  std::optional<std::uint16_t> draft_padding;
+  std::optional<mod::BackgroundImageView> live_background_image;
+  std::optional<mod::BackgroundImageView> draft_background_image;
+  bool draft_background_image_cleared = false;
+  bool draft_dirty = false;
+  bool operator==(const LiveDraftView&) const = default;
+};
+
+struct DesignLoadReply {
+  std::string id;
+  std::string name;
+  LiveDraftView colors;
+  adapters::capabilities::TerminalCapabilityReport capabilities;
+  bool operator==(const DesignLoadReply&) const = default;
+};
+
+// The set members of "elapsed", "total", "width", "border_left", "border_right",
+// "color_elapsed", "color_total", "color_border", in this order.
+platform::json::Json serialize_bar_style(const design::sysinfo::BarStyle& style);
+
+// One object in the page's key order. An unset value is null, and so is a number that is not
+// finite and an empty live right prompt; the editor lists, seg_backgrounds, both seg_colors
+// and draft_ansi are never null.
+platform::json::Json serialize_live_draft_view(const LiveDraftView& view);
+// {"id", "name", "colors", "capabilities"}.
+platform::json::Json serialize_design_load_reply(const DesignLoadReply& reply);
+
+// The live run_at_start flag: whether the current shell's configuration starts fastfetch
+// ("fastfetch-alias" alone does not). Unset when the shell has no adapter, no configuration,
+// or its configuration cannot be read.
+std::optional<bool> detect_current_shell();
+
+}  // namespace zarnwick::v2::view
