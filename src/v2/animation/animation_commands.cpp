@@ -12,6 +12,7 @@
 #include "design/validation/issue.hpp"
 #include "design/validation/sections.hpp"
 #include "system/scan.hpp"
+#include "v2/animation/view_state.hpp"
 
 namespace zarnwick::v2::animation {
 
@@ -172,6 +173,14 @@ std::expected<Json, std::string> preview_animation(std::string_view terminal_id)
   out["shells"] = std::move(shells);
   out["target_dir"] = registry.legacy_animation_dir ? registry.legacy_animation_dir->string() : std::string();
   return out;
+}
+
+lib::commands::Outcome v2_save_draft_animation(const lib::commands::Args& args) {
+  // The catalogue row has read the same value with this reader already.
+  auto change = read_animation_change(args.structured("change"));
+  if (!change) return lib::commands::fail(platform::json::to_app_error(change.error()));
+  return save_draft_animation(args.text("terminalId"), *change,
+                              [](const DesignModel& d) { return to_json(animation_view_state(d)); });
 }
 
 lib::commands::Outcome v2_preview_animation(const lib::commands::Args& args) {

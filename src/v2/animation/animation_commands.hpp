@@ -41,6 +41,7 @@ lib::commands::Outcome save_draft_animation(std::string_view terminal_id, const 
 // refusal text of the terminal or draft lookup.
 std::expected<Json, std::string> preview_animation(std::string_view terminal_id);
 
+lib::commands::Outcome v2_save_draft_animation(const lib::commands::Args& args);
 lib::commands::Outcome v2_preview_animation(const lib::commands::Args& args);
 
 }  // namespace zarnwick::v2::animation

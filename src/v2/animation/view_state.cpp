@@ -3,23 +3,17 @@
 #include <algorithm>
 #include <system_error>
 
+#include "adapters/capabilities/capabilities.hpp"
 #include "adapters/registry/registry.hpp"
 #include "animation/animation.hpp"
 #include "design/logo/logo.hpp"
+#include "system/scan.hpp"
 
 namespace zarnwick::v2::animation {
 namespace {
 
 namespace fs = std::filesystem;
 using design::logo::AnimationType;
-
-bool any_animation_file(const fs::path& folder) {
-  const auto names = zarnwick::animation::animation_file_names(folder);
-  return std::ranges::any_of(names, [](const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
-  });
-}
 
 std::string kind_name(AnimationType type) {
   if (type == AnimationType::CustomFrames) return "custom";
@@ -31,7 +25,7 @@ std::string kind_name(AnimationType type) {
 V2AnimationState animation_view_state(const std::optional<design::document::DesignModel>& draft,
                                       const fs::path& animation_folder) {
   V2AnimationState state;
-  state.live_on = any_animation_file(animation_folder);
+  state.live_on = zarnwick::animation::any_animation_file(animation_folder);
   // Whatever the draft holds, an apply that builds no animation removes the files.
   state.dirty = state.live_on;
   if (!draft) return state;
@@ -44,6 +38,14 @@ V2AnimationState animation_view_state(const std::optional<design::document::Desi
   state.show_sysinfo = a.show_sysinfo;
   state.play_at_start = a.play_at_start;
   state.sysinfo_runs_at_start = draft->global.fastfetch.run_at_start;
+  if (a.animation_type == AnimationType::None) return state;
+
+  // The files an apply would write, compared with the folder; the notice says why none play.
+  const auto caps = adapters::capabilities::terminal_capabilities(system::scan_system(),
+                                                                  adapters::capabilities::CapabilitySelection{});
+  const auto generation = zarnwick::animation::animation_generation_state(*draft, animation_folder, caps);
+  if (generation.notice) state.notice = zarnwick::animation::notice_view_text(*generation.notice);
+  state.dirty = generation.dirty;
   return state;
 }
 

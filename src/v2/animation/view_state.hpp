@@ -25,10 +25,9 @@ struct V2AnimationState {
   bool operator==(const V2AnimationState&) const = default;
 };
 
-// The state of the draft (or of none) against the animation folder.
-//
-// No frames are generated yet: a draft with an animation counts like one without, so
-// `notice` stays null and `dirty` is whether any animation file exists.
+// The state of the draft (or of none) against the animation folder. A draft with an animation
+// is generated on this machine's capabilities: `notice` says why it would not play, `dirty`
+// whether an apply would change the three files.
 V2AnimationState animation_view_state(const std::optional<design::document::DesignModel>& draft,
                                       const std::filesystem::path& animation_folder);
 // The same against the program's animation folder.

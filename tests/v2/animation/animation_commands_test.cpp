@@ -211,6 +211,32 @@ TEST_F(AnimationCommands, PreviewReply) {
   EXPECT_EQ(save_row->join_prefix.german, "Speichern fehlgeschlagen: ");
 }
 
+// The save answers the animation part of the view for the stored draft.
+TEST_F(AnimationCommands, SaveRepliesWithTheViewState) {
+  store(animated_draft(AnimationType::None));
+  Json reply = run("v2_save_draft_animation",
+                   Json{{"terminalId", "kitty"}, {"change", Json{{"kind", "fade"}, {"playAtStart", true}}}});
+  ASSERT_TRUE(reply.is_object()) << reply.dump();
+  EXPECT_EQ(platform::json::write_compact(reply),
+            R"({"kind":"fade","speed":1.0,"repetitions":1,"transition":"direct","show_sysinfo":false,)"
+            R"("play_at_start":true,"sysinfo_runs_at_start":false,"live_on":false,"dirty":true,"notice":null})");
+
+  // Kind none generates nothing: no notice, and nothing to change while the folder is empty.
+  reply = run("v2_save_draft_animation", Json{{"terminalId", "kitty"}, {"change", Json{{"kind", "none"}}}});
+  EXPECT_EQ(reply["kind"], "none");
+  EXPECT_EQ(reply["notice"], Json(nullptr));
+  EXPECT_EQ(reply["dirty"], false);
+
+  const std::string before = autosave_text();
+  reply = run("v2_save_draft_animation",
+              Json{{"terminalId", "kitty"},
+                   {"change", Json{{"kind", "waves"}, {"speed", 0.5}, {"repetitions", 5}, {"transition", "hold"}}}});
+  EXPECT_THAT(reply.get<std::string>(), ::testing::StartsWith("!This animation would be too long or too large"));
+  EXPECT_EQ(autosave_text(), before);
+  EXPECT_EQ(run("v2_save_draft_animation", Json{{"terminalId", "nope"}, {"change", Json::object()}}),
+            Json("!Unknown terminal: nope"));
+}
+
 // The save killed at each durable step of its writes leaves each draft file old or new, whole.
 TEST_F(AnimationCommands, SaveKilledAtEachDurableStep) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";

@@ -18,6 +18,10 @@ DesignModel draft_with(AnimationType type, bool play_at_start) {
   DesignModel d = design::document::new_empty_design("draft", "Entwurf");
   d.global.animation.animation_type = type;
   d.global.animation.play_at_start = play_at_start;
+  // A logo of its own, so the frames never depend on a fastfetch on this machine.
+  d.global.logo.mode = design::logo::LogoMode::Custom;
+  d.global.logo.custom_art = {"/\\/\\", "\\/\\/"};
+  d.global.logo.manual_align = true;
   return d;
 }
 
@@ -29,6 +33,7 @@ TEST(AnimationViewState, FolderAndDraftCases) {
     bool live_on;
     bool dirty;
     std::string kind;
+    std::optional<std::string> notice = std::nullopt;
   };
   const Case cases[] = {
       {"no draft, empty folder", std::nullopt, {}, false, false, "none"},
@@ -38,11 +43,13 @@ TEST(AnimationViewState, FolderAndDraftCases) {
       {"kind none, files an apply would remove", draft_with(AnimationType::None, true), {"play.sh"}, true, true, "none"},
       {"play at start off, files on disk", draft_with(AnimationType::Waves, false), {"play.sh", "manifest", "frames.ansi"},
        true, true, "waves"},
-      {"an animation, nothing on disk", draft_with(AnimationType::Pulse, true), {}, false, false, "pulse"},
-      // Frames are not generated yet: an animation playing at start is judged like no animation.
-      {"an animation playing at start, files on disk", draft_with(AnimationType::Reveal, true),
+      {"an animation, nothing on disk, an apply would write it", draft_with(AnimationType::Pulse, true), {}, false, true,
+       "pulse"},
+      // Files that are not what an apply would write.
+      {"an animation playing at start, other files on disk", draft_with(AnimationType::Reveal, true),
        {"play.sh", "manifest", "frames.ansi"}, true, true, "reveal"},
-      {"own frames are \"custom\"", draft_with(AnimationType::CustomFrames, false), {}, false, false, "custom"},
+      {"own frames are \"custom\"; none given", draft_with(AnimationType::CustomFrames, false), {}, false, false, "custom",
+       "logo_not_animatable"},
       {"other files do not count", std::nullopt, {"play.sh.tmp", "notes"}, false, false, "none"},
   };
   for (const Case& c : cases) {
@@ -55,7 +62,7 @@ TEST(AnimationViewState, FolderAndDraftCases) {
     EXPECT_EQ(s.live_on, c.live_on);
     EXPECT_EQ(s.dirty, c.dirty);
     EXPECT_EQ(s.kind, c.kind);
-    EXPECT_EQ(s.notice, std::nullopt);
+    EXPECT_EQ(s.notice, c.notice);
     EXPECT_EQ(s.play_at_start, c.draft && c.draft->global.animation.play_at_start);
   }
 }
@@ -77,7 +84,7 @@ TEST(AnimationViewState, ReportsTheDraftSettingsAndItsJsonForm) {
   const auto s = animation_view_state(d, home.root());
   EXPECT_EQ(platform::json::write_compact(to_json(s)),
             R"({"kind":"typewriter","speed":2.5,"repetitions":3,"transition":"hold","show_sysinfo":true,)"
-            R"("play_at_start":true,"sysinfo_runs_at_start":true,"live_on":false,"dirty":false,"notice":null})");
+            R"("play_at_start":true,"sysinfo_runs_at_start":true,"live_on":false,"dirty":true,"notice":null})");
 
   // Unset speed and repetitions read as 1; without a draft everything is off.
   EXPECT_EQ(platform::json::write_compact(to_json(animation_view_state(draft_with(AnimationType::Slide, false), home.root()))),
