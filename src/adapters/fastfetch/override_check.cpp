@@ -9,6 +9,7 @@
 #include "adapters/paths.hpp"
 #include "adapters/registry/registry.hpp"
 #include "backup/engine.hpp"
+#include "backup/original_state.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
@@ -335,13 +336,12 @@ std::pair<std::string, std::vector<std::size_t>> disable_override_lines(std::str
 
 lib::Result<OverrideDisableResult> disable_logo_override_aliases(const std::vector<ShellAdapterHandle>& shells,
                                                                 const Path& home, const OverrideStateFolders& folders,
-                                                                bool confirmed,
-                                                                const OriginalStateGuard& require_original_state) {
+                                                                bool confirmed) {
   if (!confirmed)
     return std::unexpected(AppError::validation_failed(
         lib::lang_text("Das Abschalten eines Alias braucht eine ausdrückliche Bestätigung.",
                        "Turning off an alias needs an explicit confirmation.")));
-  if (auto captured = require_original_state(folders.original_state); !captured)
+  if (auto captured = backup::require_original_state(folders.original_state); !captured)
     return std::unexpected(captured.error());
   // Held from the first read of a start file until the result is built, so nothing interleaves.
   auto lock = persistence::acquire_transaction_lock(folders.journal);
@@ -428,6 +428,23 @@ lib::commands::Outcome detect_fastfetch_logo_override_cmd(const lib::commands::A
   const auto registry = registry::build_adapter_registry();
   return lib::commands::ok(
       logo_override_findings_to_json(scan_start_files_for_logo_overrides(shell_start_file_paths(registry.shells), *home)));
+}
+
+lib::commands::Outcome disable_fastfetch_logo_override_cmd(const lib::commands::Args& args) {
+  const bool confirmed = args.boolean("confirmed");
+  auto home = lib::user_home_dir();
+  if (!home) return lib::commands::fail(home.error());
+  const auto registry = registry::build_adapter_registry();
+  auto ist = lib::ist_state_dir();
+  if (!ist) return lib::commands::fail(ist.error());
+  auto snapshots = lib::snapshots_dir();
+  if (!snapshots) return lib::commands::fail(snapshots.error());
+  auto journal = lib::journal_dir();
+  if (!journal) return lib::commands::fail(journal.error());
+  const OverrideStateFolders folders{std::move(*ist), std::move(*snapshots), std::move(*journal)};
+  auto done = disable_logo_override_aliases(registry.shells, *home, folders, confirmed);
+  if (!done) return lib::commands::fail(done.error());
+  return lib::commands::ok(override_disable_result_to_json(*done));
 }
 
 }  // namespace zarnwick::adapters::fastfetch

@@ -90,14 +90,10 @@ struct OverrideStateFolders {
   Path snapshots;
   Path journal;
 };
-// The original-state guard of the backup module: nothing when the original state is captured,
-// else its refusal.
-using OriginalStateGuard = std::function<lib::Result<void>(const Path& original_state_folder)>;
-
+// Refused without the confirmation or while no original state is stored.
 lib::Result<OverrideDisableResult> disable_logo_override_aliases(const std::vector<ShellAdapterHandle>& shells,
                                                                 const Path& home, const OverrideStateFolders& folders,
-                                                                bool confirmed,
-                                                                const OriginalStateGuard& require_original_state);
+                                                                bool confirmed);
 
 // Test seam: called once the safety snapshot is stored, before the files are read again; an
 // empty function removes it.
@@ -107,5 +103,6 @@ platform::json::Json logo_override_findings_to_json(const std::vector<LogoOverri
 platform::json::Json override_disable_result_to_json(const OverrideDisableResult& result);
 
 lib::commands::Outcome detect_fastfetch_logo_override_cmd(const lib::commands::Args& args);
+lib::commands::Outcome disable_fastfetch_logo_override_cmd(const lib::commands::Args& args);
 
 }  // namespace zarnwick::adapters::fastfetch

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "adapters/managed/managed_block.hpp"
+#include "backup/original_state.hpp"
 #include "backup/preview.hpp"
 #include "backup/snapshots.hpp"
 #include "diagnostics/sanitize.hpp"
@@ -459,14 +460,24 @@ ManagedLayerEntry managed_layer_entry(const std::string& component, const Manage
                                   text_of("Kein {} gefunden", "No {} found", name));
 }
 
+namespace {
+
+std::optional<Baseline> original_state_baseline() {
+  const auto folder = absolute_folder(lib::ist_state_dir());
+  if (!folder) return std::nullopt;
+  auto state = backup::load_original_state(*folder);
+  if (!state) return std::nullopt;
+  return Baseline{lang_text("Ursprungszustand (Original)", "Original state"), std::move(state->files)};
+}
+
+}  // namespace
+
 std::optional<Baseline> choose_baseline() {
   const auto folder = absolute_folder(lib::snapshots_dir());
-  if (!folder) return std::nullopt;
+  if (!folder) return original_state_baseline();
   auto listing = backup::list_snapshot_files(*folder);
-  if (!listing || listing->snapshots.empty()) {
-    // The original state stands in here once it can be loaded; until then there is no baseline.
-    return std::nullopt;
-  }
+  if (!listing || listing->snapshots.empty()) return original_state_baseline();
+  // A newest snapshot that does not load leaves no baseline: an older state would hide it.
   const auto& newest = listing->snapshots.front();
   auto snapshot = persistence::load_snapshot_file(newest.id, *folder);
   if (!snapshot) return std::nullopt;

@@ -185,7 +185,8 @@ std::optional<std::size_t> find_invalid_directive(std::string_view text);
 std::optional<std::string> fish_balance_error(std::string_view text);
 FontDiagnostics font_diagnostics();
 ManagedLayerEntry managed_layer_entry(const std::string& component, const adapters::ManagedStrategy& strategy);
-// The newest snapshot when one loads; nothing otherwise.
+// The newest snapshot; without any snapshot, the original state; nothing when the one chosen
+// does not load.
 std::optional<Baseline> choose_baseline();
 std::vector<ExternalChangeEntry> external_changes(const std::optional<Baseline>& baseline,
                                                   const StrategyList& strategies);

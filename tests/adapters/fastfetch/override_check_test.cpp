@@ -12,8 +12,11 @@
 
 #include "adapters/fastfetch/language.hpp"
 #include "adapters/registry/registry.hpp"
+#include "backup/capture.hpp"
+#include "backup/original_state.hpp"
 #include "backup/snapshots.hpp"
 #include "lib/commands/call.hpp"
+#include "lib/local_time.hpp"
 #include "lib/paths.hpp"
 #include "support/lock_holder.hpp"
 #include "support/temp_home.hpp"
@@ -243,14 +246,20 @@ class DisableOverrides : public lib::commands::test::CommandTest {
   OverrideStateFolders folders() const {
     return {lib::ist_state_dir().value(), lib::snapshots_dir().value(), lib::journal_dir().value()};
   }
+  // Captures the original state first unless a test does without it.
+  void capture_original() {
+    if (!with_original || backup::ist_state_present(lib::ist_state_dir().value())) return;
+    system::SystemInfo shells;
+    for (const char* shell : {"bash", "zsh", "fish"}) shells.shells.push_back({shell, shell, std::nullopt, std::nullopt, true});
+    auto captured = backup::capture_original_state(backup::default_capture_context().value(), shells,
+                                                   registry::build_adapter_registry(), lib::local_now());
+    ASSERT_TRUE(captured) << lib::describe_app_error(captured.error());
+    ASSERT_TRUE(std::holds_alternative<backup::Captured>(*captured));
+  }
   lib::Result<OverrideDisableResult> disable(bool confirmed = true) {
+    if (confirmed) capture_original();
     const auto registry = registry::build_adapter_registry();
-    return disable_logo_override_aliases(registry.shells, home.home(), folders(), confirmed, [this](const Path& folder) {
-      ++guard_calls;
-      EXPECT_EQ(folder, lib::ist_state_dir().value());
-      if (original_captured) return lib::Result<void>();
-      return lib::Result<void>(std::unexpected(lib::AppError::ist_state_missing("no original state has been captured yet.")));
-    });
+    return disable_logo_override_aliases(registry.shells, home.home(), folders(), confirmed);
   }
   void expect_untouched() {
     EXPECT_EQ(test::read_file(bashrc()), bash_old);
@@ -261,9 +270,47 @@ class DisableOverrides : public lib::commands::test::CommandTest {
   test::TempHome home;
   std::string skel, bash_old, bash_new, zsh_old, zsh_new, fish_old, fish_new;
   std::size_t skel_lines = 0;
-  bool original_captured = true;
-  int guard_calls = 0;
+  bool with_original = true;
 };
+
+TEST_F(DisableOverrides, DisableThroughTheDispatcher) {
+  using lib::commands::Json;
+  const Json confirmed{{"confirmed", true}};
+  // Without an original state nothing is read, locked or written.
+  with_original = false;
+  for (bool english : {true, false}) {
+    Language lang(english);
+    auto refused = call("disable_fastfetch_logo_override_cmd", confirmed);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->value,
+              (Json{{"kind", "ist_state_missing"},
+                    {"message", english ? "The original state is not safely stored: no original state has been captured yet"
+                                        : "Der Ursprungszustand ist nicht sicher gespeichert: es wurde noch kein "
+                                          "Ursprungszustand erfasst"}}));
+  }
+  EXPECT_FALSE(fs::exists(lib::journal_dir().value()));
+  EXPECT_FALSE(fs::exists(lib::snapshots_dir().value()));
+  expect_untouched();
+
+  with_original = true;
+  capture_original();
+  auto unconfirmed = call("disable_fastfetch_logo_override_cmd", Json{{"confirmed", false}});
+  EXPECT_FALSE(unconfirmed->ok);
+  EXPECT_EQ(unconfirmed->value.value("kind", ""), "validation_failed");
+  expect_untouched();
+
+  auto answer = call("disable_fastfetch_logo_override_cmd", confirmed);
+  ASSERT_TRUE(answer->ok) << answer->value.dump();
+  EXPECT_EQ(test::read_file(bashrc()), bash_new);
+  const std::size_t b = skel_lines;
+  ASSERT_TRUE(answer->value["snapshot_id"].is_string()) << answer->value.dump();
+  const std::string id = answer->value["snapshot_id"].get<std::string>();
+  EXPECT_EQ(answer->value, (Json{{"changed", Json::array({Json{{"file", fish().string()}, {"lines", {2}}},
+                                                          Json{{"file", bashrc().string()}, {"lines", {b + 2, b + 3}}},
+                                                          Json{{"file", zshrc().string()}, {"lines", {2, 5}}}})},
+                                 {"snapshot_id", id}}));
+  EXPECT_TRUE(fs::exists(lib::snapshots_dir().value() / (id + ".json"))) << "the safety snapshot is stored under its id";
+}
 
 TEST_F(DisableOverrides, DetectThroughTheDispatcher) {
   auto answer = call("detect_fastfetch_logo_override_cmd", lib::commands::Json::object());
@@ -292,7 +339,6 @@ TEST_F(DisableOverrides, CommentsOutOnlyQualifyingAliasLines) {
     ASSERT_TRUE(syntax_ok(check + file.string())) << check << file;
   auto done = disable();
   ASSERT_TRUE(done) << lib::describe_app_error(done.error());
-  EXPECT_EQ(guard_calls, 1);
   EXPECT_EQ(test::read_file(bashrc()), bash_new);
   EXPECT_EQ(test::read_file(zshrc()), zsh_new) << "CRLF kept, still no final line feed";
   EXPECT_EQ(test::read_file(fish()), fish_new);
@@ -346,15 +392,7 @@ TEST_F(DisableOverrides, Refusals) {
     ASSERT_FALSE(unconfirmed);
     EXPECT_EQ(unconfirmed.error().text(), "Das Abschalten eines Alias braucht eine ausdrückliche Bestätigung.");
   }
-  EXPECT_EQ(guard_calls, 0) << "nothing is looked at without the confirmation";
   EXPECT_FALSE(fs::exists(lib::journal_dir().value())) << "not even the lock was taken";
-
-  original_captured = false;
-  auto no_original = disable();
-  ASSERT_FALSE(no_original);
-  EXPECT_EQ(no_original.error().kind(), lib::AppErrorKind::IstStateMissing);
-  EXPECT_FALSE(fs::exists(lib::snapshots_dir().value()));
-  original_captured = true;
   expect_untouched();
 
   // Another program changes .bashrc after it was read: nothing is written anywhere.

@@ -18,6 +18,7 @@
 
 #include "adapters/fastfetch/override_check.hpp"
 #include "backup/engine.hpp"
+#include "backup/original_state.hpp"
 #include "lib/paths.hpp"
 #include "persistence/journal.hpp"
 #include "persistence/snapshot.hpp"
@@ -56,6 +57,8 @@ class OverrideCrash : public testing::Test {
         if (e.path().filename().string().starts_with(".zarnwick-tmp-")) fs::remove(e.path());
       home.write(fs::relative(f.path, home.home()), f.old_text);
     }
+    // The change is refused without one; what it holds does not matter here.
+    ASSERT_TRUE(backup::write_original_state(backup::build_original_state({}).value(), lib::ist_state_dir().value()));
   }
 
   pid_t start(int& ready) {

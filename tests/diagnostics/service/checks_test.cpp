@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -12,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "adapters/managed/managed_block.hpp"
+#include "adapters/registry/registry.hpp"
+#include "backup/capture.hpp"
+#include "backup/original_state.hpp"
 #include "diagnostics/service/report.hpp"
 #include "lib/lang_guard.hpp"
+#include "lib/local_time.hpp"
 #include "lib/paths.hpp"
 #include "persistence/snapshot.hpp"
 #include "support/temp_home.hpp"
@@ -159,6 +164,16 @@ class DiagnosticFiles : public ::testing::Test {
     const fs::path folder = home_.root() / ("bin-" + std::to_string(counter_++));
     programs(folder, names);
     return folder;
+  }
+  // The same folders named relative to the working folder, where they really are.
+  std::optional<Baseline> baseline_with_relative_folders() {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(home_.root());
+    home_.set_env("XDG_DATA_HOME", std::nullopt);
+    home_.set_env("HOME", "home");
+    auto baseline = choose_baseline();
+    fs::current_path(cwd);
+    return baseline;
   }
   zarnwick::test::TempHome home_;
   int counter_ = 0;
@@ -382,17 +397,69 @@ TEST_F(DiagnosticFiles, ExternalChangesAgainstTheNewestSnapshot) {
   EXPECT_EQ(baseline->label, "Snapshot " + lib::format_uuid(older->id).substr(0, 8));
 }
 
+// Captures the original state of the bash start file the way the first change does.
+void capture_bash_original_state() {
+  system::SystemInfo bash;
+  bash.shells.push_back({"bash", "bash", std::nullopt, std::nullopt, true});
+  auto captured = backup::capture_original_state(backup::default_capture_context().value(), bash,
+                                                 adapters::build_adapter_registry(), lib::local_now());
+  ASSERT_TRUE(captured) << lib::describe_app_error(captured.error());
+  ASSERT_TRUE(std::holds_alternative<backup::Captured>(*captured));
+}
+
+TEST_F(DiagnosticFiles, OriginalStateIsTheBaselineWithoutSnapshots) {
+  home_.write(".bashrc", "rc\n");
+  capture_bash_original_state();
+  home_.write(".bashrc", "rc\nmore\n");
+  const StrategyList strategies = {{"bash", adapters::ManagedBlockTarget{home_.home() / ".bashrc", "#"}}};
+  for (bool english : {true, false}) {
+    LanguageScope lang(english);
+    auto baseline = choose_baseline();
+    ASSERT_TRUE(baseline);
+    EXPECT_EQ(baseline->label, english ? "Original state" : "Ursprungszustand (Original)");
+    const auto entries = external_changes(baseline, strategies);
+    const auto bashrc = std::ranges::find(entries, std::string("~/.bashrc"), &ExternalChangeEntry::path);
+    ASSERT_NE(bashrc, entries.end());
+    EXPECT_EQ(*bashrc, (ExternalChangeEntry{"bash", "~/.bashrc", ExternalChangeStatus::drift_detected,
+                                            english ? "File changed since snapshot (current: 2 lines, baseline: 1 "
+                                                      "lines in Original state)"
+                                                    : "Datei seit der Sicherung geändert (jetzt: 2 Zeilen, vorher: 1 "
+                                                      "Zeilen in Ursprungszustand (Original))"}));
+  }
+
+  // A snapshot, once there is one, comes first.
+  auto snap = persistence::write_snapshot({home_.home() / ".bashrc"}, lib::snapshots_dir().value(), "s", std::nullopt);
+  ASSERT_TRUE(snap);
+  {
+    LanguageScope english(true);
+    auto baseline = choose_baseline();
+    ASSERT_TRUE(baseline);
+    EXPECT_EQ(baseline->label, "Snapshot " + lib::format_uuid(snap->id).substr(0, 8));
+  }
+  fs::remove_all(lib::snapshots_dir().value());
+
+  // A damaged original state is no baseline, though it still counts as present.
+  const fs::path stored = lib::ist_state_dir().value() / "original.json";
+  fs::permissions(stored, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string text = zarnwick::test::read_file(stored);
+  home_.write(fs::relative(stored, home_.home()), text.substr(0, text.size() / 2));
+  EXPECT_TRUE(backup::ist_state_present(lib::ist_state_dir().value()));
+  EXPECT_EQ(choose_baseline(), std::nullopt);
+}
+
 TEST_F(DiagnosticFiles, RelativeFoldersMeanNoBaseline) {
   auto folder = lib::snapshots_dir();
   ASSERT_TRUE(folder);
   ASSERT_TRUE(persistence::write_snapshot({home_.write("a", "a")}, *folder, "s", std::nullopt));
   ASSERT_TRUE(choose_baseline());
-  const fs::path cwd = fs::current_path();
-  fs::current_path(home_.root());
-  home_.set_env("XDG_DATA_HOME", std::nullopt);
-  home_.set_env("HOME", "home");
-  EXPECT_EQ(choose_baseline(), std::nullopt);
-  fs::current_path(cwd);
+  EXPECT_EQ(baseline_with_relative_folders(), std::nullopt);
+}
+
+TEST_F(DiagnosticFiles, RelativeFoldersMeanNoOriginalStateBaseline) {
+  home_.write(".bashrc", "rc\n");
+  capture_bash_original_state();
+  ASSERT_TRUE(choose_baseline());
+  EXPECT_EQ(baseline_with_relative_folders(), std::nullopt);
 }
 
 TEST(DiagnosticCapabilities, SummaryFromTheFeatureList) {

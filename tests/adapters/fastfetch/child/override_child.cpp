@@ -19,9 +19,7 @@ int main(int argc, char** argv) {
                                                           lib::journal_dir().value()};
   if (::write(ready, "x", 1) != 1) return 4;
   ::close(ready);
-  // The original state is the backup module's to check; this child changes files only.
-  auto done = adapters::fastfetch::disable_logo_override_aliases(
-      registry.shells, lib::user_home_dir().value(), folders, true,
-      [](const std::filesystem::path&) { return zarnwick::lib::Result<void>(); });
+  auto done = adapters::fastfetch::disable_logo_override_aliases(registry.shells, lib::user_home_dir().value(),
+                                                                 folders, true);
   return done && !done->changed.empty() ? 0 : 3;
 }
