@@ -39,6 +39,8 @@
 #include "v2/screenshot/screenshot.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
 #include "v2/launch/launch.hpp"
+#include "v2/view/draft_switch.hpp"
+#include "v2/view/live_draft_view.hpp"
 #include "v2/window_details/window_details.hpp"
 #include "update/commands.hpp"
 
@@ -155,14 +157,14 @@ constexpr CommandSpec kRows[] = {
     {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), backup::scan_interrupted_transactions_cmd},
     {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
     {"suggest_distro_logo_cmd", Sync, None, args(), adapters::fastfetch::suggest_distro_logo_cmd},
-    {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), v2::view::v2_clear_draft_padding},
     {"v2_launch_draft_preview_terminal", Sync, Plain, args(text("terminalId")), nullptr},
     {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), v2::launch::v2_launch_test_terminal},
     {"v2_list_palette_presets", Sync, None, args(), design::presets::v2_list_palette_presets},
     {"v2_list_timeline_snapshots", Sync, Plain, args(), nullptr},
     {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), nullptr},
     {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), v2::manual::v2_open_manual},
-    {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), v2::view::v2_read_terminal_colors},
     {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), nullptr},
     {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
     {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), v2::draft::v2_save_draft_cursor_color},
@@ -179,7 +181,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
     {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
-    {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), nullptr},
+    {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), v2::view::v2_switch_terminal_draft},
     {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     // ---- asynchronous
     {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},

@@ -8,8 +8,19 @@
 #include <fmt/format.h>
 
 #include "adapters/registry/registry.hpp"
+#include "design/store/draft.hpp"
 #include "diagnostics/capability_report_json.hpp"
+#include "lib/app_error.hpp"
+#include "lib/files.hpp"
+#include "lib/unicode.hpp"
 #include "system/scan.hpp"
+#include "system/text/text.hpp"
+#include "v2/draft/colors.hpp"
+#include "v2/draft/dirty.hpp"
+#include "v2/mod/live_prompt.hpp"
+#include "v2/mod/markers.hpp"
+#include "v2/mod/prompt_blocks.hpp"
+#include "v2/view/view.hpp"
 
 namespace zarnwick::v2::view {
 namespace {
@@ -185,6 +196,207 @@ std::optional<bool> detect_current_shell() {
   auto read = (*adapter)->shell_read_current();
   if (!read || !*read) return std::nullopt;
   return std::ranges::find((*read)->tool_integrations, "fastfetch") != (*read)->tool_integrations.end();
+}
+
+namespace {
+
+using design::document::DesignModel;
+using design::model::StarshipLayout;
+using design::sysinfo::FetchLayout;
+using design::sysinfo::FetchLogo;
+using design::sysinfo::FetchLogoCustom;
+using design::sysinfo::FetchLogoImage;
+
+// The terminal's own starship.toml when it has one, else the user's; what cannot be read or
+// converted is the empty prompt.
+mod::LivePromptSettings live_prompt_of(const lib::Result<std::filesystem::path>& folder) {
+  std::error_code ec;
+  if (folder && std::filesystem::exists(*folder / "starship.toml", ec)) {
+    auto text = lib::read_config_text(*folder / "starship.toml");
+    if (!text) return {};
+    return mod::live_prompt_from_toml(*text).value_or(mod::LivePromptSettings{});
+  }
+  return mod::read_live_starship_prompt().value_or(mod::LivePromptSettings{});
+}
+
+void copy_live_prompt(const mod::LivePromptSettings& prompt, DesignSummary& live) {
+  live.segments = prompt.segments;
+  if (!prompt.segment_colors.empty()) live.seg_colors = prompt.segment_colors;
+  live.separator = prompt.separator;
+  live.add_newline = prompt.add_newline;
+  if (!prompt.layout) return;
+  live.short_dir = prompt.layout->short_dir;
+  live.right_prompt = prompt.layout->right_prompt;
+  live.prompt_details = mod::prompt_details_view(prompt.layout);
+}
+
+const FetchLayout* fetch_layout_of(const std::optional<DesignModel>& draft) {
+  return draft && draft->global.fastfetch.layout ? &*draft->global.fastfetch.layout : nullptr;
+}
+
+std::optional<FetchLogoCustom> custom_logo_of(const FetchLayout* layout) {
+  if (!layout) return std::nullopt;
+  if (const auto* custom = std::get_if<FetchLogoCustom>(&layout->logo)) return *custom;
+  return std::nullopt;
+}
+
+// The live summary the dirty test compares: a live logo that renders like the draft's own
+// takes over the draft's logo values, so the draft's way of writing it does not count.
+DesignSummary normalised_live(const DesignSummary& live, const DesignSummary& draft,
+                              const std::optional<DesignModel>& current, const FetchLayout* live_fetch) {
+  std::optional<FetchLogo> logo;
+  if (draft.logo_style == "generated" && draft.logo_preview) {
+    FetchLogoCustom generated;
+    for (std::string_view line : system::text::split_all(*draft.logo_preview, '\n')) generated.lines.emplace_back(line);
+    if (draft.logo_color)
+      if (auto rgb = v2::draft::require_hex_color(*draft.logo_color)) generated.color = *rgb;
+    if (draft.logo_gradient_to)
+      if (auto rgb = v2::draft::require_hex_color(*draft.logo_gradient_to)) generated.gradient_to = *rgb;
+    logo = std::move(generated);
+  } else if (const FetchLayout* own = fetch_layout_of(current)) {
+    logo = own->logo;
+  }
+  DesignSummary copy = live;
+  const auto* custom = logo ? std::get_if<FetchLogoCustom>(&*logo) : nullptr;
+  if (custom && draft.show_logo == true && mod::live_color_matches(draft.logo_color, custom->color) &&
+      mod::live_color_matches(draft.logo_gradient_to, custom->gradient_to) &&
+      mod::custom_logos_render_equal(custom_logo_of(live_fetch), *logo)) {
+    copy.logo_style = draft.logo_style;
+    copy.logo_text = draft.logo_text;
+    copy.logo_color = draft.logo_color;
+    copy.logo_gradient_to = draft.logo_gradient_to;
+    copy.logo_small = draft.logo_small;
+  }
+  return copy;
+}
+
+bool fetch_logo_dirty(const FetchLayout* own, const FetchLayout* live_fetch) {
+  if (!own) return false;
+  if (const auto* image = std::get_if<FetchLogoImage>(&own->logo)) {
+    const auto* live_image = live_fetch ? std::get_if<FetchLogoImage>(&live_fetch->logo) : nullptr;
+    return !live_image || live_image->path != image->path;
+  }
+  if (const auto* custom = std::get_if<FetchLogoCustom>(&own->logo); custom && !custom->line_colors.empty())
+    return !mod::custom_logos_render_equal(custom_logo_of(live_fetch), own->logo);
+  return false;
+}
+
+std::vector<std::string> prompt_order_of(const mod::Lines& lines) {
+  std::vector<std::string> order;
+  for (const auto& line : lines)
+    for (const auto& item : line)
+      if (item.enabled && item.module != mod::kCharacterModule)
+        order.emplace_back(mod::prompt_block_for_module(item.module).value_or(item.module));
+  return order;
+}
+
+std::map<std::string, std::string> seg_backgrounds_of(const StarshipLayout& layout) {
+  std::map<std::string, std::string> out;
+  if (layout.separator != design::model::PromptSeparator::None) return out;
+  for (const auto& line : layout.lines)
+    for (const auto& item : line) {
+      const auto block = mod::prompt_block_for_module(item.module);
+      const auto* rgb = item.bg ? std::get_if<design::model::ColorRgb>(&*item.bg) : nullptr;
+      if (item.enabled && block && rgb) out.emplace(std::string(*block), design::model::format_hex(*rgb));
+    }
+  return out;
+}
+
+std::optional<std::string> symbol_color_of(const std::optional<DesignModel>& current,
+                                           const std::optional<StarshipLayout>& live_layout) {
+  if (current && current->global.prompt.layout) {
+    DesignModel copy = *current;
+    mod::apply_prompt_edit_markers(copy.global.prompt.layout->lines, current->extra);
+    if (auto colour = v2::draft::prompt_symbol_color(copy)) return colour;
+  }
+  if (!live_layout) return std::nullopt;
+  DesignModel live = design::document::new_empty_design("live", "live");
+  live.global.prompt.layout = *live_layout;
+  for (auto& line : live.global.prompt.layout->lines)
+    for (auto& item : line) item.keep_native = false;
+  return v2::draft::prompt_symbol_color(live);
+}
+
+}  // namespace
+
+std::expected<LiveDraftView, std::string> build_live_draft_view(std::string_view terminal_id) {
+  LiveDraftView view;
+  view.terminal_id = system::text::unicode_lower(lib::trim_unicode(terminal_id));
+  std::optional<adapters::TerminalApplyRequest> settings;
+  {
+    const auto registry = adapters::build_adapter_registry();
+    const auto adapter = adapters::find_terminal_adapter(registry.terminals, view.terminal_id);
+    if (!adapter)
+      return std::unexpected(fmt::format(
+          fmt::runtime(lib::lang_text("Unbekanntes Terminal: {}", "Unknown terminal: {}")), view.terminal_id));
+    auto read = adapter->adapter_read_current();
+    if (!read) return std::unexpected(lib::describe_app_error(read.error()));
+    settings = std::move(*read);
+  }
+  view.config_found = settings.has_value();
+  view.live = v2::draft::summarize_live_terminal(settings).value_or(DesignSummary{});
+  std::optional<design::model::BackgroundImageModel> live_image;
+  if (settings && settings->background_image && settings->background_image->path) live_image = settings->background_image;
+
+  const auto folder = terminal_config_folder(view.terminal_id);
+  const mod::LivePromptSettings prompt = live_prompt_of(folder);
+  copy_live_prompt(prompt, view.live);
+  view.live_prompt_own_format = prompt.own_format;
+  view.live.run_at_start = detect_current_shell();
+  // The live system-information values need the fastfetch configuration importer; until it
+  // is there they stay unset, as for a configuration that cannot be imported.
+  const FetchLayout* live_fetch = nullptr;
+
+  auto read_draft = design::store::current_draft();
+  if (!read_draft) return std::unexpected(lib::describe_app_error(read_draft.error()));
+  const std::optional<DesignModel>& current = *read_draft;
+  if (current) view.draft = mod::summarize_design(*current);
+
+  if (current) {
+    if (const auto* own = design::document::find_terminal_assignment(current->terminal_assignments, view.terminal_id);
+        own && own->padding)
+      view.draft_padding = (*own->padding)[0];
+    if (current->global.background_image) view.draft_background_image = mod::background_image_view(*current->global.background_image);
+    view.draft_background_image_cleared = mod::markers::flag(current->extra, mod::markers::kBackgroundImageCleared);
+  }
+  view.draft_animation = v2::animation::animation_view_state(current);
+  if (live_image) view.live_background_image = mod::background_image_view(*live_image);
+
+  const FetchLayout* own_fetch = fetch_layout_of(current);
+  view.draft_dirty =
+      v2::draft::design_summaries_differ(normalised_live(view.live, view.draft, current, live_fetch), view.draft) ||
+      fetch_logo_dirty(own_fetch, live_fetch) || view.draft_animation.dirty ||
+      (view.draft_background_image_cleared && live_image) ||
+      mod::background_images_differ(live_image, current ? current->global.background_image : std::nullopt);
+
+  const StarshipLayout* draft_layout = current && current->global.prompt.layout ? &*current->global.prompt.layout : nullptr;
+  const StarshipLayout* layout = draft_layout ? draft_layout : prompt.layout ? &*prompt.layout : nullptr;
+  view.protected_modules =
+      draft_layout ? mod::prompt_blocks_from_modules(draft_layout->lines).protected_modules : prompt.protected_modules;
+  if (layout) {
+    view.prompt_order = prompt_order_of(layout->lines);
+    view.seg_backgrounds = seg_backgrounds_of(*layout);
+  }
+  view.symbol_color = symbol_color_of(current, prompt.layout);
+  if (draft_layout) view.draft_prompt = mod::prompt_details_view(*current);
+  else if (prompt.layout) view.draft_prompt = *view.live.prompt_details;
+  if (current) {
+    view.draft_ansi = mod::draft_ansi_hex_list(current->global.palette.roles);
+    for (const auto& colour : current->global.logo.line_colors)
+      view.draft_logo_line_colors.push_back(design::model::format_hex(colour));
+  }
+  if (own_fetch)
+    if (const auto* image = std::get_if<FetchLogoImage>(&own_fetch->logo)) view.draft_logo_image_path = image->path;
+  return view;
+}
+
+lib::commands::Outcome reply_live_draft_view(const std::expected<LiveDraftView, std::string>& view) {
+  if (!view) return lib::commands::fail_message(view.error());
+  return lib::commands::ok(serialize_live_draft_view(*view));
+}
+
+lib::commands::Outcome v2_read_terminal_colors(const lib::commands::Args& args) {
+  return reply_live_draft_view(build_live_draft_view(args.text("terminalId")));
 }
 
 }  // namespace zarnwick::v2::view

@@ -3,12 +3,14 @@
 // has it now and as the draft has it, the editor's prompt values, and whether applying the
 // draft would change anything; and the reply of the commands that load a design into a draft.
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "adapters/capabilities/capabilities.hpp"
+#include "lib/commands/handler.hpp"
 #include "platform/json/json.hpp"
 #include "v2/animation/view_state.hpp"
 #include "v2/mod/prompt_details_view.hpp"
@@ -66,5 +68,17 @@ platform::json::Json serialize_design_load_reply(const DesignLoadReply& reply);
 // ("fastfetch-alias" alone does not). Unset when the shell has no adapter, no configuration,
 // or its configuration cannot be read.
 std::optional<bool> detect_current_shell();
+
+// The view of the terminal (trimmed and lower-cased here) against the current draft, whatever
+// terminal that draft names. Takes no lock: the draft files are replaced atomically. Fails with
+// "Unknown terminal: {}", or the English display text of an unreadable terminal configuration
+// or current draft; every other live source that cannot be read counts as not configured.
+std::expected<LiveDraftView, std::string> build_live_draft_view(std::string_view terminal_id);
+
+// Resolves with the view's JSON form, or rejects with its message text.
+lib::commands::Outcome reply_live_draft_view(const std::expected<LiveDraftView, std::string>& view);
+
+// {terminalId}: the view, read only.
+lib::commands::Outcome v2_read_terminal_colors(const lib::commands::Args& args);
 
 }  // namespace zarnwick::v2::view
