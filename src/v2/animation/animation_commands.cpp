@@ -51,10 +51,6 @@ json::Read<V2AnimationChange> read_members(const std::array<const Json*, 6>& m) 
   return c;
 }
 
-std::vector<anim::FeatureSupport> startup_capabilities(const system::SystemInfo& snapshot) {
-  return adapters::capabilities::terminal_capabilities(snapshot, adapters::capabilities::CapabilitySelection{});
-}
-
 // Step 3 of the save: the draft's settings with the change applied, or the refusal.
 std::expected<design::logo::AnimationModel, std::string> changed_settings(design::logo::AnimationModel a,
                                                                           const V2AnimationChange& c) {

@@ -22,6 +22,10 @@ std::string kind_name(AnimationType type) {
 
 }  // namespace
 
+std::vector<adapters::capabilities::FeatureSupport> startup_capabilities(const system::SystemInfo& snapshot) {
+  return adapters::capabilities::terminal_capabilities(snapshot, adapters::capabilities::CapabilitySelection{});
+}
+
 V2AnimationState animation_view_state(const std::optional<design::document::DesignModel>& draft,
                                       const fs::path& animation_folder) {
   V2AnimationState state;
@@ -41,9 +45,8 @@ V2AnimationState animation_view_state(const std::optional<design::document::Desi
   if (a.animation_type == AnimationType::None) return state;
 
   // The files an apply would write, compared with the folder; the notice says why none play.
-  const auto caps = adapters::capabilities::terminal_capabilities(system::scan_system(),
-                                                                  adapters::capabilities::CapabilitySelection{});
-  const auto generation = zarnwick::animation::animation_generation_state(*draft, animation_folder, caps);
+  const auto generation =
+      zarnwick::animation::animation_generation_state(*draft, animation_folder, startup_capabilities(system::scan_system()));
   if (generation.notice) state.notice = zarnwick::animation::notice_view_text(*generation.notice);
   state.dirty = generation.dirty;
   return state;

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "adapters/capabilities/capabilities.hpp"
+#include "system/scan.hpp"
 
 #include "design/document/document.hpp"
 #include "platform/json/json.hpp"
@@ -24,6 +28,9 @@ struct V2AnimationState {
   std::optional<std::string> notice;   // why the draft's animation cannot play
   bool operator==(const V2AnimationState&) const = default;
 };
+
+// The capabilities an animation is generated for: this machine's, naming no terminal.
+std::vector<adapters::capabilities::FeatureSupport> startup_capabilities(const system::SystemInfo& snapshot);
 
 // The state of the draft (or of none) against the animation folder. A draft with an animation
 // is generated on this machine's capabilities: `notice` says why it would not play, `dirty`
