@@ -21,7 +21,6 @@ using design::document::DesignModel;
 using lib::AppError;
 
 constexpr std::string_view kLogTarget = "zarnwick_lib::v2::draft";
-constexpr std::uint64_t kDesignFileCap = 8ull * 1024 * 1024;
 
 void set_target(DesignModel& draft, const std::string& terminal) {
   draft.extra[std::string(design::store::kTargetTerminalKey)] = terminal;
@@ -114,7 +113,7 @@ lib::Result<std::optional<DesignModel>> load_saved_design(std::string_view desig
   if (!path) return std::unexpected(path.error());
   std::error_code ec;
   if (const auto st = std::filesystem::status(*path, ec); ec || !std::filesystem::exists(st)) return std::nullopt;
-  auto text = lib::read_config_file_capped(*path, kDesignFileCap);
+  auto text = lib::read_config_file_capped(*path, design::store::kDesignFileCap);
   if (!text)
     return std::unexpected(AppError::internal(fmt::format(
         fmt::runtime(lib::lang_text("Das Design „{}“ konnte nicht gelesen werden: {}", "Failed to read design '{}': {}")),
