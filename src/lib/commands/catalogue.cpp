@@ -27,6 +27,7 @@
 #include "images/wallpaper.hpp"
 #include "lib/commands/language.hpp"
 #include "lib/commands/workbench/machine.hpp"
+#include "lib/commands/workbench/sync.hpp"
 #include "logo_gen/commands.hpp"
 #include "packages/package_commands.hpp"
 #include "packages/software_catalog.hpp"
@@ -37,6 +38,7 @@
 #include "v2/draft/prompt.hpp"
 #include "v2/manual/manual.hpp"
 #include "v2/screenshot/screenshot.hpp"
+#include "v2/preview/diff/diff_preview.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
 #include "v2/launch/launch.hpp"
 #include "v2/view/draft_switch.hpp"
@@ -203,7 +205,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), nullptr},
     {"v2_get_catalog", Async, None, args(), nullptr, JoinReply::RunWorkInTask},
     {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
-    {"v2_get_sync_state", Async, Plain, args(text("terminalId")), nullptr},
+    {"v2_get_sync_state", Async, Plain, args(text("terminalId")), workbench::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
     {"v2_get_system_status", Async, Plain, args(), nullptr},
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
     {"v2_get_theme_pair", Async, Plain, args(), nullptr},
@@ -218,10 +220,10 @@ constexpr CommandSpec kRows[] = {
     {"v2_pick_logo_image_file", Async, Plain, args(), images::v2_pick_logo_image_file},
     {"v2_preview_animation", Async, Plain, args(text("terminalId")), v2::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},
     {"v2_preview_builtin_logo", Async, Plain, args(text("name")), nullptr},
-    {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), nullptr},
+    {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), v2::preview::diff::v2_preview_diff},
     {"v2_preview_disable_area", Async, Plain, args(text("area")), nullptr},
     {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), nullptr},
-    {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), nullptr},
+    {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), v2::preview::diff::v2_preview_draft_diff},
     {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), images::v2_read_logo_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_restore_ist", Async, Plain, args(text("terminalId")), nullptr},

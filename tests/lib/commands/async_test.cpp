@@ -56,6 +56,9 @@ TEST_F(Async, JoinFailureReplies) {
   };
   const Case cases[] = {
       {"v2_delete_my_design", Json{{"id", "x"}}, nullptr, false, cancelled},
+      {"v2_preview_draft_diff", Json{{"terminalId", "kitty"}}, nullptr, false, cancelled},
+      // German whatever the language.
+      {"v2_get_sync_state", Json{{"terminalId", "kitty"}}, nullptr, false, "Abgleich fehlgeschlagen: " + cancelled},
       {"install_update_cmd", Json{{"version", "1.2.0"}}, nullptr, false, "Interner Fehler: das Update ist fehlgeschlagen: " + cancelled},
       {"v2_symbol_font", Json::object(), nullptr, true, "", nullptr},
       {"v2_list_monospace_fonts", Json::object(), nullptr, true, "", Json::array()},
@@ -81,6 +84,15 @@ TEST_F(Async, JoinFailureReplies) {
       EXPECT_THAT(answer->value.get<std::string>(), MatchesRegex(c.text_regex));
     }
   }
+}
+
+TEST_F(Async, SyncStateJoinFailureIsGermanInEnglishToo) {
+  const bool saved = lib::ui_language_english.exchange(true);
+  cancel_next_blocking_for_test(1);
+  auto answer = run(*find_command("v2_get_sync_state"), Json{{"terminalId", "kitty"}});
+  lib::ui_language_english = saved;
+  ASSERT_FALSE(answer->ok);
+  EXPECT_THAT(answer->value.get<std::string>(), MatchesRegex("Abgleich fehlgeschlagen: task [0-9]+ was cancelled"));
 }
 
 TEST_F(Async, OwnFailuresFollowTheErrorForm) {

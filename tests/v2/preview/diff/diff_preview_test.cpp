@@ -1,0 +1,250 @@
+// The diff preview on the real planner, in a temporary HOME holding Debian's kitty.conf and
+// .bashrc as the user's files: the per-file entries, the draft and timeline previews through
+// the dispatcher, the files edited by hand that the page sends back to the apply, and the JSON.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "adapters/registry/registry.hpp"
+#include "design/store/draft.hpp"
+#include "design/store/store.hpp"
+#include "lib/commands/call.hpp"
+#include "lib/lang_guard.hpp"
+#include "support/temp_home.hpp"
+#include "v2/preview/diff/diff_preview.hpp"
+#include "v2/view/view.hpp"
+
+namespace zarnwick::v2::preview::diff {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::json::Json;
+
+std::string numbered(int count, const std::string& word) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += word + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(FileDiffEntry, EdgeCases) {
+  test::TempHome home;
+  const fs::path file = home.home() / "f.conf";
+  struct Case {
+    const char* name;
+    std::optional<std::string> current;  // nothing: no file
+    std::string desired;
+    bool exists, changes, truncated;
+    std::uint64_t added, removed;
+    std::size_t lines;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"identical", "a\nb\n", "a\nb\n", true, false, false, 0, 0, 0, ""},
+      {"lost final line feed", "a\nb\n", "a\nb", true, false, false, 0, 0, 0, ""},
+      {"not there yet", std::nullopt, "x\ny\n", false, true, false, 2, 0, 3, "@@ -1,0 +1,2 @@"},
+      {"24 diff lines", numbered(23, "old"), "", true, true, false, 0, 23, 24, "@@ -1,23 +1,0 @@"},
+      {"25 diff lines", numbered(24, "old"), "", true, true, true, 0, 24, 24, "@@ -1,24 +1,0 @@"},
+      {"2001 lines", numbered(2001, "l"), "one\n", true, true, false, 1, 2001, 1, "@@ -1,2001 +1,1 @@"},
+      {"2001 desired lines", "one\n", numbered(2001, "l"), true, true, false, 2001, 1, 1, "@@ -1,1 +1,2001 @@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    if (c.current) std::ofstream(file) << *c.current;
+    auto entry = build_file_diff_entry(file, c.desired);
+    ASSERT_TRUE(entry) << entry.error();
+    EXPECT_EQ(entry->target_path, file.string());
+    EXPECT_EQ(entry->config_exists, c.exists);
+    EXPECT_EQ(entry->has_changes, c.changes);
+    EXPECT_EQ(entry->added, c.added);
+    EXPECT_EQ(entry->removed, c.removed);
+    EXPECT_EQ(entry->truncated, c.truncated);
+    ASSERT_EQ(entry->lines.size(), c.lines);
+    if (c.lines > 0) EXPECT_EQ(entry->lines[0], c.first_line);
+  }
+
+  std::ofstream(file, std::ios::trunc) << "ok\n\xff\n";
+  auto not_text = build_file_diff_entry(file, "ok\n");
+  ASSERT_FALSE(not_text);
+  EXPECT_EQ(not_text.error(), file.string() + ": stream did not contain valid UTF-8");
+  std::ofstream(file, std::ios::trunc) << std::string(8 * 1024 * 1024 + 1, 'a');
+  auto too_big = build_file_diff_entry(file, "");
+  ASSERT_FALSE(too_big);
+  EXPECT_TRUE(too_big.error().starts_with(file.string() + ": ")) << too_big.error();
+}
+
+TEST(DiffPreviewJson, Golden) {
+  DiffPreview p;
+  p.snapshot_id = "draft";
+  p.terminal_id = "kitty";
+  p.target_path = "/h/.config/kitty/zarnwick.conf";
+  p.config_exists = true;
+  p.has_changes = true;
+  p.added = 1;
+  p.removed = 1;
+  p.lines = {"@@ -1,1 +1,1 @@", "- font_size 11", "+ font_size \"12\""};
+  p.shell = FileDiffEntry{"/h/.bashrc", false, false, 0, 0, {}, false};
+  p.extra_files.push_back(FileDiffEntry{"/h/a\tb", true, true, 0, 2, {"@@ -1,2 +1,0 @@", "- x", "- y"}, true});
+  p.drifted_files = {"/h/.config/kitty/kitty.conf"};
+  p.protected_modules = {"custom.vpn"};
+  EXPECT_EQ(platform::json::write_compact(diff_preview_to_json(p)),
+            R"({"snapshot_id":"draft","terminal_id":"kitty","target_path":"/h/.config/kitty/zarnwick.conf",)"
+            R"("config_exists":true,"has_changes":true,"added":1,"removed":1,)"
+            R"("lines":["@@ -1,1 +1,1 @@","- font_size 11","+ font_size \"12\""],"truncated":false,)"
+            R"("starship":null,"fastfetch":null,"shell":{"target_path":"/h/.bashrc","config_exists":false,)"
+            R"("has_changes":false,"added":0,"removed":0,"lines":[],"truncated":false},)"
+            R"("extra_files":[{"target_path":"/h/a\tb","config_exists":true,"has_changes":true,"added":0,)"
+            R"("removed":2,"lines":["@@ -1,2 +1,0 @@","- x","- y"],"truncated":true}],)"
+            R"("drifted_files":["/h/.config/kitty/kitty.conf"],"protected_modules":["custom.vpn"]})");
+}
+
+class PreviewCommands : public lib::commands::test::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    home.write(".bashrc", test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash")));
+    home.write(".config/kitty/kitty.conf", test::read_file(test::installed_sample("/etc/xdg/kitty/kitty.conf", "kitty")));
+    auto draft = design::document::new_empty_design("d1", "Abendrot");
+    draft.global.palette.name = "Palette";
+    draft.global.font.family = "DejaVu Sans Mono";
+    draft.extra["v2_target_terminal"] = Json("kitty");
+    ASSERT_TRUE(design::store::save_draft(draft));
+  }
+  std::shared_ptr<lib::commands::test::Answer> preview(Json args) {
+    return call("v2_preview_draft_diff", std::move(args));
+  }
+
+  test::TempHome home;
+  test::LanguageScope english{true};
+};
+
+TEST_F(PreviewCommands, DraftPreviewBeforeAndAfterTheApplyAndTheHandEditedFile) {
+  const std::string kitty_before = test::read_file(home.config() / "kitty/kitty.conf");
+  auto first = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(first->ok) << first->value.dump();
+  const Json& p = first->value;
+  std::vector<std::string> keys;
+  for (auto it = p.begin(); it != p.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"snapshot_id", "terminal_id", "target_path", "config_exists", "has_changes",
+                                            "added", "removed", "lines", "truncated", "starship", "fastfetch", "shell",
+                                            "extra_files", "drifted_files", "protected_modules"}));
+  EXPECT_EQ(p["snapshot_id"], "draft");
+  EXPECT_EQ(p["terminal_id"], "kitty");
+  const fs::path main = p["target_path"].get<std::string>();
+  EXPECT_EQ(main.parent_path(), home.config() / "kitty");
+  EXPECT_FALSE(p["config_exists"]);
+  EXPECT_TRUE(p["has_changes"]);
+  EXPECT_GT(p["added"].get<int>(), 0);
+  EXPECT_TRUE(p["lines"][0].get<std::string>().starts_with("@@ -1,0 +1,")) << p["lines"][0];
+  for (const auto& e : p["extra_files"]) EXPECT_NE(e["target_path"], main.string()) << "the main file is never repeated";
+  EXPECT_EQ(p["drifted_files"], Json::array()) << "nothing was applied yet";
+  EXPECT_EQ(p["protected_modules"], Json::array());
+  EXPECT_EQ(test::read_file(home.config() / "kitty/kitty.conf"), kitty_before) << "a preview writes nothing";
+  EXPECT_FALSE(fs::exists(main));
+
+  // Absent and null flags are false; a flag of another type is an argument error.
+  auto null_flags = preview(Json{{"terminalId", "kitty"}, {"applyAll", nullptr}, {"konsoleSetDefaultProfile", nullptr}});
+  ASSERT_TRUE(null_flags->ok);
+  EXPECT_EQ(null_flags->value, p);
+  EXPECT_FALSE(preview(Json{{"terminalId", "kitty"}, {"applyAll", "true"}})->ok);
+  EXPECT_FALSE(preview(Json{{"terminalId", "kitty"}, {"konsoleSetDefaultProfile", 1}})->ok);
+  auto unknown = preview(Json{{"terminalId", " NoSuch "}});
+  ASSERT_FALSE(unknown->ok);
+  EXPECT_EQ(unknown->value, "Unknown terminal: nosuch");
+
+  ASSERT_TRUE(call("v2_apply_draft", Json{{"terminalId", "kitty"}})->ok);
+  auto applied = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(applied->ok) << applied->value.dump();
+  EXPECT_TRUE(applied->value["config_exists"]);
+  EXPECT_FALSE(applied->value["has_changes"]);
+  EXPECT_EQ(applied->value["lines"], Json::array());
+
+  // A hand edit and a changed draft: the file is listed, and the apply accepts it when sent back.
+  std::ofstream(main, std::ios::app) << "# by hand\n";
+  auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+  draft.global.font.family = "Noto Mono";
+  ASSERT_TRUE(design::store::save_draft(draft));
+  auto drifted = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(drifted->ok) << drifted->value.dump();
+  EXPECT_TRUE(drifted->value["has_changes"]);
+  EXPECT_EQ(drifted->value["drifted_files"], Json::array({main.string()}));
+  EXPECT_FALSE(call("v2_apply_draft", Json{{"terminalId", "kitty"}})->ok);
+  auto confirmed =
+      call("v2_apply_draft", Json{{"terminalId", "kitty"}, {"overwriteDrifted", drifted->value["drifted_files"]}});
+  EXPECT_TRUE(confirmed->ok) << confirmed->value.dump();
+
+  // A target file that is not UTF-8 fails the whole preview.
+  const fs::path override_file = view::terminal_config_folder("kitty").value() / "starship.toml";
+  home.write(fs::relative(override_file, home.home()), "\xfe\xff");
+  auto broken = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_FALSE(broken->ok);
+  EXPECT_EQ(broken->value, override_file.string() + ": stream did not contain valid UTF-8");
+}
+
+TEST_F(PreviewCommands, EmptiedOverrideRemovalsAndShellOnlyChanges) {
+  // The draft has no prompt, so the terminal's own starship.toml would be emptied.
+  auto folder = view::terminal_config_folder("kitty");
+  ASSERT_TRUE(folder);
+  home.write(fs::relative(*folder / "starship.toml", home.home()), "format = \"$all\"\nadd_newline = false\n");
+  // Animation files the draft no longer plays are removed.
+  const fs::path animation = adapters::registry::animation_folder();
+  home.write(fs::relative(animation / "manifest", home.home()), "version=1\nframes=2\n");
+  ASSERT_TRUE(call("v2_apply_draft", Json{{"terminalId", "kitty"}})->ok);
+  home.write(fs::relative(*folder / "starship.toml", home.home()), "format = \"$all\"\nadd_newline = false\n");
+  home.write(fs::relative(animation / "manifest", home.home()), "version=1\nframes=2\n");
+
+  auto reply = call("v2_preview_draft_diff", Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  const Json& p = reply->value;
+  ASSERT_TRUE(p["starship"].is_object()) << p.dump();
+  EXPECT_EQ(p["starship"]["target_path"], (*folder / "starship.toml").string());
+  EXPECT_TRUE(p["starship"]["config_exists"]);
+  EXPECT_EQ(p["starship"]["added"], 0);
+  EXPECT_EQ(p["starship"]["removed"], 2);
+  EXPECT_EQ(p["starship"]["lines"], Json::array({"@@ -1,2 +1,0 @@", "- format = \"$all\"", "- add_newline = false"}));
+  bool manifest = false;
+  for (const auto& e : p["extra_files"])
+    if (e["target_path"] == (animation / "manifest").string()) {
+      manifest = true;
+      EXPECT_EQ(e["removed"], 2);
+      EXPECT_EQ(e["added"], 0);
+    }
+  EXPECT_TRUE(manifest) << p.dump();
+  EXPECT_TRUE(p["has_changes"]) << "the removal is an extra file";
+}
+
+TEST_F(PreviewCommands, TimelinePreview) {
+  struct Case {
+    const char* id;
+    const char* message;
+  };
+  const Case refused[] = {
+      {"tl", "'tl' is not a state from the timeline"},
+      {"TL-1", "'TL-1' is not a state from the timeline"},
+      {"my-1", "'my-1' is not a state from the timeline"},
+      {"tl-404", "Stand „tl-404“ nicht gefunden"},
+      {"tl-a b", "Invalid input: Design ID 'tl-a b' is not a valid identifier."},
+  };
+  for (const Case& c : refused) {
+    auto r = call("v2_preview_diff", Json{{"terminalId", "kitty"}, {"snapshotId", c.id}});
+    ASSERT_FALSE(r->ok) << c.id;
+    EXPECT_EQ(r->value, c.message);
+  }
+  auto missing_key = call("v2_preview_diff", Json{{"terminalId", "kitty"}});
+  ASSERT_FALSE(missing_key->ok);
+  EXPECT_NE(missing_key->value.get<std::string>().find("snapshotId"), std::string::npos) << missing_key->value;
+
+  auto state = design::document::new_empty_design("tl-1", "Morgens");
+  state.global.palette.name = "Palette";
+  ASSERT_TRUE(design::store::store_design(state));
+  auto reply = call("v2_preview_diff", Json{{"terminalId", " kitty "}, {"snapshotId", "tl-1"}});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_EQ(reply->value["snapshot_id"], "tl-1");
+  EXPECT_EQ(reply->value["terminal_id"], "kitty");
+  EXPECT_TRUE(reply->value["has_changes"]);
+}
+
+}  // namespace
+}  // namespace zarnwick::v2::preview::diff
