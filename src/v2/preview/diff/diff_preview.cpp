@@ -56,16 +56,19 @@ bool tool_component(std::string_view name) {
   return false;
 }
 
+using OptionalEntry = std::expected<std::optional<FileDiffEntry>, std::string>;
+
+OptionalEntry entry_of(const WholeFileWrite& write) {
+  auto entry = build_file_diff_entry(write.first, write.second);
+  if (!entry) return std::unexpected(std::move(entry.error()));
+  return std::optional<FileDiffEntry>(std::move(*entry));
+}
+
 // The entry of the first whole-file write of the first component of that name that has one.
-std::expected<std::optional<FileDiffEntry>, std::string> tool_entry(const std::vector<managed::PlannedComponent>& plan,
-                                                                    std::string_view name) {
+OptionalEntry tool_entry(const std::vector<managed::PlannedComponent>& plan, std::string_view name) {
   for (const auto& c : plan) {
     if (!ascii_equal_folded(c.component, name)) continue;
-    if (auto write = first_whole_file_write(c)) {
-      auto entry = build_file_diff_entry(write->first, write->second);
-      if (!entry) return std::unexpected(std::move(entry.error()));
-      return std::optional<FileDiffEntry>(std::move(*entry));
-    }
+    if (auto write = first_whole_file_write(c)) return entry_of(*write);
   }
   return std::optional<FileDiffEntry>();
 }
@@ -74,18 +77,12 @@ Json optional_entry(const std::optional<FileDiffEntry>& entry) {
   return entry ? file_diff_entry_to_json(*entry) : Json(nullptr);
 }
 
-Json text_list(const std::vector<std::string>& texts) {
-  Json list = Json::array();
-  for (const auto& t : texts) list.push_back(t);
-  return list;
-}
-
 }  // namespace
 
 Json file_diff_entry_to_json(const FileDiffEntry& entry) {
   return Json{{"target_path", entry.target_path}, {"config_exists", entry.config_exists},
               {"has_changes", entry.has_changes}, {"added", entry.added},
-              {"removed", entry.removed},         {"lines", text_list(entry.lines)},
+              {"removed", entry.removed},         {"lines", Json(entry.lines)},
               {"truncated", entry.truncated}};
 }
 
@@ -100,14 +97,14 @@ Json diff_preview_to_json(const DiffPreview& p) {
   j["has_changes"] = p.has_changes;
   j["added"] = p.added;
   j["removed"] = p.removed;
-  j["lines"] = text_list(p.lines);
+  j["lines"] = Json(p.lines);
   j["truncated"] = p.truncated;
   j["starship"] = optional_entry(p.starship);
   j["fastfetch"] = optional_entry(p.fastfetch);
   j["shell"] = optional_entry(p.shell);
   j["extra_files"] = std::move(extra);
-  j["drifted_files"] = text_list(p.drifted_files);
-  j["protected_modules"] = text_list(p.protected_modules);
+  j["drifted_files"] = Json(p.drifted_files);
+  j["protected_modules"] = Json(p.protected_modules);
   return j;
 }
 
@@ -142,11 +139,7 @@ std::expected<std::optional<FileDiffEntry>, std::string> shell_diff_entry(
     const std::vector<managed::PlannedComponent>& components, std::string_view shell) {
   for (const auto& c : components) {
     if (!ascii_equal_folded(c.component, shell)) continue;
-    if (auto write = first_whole_file_write(c)) {
-      auto entry = build_file_diff_entry(write->first, write->second);
-      if (!entry) return std::unexpected(std::move(entry.error()));
-      return std::optional<FileDiffEntry>(std::move(*entry));
-    }
+    if (auto write = first_whole_file_write(c)) return entry_of(*write);
     for (const auto& f : c.files) {
       const auto* block = std::get_if<managed::ManagedBlock>(&f.desired);
       if (!block) continue;

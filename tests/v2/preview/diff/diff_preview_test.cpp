@@ -13,6 +13,7 @@
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
+#include "v2/mod/live_prompt.hpp"
 #include "v2/preview/diff/diff_preview.hpp"
 #include "v2/view/view.hpp"
 
@@ -213,6 +214,29 @@ TEST_F(PreviewCommands, EmptiedOverrideRemovalsAndShellOnlyChanges) {
     }
   EXPECT_TRUE(manifest) << p.dump();
   EXPECT_TRUE(p["has_changes"]) << "the removal is an extra file";
+}
+
+TEST_F(PreviewCommands, ApplyAllListsTheUsersOwnPromptModules) {
+  home.write(".config/starship.toml", "format = \"$username$directory$nodejs$character\"\n");
+  auto live = mod::read_live_starship_prompt();
+  ASSERT_TRUE(live) << live.error();
+  ASSERT_FALSE(live->protected_modules.empty());
+  auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+  draft.global.prompt.layout = live->layout;
+  ASSERT_TRUE(draft.global.prompt.layout);
+  ASSERT_TRUE(design::store::save_draft(draft));
+  auto all = call("v2_preview_draft_diff", Json{{"terminalId", "kitty"}, {"applyAll", true}});
+  ASSERT_TRUE(all->ok) << all->value.dump();
+  if (all->value["starship"].is_null()) GTEST_SKIP() << "starship is not found on PATH";
+  EXPECT_EQ(all->value["protected_modules"], Json(live->protected_modules));
+  EXPECT_EQ(all->value["starship"]["target_path"], (home.config() / "starship.toml").string());
+  auto single = call("v2_preview_draft_diff", Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(single->ok) << single->value.dump();
+  EXPECT_EQ(single->value["protected_modules"], Json::array()) << "only an apply to all terminals keeps them";
+  EXPECT_EQ(single->value["starship"]["target_path"],
+            (view::terminal_config_folder("kitty").value() / "starship.toml").string())
+      << "a single terminal's prompt goes into its own file";
+  EXPECT_FALSE(single->value["starship"]["config_exists"]);
 }
 
 TEST_F(PreviewCommands, TimelinePreview) {
