@@ -14,6 +14,7 @@
 #include "lib/files.hpp"
 #include "persistence/applied_state.hpp"
 #include "persistence/saved_state.hpp"
+#include "v2/mod/live_prompt.hpp"
 #include "v2/view/view.hpp"
 #include "design/store/draft.hpp"
 #include "lib/commands/call.hpp"
@@ -149,6 +150,37 @@ TEST_F(SyncZones, AnUnreadableFileMakesItsZoneUnknown) {
   EXPECT_EQ(prompt.files, std::vector<std::string>{override_file.string()});
   EXPECT_FALSE(prompt.drift_known);
   EXPECT_TRUE(prompt.drifted_files.empty());
+}
+
+TEST_F(SyncZones, ThePromptZoneComparesTheTerminalsOwnStarshipFile) {
+  if (!starship_installed()) GTEST_SKIP() << "the prompt zone needs starship (the stand-in on PATH)";
+  home.write(".config/starship.toml", "format = \"$username$directory$character\"\n");
+  auto live = mod::read_live_starship_prompt();
+  ASSERT_TRUE(live && live->layout);
+  auto d = draft();
+  d.global.prompt.layout = live->layout;
+  ASSERT_TRUE(design::store::save_draft(d));
+  const fs::path own = view::terminal_config_folder("kitty").value() / "starship.toml";
+  const std::string global_before = test::read_file(home.config() / "starship.toml");
+
+  // Before the apply the prompt zone renders the draft for starship alone (the global file).
+  const ZoneSyncState before = zone(sync(), "prompt");
+  EXPECT_EQ(before.state, ZoneSyncStatus::DraftChanged);
+  EXPECT_NE(std::ranges::find(before.files, (home.config() / "starship.toml").string()), before.files.end());
+
+  ASSERT_TRUE(call("v2_apply_draft", Json{{"terminalId", "kitty"}})->ok);
+  ASSERT_TRUE(fs::exists(own));
+  EXPECT_EQ(test::read_file(home.config() / "starship.toml"), global_before) << "a single terminal keeps its own prompt";
+  const ZoneSyncState applied = zone(sync(), "prompt");
+  EXPECT_EQ(applied.state, ZoneSyncStatus::InSync);
+  EXPECT_TRUE(applied.drift_known);
+  EXPECT_EQ(applied.files, std::vector<std::string>{own.string()});
+
+  // A TOML file is never excused for white space.
+  std::ofstream(own, std::ios::app) << "\n";
+  const ZoneSyncState edited = zone(sync(), "prompt");
+  EXPECT_EQ(edited.state, ZoneSyncStatus::Drifted);
+  EXPECT_EQ(edited.drifted_files, std::vector<std::string>{own.string()});
 }
 
 TEST_F(SyncZones, AnimationFilesJoinTheLogoZone) {

@@ -11,6 +11,8 @@
 #include "design/store/draft.hpp"
 #include "design/store/store.hpp"
 #include "lib/commands/call.hpp"
+#include "lib/files.hpp"
+#include "persistence/applied_state.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 #include "v2/mod/live_prompt.hpp"
@@ -237,6 +239,27 @@ TEST_F(PreviewCommands, ApplyAllListsTheUsersOwnPromptModules) {
             (view::terminal_config_folder("kitty").value() / "starship.toml").string())
       << "a single terminal's prompt goes into its own file";
   EXPECT_FALSE(single->value["starship"]["config_exists"]);
+}
+
+// The preview plans for the terminal it was asked about, as the apply does, even when the draft it
+// found still names another terminal: that terminal's own files are not the apply's business.
+TEST_F(PreviewCommands, PlansForTheTerminalAskedAbout) {
+  auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+  draft.extra["v2_target_terminal"] = Json("foot");
+  ASSERT_TRUE(design::store::save_draft(draft));
+  fs::remove(design::store::terminal_draft_path("kitty").value());
+  ASSERT_EQ(design::store::load_draft_for_target_terminal("kitty").value(), draft);
+  const fs::path foot_own = view::terminal_config_folder("foot").value() / "starship.toml";
+  home.write(fs::relative(foot_own, home.home()), "format = \"$all\"\n");
+  auto recorded = lib::read_path_state(foot_own);
+  ASSERT_TRUE(recorded);
+  persistence::record_applied_files({*recorded});
+  std::ofstream(foot_own, std::ios::app) << "# by hand\n";
+
+  auto reply = call("v2_preview_draft_diff", Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_EQ(reply->value["drifted_files"], Json::array()) << "foot's own prompt file is not part of kitty's apply";
+  EXPECT_TRUE(reply->value["starship"].is_null());
 }
 
 TEST_F(PreviewCommands, TimelinePreview) {
