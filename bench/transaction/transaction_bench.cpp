@@ -16,6 +16,7 @@
 #include "backup/engine.hpp"
 #include "lib/paths.hpp"
 #include "persistence/journal.hpp"
+#include "support/median.hpp"
 #include "support/temp_home.hpp"
 
 namespace {
@@ -31,10 +32,7 @@ std::string content(std::size_t i, std::size_t round) {
   return out;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using test::median;
 
 void BM_TransactionAgainstBareWrites(benchmark::State& state) {
   test::TempHome home;

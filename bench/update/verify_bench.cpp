@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "support/median.hpp"
 #include "support/temp_home.hpp"
 #include "update/install.hpp"
 #include "update/minisign.hpp"
@@ -23,10 +24,7 @@ using namespace zarnwick;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using test::median;
 
 bool run(const std::string& command) { return std::system((command + " </dev/null >/dev/null 2>&1").c_str()) == 0; }
 

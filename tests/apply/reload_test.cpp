@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "apply/reload.hpp"
+#include "apply/running_script.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 
@@ -25,87 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A world-readable folder, so that a process of another user can run the script too.
-class ScriptFolder {
- public:
-  ScriptFolder() {
-    char tmpl[] = "/tmp/zw-reload-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-    ::chmod(path_.c_str(), 0755);
-  }
-  ~ScriptFolder() { fs::remove_all(path_); }
-  // A bash script whose process name is `name`; it appends its pid to `log`, then a line on
-  // each SIGUSR1. It waits on a FIFO with builtins only: a shell that forks (for sleep) would
-  // briefly show a second process of the same name.
-  fs::path script(const std::string& name, const fs::path& log, const fs::path& sub = {}) {
-    const fs::path p = path_ / sub / name;
-    fs::create_directories(p.parent_path());
-    ::chmod(p.parent_path().c_str(), 0755);
-    const fs::path fifo = p.parent_path() / (name + ".fifo");
-    ::mkfifo(fifo.c_str(), 0666);
-    ::chmod(fifo.c_str(), 0666);
-    std::ofstream(p) << "#!/bin/bash\nexec 3<>" << fifo.string() << "\ntrap 'echo usr1 >> " << log.string()
-                     << "' USR1\necho $$ >> " << log.string() << "\nwhile :; do read -t 0.05 -u 3 x; done\n";
-    ::chmod(p.c_str(), 0755);
-    return p;
-  }
-  const fs::path& path() const { return path_; }
+using testing::Child;
+using testing::line_count;
+using testing::ScriptFolder;
+using testing::wait_lines;
 
- private:
-  fs::path path_;
-};
-
-// A started script, killed (with the shell it wrote its pid from) when the test ends.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, fs::path log) : log_(std::move(log)) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Its own process group, and not the test's output: nothing it starts can keep the test open.
-      ::setpgid(0, 0);
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
-  }
-  ~Child() { stop(); }
-  pid_t pid() const { return pid_; }
-  void stop() {
-    if (pid_ <= 0) return;
-    const std::string text = test::read_file(log_);
-    if (!text.empty()) ::kill(static_cast<pid_t>(std::stol(text)), SIGKILL);  // the script itself
-    ::kill(-pid_, SIGKILL);
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  fs::path log_;
-};
-
-// Waits until the file holds `lines` lines.
-bool wait_lines(const fs::path& log, std::size_t lines) {
-  for (int i = 0; i < 2000; ++i) {
-    const std::string text = test::read_file(log);
-    if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-int line_count(const fs::path& log) {
-  const std::string text = test::read_file(log);
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-class Reload : public testing::Test {
+class Reload : public ::testing::Test {
  protected:
   test::LanguageScope english_{true};
   ScriptFolder folder;

@@ -21,6 +21,7 @@
 #include "backup/engine.hpp"
 #include "lib/paths.hpp"
 #include "persistence/transaction_lock.hpp"
+#include "support/durable_calls.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::test::crash {
@@ -29,11 +30,6 @@ namespace fs = std::filesystem;
 using namespace persistence;
 using backup::ensure_no_pending_transactions;
 using backup::roll_back_transaction;
-
-// Every system call by which a file or folder change reaches the disk.
-inline const std::vector<std::string> kDurableCalls = {"write",  "pwrite64", "fsync",  "fdatasync", "rename", "renameat",
-                                                "renameat2", "link",  "linkat", "unlink",    "unlinkat", "symlink",
-                                                "symlinkat", "mkdir", "mkdirat"};
 
 inline lib::SavedRegular regular(std::string_view content, std::uint32_t mode = 0644) {
   return lib::SavedRegular{lib::sha256_hex(content), mode, lib::to_hex(content)};
@@ -51,12 +47,6 @@ struct Target {
   lib::SavedFileState old_state;
   lib::SavedFileState new_state;
 };
-
-inline std::string join(const std::vector<std::string>& v, char sep) {
-  std::string out;
-  for (const auto& s : v) out += (out.empty() ? "" : std::string(1, sep)) + s;
-  return out;
-}
 
 class TransactionCrash : public testing::Test {
  protected:

@@ -1,24 +1,38 @@
 // v2_apply_draft through the dispatcher in a temporary HOME holding Debian's start files:
-// the first apply captures the original state and writes the files, a hand edit is refused
-// unless named, and a bad terminal id is refused before anything is written.
+// the first apply captures the original state and writes the files, the reply byte for byte,
+// the written files accepted by the programs that read them and their own lines kept, the
+// safety snapshot giving every file back, hand edits refused unless named, a file changed
+// while planning refused, the component results, the journal warning and the draft lock.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <map>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "adapters/managed/managed_block.hpp"
 #include "adapters/registry/registry.hpp"
 #include "apply/command/apply_draft.hpp"
+#include "apply/running_script.hpp"
 #include "apply/scope.hpp"
-#include "system/scan.hpp"
+#include "backup/engine.hpp"
 #include "backup/original_state.hpp"
+#include "design/presets/builtin.hpp"
 #include "design/store/draft.hpp"
+#include "design/store/lock.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
+#include "persistence/journal.hpp"
 #include "persistence/snapshot.hpp"
 #include "support/temp_home.hpp"
+#include "system/scan.hpp"
 
 namespace zarnwick::apply::command {
 namespace {
@@ -26,19 +40,62 @@ namespace {
 namespace fs = std::filesystem;
 using platform::json::Json;
 
+using namespace std::chrono_literals;
+using design::document::DesignModel;
+
+// What a path holds: kind, bytes, mode or link target.
+lib::SavedFileState state_of(const fs::path& p) {
+  auto s = lib::read_path_state(p);
+  EXPECT_TRUE(s) << p << ": " << lib::describe_app_error(s.error());
+  return s ? s->state : lib::SavedFileState{};
+}
+
+std::string exit_text(int status) {
+  return WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "killed by " + std::to_string(WTERMSIG(status));
+}
+
 class ApplyDraft : public lib::commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
+    system::testing::reset_scan_cache();
     home.write(".bashrc", test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash")));
     home.write(".zshrc", test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common")));
+    home.write(".config/fish/config.fish", test::read_file(test::installed_sample("/etc/fish/config.fish", "fish")));
+    home.write(".config/foot/foot.ini", test::read_file(test::installed_sample("/etc/xdg/foot/foot.ini", "foot")));
     home.write(".config/kitty/kitty.conf", test::read_file(test::kitty_example_conf()));
+    home.set_env("SHELL", "/usr/bin/bash");
     auto draft = design::document::new_empty_design("d1", "  Abendrot  ");
     draft.extra["v2_target_terminal"] = Json("kitty");
     ASSERT_TRUE(design::store::save_draft(draft));
   }
+  void TearDown() override {
+    CommandTest::TearDown();
+    system::testing::reset_scan_cache();
+  }
   std::shared_ptr<lib::commands::test::Answer> apply(Json args) { return call("v2_apply_draft", std::move(args)); }
   Json kitty_args() { return Json{{"terminalId", "kitty"}, {"applyAll", false}}; }
+
+  // A built-in design with a prompt layout and fetch settings, as the draft of `terminal`.
+  void store_preset_draft(const std::string& terminal) {
+    DesignModel d = design::presets::builtin_presets().front().design;
+    d.name = "Abendrot";
+    d.extra["v2_target_terminal"] = Json(terminal);
+    ASSERT_TRUE(design::store::save_draft(d));
+  }
+  // Changes the stored draft of kitty.
+  template <class F>
+  void edit_draft(F change) {
+    auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+    change(draft);
+    ASSERT_TRUE(design::store::save_draft(draft));
+  }
+  // Replaces the home folder's path in a text by "~".
+  std::string homeless(std::string text) const {
+    const std::string h = home.home().string();
+    for (std::size_t at; (at = text.find(h)) != std::string::npos;) text.replace(at, h.size(), "~");
+    return text;
+  }
 
   test::TempHome home;
   test::LanguageScope english_{true};
@@ -154,6 +211,288 @@ TEST_F(ApplyDraft, NothingResolvedRunsNoTransaction) {
   EXPECT_TRUE(result->reloads.empty());
   EXPECT_FALSE(fs::exists(lib::journal_dir().value()));
   EXPECT_FALSE(fs::exists(home.data() / "zarnwick/applied-state.json"));
+}
+
+TEST_F(ApplyDraft, EndToEndReplyParsedResultsOwnLinesKeptAndTheSnapshotGivesEverythingBack) {
+  for (const char* program : {"foot", "fish", "zsh"})
+    if (std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << program << " is not installed (scripts/install-deps)";
+  // A start file reached through a link, and one of a mode of its own.
+  home.write("dotfiles/zshrc", test::read_file(home.home() / ".zshrc"));
+  fs::remove(home.home() / ".zshrc");
+  fs::create_symlink("dotfiles/zshrc", home.home() / ".zshrc");
+  ::chmod((home.home() / ".bashrc").c_str(), 0600);
+  store_preset_draft("foot");
+  const fs::path h = home.home();
+  const std::vector<fs::path> watched = {h / ".bashrc", h / ".zshrc", h / "dotfiles/zshrc", h / ".config/fish/config.fish",
+                                         h / ".config/foot/foot.ini", h / ".config/kitty/kitty.conf"};
+  struct Shell {
+    std::string id, rc, check;
+  };
+  const std::vector<Shell> shells = {{"bash", ".bashrc", "bash -n "},
+                                     {"zsh", "dotfiles/zshrc", "zsh -n "},
+                                     {"fish", ".config/fish/config.fish", "fish --no-execute "}};
+  for (const auto& shell : shells) {
+    SCOPED_TRACE(shell.id);
+    home.set_env("SHELL", "/usr/bin/" + shell.id);
+    system::testing::reset_scan_cache();
+    std::map<fs::path, lib::SavedFileState> before;
+    std::map<fs::path, std::string> texts;
+    for (const auto& p : watched) {
+      before[p] = state_of(p);
+      texts[p] = test::read_file(p);
+    }
+    std::set<std::string> snapshots_before;
+    if (fs::exists(lib::snapshots_dir().value()))
+      for (const auto& e : fs::directory_iterator(lib::snapshots_dir().value())) snapshots_before.insert(e.path().string());
+
+    auto reply = apply(Json{{"terminalId", "foot"}, {"applyAll", false}});
+    ASSERT_TRUE(reply->ok) << reply->value.dump();
+    // The reply, byte for byte.
+    const std::string text = homeless(platform::json::write_compact(reply->value));
+    const std::string rc = "~/" + shell.rc;
+    const std::string result = R"("result":"next_window","message_code":"next_window","detail":null})";
+    EXPECT_EQ(text,
+              R"({"terminal_id":"foot","applied_files":["~/.config/foot/zarnwick.ini","~/.config/foot/foot.ini",")" + rc +
+                  R"(","~/.config/zarnwick/terminals/foot/starship.toml","~/.local/bin/.zarnwick-fetch.managed",)"
+                  R"("~/.local/bin/zarnwick-fetch"],"journal_warning":null,"warnings":[],"components":[)"
+                  R"({"component":"foot","files":["~/.config/foot/zarnwick.ini","~/.config/foot/foot.ini"],)" + result +
+                  R"(,{"component":")" + shell.id + R"(","files":[")" + rc + R"("],)" + result +
+                  R"(,{"component":"terminal_override","files":["~/.config/zarnwick/terminals/foot/starship.toml"],)" +
+                  result +
+                  R"(,{"component":"zarnwick_fetch","files":["~/.local/bin/.zarnwick-fetch.managed","~/.local/bin/zarnwick-fetch"],)" +
+                  result + "]}");
+
+    // The programs that read the files accept them.
+    EXPECT_EQ(std::system((shell.check + (h / shell.rc).string()).c_str()), 0) << test::read_file(h / shell.rc);
+    for (const auto& c : reply->value["components"])
+      for (const auto& f : c["files"]) {
+        const std::string path = f.get<std::string>();
+        if (path.ends_with(".fish")) {
+          EXPECT_EQ(std::system(("fish --no-execute " + path).c_str()), 0) << path;
+        }
+        if (path.ends_with(".bash") || path.ends_with("bashrc")) {
+          EXPECT_EQ(std::system(("bash -n " + path).c_str()), 0) << path;
+        }
+      }
+    const std::string foot_ini = (h / ".config/foot/foot.ini").string();
+    const int foot_check = std::system(("foot --check-config --config=" + foot_ini + " >/dev/null 2>&1").c_str());
+    EXPECT_EQ(foot_check, 0) << exit_text(foot_check) << "\n" << test::read_file(h / ".config/foot/foot.ini");
+
+    // Outside the managed blocks every line is as it was; foot's hook is a section with the
+    // include line, appended.
+    for (const auto& p : watched) {
+      const std::string now = test::read_file(p);
+      if (now == texts[p]) continue;
+      const std::string outside = adapters::managed::remove_managed_block(now, "#");
+      if (outside == texts[p]) continue;
+      ASSERT_TRUE(outside.starts_with(texts[p])) << p;
+      EXPECT_EQ(outside.substr(texts[p].size()), "\n[main]\ninclude=" + (h / ".config/foot/zarnwick.ini").string() + "\n") << p;
+    }
+
+    // The safety snapshot of this apply gives back every file, mode and link target.
+    std::string safety;
+    for (const auto& e : fs::directory_iterator(lib::snapshots_dir().value()))
+      if (!snapshots_before.count(e.path().string())) safety = e.path().stem().string();
+    ASSERT_FALSE(safety.empty());
+    auto restored = call("restore_snapshot_cmd", Json{{"id", safety}});
+    ASSERT_TRUE(restored->ok) << restored->value.dump();
+    for (const auto& p : watched) EXPECT_EQ(state_of(p), before[p]) << p;
+  }
+}
+
+TEST_F(ApplyDraft, NamingOneOfTwoDriftedFilesListsExactlyTheOther) {
+  const Json all = {{"terminalId", "kitty"}, {"applyAll", true}};
+  ASSERT_TRUE(apply(all)->ok);
+  edit_draft([](DesignModel& d) { d.global.font.family = "DejaVu Sans Mono"; });
+  const fs::path kitty = home.config() / "kitty/zarnwick.conf";
+  const fs::path foot = home.config() / "foot/zarnwick.ini";
+  ASSERT_TRUE(fs::exists(kitty) && fs::exists(foot));
+  std::ofstream(kitty, std::ios::app) << "# edited by hand\n";
+  std::ofstream(foot, std::ios::app) << "# edited by hand\n";
+  const std::string refusal = "Files changed outside Zarnwick are not overwritten without explicit confirmation: ";
+  auto both = apply(all);
+  ASSERT_FALSE(both->ok);
+  EXPECT_EQ(both->value, refusal + kitty.string() + ", " + foot.string());
+  Json one = all;
+  one["overwriteDrifted"] = Json::array({kitty.string()});
+  auto other = apply(one);
+  ASSERT_FALSE(other->ok);
+  EXPECT_EQ(other->value, refusal + foot.string());
+  test::LanguageScope german(false);
+  one["overwriteDrifted"] = Json::array({foot.string()});
+  EXPECT_EQ(apply(one)->value,
+            "Außerhalb von Zarnwick geänderte Dateien werden ohne ausdrückliche Bestätigung nicht überschrieben: " +
+                kitty.string());
+  one["overwriteDrifted"] = Json::array({foot.string(), kitty.string()});
+  EXPECT_TRUE(apply(one)->ok);
+}
+
+TEST_F(ApplyDraft, FileChangedBetweenThePlansIsRefusedWithNothingWritten) {
+  store_preset_draft("kitty");
+  const fs::path starship = home.write(".config/starship.toml", "add_newline = true\n");
+  // Each of starship's test runs appends a line to the real file, as a user editing it would.
+  home.set_env("FAKE_STARSHIP_TOUCH", starship.string());
+  const fs::path h = home.home();
+  std::map<fs::path, std::string> before;
+  for (const auto& p : {h / ".bashrc", h / ".zshrc", h / ".config/kitty/kitty.conf", h / ".config/foot/foot.ini"})
+    before[p] = test::read_file(p);
+  auto refused = apply(Json{{"terminalId", "kitty"}, {"applyAll", true}});
+  ASSERT_FALSE(refused->ok);
+  EXPECT_EQ(refused->value,
+            "Validation failed: files changed while Zarnwick was preparing the change; nothing was written. Please apply again.");
+  for (const auto& [p, text] : before) EXPECT_EQ(test::read_file(p), text) << p;
+  std::string touched = test::read_file(starship);
+  ASSERT_TRUE(touched.starts_with("add_newline = true\n")) << touched;
+  for (std::size_t at; (at = touched.find("# touched during print-config\n")) != std::string::npos;) touched.erase(at, 30);
+  EXPECT_EQ(touched, "add_newline = true\n") << "only the stand-in's own lines were added";
+  EXPECT_FALSE(fs::exists(home.config() / "kitty/zarnwick.conf"));
+  if (fs::exists(lib::journal_dir().value())) {
+    for (const auto& e : fs::directory_iterator(lib::journal_dir().value()))
+      EXPECT_NE(e.path().extension(), ".json") << "no transaction ran: " << e.path();
+  }
+  bool safety = false;
+  for (const auto& e : fs::directory_iterator(lib::snapshots_dir().value()))
+    safety = safety || test::read_file(e.path()).find("\"label\": \"Vor dem Anwenden von 'Abendrot'\"") != std::string::npos;
+  EXPECT_TRUE(safety) << "the safety snapshot was taken and is kept";
+}
+
+TEST_F(ApplyDraft, RunningKittyWithPaddingAndAStarterThatLostItsExecuteBit) {
+  // A process named kitty that, when told to reload, takes the starter's execute bit away:
+  // between the write and the read-back.
+  testing::ScriptFolder folder;
+  const fs::path starter = home.home() / ".local/bin/zarnwick-fetch";
+  const fs::path log = folder.path() / "kitty.log";
+  testing::Child kitty({folder.script("kitty", log, {}, "chmod 0644 " + starter.string()).string()}, log);
+  ASSERT_TRUE(testing::wait_lines(log, 1));
+  ASSERT_TRUE(call("v2_save_draft_window_details", Json{{"terminalId", "kitty"}, {"padding", 12}})->ok);
+  edit_draft([](DesignModel& d) { d.global.fastfetch.run_at_start = true; });
+  auto reply = apply(kitty_args());
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_GE(testing::line_count(log), 2) << "kitty was signalled";
+  std::map<std::string, Json> by_name;
+  for (const auto& c : reply->value["components"]) by_name[c["component"].get<std::string>()] = c;
+  ASSERT_TRUE(by_name.count("kitty") && by_name.count("zarnwick_fetch")) << reply->value.dump();
+  EXPECT_EQ(by_name["kitty"]["result"], "reloaded");
+  EXPECT_EQ(by_name["kitty"]["message_code"], "reloaded_padding_next_window");
+  EXPECT_TRUE(by_name["kitty"]["detail"].is_null());
+  EXPECT_EQ(by_name["zarnwick_fetch"]["result"], "failed");
+  EXPECT_EQ(by_name["zarnwick_fetch"]["message_code"], "verify_failed");
+  EXPECT_EQ(by_name["zarnwick_fetch"]["detail"], starter.string() + ": nicht ausführbar");
+}
+
+TEST_F(ApplyDraft, ApplyAllNullIsFalse) {
+  auto reply = apply(Json{{"terminalId", "kitty"}, {"applyAll", nullptr}, {"konsoleSetDefaultProfile", nullptr}});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_FALSE(fs::exists(design::store::terminal_draft_path("foot").value())) << "no draft parked for the others";
+  EXPECT_FALSE(fs::exists(home.config() / "foot/zarnwick.ini"));
+  auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+  EXPECT_FALSE(draft.extra.contains("v2_apply_all")) << "the flags live only in the planning copy";
+}
+
+TEST_F(ApplyDraft, AJournalThatCannotBeSavedGivesTheWarning) {
+  // Once every step is applied, the journal's file becomes a folder: storing it as committed fails.
+  const fs::path journal = lib::journal_dir().value();
+  backup::set_step_written_observer([&](std::size_t) {
+    for (const auto& e : fs::directory_iterator(journal)) {
+      if (e.path().extension() != ".json" || !e.is_regular_file()) continue;
+      auto j = persistence::load_transaction_journal(e.path());
+      if (!j) continue;
+      bool all = true;
+      for (const auto& step : j->steps) all = all && step.status == persistence::TransactionStepStatus::applied;
+      if (!all) continue;
+      fs::remove(e.path());
+      fs::create_directories(e.path() / "blocked");
+    }
+  });
+  test::LanguageScope german(false);
+  auto reply = apply(kitty_args());
+  backup::set_step_written_observer({});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_EQ(reply->value["journal_warning"], "Dateien geschrieben, aber Journal-Eintrag konnte nicht gespeichert werden.");
+  EXPECT_TRUE(fs::exists(home.config() / "kitty/zarnwick.conf")) << "the files were written";
+}
+
+TEST_F(ApplyDraft, DraftLockIsFreeWhileTheTransactionRuns) {
+  std::atomic<bool> checked = false, free_lock = false;
+  backup::set_step_written_observer([&](std::size_t) {
+    if (checked.exchange(true)) return;
+    // Another thread takes the draft lock; the apply's thread must not be holding it.
+    auto taken = std::async(std::launch::async, [] { design::store::acquire_draft_lock(); });
+    free_lock = taken.wait_for(5s) == std::future_status::ready;
+  });
+  auto reply = apply(kitty_args());
+  backup::set_step_written_observer({});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(free_lock) << "the draft lock is let go before the transaction lock is taken";
+}
+
+// The apply in a process of its own, slowed down just before it stores the draft: an edit made
+// meanwhile by another writer waits for the draft lock and is kept.
+TEST_F(ApplyDraft, DraftEditDuringLoadAndStoreIsKept) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const fs::path data = home.data() / "zarnwick";
+  const fs::path out = home.root() / "child.out";
+  // The first rename is the stored draft's; it is held back for two seconds.
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=rename -e inject=rename:delay_enter=2000000:when=1 " ZW_APPLY_CHILD " kitty >" +
+                          out.string() + " 2>&1";
+  auto child = std::async(std::launch::async, [&] { return std::system(cmd.c_str()); });
+  // The child is under way once its draft's temporary file exists.
+  bool waiting = false;
+  for (int i = 0; i < 3000 && !waiting; ++i) {
+    for (const auto& e : fs::directory_iterator(data))
+      waiting = waiting || e.path().filename().string().starts_with(".zarnwick-tmp-");
+    if (!waiting) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(waiting) << test::read_file(out);
+  const auto begin = std::chrono::steady_clock::now();
+  {
+    auto lock = design::store::acquire_draft_lock();
+    auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+    draft.extra["edited_meanwhile"] = Json(true);
+    ASSERT_TRUE(design::store::save_draft(draft));
+  }
+  const auto waited = std::chrono::steady_clock::now() - begin;
+  const int status = child.get();
+  ASSERT_EQ(status, 0) << exit_text(status) << ": " << test::read_file(out);
+  EXPECT_GE(waited, 500ms) << "the edit waited for the apply's draft lock";
+  auto stored = design::store::load_draft_for_target_terminal("kitty").value();
+  EXPECT_EQ(stored.extra.at("edited_meanwhile"), true) << "the edit was not overwritten";
+  EXPECT_EQ(stored.extra.at("v2_target_terminal"), "kitty");
+}
+
+TEST(ReadLogoColorKeys, ColourAndGradientFromTheExtraKeys) {
+  using design::model::ColorRgb;
+  const ColorRgb red{0xff, 0, 0}, blue{0, 0, 0xff}, old{1, 2, 3};
+  struct Case {
+    std::string name;
+    std::optional<Json> colour, gradient;
+    bool line_colours;
+    std::optional<ColorRgb> want_colour, want_gradient;
+  };
+  const std::vector<Case> cases = {
+      {"colour and gradient", Json("#ff0000"), Json("#0000ff"), false, red, blue},
+      {"gradient missing clears it", Json("#ff0000"), std::nullopt, false, red, std::nullopt},
+      {"gradient invalid clears it", Json("#ff0000"), Json("blue"), false, red, std::nullopt},
+      {"gradient not a text clears it", Json("#ff0000"), Json(7), false, red, std::nullopt},
+      {"line colours win", Json("#ff0000"), Json("#0000ff"), true, old, old},
+      {"invalid colour", Json("#ff00"), Json("#0000ff"), false, old, old},
+      {"colour not a text", Json(16711680), Json("#0000ff"), false, old, old},
+      {"no colour", std::nullopt, Json("#0000ff"), false, old, old},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesignModel d = design::document::new_empty_design("d", "D");
+    d.global.logo.color_override = old;
+    d.global.logo.gradient_to = old;
+    if (c.line_colours) d.global.logo.line_colors = {blue, red};
+    if (c.colour) d.extra["v2_logo_color"] = *c.colour;
+    if (c.gradient) d.extra["v2_logo_gradient_to"] = *c.gradient;
+    read_logo_color_keys(d);
+    EXPECT_EQ(d.global.logo.color_override, c.want_colour);
+    EXPECT_EQ(d.global.logo.gradient_to, c.want_gradient);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+// An apply killed with SIGKILL at each durable file operation in turn, once for the first apply
+// (with the capture of the original state) and once for a second one: every user file is
+// wholly old or wholly new, a fresh process resolves what the scan of interrupted transactions
+// lists (finalizing a complete change, rolling back any other), a stored original state still
+// holds the files as they were before the first apply, the shell start files parse, and the
+// next apply succeeds. The references and the next applies run in the test process, whose
+// system scan stays cached; the fetch starter (its text names the running program) is left out.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "apply/command/apply_draft.hpp"
+#include "backup/original_state.hpp"
+#include "backup/recovery.hpp"
+#include "design/presets/builtin.hpp"
+#include "design/store/draft.hpp"
+#include "lib/paths.hpp"
+#include "persistence/transaction_lock.hpp"
+#include "persistence/saved_state.hpp"
+#include "support/temp_home.hpp"
+#include "system/scan.hpp"
+#include "support/durable_calls.hpp"
+
+namespace zarnwick::apply::command {
+namespace {
+
+namespace fs = std::filesystem;
+using backup::InterruptedTransactionAction;
+using backup::InterruptedTransactionKind;
+using platform::json::Json;
+using Files = std::map<fs::path, lib::SavedFileState>;
+
+struct KillPoint {
+  bool second;  // the second apply (the original state exists already)
+  std::string call;
+  int shard, shards;
+};
+
+void PrintTo(const KillPoint& k, std::ostream* os) {
+  *os << (k.second ? "second, " : "first, ") << k.call << " " << k.shard << "/" << k.shards;
+}
+
+class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    // The machine's programs and the starship stand-in: a short scan in every child.
+    const fs::path bin = test::install_stand_ins(home.root() / "bin", {"starship"});
+    home.set_env("PATH", bin.string() + ":/usr/bin:/bin");
+    home.set_env("SHELL", "/usr/bin/bash");
+    system::testing::reset_scan_cache();
+    home.write(".bashrc", test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash")));
+    home.write(".zshrc", test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common")));
+    home.write(".config/kitty/kitty.conf", test::read_file(test::kitty_example_conf()));
+    design::document::DesignModel d = design::presets::builtin_presets().front().design;
+    d.name = "Abendrot";
+    d.extra["v2_target_terminal"] = Json("kitty");
+    d.global.fastfetch.layout.reset();
+    d.global.fastfetch.run_at_start = false;
+    ASSERT_TRUE(design::store::save_draft(d));
+    keep(".pristine");
+
+    // The reference applies: the first from the pristine home, the second with another colour.
+    ASSERT_TRUE(apply_here());
+    keep(".first-done");
+    d.global.palette.roles[design::model::PaletteRole::Background] = design::model::ColorRgb{0x10, 0x20, 0x30};
+    ASSERT_TRUE(design::store::save_draft(d));
+    keep(".second-start");
+    ASSERT_TRUE(apply_here());
+    keep(".second-done");
+    for (auto [name, files] : {std::pair{".pristine", &pristine}, {".first-done", &first}, {".second-done", &second}}) {
+      put_back(name);
+      *files = files_now(user_paths());
+    }
+    ASSERT_NE(first, second) << "the second apply changes something";
+  }
+  void TearDown() override { system::testing::reset_scan_cache(); }
+
+  // The apply in this process; the files it names join the user files.
+  ::testing::AssertionResult apply_here() {
+    ApplyDraftArgs args;
+    args.terminal_id = "kitty";
+    auto reply = run_apply_draft(args);
+    if (!reply) return ::testing::AssertionFailure() << reply.error();
+    for (const auto& f : reply->applied_files) written.insert(f);
+    return ::testing::AssertionSuccess();
+  }
+
+  std::vector<fs::path> watched_paths() const {
+    return {home.home() / ".bashrc", home.home() / ".zshrc", home.config() / "kitty/kitty.conf"};
+  }
+  std::vector<fs::path> user_paths() const {
+    std::set<fs::path> all(written.begin(), written.end());
+    for (const auto& p : watched_paths()) all.insert(p);
+    return {all.begin(), all.end()};
+  }
+  Files files_now(const std::vector<fs::path>& paths) const {
+    Files out;
+    for (const auto& p : paths) {
+      auto s = lib::read_path_state(p);
+      EXPECT_TRUE(s) << p << ": " << lib::describe_app_error(s.error());
+      out[p] = s ? s->state : lib::SavedFileState{};
+    }
+    return out;
+  }
+  // The whole home folder kept aside, and put back.
+  void keep(const std::string& name) {
+    ASSERT_EQ(std::system(("cp -a " + home.home().string() + " " + (home.root() / name).string()).c_str()), 0);
+  }
+  void put_back(const std::string& name) {
+    fs::remove_all(home.home());
+    ASSERT_EQ(std::system(("cp -a " + (home.root() / name).string() + " " + home.home().string()).c_str()), 0);
+  }
+
+  int run_child(const std::string& strace_options) {
+    // LeakSanitizer cannot run under ptrace.
+    const std::string prefix = strace_options.empty() ? "" : "strace -qq " + strace_options + " ";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + prefix + ZW_APPLY_CHILD " kitty >" +
+                            (home.root() / "child.out").string() + " 2>" + (home.root() / "child.err").string();
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string child_output() const { return test::read_file(home.root() / "child.out"); }
+
+  std::map<std::string, int> count_calls() {
+    const fs::path log = home.root() / "count.log";
+    EXPECT_EQ(run_child("-o " + log.string() + " -e trace=" + test::crash::join(test::crash::kDurableCalls, ',')), 0)
+        << child_output() << test::read_file(home.root() / "child.err");
+    std::map<std::string, int> counts;
+    std::ifstream in(log);
+    const std::regex call(R"(^([a-z0-9_]+)\()");
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, call)) ++counts[m[1].str()];
+    }
+    return counts;
+  }
+
+  // What a fresh process finds after the kill, its recovery, and the next apply.
+  void check_after_kill(const Files& old_files, const Files& new_files) {
+    const auto paths = user_paths();
+    for (const auto& [p, now] : files_now(paths))
+      EXPECT_TRUE(now == old_files.at(p) || now == new_files.at(p)) << p << " is neither old nor new";
+
+    const fs::path journal = lib::journal_dir().value();
+    const fs::path snapshots = lib::snapshots_dir().value();
+    auto report = backup::scan_interrupted_transactions(journal, home.home(), snapshots);
+    ASSERT_TRUE(report) << lib::describe_app_error(report.error());
+    EXPECT_TRUE(report->unreadable.empty()) << report->unreadable.front().reason;
+    EXPECT_TRUE(report->damaged_journals.empty()) << report->damaged_journals.front().error;
+    ASSERT_LE(report->candidates.size(), 1u);
+    if (!report->candidates.empty()) {
+      const auto& c = report->candidates.front();
+      ++kinds[std::string(backup::interrupted_kind_name(c.kind))];
+      const bool complete = c.kind == InterruptedTransactionKind::complete;
+      auto lock = persistence::acquire_transaction_lock(journal);
+      ASSERT_TRUE(lock);
+      auto resolved = backup::resolve_interrupted_transaction(
+          c.transaction_id, complete ? InterruptedTransactionAction::finalize : InterruptedTransactionAction::rollback,
+          journal, snapshots, home.home());
+      ASSERT_TRUE(resolved) << lib::describe_app_error(resolved.error());
+      const Files after = files_now(paths);
+      EXPECT_EQ(after, complete ? new_files : old_files) << "recovery leaves every file old or every file new";
+    } else {
+      ++kinds["none"];
+    }
+
+    // A stored original state holds the files as they were before the first apply.
+    const fs::path ist = lib::ist_state_dir().value();
+    if (fs::exists(ist / "original.json")) {
+      auto state = backup::load_original_state(ist);
+      ASSERT_TRUE(state) << lib::describe_app_error(state.error());
+      for (const auto& f : state->files)
+        if (pristine.count(f.path)) {
+          EXPECT_EQ(f.state, pristine.at(f.path)) << f.path;
+        }
+    }
+    for (const auto& [shell, file] : {std::pair{"bash", ".bashrc"}, std::pair{"zsh", ".zshrc"}})
+      EXPECT_EQ(std::system((std::string(shell) + " -n " + (home.home() / file).string()).c_str()), 0) << file;
+
+    ASSERT_TRUE(apply_here()) << "the next apply";
+    EXPECT_EQ(files_now(paths), new_files) << "the next apply gives the reference result";
+  }
+
+  test::TempHome home;
+  Files pristine, first, second;
+  std::set<fs::path> written;
+  std::map<std::string, int> kinds;
+};
+
+TEST_P(ApplyCrash, EveryFileOldOrNewAndRecoverable) {
+  const auto& k = GetParam();
+  const std::string start = k.second ? ".second-start" : ".pristine";
+  const Files& old_files = k.second ? first : pristine;
+  const Files& new_files = k.second ? second : first;
+  put_back(start);
+  const auto counts = count_calls();
+  const int count = counts.count(k.call) ? counts.at(k.call) : 0;
+  ASSERT_GT(count, 0) << k.call << " is never called";
+  int kills = 0, finished = 0;
+  for (int n = 1 + k.shard; n <= count; n += k.shards) {
+    SCOPED_TRACE(k.call + " #" + std::to_string(n));
+    put_back(start);
+    const int status = run_child("-o /dev/null -e trace=" + k.call + " -e inject=" + k.call + ":signal=KILL:when=" + std::to_string(n));
+    // The removal of temporary folders varies a little from run to run: a child that made
+    // fewer calls than counted finishes before the last kill points.
+    if (status == 0 && n > count - 3) {
+      ++finished;
+    } else {
+      EXPECT_EQ(status, 128 + SIGKILL) << "the child was not killed: " << child_output();
+      ++kills;
+    }
+    check_after_kill(old_files, new_files);
+    if (HasFatalFailure()) return;
+  }
+  std::string seen;
+  for (const auto& [kind, n] : kinds) seen += " " + kind + "=" + std::to_string(n);
+  std::cout << "[ info ] " << kills << " of " << count << " " << k.call << " calls killed (" << finished
+            << " finished first); journals found:" << seen << "\n";
+}
+
+std::vector<KillPoint> kill_points() {
+  // About 210 durable calls per apply: writes, fsyncs, folder creations and removals of the
+  // capture, the draft, the snapshot, the journal versions, the targets and the record.
+  const std::vector<std::pair<std::string, int>> calls = {{"write", 8},  {"fsync", 4},   {"mkdir", 4},    {"rename", 2},
+                                                          {"unlink", 3}, {"unlinkat", 1}, {"renameat2", 1}};
+  std::vector<KillPoint> out;
+  for (bool second : {false, true})
+    for (const auto& [call, shards] : calls)
+      for (int shard = 0; shard < shards; ++shard) out.push_back({second, call, shard, shards});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDurableCall, ApplyCrash, ::testing::ValuesIn(kill_points()),
+                         [](const ::testing::TestParamInfo<KillPoint>& info) {
+                           return std::string(info.param.second ? "Second_" : "First_") + info.param.call + "_" +
+                                  std::to_string(info.param.shard);
+                         });
+
+}  // namespace
+}  // namespace zarnwick::apply::command
