@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "apply/command/apply_draft.hpp"
 #include "apply/settings.hpp"
 #include "design/validation/issue.hpp"
 #include "lib/app_error.hpp"
@@ -21,6 +22,7 @@
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
 #include "system/text/text.hpp"
+#include "v2/draft/edit.hpp"
 
 namespace zarnwick::v2::launch {
 namespace fs = std::filesystem;
@@ -300,13 +302,13 @@ Checked<std::string> launch_draft_preview(std::string_view terminal_id, const Lo
     }
   }
   EnvEntries env;
-  if (texts->starship_toml) {
-    if (auto w = write_preview_file(*folder / "starship.toml", *texts->starship_toml); !w)
+  if (texts->starship) {
+    if (auto w = write_preview_file(*folder / "starship.toml", *texts->starship); !w)
       return std::unexpected(std::move(w.error()));
     env.emplace_back("STARSHIP_CONFIG", (*folder / "starship.toml").string());
   }
-  if (texts->fastfetch_jsonc) {
-    if (auto w = write_preview_file(*folder / "fastfetch.jsonc", *texts->fastfetch_jsonc); !w)
+  if (texts->fastfetch) {
+    if (auto w = write_preview_file(*folder / "fastfetch.jsonc", *texts->fastfetch); !w)
       return std::unexpected(std::move(w.error()));
     env.emplace_back("ZARNWICK_FASTFETCH_CONFIG", (*folder / "fastfetch.jsonc").string());
   }
@@ -328,6 +330,17 @@ lib::commands::Outcome v2_launch_test_terminal(const lib::commands::Args& args) 
   if (auto started = launch_terminal_detached(found->path, found->program, {}, {}); !started)
     return lib::commands::fail_message(std::move(started.error()));
   return lib::commands::ok(found->program);
+}
+
+lib::commands::Outcome v2_launch_draft_preview_terminal(const lib::commands::Args& args) {
+  const LoadDraft load = []() -> Checked<design::document::DesignModel> {
+    auto draft = v2::draft::load_draft_or_default();
+    if (draft) apply::command::read_logo_color_keys(*draft);
+    return draft;
+  };
+  auto reply = launch_draft_preview(args.text("terminalId"), load, preview::diff::render_tool_config_texts);
+  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
+  return lib::commands::ok(std::move(*reply));
 }
 
 }  // namespace zarnwick::v2::launch

@@ -15,6 +15,7 @@
 #include "design/document/document.hpp"
 #include "lib/commands/handler.hpp"
 #include "system/system_info.hpp"
+#include "v2/preview/diff/diff_preview.hpp"
 
 namespace zarnwick::v2::launch {
 
@@ -62,10 +63,7 @@ Checked<EnvEntries> write_preview_starter(const std::filesystem::path& folder, c
                                           const std::optional<std::string>& path_value);
 
 // The draft's prompt and system-information texts, each present when rendered.
-struct ToolTexts {
-  std::optional<std::string> starship_toml;
-  std::optional<std::string> fastfetch_jsonc;
-};
+using ToolTexts = preview::diff::ToolConfigTexts;
 
 // The draft preview. `load` gives the draft (in memory only, the draft lock is not taken);
 // `render` its tools' texts for this snapshot and registry. Checks the draft's terminal
@@ -81,5 +79,7 @@ inline constexpr std::string_view kKonsolePreviewReply =
     "konsole (Prompt & Systeminfo aus Entwurf; Fensterfarben erst nach Anwenden)";
 
 lib::commands::Outcome v2_launch_test_terminal(const lib::commands::Args& args);
+// The terminal on a copy of its draft (the draft lock is not taken; nothing of the draft is written).
+lib::commands::Outcome v2_launch_draft_preview_terminal(const lib::commands::Args& args);
 
 }  // namespace zarnwick::v2::launch

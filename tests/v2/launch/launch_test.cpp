@@ -19,6 +19,7 @@
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
+#include "design/store/draft.hpp"
 #include "v2/draft/edit.hpp"
 
 namespace zarnwick::v2::launch {
@@ -252,6 +253,39 @@ TEST_F(Terminals, KonsoleAndADraftWithoutToolTexts) {
   ASSERT_TRUE(launch_draft_preview("konsole", load, texts(std::nullopt, std::nullopt)));
   ASSERT_TRUE(launch_draft_preview("konsole", load, texts(std::nullopt, std::nullopt)));
   EXPECT_EQ(preview_folders().size(), 3u);
+}
+
+// The page command: the current draft (logo colour keys read in memory), the draft's prompt
+// rendered for the installed starship, and the draft file left as it was.
+TEST_F(Terminals, DraftPreviewCommand) {
+  test::install_stand_ins(bin_, {"starship"});
+  system::testing::reset_scan_cache();
+  ASSERT_TRUE(call("v2_save_draft_prompt", Json{{"segments", {"user", "dir", "git"}}})->ok);
+  auto draft = v2::draft::load_draft_or_default();
+  ASSERT_TRUE(draft) << draft.error();
+  draft->extra["v2_logo_color"] = "#ff0000";
+  ASSERT_TRUE(design::store::save_draft(*draft));
+  const fs::path draft_file = *design::store::autosave_draft_path();
+  const std::string before = test::read_file(draft_file);
+
+  auto answer = call("v2_launch_draft_preview_terminal", Json{{"terminalId", " Kitty "}});
+  ASSERT_TRUE(answer->ok) << answer->value.dump();
+  EXPECT_EQ(answer->value, "kitty");
+  auto s = started("kitty");
+  auto folders = preview_folders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(s.args.back(), (folders.front() / "kitty.conf").string());
+  EXPECT_EQ(s.env.at("STARSHIP_CONFIG"), (folders.front() / "starship.toml").string());
+  EXPECT_FALSE(test::read_file(folders.front() / "starship.toml").empty());
+  EXPECT_EQ(test::read_file(draft_file), before);
+
+  for (bool english : {true, false}) {
+    LanguageScope lang(english);
+    auto refused = call("v2_launch_draft_preview_terminal", Json{{"terminalId", "nosuchterm"}});
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->value, english ? "Unknown terminal: nosuchterm" : "Unbekanntes Terminal: nosuchterm");
+  }
+  EXPECT_EQ(preview_folders().size(), 1u);
 }
 
 TEST_F(Terminals, DraftErrorsStopBeforeAnyFolder) {
