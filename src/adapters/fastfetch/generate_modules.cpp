@@ -258,34 +258,36 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // Kept items that name their entry by its fingerprint come first: an entry that is exactly
   // the one a kept item was read from is that item's, whichever design item stands at its place
   // (once the kept item has it, the design item's own entry is written next to it, and found
-  // again at every run).
-  for (bool kept : {true, false}) {
-    auto ours = [&](std::size_t i) { return !match[i] && work[i].keep_native == kept && !blind(work[i]); };
-    for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
-      if (ours(i) && !existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
-    for (std::size_t i = 0; i < work.size(); ++i) {
-      const FetchItem& item = work[i];
-      if (!ours(i) || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
-      const std::size_t o = *item.origin;
-      if (existing[o].type != type_of_item(item)) continue;
-      const bool ok = kept ? *item.fingerprint == fingerprint_of(array, existing, o)
-                           : entry_fits_item(*array.element(o), item.module);
-      if (ok) take(i, o);
-    }
-    for (std::size_t i = 0; i < work.size(); ++i) {
-      const FetchItem& item = work[i];
-      if (!ours(i) || (!kept && !item.origin)) continue;
-      const std::string type = type_of_item(item);
-      for (std::size_t j = 0; j < n; ++j) {
-        if (existing[j].used) continue;
-        const bool ok = kept ? existing[j].type == type && fingerprint_of(array, existing, j) == *item.fingerprint
-                             : entry_matches_item(array, j, item);
-        if (ok) {
-          take(i, j);
-          break;
-        }
+  // again at every run). They search in layout order only: a position or an origin means another
+  // entry once a run has moved them, so with several kept items naming one entry, or entries
+  // alike, the pairs would change at the next run.
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const FetchItem& item = work[i];
+    if (!item.keep_native || blind(item)) continue;
+    const std::string type = type_of_item(item);
+    for (std::size_t j = 0; j < n; ++j)
+      if (!existing[j].used && existing[j].type == type && fingerprint_of(array, existing, j) == *item.fingerprint) {
+        take(i, j);
+        break;
       }
-    }
+  }
+  // Then the design's own items: by position, by origin, by identity.
+  auto open = [&](std::size_t i) { return !match[i] && !work[i].keep_native; };
+  for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
+    if (open(i) && !existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const FetchItem& item = work[i];
+    if (!open(i) || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
+    const std::size_t o = *item.origin;
+    if (existing[o].type == type_of_item(item) && entry_fits_item(*array.element(o), item.module)) take(i, o);
+  }
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (!open(i) || !work[i].origin) continue;
+    for (std::size_t j = 0; j < n; ++j)
+      if (!existing[j].used && entry_matches_item(array, j, work[i])) {
+        take(i, j);
+        break;
+      }
   }
   // By type alone, the design's own items first: an entry written for one of them on an earlier
   // run is not taken by a kept item whose own entry is gone.

@@ -305,6 +305,27 @@ TEST(ModulesArray, KeptAndDesignItemsOfOneType) {
     EXPECT_TRUE(r.notes.empty());
     r = run(r.text, own);
   }
+  // Two kept items naming one entry: the first in the layout has it, whatever the other's origin
+  // (which points at the design's entry after one run).
+  const std::string one = "{\"modules\": [\"cpu\"]}";
+  const std::string fp_one = fetch_fingerprint(*jsonc::parse(one)->root()->get("modules"), 0);
+  const auto twice = layout_of({item("cpu", [](FetchItem& i) { i.label = "X"; }),
+                                item("CPU", [&](FetchItem& i) {
+                                  i.keep_native = true;
+                                  i.fingerprint = fp_one;
+                                }),
+                                item("os"),
+                                item("cpu", [&](FetchItem& i) {
+                                  i.keep_native = true;
+                                  i.fingerprint = fp_one;
+                                  i.origin = 0;
+                                })});
+  r = run(one, twice);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.text, "{\"modules\": [{\"type\": \"cpu\", \"key\": \"X\"}, \"cpu\", \"os\"]}");
+    EXPECT_EQ(r.notes, (std::vector<GenerationNote>{{Kind::native_entry_missing, "cpu"}}));
+    r = run(r.text, twice);
+  }
   // A kept row without a fingerprint stands for none of the user's rows: they all stay in their
   // places, the design's items go around them, and the item is missing.
   const auto rows = layout_of({item("os"), item("cpu"), item("custom", [](FetchItem& i) { i.keep_native = true; })});
