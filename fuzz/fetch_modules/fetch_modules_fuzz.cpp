@@ -154,18 +154,26 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
           item.fingerprint = fake_hex(b);
           break;
         default:
+          // The import keeps the entries the design cannot express: objects, never the plain
+          // names its own items write. Entries alike cannot be told apart by a fingerprint.
           if (size) {
             const std::size_t j = b.pick(size);
-            item.fingerprint = ff::fetch_fingerprint(*existing, j);
-            if (b.bit()) item.origin = static_cast<std::uint32_t>(j);
+            const std::string fp = ff::fetch_fingerprint(*existing, j);
+            bool alike = false;
+            for (std::size_t other = 0; other < size; ++other)
+              alike = alike || (other != j && ff::fetch_fingerprint(*existing, other) == fp);
+            if (existing->element(j)->is_object() && !alike) {
+              item.fingerprint = fp;
+              if (b.bit()) item.origin = static_cast<std::uint32_t>(j);
+            }
           }
       }
     }
     if (f & 128) item.origin = static_cast<std::uint32_t>(b.pick(16));
     // A design holds custom rows only as the user's own, kept as they are.
     if (item.module == "custom") item.keep_native = true;
-    // The import keeps only entries it cannot express; a break it always can.
-    if (item.module == "break") item.keep_native = false;
+    // The import keeps only entries it cannot express; a break, in any spelling, it always can.
+    if (item.module == "break" || item.module == "Break") item.keep_native = false;
     layout.items.push_back(std::move(item));
   }
   return layout;
