@@ -241,7 +241,7 @@ void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, cons
 // origin it would take, on the next run, the entry written for the design's item in its place,
 // so it only takes what is left of its type once the design's items have theirs.
 std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, std::vector<Existing> existing,
-                                                    const std::vector<FetchItem>& work) {
+                                                    const std::vector<FetchItem>& work, bool at_place) {
   const std::size_t n = existing.size();
   std::vector<std::optional<std::size_t>> match(work.size());
   auto take = [&](std::size_t i, std::size_t j) {
@@ -260,13 +260,19 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // (once the kept item has it, the design item's own entry is written next to it, and found
   // again at every run). They search in layout order only: a position or an origin means another
   // entry once a run has moved them, so with several kept items naming one entry, or entries
-  // alike, the pairs would change at the next run.
+  // alike, the pairs would change at the next run. Only on a settled list (`at_place`) does an
+  // entry at the item's own place come first, which keeps it apart from an entry alike that a
+  // design item has come to write.
+  auto names = [&](const FetchItem& item, std::size_t j) {
+    return !existing[j].used && existing[j].type == type_of_item(item) &&
+           fingerprint_of(array, existing, j) == *item.fingerprint;
+  };
+  for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
+    if (work[i].keep_native && !blind(work[i]) && names(work[i], counted[i])) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
-    const FetchItem& item = work[i];
-    if (!item.keep_native || blind(item)) continue;
-    const std::string type = type_of_item(item);
+    if (match[i] || !work[i].keep_native || blind(work[i])) continue;
     for (std::size_t j = 0; j < n; ++j)
-      if (!existing[j].used && existing[j].type == type && fingerprint_of(array, existing, j) == *item.fingerprint) {
+      if (names(work[i], j)) {
         take(i, j);
         break;
       }
@@ -382,6 +388,10 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
   std::vector<bool> dropped(layout.items.size(), false);
   std::vector<FetchItem> work;
   std::vector<std::optional<std::size_t>> match;
+  // Which kept items are missing is settled without positions (an item that goes missing shifts
+  // the ones after it); then, on the settled list, a kept item takes the entry alike its own
+  // that stands at its place.
+  bool at_place = false;
   for (bool again = true; again;) {
     work.clear();
     std::vector<std::optional<std::size_t>> from;
@@ -395,7 +405,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       work.insert(work.begin() + at, r.item);
       from.insert(from.begin() + at, std::nullopt);
     }
-    match = match_items(*array, existing, work);
+    match = match_items(*array, existing, work, at_place);
     again = false;
     for (std::size_t i = 0; i < work.size(); ++i) {
       if (match[i] || !work[i].keep_native || !from[i]) continue;
@@ -403,6 +413,8 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       notes.push_back({GenerationNote::Kind::native_entry_missing, work[i].module});
       again = true;
     }
+    if (again) at_place = false;
+    else if (!at_place) at_place = again = true;
   }
 
   std::vector<GroupPosition> positions(work.size());

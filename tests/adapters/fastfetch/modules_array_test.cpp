@@ -326,6 +326,21 @@ TEST(ModulesArray, KeptAndDesignItemsOfOneType) {
     EXPECT_EQ(r.notes, (std::vector<GenerationNote>{{Kind::native_entry_missing, "cpu"}}));
     r = run(r.text, twice);
   }
+  // The design's item comes to write an entry alike the kept one: each keeps its own, in place.
+  const std::string alike = "{\"modules\": [\n  {\"type\": \"memory\", \"percent\": {\"type\": 1}}, // a\n"
+                            "  {\"type\": \"memory\", \"percent\": {\"type\": 0}} // b\n]}";
+  const auto both = layout_of({item("memory", [](FetchItem& i) { i.bar = BarMode::Off; }),
+                               item("memory", [&](FetchItem& i) {
+                                 i.keep_native = true;
+                                 i.fingerprint = fetch_fingerprint(*jsonc::parse(alike)->root()->get("modules"), 1);
+                               })});
+  r = run(alike, both);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.text, "{\"modules\": [\n  {\"type\": \"memory\", \"percent\": {\"type\": 0}}, // a\n"
+                      "  {\"type\": \"memory\", \"percent\": {\"type\": 0}} // b\n]}");
+    EXPECT_TRUE(r.notes.empty());
+    r = run(r.text, both);
+  }
   // A kept row without a fingerprint stands for none of the user's rows: they all stay in their
   // places, the design's items go around them, and the item is missing.
   const auto rows = layout_of({item("os"), item("cpu"), item("custom", [](FetchItem& i) { i.keep_native = true; })});
