@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,8 +68,8 @@ std::string existing_entry(Bytes& b, std::size_t& serial) {
     case 2:
       return "{\"type\": \"cpu\", \"format\": \"{1}\"}";
     case 3:
-      // Each row of the user's is different: identical rows cannot be told apart, so which of
-      // them a kept item stands for may change between runs.
+      // Each row of the user's is different: rows alike have one fingerprint, so which of them
+      // the design's kept rows stand for, and so where the others stay, can change between runs.
       return row("mine " + std::to_string(b.next()) + "." + std::to_string(++serial));
     case 4:
       return row(ff::wrap_in_color(colour, ff::frame_top_line(style, zarnwick::lib::trim_unicode(title) == title
@@ -78,7 +77,7 @@ std::string existing_entry(Bytes& b, std::size_t& serial) {
                                                                          : std::string(), b.bit())));
     case 5:
       return row(ff::wrap_in_color(colour, ff::frame_bottom_line(style, b.bit())));
-    case 6:  // only the connected styles have connectors; any other would be a row of the user's
+    case 6:  // only the connected styles' connectors are recognised; another is a row of the user's, alike
       return row(ff::wrap_in_color(colour, ff::frame_connector_line(ff::is_connected_style(style)
                                                                         ? style
                                                                         : ds::GroupBoxStyle::ConnectedHeavy)));
@@ -106,12 +105,9 @@ std::string built_config(Bytes& b) {
   std::size_t serial = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string entry = existing_entry(b, serial);
-    // Not above a break: a connected style turns the break into a connector, and a comment
-    // above it settles only on the second run (at the end of the array).
-    const bool is_break = entry.find("\"break\"") != std::string::npos || entry.find("\"Break\"") != std::string::npos;
     switch (b.pick(4)) {
       case 0:
-        if (!is_break) text += indent + "// above " + std::to_string(i) + nl;
+        text += indent + "// above " + std::to_string(i) + nl;
         break;
       case 1:
         text += indent + "/* block */ ";
@@ -140,12 +136,8 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
   layout.show_all_ips = b.bit();
   for (std::size_t i = b.pick(5); i > 0; --i) layout.group_titles.push_back(kTitles[b.pick(kTitles.size())]);
   for (std::size_t i = b.pick(5); i > 0; --i) layout.group_colors.push_back(kColours[b.pick(kColours.size())]);
-  std::set<std::size_t> claimed;
   for (std::size_t i = b.pick(12); i > 0; --i) {
-    // Not "Break": the writer takes it for a module and the group rows for a break (a connector
-    // would replace its entry at every run).
     ds::FetchItem item = ds::new_fetch_item(kModules[b.pick(kModules.size())]);
-    if (item.module == "Break") item.module = "break";
     const std::uint8_t f = b.next();
     item.enabled = (f & 7) != 0;
     if (f & 8) item.label = std::vector<std::string>{"", "OS", "├ Net", "Disk"}[b.pick(4)];
@@ -154,27 +146,34 @@ ds::FetchLayout layout_from(Bytes& b, const zarnwick::platform::jsonc::Node* exi
     if (f & 64) {
       item.keep_native = true;
       const std::size_t size = existing && existing->is_array() ? existing->size() : 0;
-      // Kept items carry the fingerprint of the entry they were read from (one that may be gone):
-      // without one, an item can take the entry written for another item on the next run.
-      item.fingerprint = fake_hex(b);
-      // One item per entry, as an import gives them.
-      if (size && b.bit()) {
-        const std::size_t j = b.pick(size);
-        if (claimed.insert(j).second) {
-          item.fingerprint = ff::fetch_fingerprint(*existing, j);
-          if (b.bit()) item.origin = static_cast<std::uint32_t>(j);
-        }
+      // The fingerprint of the entry the item was read from, of one that is gone, or none.
+      switch (b.pick(4)) {
+        case 0:
+          break;
+        case 1:
+          item.fingerprint = fake_hex(b);
+          break;
+        default:
+          // The import keeps the entries the design cannot express: objects, never the plain
+          // names its own items write. Entries alike cannot be told apart by a fingerprint.
+          if (size) {
+            const std::size_t j = b.pick(size);
+            const std::string fp = ff::fetch_fingerprint(*existing, j);
+            bool alike = false;
+            for (std::size_t other = 0; other < size; ++other)
+              alike = alike || (other != j && ff::fetch_fingerprint(*existing, other) == fp);
+            if (existing->element(j)->is_object() && !alike) {
+              item.fingerprint = fp;
+              if (b.bit()) item.origin = static_cast<std::uint32_t>(j);
+            }
+          }
       }
     }
     if (f & 128) item.origin = static_cast<std::uint32_t>(b.pick(16));
     // A design holds custom rows only as the user's own, kept as they are.
-    // Without a fingerprint such a row cannot be told from the user's other custom rows.
-    if (item.module == "custom") {
-      item.keep_native = true;
-      if (!item.fingerprint) item.fingerprint = fake_hex(b);
-    }
-    // The import keeps only entries it cannot express; a break it always can.
-    if (item.module == "break") item.keep_native = false;
+    if (item.module == "custom") item.keep_native = true;
+    // The import keeps only entries it cannot express; a break, in any spelling, it always can.
+    if (item.module == "break" || item.module == "Break") item.keep_native = false;
     layout.items.push_back(std::move(item));
   }
   return layout;

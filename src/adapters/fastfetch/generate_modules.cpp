@@ -204,7 +204,6 @@ struct Existing {
   std::optional<std::string> type;
   std::optional<std::string> fingerprint;  // worked out when first needed
   bool used = false;  // also set for rows an earlier run generated: they never stand for an item
-  bool connector = false;  // a generated row that stands where a break was
 };
 
 const std::string& fingerprint_of(const jsonc::Node& array, std::vector<Existing>& existing, std::size_t j) {
@@ -237,9 +236,12 @@ void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, cons
   if (says_something) array.replace(k, module_entry_value(item.module, row));
 }
 
-// The existing entry each working item stands for, in four passes of falling strictness.
+// The existing entry each working item stands for, in four passes of falling strictness. A kept
+// item without a fingerprint cannot tell its entry from any other of its type: by position or
+// origin it would take, on the next run, the entry written for the design's item in its place,
+// so it only takes what is left of its type once the design's items have theirs.
 std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, std::vector<Existing> existing,
-                                                    const std::vector<FetchItem>& work) {
+                                                    const std::vector<FetchItem>& work, bool at_place) {
   const std::size_t n = existing.size();
   std::vector<std::optional<std::size_t>> match(work.size());
   auto take = [&](std::size_t i, std::size_t j) {
@@ -247,37 +249,51 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     existing[j].used = true;
   };
   auto type_of_item = [&](const FetchItem& item) { return lower_ascii(module_type_of(item.module)); };
-  // Same position, counted without the rows of earlier runs (a connector counts as the break
-  // it replaced): a top row must not shift every entry of a framed layout away from its item.
+  auto blind = [](const FetchItem& item) { return item.keep_native && !item.fingerprint; };
+  // Same position, counted without the rows of earlier runs: a top row must not shift every
+  // entry of a framed layout away from its item.
   std::vector<std::size_t> counted;
   for (std::size_t j = 0; j < n; ++j)
-    if (!existing[j].used || existing[j].connector) counted.push_back(j);
-  for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
-    if (!existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
+    if (!existing[j].used) counted.push_back(j);
+  // Kept items that name their entry by its fingerprint come first: an entry that is exactly
+  // the one a kept item was read from is that item's, whichever design item stands at its place
+  // (once the kept item has it, the design item's own entry is written next to it, and found
+  // again at every run). They search in layout order only: a position or an origin means another
+  // entry once a run has moved them, so with several kept items naming one entry, or entries
+  // alike, the pairs would change at the next run. Only on a settled list (`at_place`) does an
+  // entry at the item's own place come first, which keeps it apart from an entry alike that a
+  // design item has come to write.
+  auto names = [&](const FetchItem& item, std::size_t j) {
+    return !existing[j].used && existing[j].type == type_of_item(item) &&
+           fingerprint_of(array, existing, j) == *item.fingerprint;
+  };
+  for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
+    if (work[i].keep_native && !blind(work[i]) && names(work[i], counted[i])) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
-    const FetchItem& item = work[i];
-    if (match[i] || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
-    const std::size_t o = *item.origin;
-    if (existing[o].type != type_of_item(item)) continue;
-    const bool ok = item.keep_native && item.fingerprint ? *item.fingerprint == fingerprint_of(array, existing, o)
-                                                         : entry_fits_item(*array.element(o), item.module);
-    if (ok) take(i, o);
-  }
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    const FetchItem& item = work[i];
-    if (match[i]) continue;
-    const bool by_fingerprint = item.keep_native && item.fingerprint;
-    if (!by_fingerprint && (item.keep_native || !item.origin)) continue;
-    const std::string type = type_of_item(item);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (existing[j].used) continue;
-      const bool ok = by_fingerprint ? existing[j].type == type && fingerprint_of(array, existing, j) == *item.fingerprint
-                                     : entry_matches_item(array, j, item);
-      if (ok) {
+    if (match[i] || !work[i].keep_native || blind(work[i])) continue;
+    for (std::size_t j = 0; j < n; ++j)
+      if (names(work[i], j)) {
         take(i, j);
         break;
       }
-    }
+  }
+  // Then the design's own items: by position, by origin, by identity.
+  auto open = [&](std::size_t i) { return !match[i] && !work[i].keep_native; };
+  for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
+    if (open(i) && !existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const FetchItem& item = work[i];
+    if (!open(i) || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
+    const std::size_t o = *item.origin;
+    if (existing[o].type == type_of_item(item) && entry_fits_item(*array.element(o), item.module)) take(i, o);
+  }
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (!open(i) || !work[i].origin) continue;
+    for (std::size_t j = 0; j < n; ++j)
+      if (!existing[j].used && entry_matches_item(array, j, work[i])) {
+        take(i, j);
+        break;
+      }
   }
   // By type alone, the design's own items first: an entry written for one of them on an earlier
   // run is not taken by a kept item whose own entry is gone.
@@ -318,31 +334,36 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
   };
   std::vector<Remembered> remembered;
   if (array) {
-    std::vector<std::optional<std::string>> native;
-    // A hidden item without a fingerprint cannot tell which row was its own: letting it take the
-    // first one would delete another of the user's rows at every apply.
+    std::vector<std::string> native;
+    // A kept row without a fingerprint cannot tell which row was its own: standing for the first
+    // one would move the user's other rows between runs (it is matched to another), so it stands
+    // for none, and every row stays the user's own, in its place.
     for (const FetchItem& item : layout.items)
-      if (item.module == "custom" && item.keep_native && (item.enabled || item.fingerprint))
-        native.push_back(item.fingerprint);
+      if (item.module == "custom" && item.keep_native && item.fingerprint) native.push_back(*item.fingerprint);
     std::size_t p = 0;
+    std::vector<std::size_t> connectors;
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
       Existing ex{module_type_lowercase(e), std::nullopt};
       const GeneratedRowKind kind = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      if (kind == GeneratedRowKind::connector_line) {
+        // A connector is the break it replaced: it keeps that break's place and the comments
+        // around it, so the user's rows after it keep theirs and nothing wanders on a second run.
+        connectors.push_back(j);
+        ex.type = "break";
+        ++p;
+        existing.push_back(std::move(ex));
+        continue;
+      }
       if (kind != GeneratedRowKind::not_generated) {
         ex.used = true;
-        // A connector keeps the place of the break it replaced, so the user's rows after it
-        // keep theirs.
-        ex.connector = kind == GeneratedRowKind::connector_line;
-        if (ex.connector) ++p;
         existing.push_back(std::move(ex));
         continue;
       }
       if (ex.type == "custom") {
         const std::string fp = fetch_fingerprint(*array, j);
         ex.fingerprint = fp;
-        auto taken = std::find_if(native.begin(), native.end(),
-                                  [&](const auto& native_fp) { return !native_fp || *native_fp == fp; });
+        auto taken = std::find(native.begin(), native.end(), fp);
         if (taken != native.end()) {
           native.erase(taken);
         } else {
@@ -356,6 +377,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       ++p;
       existing.push_back(std::move(ex));
     }
+    for (std::size_t j : connectors) array->replace(j, Json("break"));
   }
 
   if (!array) array = root.append("modules", Json::array());
@@ -366,6 +388,10 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
   std::vector<bool> dropped(layout.items.size(), false);
   std::vector<FetchItem> work;
   std::vector<std::optional<std::size_t>> match;
+  // Which kept items are missing is settled without positions (an item that goes missing shifts
+  // the ones after it); then, on the settled list, a kept item takes the entry alike its own
+  // that stands at its place.
+  bool at_place = false;
   for (bool again = true; again;) {
     work.clear();
     std::vector<std::optional<std::size_t>> from;
@@ -379,7 +405,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       work.insert(work.begin() + at, r.item);
       from.insert(from.begin() + at, std::nullopt);
     }
-    match = match_items(*array, existing, work);
+    match = match_items(*array, existing, work, at_place);
     again = false;
     for (std::size_t i = 0; i < work.size(); ++i) {
       if (match[i] || !work[i].keep_native || !from[i]) continue;
@@ -387,6 +413,8 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       notes.push_back({GenerationNote::Kind::native_entry_missing, work[i].module});
       again = true;
     }
+    if (again) at_place = false;
+    else if (!at_place) at_place = again = true;
   }
 
   std::vector<GroupPosition> positions(work.size());

@@ -141,8 +141,8 @@ void write_frames(jsonc::Node& array, const FetchLayout& layout) {
     if (connected && !last) {
       for (std::size_t i = end; i < array.size(); ++i) {
         if (!is_break(*array.element(i))) continue;
-        array.erase(i);
-        array.insert(i, custom_row_value(wrap_in_color(color, frame_connector_line(style))));
+        // In the break's place, with the comments around it.
+        array.replace(i, custom_row_value(wrap_in_color(color, frame_connector_line(style))));
         break;
       }
     }

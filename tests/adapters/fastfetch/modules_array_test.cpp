@@ -89,12 +89,15 @@ TEST(ModulesArray, ArraysLeftAlone) {
 }
 
 TEST(ModulesArray, AlignmentWidth) {
-  const auto aligned = [](std::uint8_t gap) {
+  const std::string native = "{\"modules\": [{\"type\": \"custom\", \"format\": \"hi\"}]}";
+  const std::string hi = fetch_fingerprint(*jsonc::parse(native)->root()->get("modules"), 0);
+  const auto aligned = [&](std::uint8_t gap) {
     return layout_of({item("os", [](FetchItem& i) { i.label = "OS"; }),
                       item("kernel", [](FetchItem& i) { i.label = "Kernel"; }),
                       item("separator"),
-                      item("custom", [](FetchItem& i) {
+                      item("custom", [&](FetchItem& i) {
                         i.keep_native = true;
+                        i.fingerprint = hi;
                         i.label = "A very long native key";
                       })},
                      [&](FetchLayout& l) {
@@ -102,7 +105,6 @@ TEST(ModulesArray, AlignmentWidth) {
                        l.align_gap = gap;
                      });
   };
-  const std::string native = "{\"modules\": [{\"type\": \"custom\", \"format\": \"hi\"}]}";
   Pass r = run(native, aligned(2));
   EXPECT_EQ(r.text,
             "{\"modules\": [{\"type\": \"os\", \"key\": \"OS      \"}, {\"type\": \"kernel\", \"key\": \"Kernel  \"}, "
@@ -267,6 +269,123 @@ TEST(ModulesArray, SecondRunsKeepTheirPairs) {
   tree.tree_prefixes = true;
   EXPECT_EQ(run("{\"modules\": [\"os\", \"cpu\"]}", tree).text,
             "{\"modules\": [\"os\", {\"type\": \"cpu\", \"key\": \"└CPU\"}]}");
+}
+
+// A kept item and a design item of one type never trade entries between runs: the entry a kept
+// item was read from is its own wherever it stands, and one without a fingerprint takes only
+// what the design's items leave.
+TEST(ModulesArray, KeptAndDesignItemsOfOneType) {
+  const auto layout = layout_of({item("cpu", [](FetchItem& i) {
+                                   i.keep_native = true;
+                                   i.origin = 0;
+                                 }),
+                                 item("cpu", [](FetchItem& i) { i.label = "Prozessor"; })});
+  Pass r = run("{\"modules\": [\"os\"]}", layout);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.text, "{\"modules\": [{\"type\": \"cpu\", \"key\": \"Prozessor\"}]}");
+    EXPECT_EQ(r.notes, (std::vector<GenerationNote>{{Kind::native_entry_missing, "cpu"}}));
+    r = run(r.text, layout);
+  }
+  r = run("{\"modules\": [\"os\", {\"type\": \"cpu\", \"format\": \"{1}\"} /* mine */]}", layout);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.text, "{\"modules\": [{\"type\": \"cpu\", \"format\": \"{1}\"}, {\"type\": \"cpu\", "
+                      "\"key\": \"Prozessor\"} /* mine */]}");
+    EXPECT_TRUE(r.notes.empty());
+    r = run(r.text, layout);
+  }
+  const std::string plain = "{\"modules\": [\"os\", \"cpu\"]}";
+  const auto own = layout_of({item("cpu", [&](FetchItem& i) {
+                                i.keep_native = true;
+                                i.fingerprint = fetch_fingerprint(*jsonc::parse(plain)->root()->get("modules"), 1);
+                              }),
+                              item("cpu")});
+  r = run(plain, own);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.text, "{\"modules\": [\"cpu\", \"cpu\"]}");
+    EXPECT_TRUE(r.notes.empty());
+    r = run(r.text, own);
+  }
+  // Two kept items naming one entry: the first in the layout has it, whatever the other's origin
+  // (which points at the design's entry after one run).
+  const std::string one = "{\"modules\": [\"cpu\"]}";
+  const std::string fp_one = fetch_fingerprint(*jsonc::parse(one)->root()->get("modules"), 0);
+  const auto twice = layout_of({item("cpu", [](FetchItem& i) { i.label = "X"; }),
+                                item("CPU", [&](FetchItem& i) {
+                                  i.keep_native = true;
+                                  i.fingerprint = fp_one;
+                                }),
+                                item("os"),
+                                item("cpu", [&](FetchItem& i) {
+                                  i.keep_native = true;
+                                  i.fingerprint = fp_one;
+                                  i.origin = 0;
+                                })});
+  r = run(one, twice);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.text, "{\"modules\": [{\"type\": \"cpu\", \"key\": \"X\"}, \"cpu\", \"os\"]}");
+    EXPECT_EQ(r.notes, (std::vector<GenerationNote>{{Kind::native_entry_missing, "cpu"}}));
+    r = run(r.text, twice);
+  }
+  // The design's item comes to write an entry alike the kept one: each keeps its own, in place.
+  const std::string alike = "{\"modules\": [\n  {\"type\": \"memory\", \"percent\": {\"type\": 1}}, // a\n"
+                            "  {\"type\": \"memory\", \"percent\": {\"type\": 0}} // b\n]}";
+  const auto both = layout_of({item("memory", [](FetchItem& i) { i.bar = BarMode::Off; }),
+                               item("memory", [&](FetchItem& i) {
+                                 i.keep_native = true;
+                                 i.fingerprint = fetch_fingerprint(*jsonc::parse(alike)->root()->get("modules"), 1);
+                               })});
+  r = run(alike, both);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.text, "{\"modules\": [\n  {\"type\": \"memory\", \"percent\": {\"type\": 0}}, // a\n"
+                      "  {\"type\": \"memory\", \"percent\": {\"type\": 0}} // b\n]}");
+    EXPECT_TRUE(r.notes.empty());
+    r = run(r.text, both);
+  }
+  // A kept row without a fingerprint stands for none of the user's rows: they all stay in their
+  // places, the design's items go around them, and the item is missing.
+  const auto rows = layout_of({item("os"), item("cpu"), item("custom", [](FetchItem& i) { i.keep_native = true; })});
+  r = run("{\"modules\": [{\"type\": \"custom\", \"format\": \"a\"}, \"cpu\", {\"type\": \"custom\", "
+          "\"format\": \"b\"}]}",
+          rows);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.text, "{\"modules\": [{\"type\": \"custom\", \"format\": \"a\"}, \"os\", {\"type\": \"custom\", "
+                      "\"format\": \"b\"}, \"cpu\"]}");
+    EXPECT_EQ(r.notes, (std::vector<GenerationNote>{{Kind::native_entry_missing, "custom"}}));
+    r = run(r.text, rows);
+  }
+}
+
+// A connector takes the place of the break it replaces with the comments around it, and the
+// next run reads it as that break again: nothing wanders, whether the item says "break" or
+// "Break" (a module to the writer, a break to fastfetch and the group rows).
+TEST(ModulesArray, ConnectorsStandWhereTheirBreaksWere) {
+  const std::string before = "{\"modules\": [\n  \"os\",\n  // between\n  \"break\", // gap\n  \"cpu\"\n]}";
+  for (std::string brk : {"break", "Break"})
+    for (bool tree : {false, true}) {
+      SCOPED_TRACE(brk + (tree ? " tree" : ""));
+      const auto layout = layout_of({item("os"), item(brk), item("cpu")}, [&](FetchLayout& l) {
+        l.group_box = GroupBoxStyle::Connected;
+        l.tree_prefixes = tree;
+      });
+      const Pass first = run(before, layout);
+      const auto between = first.text.find("// between"), connector = first.text.find("                           │");
+      const auto gap = first.text.find("// gap"), joined_top = first.text.find("┴");
+      ASSERT_NE(gap, std::string::npos) << first.text;
+      EXPECT_LT(first.text.find("\"os\""), between) << first.text;
+      EXPECT_LT(between, connector) << first.text;
+      EXPECT_LT(connector, gap) << first.text;
+      EXPECT_NE(first.text.find("│\"\n  }, // gap"), std::string::npos) << first.text;
+      EXPECT_LT(gap, joined_top) << first.text;
+      EXPECT_EQ(first.text.find("\"break\""), std::string::npos) << first.text;
+      EXPECT_EQ(run(first.text, layout).text, first.text);
+      // Taken apart again by a style without connectors, the break is back with its comments.
+      auto square = layout;
+      square.group_box = GroupBoxStyle::Square;
+      const Pass apart = run(first.text, square);
+      if (brk == "break" || !tree)  // with a tree mark a "Break" module has a key of its own
+        EXPECT_NE(apart.text.find("// between\n  \"break\", // gap"), std::string::npos) << apart.text;
+      EXPECT_EQ(run(apart.text, square).text, apart.text);
+    }
 }
 
 TEST(ModulesArray, EntryChecks) {
