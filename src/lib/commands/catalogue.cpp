@@ -33,6 +33,7 @@
 #include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
 #include "v2/animation/animation_commands.hpp"
+#include "v2/catalog/catalog.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/draft/font.hpp"
 #include "v2/draft/prompt.hpp"
@@ -205,7 +206,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), nullptr},
     {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), nullptr},
-    {"v2_get_catalog", Async, None, args(), nullptr, JoinReply::RunWorkInTask},
+    {"v2_get_catalog", Async, None, args(), v2::catalog::v2_get_catalog, JoinReply::RunWorkInTask},
     {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), workbench::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
     {"v2_get_system_status", Async, Plain, args(), nullptr},

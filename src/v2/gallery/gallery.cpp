@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "design/model/color.hpp"
+#include "design/model/record_json.hpp"
 #include "design/store/store.hpp"
 #include "design/validation/design.hpp"
 #include "design/validation/issue.hpp"
@@ -100,10 +101,7 @@ std::expected<MyDesignSummary, std::string> write_and_summarise(const DesignMode
   return my_design_summary_from_design(design);
 }
 
-template <class T>
-Json opt_json(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
+using design::model::optional_to_json;
 
 DraftSaveArgs save_args(const lib::commands::Args& args) {
   return DraftSaveArgs{args.text("name"),           args.text("bgHex"),        args.text("fgHex"),
@@ -149,27 +147,27 @@ Json my_design_summary_to_json(const MyDesignSummary& s) {
   Json o = Json::object();
   o["id"] = s.id;
   o["name"] = s.name;
-  o["terminal_id"] = opt_json(s.terminal_id);
-  o["bg_hex"] = opt_json(s.bg_hex);
-  o["fg_hex"] = opt_json(s.fg_hex);
-  o["font_family"] = opt_json(s.font_family);
-  o["segments"] = opt_json(s.segments);
-  o["accent_hex"] = opt_json(s.accent_hex);
+  o["terminal_id"] = optional_to_json(s.terminal_id);
+  o["bg_hex"] = optional_to_json(s.bg_hex);
+  o["fg_hex"] = optional_to_json(s.fg_hex);
+  o["font_family"] = optional_to_json(s.font_family);
+  o["segments"] = optional_to_json(s.segments);
+  o["accent_hex"] = optional_to_json(s.accent_hex);
   Json colors = Json::object();
   for (const auto& [key, value] : s.seg_colors) colors[key] = value;
   o["seg_colors"] = std::move(colors);
-  o["show_logo"] = opt_json(s.show_logo);
-  o["logo_style"] = opt_json(s.logo_style);
-  o["logo_text"] = opt_json(s.logo_text);
-  o["logo_color"] = opt_json(s.logo_color);
-  o["show_sysinfo"] = opt_json(s.show_sysinfo);
-  o["sysinfo_style"] = opt_json(s.sysinfo_style);
-  o["sysinfo_modules"] = opt_json(s.sysinfo_modules);
-  o["sysinfo_color"] = opt_json(s.sysinfo_color);
+  o["show_logo"] = optional_to_json(s.show_logo);
+  o["logo_style"] = optional_to_json(s.logo_style);
+  o["logo_text"] = optional_to_json(s.logo_text);
+  o["logo_color"] = optional_to_json(s.logo_color);
+  o["show_sysinfo"] = optional_to_json(s.show_sysinfo);
+  o["sysinfo_style"] = optional_to_json(s.sysinfo_style);
+  o["sysinfo_modules"] = optional_to_json(s.sysinfo_modules);
+  o["sysinfo_color"] = optional_to_json(s.sysinfo_color);
   o["opacity"] = s.opacity && std::isfinite(*s.opacity) ? platform::json::f32(*s.opacity) : Json(nullptr);
-  o["blur"] = opt_json(s.blur);
-  o["cursor_blink"] = opt_json(s.cursor_blink);
-  o["cursor_trail"] = opt_json(s.cursor_trail);
+  o["blur"] = optional_to_json(s.blur);
+  o["cursor_blink"] = optional_to_json(s.cursor_blink);
+  o["cursor_trail"] = optional_to_json(s.cursor_trail);
   return o;
 }
 
