@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "design/model/color.hpp"
 #include "design/store/store.hpp"
 #include "lib/lang_guard.hpp"
+#include "support/crash_child.hpp"
 #include "support/log_capture.hpp"
 #include "v2/draft/draft_support.hpp"
 #include "v2/draft/edit.hpp"
@@ -305,6 +307,26 @@ TEST_F(MyDesigns, LoadingPutsTheDesignIntoTheTerminalsDraft) {
   zarnwick::test::LogCapture log(home_.root() / "log");
   EXPECT_EQ(run("v2_delete_my_design", {{"id", id}}), Json(true));
   EXPECT_TRUE(folder().empty());
+}
+
+// A rename killed at any moment leaves the design whole, under one of its two names.
+TEST_F(MyDesigns, AKilledRenameLeavesTheDesignWhole) {
+  DesignModel d = design::document::new_empty_design("crash", "Version a");
+  d.description = std::string(300'000, 'x');  // large enough that a kill often lands inside a write
+  write_design(d, "crash");
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<int> delay_us(0, 20000);
+  for (int round = 0; round < 60; ++round) {
+    int ready = -1;
+    const pid_t renamer = zarnwick::test::start_reporting_child(ZW_GALLERY_CHILD, {"rename"}, ready);
+    ASSERT_GT(renamer, 0);
+    ASSERT_TRUE(zarnwick::test::kill_when_under_way(renamer, ready, std::chrono::microseconds(delay_us(rng))))
+        << "round " << round;
+    const DesignModel read = read_back("crash");
+    ASSERT_TRUE(read.name == "Version a" || read.name == "Version b") << "round " << round << ": " << read.name;
+    ASSERT_EQ(read.description, d.description);
+    ASSERT_EQ(design::store::list_design_files(), (std::vector<std::string>{"crash"})) << "round " << round;
+  }
 }
 
 }  // namespace
