@@ -33,9 +33,12 @@
 #include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
 #include "v2/animation/animation_commands.hpp"
+#include "v2/catalog/catalog.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/draft/font.hpp"
 #include "v2/draft/prompt.hpp"
+#include "v2/gallery/gallery.hpp"
+#include "v2/gallery/preset_load.hpp"
 #include "v2/manual/manual.hpp"
 #include "v2/screenshot/screenshot.hpp"
 #include "v2/preview/diff/diff_preview.hpp"
@@ -168,7 +171,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), nullptr},
     {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), v2::manual::v2_open_manual},
     {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), v2::view::v2_read_terminal_colors},
-    {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), nullptr},
+    {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), v2::gallery::v2_rename_my_design},
     {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
     {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), v2::draft::v2_save_draft_cursor_color},
     {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), v2::draft::v2_save_draft_cursor_effects},
@@ -182,10 +185,10 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), nullptr},
     {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
     {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
-    {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
+    {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_save_my_design},
     {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), v2::view::v2_switch_terminal_draft},
-    {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
+    {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_update_my_design},
     // ---- asynchronous
     {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
     {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), images::derive_generated_palette_cmd},
@@ -201,10 +204,10 @@ constexpr CommandSpec kRows[] = {
     {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
     {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
-    {"v2_delete_my_design", Async, Plain, args(text("id")), nullptr},
+    {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), nullptr},
     {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), nullptr},
-    {"v2_get_catalog", Async, None, args(), nullptr, JoinReply::RunWorkInTask},
+    {"v2_get_catalog", Async, None, args(), v2::catalog::v2_get_catalog, JoinReply::RunWorkInTask},
     {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), workbench::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
     {"v2_get_system_status", Async, Plain, args(), nullptr},
@@ -214,9 +217,9 @@ constexpr CommandSpec kRows[] = {
     {"v2_import_mirv", Async, Plain, args(text("content")), nullptr},
     {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
     {"v2_list_monospace_fonts", Async, None, args(), workbench::v2_list_monospace_fonts, JoinReply::ResolveEmpty},
-    {"v2_list_my_designs", Async, Plain, args(), nullptr},
-    {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), nullptr},
-    {"v2_load_preset", Async, Plain, args(text("name"), text("terminalId"), text("bgHex"), text("fgHex"), text("fontFamily"), f32("fontSize"), text("cursorStyle"), text_list("segments")), nullptr},
+    {"v2_list_my_designs", Async, Plain, args(), v2::gallery::v2_list_my_designs},
+    {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), v2::gallery::v2_load_my_design},
+    {"v2_load_preset", Async, Plain, args(text("name"), text("terminalId"), text("bgHex"), text("fgHex"), text("fontFamily"), f32("fontSize"), text("cursorStyle"), text_list("segments")), v2::gallery::v2_load_preset},
     {"v2_pick_background_image_file", Async, Plain, args(), images::v2_pick_background_image_file, JoinReply::Reject, {"Choosing the image failed: ", "Bildauswahl fehlgeschlagen: "}},
     {"v2_pick_logo_image_file", Async, Plain, args(), images::v2_pick_logo_image_file},
     {"v2_preview_animation", Async, Plain, args(text("terminalId")), v2::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},

@@ -7,17 +7,11 @@
 
 namespace zarnwick::v2::draft {
 
-std::expected<DesignModel, std::string> load_draft_or_default() {
-  auto current = design::store::current_draft();
-  if (!current) return std::unexpected(lib::describe_app_error(current.error()));
-  if (*current) return std::move(**current);
-
+std::expected<DesignModel, std::string> default_preset_draft() {
   auto presets = design::presets::builtin_presets();
   if (presets.empty())
     return std::unexpected(lib::lang_text("Kein Standard-Preset vorhanden", "No default preset available"));
   DesignModel draft = std::move(presets.front().design);
-  auto live = mod::read_live_starship_prompt();
-  draft.global.prompt.layout = live ? std::move(live->layout) : std::nullopt;
   remove_accent_role(draft.global.palette.roles);
   const DesignModel empty = design::document::new_empty_design("", "");
   draft.global.fastfetch = empty.global.fastfetch;
@@ -26,6 +20,18 @@ std::expected<DesignModel, std::string> load_draft_or_default() {
   draft.global.transparency.blur.reset();
   draft.global.cursor.blink.reset();
   draft.global.cursor.trail_enabled.reset();
+  return draft;
+}
+
+std::expected<DesignModel, std::string> load_draft_or_default() {
+  auto current = design::store::current_draft();
+  if (!current) return std::unexpected(lib::describe_app_error(current.error()));
+  if (*current) return std::move(**current);
+
+  auto draft = default_preset_draft();
+  if (!draft) return draft;
+  auto live = mod::read_live_starship_prompt();
+  draft->global.prompt.layout = live ? std::move(live->layout) : std::nullopt;
   return draft;
 }
 

@@ -40,6 +40,9 @@ using Checked = std::expected<T, std::string>;
 // and logo sections, and no opacity, blur, cursor blink or trail. Not saved here. Errors from
 // below as their English display text.
 std::expected<DesignModel, std::string> load_draft_or_default();
+// The first built-in preset without an accent role, with empty system-information and logo
+// sections and without opacity, blur, cursor blink or trail; its own prompt layout is kept.
+std::expected<DesignModel, std::string> default_preset_draft();
 
 struct EditTarget {
   // The terminal the command names, as the page sent it; nothing for commands without one.

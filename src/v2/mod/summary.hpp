@@ -15,6 +15,7 @@
 #include "design/sysinfo/sysinfo.hpp"
 #include "platform/json/json.hpp"
 #include "v2/mod/prompt_details_view.hpp"
+#include "v2/mod/sysinfo_table.hpp"
 
 namespace zarnwick::v2::mod {
 
@@ -23,81 +24,12 @@ using design::sysinfo::FetchItem;
 using design::sysinfo::FetchLayout;
 using TextMap = std::map<std::string, std::string>;
 
-// The fastfetch module ids the system knows, in fastfetch's documentation order.
-inline constexpr std::array<std::string_view, 72> FASTFETCH_MODULE_IDS = {
-    "title",
-    "os",
-    "host",
-    "kernel",
-    "uptime",
-    "packages",
-    "shell",
-    "loadavg",
-    "processes",
-    "initsystem",
-    "bootmgr",
-    "bios",
-    "chassis",
-    "editor",
-    "users",
-    "de",
-    "wm",
-    "wmtheme",
-    "theme",
-    "icons",
-    "font",
-    "cursor",
-    "terminal",
-    "terminalfont",
-    "cpu",
-    "cpuusage",
-    "gpu",
-    "gpudriver",
-    "memory",
-    "swap",
-    "disk",
-    "display",
-    "battery",
-    "poweradapter",
-    "brightness",
-    "sound",
-    "media",
-    "wallpaper",
-    "localip",
-    "locale",
-    "datetime",
-    "board",
-    "vulkan",
-    "osage",
-    "physicaldisk",
-    "top",
-    "physicalmemory",
-    "cpucache",
-    "diskio",
-    "btrfs",
-    "zpool",
-    "opengl",
-    "opencl",
-    "codec",
-    "tpm",
-    "wifi",
-    "netio",
-    "dns",
-    "bluetooth",
-    "bluetoothradio",
-    "keyboard",
-    "mouse",
-    "gamepad",
-    "camera",
-    "monitor",
-    "lm",
-    "terminaltheme",
-    "terminalsize",
-    "player",
-    "separator",
-    "colors",
-    "break",
-};
+// The fastfetch module ids the system knows: the id column of SYSINFO_MODULE_TABLE.
+inline constexpr std::array<std::string_view, SYSINFO_MODULE_TABLE.size()> FASTFETCH_MODULE_IDS = [] {
+  std::array<std::string_view, SYSINFO_MODULE_TABLE.size()> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = SYSINFO_MODULE_TABLE[i].id;
+  return ids;
+}();
 
 // Exact match against the list, or a "disk:<path>" name.
 bool is_known_fetch_module(std::string_view id);

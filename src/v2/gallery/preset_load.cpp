@@ -1,0 +1,70 @@
+#include "v2/gallery/preset_load.hpp"
+
+#include "adapters/registry/registry.hpp"
+#include "design/model/color.hpp"
+#include "design/store/draft.hpp"
+#include "design/store/lock.hpp"
+#include "lib/app_error.hpp"
+#include "lib/unicode.hpp"
+#include "v2/draft/colors.hpp"
+#include "v2/draft/edit.hpp"
+#include "v2/draft/field_checks.hpp"
+#include "v2/gallery/gallery.hpp"
+#include "v2/mod/live_prompt.hpp"
+#include "v2/mod/prompt_blocks.hpp"
+
+namespace zarnwick::v2::gallery {
+
+using design::model::PaletteRole;
+
+std::expected<view::DesignLoadReply, std::string> load_preset_into_draft(const PresetLoadArgs& args) {
+  design::store::DraftLockGuard guard = design::store::acquire_draft_lock();
+  auto terminal = adapters::registry::resolve_terminal_id(args.terminal_id);
+  if (!terminal) return std::unexpected(std::move(terminal.error()));
+  auto name = draft::validate_short_text(args.name, kMaxDesignNameChars, "Name");
+  if (!name) return std::unexpected(std::move(name.error()));
+  auto live = mod::read_live_starship_prompt();
+  if (!live) return std::unexpected(std::move(live.error()));
+  auto bg = draft::require_hex_color(args.bg_hex);
+  if (!bg) return std::unexpected(std::move(bg.error()));
+  auto fg = draft::require_hex_color(args.fg_hex);
+  if (!fg) return std::unexpected(std::move(fg.error()));
+  auto font = draft::validate_font_and_cursor(args.font_family, args.font_size, args.cursor_style);
+  if (!font) return std::unexpected(std::move(font.error()));
+  if (auto blocks = draft::validate_prompt_blocks(args.segments); !blocks)
+    return std::unexpected(std::move(blocks.error()));
+  auto layout = mod::build_prompt_layout(live->layout, args.segments);
+  if (!layout) return std::unexpected(std::move(layout.error()));
+
+  auto draft = draft::default_preset_draft();
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  auto& g = draft->global;
+  draft->name = std::move(*name);
+  g.palette.roles[PaletteRole::Background] = *bg;
+  g.palette.roles[PaletteRole::Foreground] = *fg;
+  g.font.family = font->family;
+  g.font.size = args.font_size;
+  g.cursor.shape = font->shape;
+  g.prompt.layout = std::move(*layout);
+  draft->extra[std::string(design::store::kTargetTerminalKey)] = *terminal;
+  if (auto saved = design::store::save_draft(*draft); !saved)
+    return std::unexpected(lib::describe_app_error(saved.error()));
+  design::store::release_draft_lock(std::move(guard));
+
+  auto view = view::build_live_draft_view(*terminal);
+  if (!view) return std::unexpected(std::move(view.error()));
+  auto report = adapters::registry::terminal_capability_report(*terminal);
+  if (!report) return std::unexpected(std::move(report.error()));
+  return view::DesignLoadReply{draft->id, draft->name, std::move(*view), std::move(*report)};
+}
+
+lib::commands::Outcome v2_load_preset(const lib::commands::Args& args) {
+  const PresetLoadArgs in{args.text("terminalId"), args.text("name"),       args.text("bgHex"),
+                          args.text("fgHex"),      args.text("fontFamily"), args.f32("fontSize"),
+                          args.text("cursorStyle"), args.text_list("segments")};
+  auto reply = load_preset_into_draft(in);
+  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
+  return lib::commands::ok(view::serialize_design_load_reply(*reply));
+}
+
+}  // namespace zarnwick::v2::gallery
