@@ -32,12 +32,6 @@ bool lstat_kind(const fs::path& p, mode_t kind) {
   return ::lstat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
-// Following links, or else the entry itself (a dangling link counts).
-bool entry_exists(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
-}
-
 PlannedFile removal(fs::path target, std::string title) {
   return PlannedFile{std::move(target), std::move(title), adapters::managed::Remove{}};
 }
@@ -50,6 +44,11 @@ bool json_extension(const fs::path& p) {
 }
 
 }  // namespace
+
+bool entry_exists(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
+}
 
 std::vector<fs::path> list_override_folders(const fs::path& folder) {
   std::vector<fs::path> out;
