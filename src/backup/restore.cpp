@@ -25,19 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using persistence::SavedPath;
 
-bool is_real_kind(const fs::path& p, mode_t kind) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
-}
-
 SavedPath missing(fs::path p) { return SavedPath{std::move(p), lib::SavedMissing{}}; }
 
-// The per-terminal folders in ascending path order; none while the terminals folder is a link.
+// The per-terminal folders; none while the terminals folder is a link.
 std::vector<fs::path> terminal_folders(const fs::path& terminals) {
-  if (!is_real_kind(terminals, S_IFDIR)) return {};
-  auto folders = apply::list_override_folders(terminals);
-  std::ranges::sort(folders, [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
-  return folders;
+  if (!apply::lstat_kind(terminals, S_IFDIR)) return {};
+  return apply::list_override_folders(terminals);
 }
 
 }  // namespace
@@ -54,7 +47,7 @@ std::vector<SavedPath> list_generated_artefacts() {
     const fs::path starter = folder / "zarnwick-fetch";
     const fs::path marker = folder / ".zarnwick-fetch.managed";
     // Without our marker the starter is the user's and stays.
-    if (is_real_kind(marker, S_IFREG)) {
+    if (apply::lstat_kind(marker, S_IFREG)) {
       if (apply::entry_exists(starter)) out.push_back(missing(starter));
       out.push_back(missing(marker));
     }
@@ -89,8 +82,8 @@ void remove_legacy_animation_dir() {
     (void)::rmdir((*config / "mirevane").c_str());
   }
   auto terminals = adapters::terminal_overrides_dir();
-  if (!terminals || !is_real_kind(*terminals, S_IFDIR)) return;
-  for (const auto& sub : apply::list_override_folders(*terminals)) (void)::rmdir(sub.c_str());
+  if (!terminals || !apply::lstat_kind(*terminals, S_IFDIR)) return;
+  for (const auto& sub : terminal_folders(*terminals)) (void)::rmdir(sub.c_str());
   (void)::rmdir(terminals->c_str());
   (void)::rmdir(terminals->parent_path().c_str());
 }
