@@ -27,17 +27,6 @@ std::optional<std::string> draft_target_terminal(const design::document::DesignM
 
 namespace {
 
-bool lstat_kind(const fs::path& p, mode_t kind) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
-}
-
-// Following links, or else the entry itself (a dangling link counts).
-bool entry_exists(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
-}
-
 PlannedFile removal(fs::path target, std::string title) {
   return PlannedFile{std::move(target), std::move(title), adapters::managed::Remove{}};
 }
@@ -51,6 +40,16 @@ bool json_extension(const fs::path& p) {
 
 }  // namespace
 
+bool lstat_kind(const fs::path& p, mode_t kind) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+bool entry_exists(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
+}
+
 std::vector<fs::path> list_override_folders(const fs::path& folder) {
   std::vector<fs::path> out;
   std::error_code ec;
@@ -60,6 +59,7 @@ std::vector<fs::path> list_override_folders(const fs::path& folder) {
     if (ec) break;
     if (lstat_kind(it->path(), S_IFDIR)) out.push_back(it->path());
   }
+  std::ranges::sort(out, [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
   return out;
 }
 
@@ -87,9 +87,7 @@ lib::Result<void> plan_terminal_overrides(const adapters::AdapterRegistry& regis
     std::error_code ec;
     fs::directory_iterator probe(*folder, ec);
     if (ec) return std::unexpected(AppError::from_error_code(ec));
-    auto folders = list_override_folders(*folder);
-    std::ranges::sort(folders, [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
-    for (const auto& sub : folders)
+    for (const auto& sub : list_override_folders(*folder))
       for (const char* name : {"starship.toml", "fastfetch.jsonc"})
         if (entry_exists(sub / name))
           files.push_back(removal(sub / name, dv::localized("Eigene Einstellung für ein Terminal entfernen: {}",

@@ -17,6 +17,7 @@
 #include "backup/original_state.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
+#include "dotfiles_home.hpp"
 #include "ist_fixture.hpp"
 #include "support/app_error_print.hpp"
 #include "support/log_capture.hpp"
@@ -64,33 +65,12 @@ class Capture : public testing::Test {
 };
 
 TEST_F(Capture, RealDotfilesAreCapturedExactly) {
-  if (std::system("command -v stow >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU stow is not installed";
+  if (!test_support::stow_installed()) GTEST_SKIP() << "GNU stow is not installed";
   const fs::path h = home.home();
-  const std::string bashrc = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
-  const std::string zshrc = test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common"));
-  const std::string fish = test::read_file(test::installed_sample("/etc/fish/config.fish", "fish-common"));
-  const std::string foot = test::read_file(test::installed_sample("/etc/xdg/foot/foot.ini", "foot"));
-  ASSERT_NE(bashrc.find("~/.bash_aliases"), std::string::npos);
-  ASSERT_NE(zshrc.find("HISTFILE=~/.zsh_history"), std::string::npos);
-
-  // Stowed: ~/.bashrc as one linked file, ~/.config/foot as a folded folder.
-  home.write("dotfiles/bash/.bashrc", bashrc);
-  home.write("dotfiles/foot/.config/foot/foot.ini", foot);
-  fs::create_directories(h / ".config");
-  ASSERT_EQ(std::system(("cd " + h.string() + " && stow -d dotfiles -t . bash foot").c_str()), 0);
-  ASSERT_TRUE(fs::is_symlink(h / ".bashrc"));
-  ASSERT_TRUE(fs::is_symlink(h / ".config/foot"));
-
-  const fs::path aliases = home.write(".bash_aliases", "alias ll='ls -l'\r\nalias la='ls -A'\r\n");
-  ::chmod(aliases.c_str(), 0600);
-  home.write(".zshrc", zshrc);
-  home.write(".zsh_history", ": 1741357501:0;ls\n");
-  const fs::path config_fish = home.write(".config/fish/config.fish", fish + "# ssh -F ~/.ssh/config\n");
-  ::chmod(config_fish.c_str(), 0755);
-  home.write(".ssh/config", "Host *\n");
-  home.write(".config/kitty/kitty.conf", test::read_file(test::kitty_example_conf()) +
-                                            "\ninclude ~/.config/kitty/themes/dark.conf\n");
-  home.write(".config/kitty/themes/dark.conf", "background #101010\n");
+  test_support::write_debian_dotfiles(home);
+  if (HasFatalFailure()) return;
+  const fs::path aliases = h / ".bash_aliases";
+  const fs::path config_fish = h / ".config/fish/config.fish";
 
   auto outcome = capture();
   ASSERT_TRUE(outcome) << lib::describe_app_error(outcome.error());

@@ -17,6 +17,7 @@
 #include "apply/command/apply_draft.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/recovery.hpp"
+#include "backup/restore.hpp"
 #include "backup/snapshots.hpp"
 #include "design/presets/commands.hpp"
 #include "diagnostics/service/report.hpp"
@@ -151,13 +152,13 @@ constexpr CommandSpec kRows[] = {
     {"list_snapshots_cmd", Sync, Cmd, args(), backup::list_snapshots_cmd},
     {"list_starship_presets_cmd", Sync, Cmd, args(), adapters::starship::list_starship_presets_cmd},
     {"plan_update_install_cmd", Sync, Cmd, args(text("version")), update::plan_update_install_cmd},
-    {"preview_restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
+    {"preview_restore_ist_state_cmd", Sync, Cmd, args(), backup::preview_restore_ist_state_cmd},
     {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), backup::preview_restore_snapshot_cmd},
     {"quarantine_damaged_journal_cmd", Sync, Cmd, args(text("path")), backup::quarantine_damaged_journal_cmd},
     {"read_ist_backup_file_cmd", Sync, Cmd, args(text("name")), nullptr},
     {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), backup::resolve_interrupted_transaction_cmd},
     {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), nullptr},
-    {"restore_ist_state_cmd", Sync, Cmd, args(), nullptr},
+    {"restore_ist_state_cmd", Sync, Cmd, args(), backup::restore_ist_state_cmd},
     {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", update::check_update_settings_arg)), update::save_update_settings_cmd},
     {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), backup::scan_interrupted_transactions_cmd},
     {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
@@ -230,7 +231,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), v2::preview::diff::v2_preview_draft_diff},
     {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), images::v2_read_logo_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
-    {"v2_restore_ist", Async, Plain, args(text("terminalId")), nullptr},
+    {"v2_restore_ist", Async, Plain, args(text("terminalId")), backup::v2_restore_ist},
     {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), v2::animation::v2_save_draft_animation, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},

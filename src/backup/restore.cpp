@@ -1,0 +1,169 @@
+#include "backup/restore.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "adapters/paths.hpp"
+#include "adapters/registry/registry.hpp"
+#include "animation/animation.hpp"
+#include "apply/overrides.hpp"
+#include "backup/capture_scope.hpp"
+#include "backup/original_state.hpp"
+#include "backup/preview.hpp"
+#include "backup/snapshots.hpp"
+#include "lib/paths.hpp"
+#include "lib/utf8.hpp"
+#include "logging/logging.hpp"
+#include "persistence/snapshot.hpp"
+#include "persistence/transaction_lock.hpp"
+
+namespace zarnwick::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using persistence::SavedPath;
+
+SavedPath missing(fs::path p) { return SavedPath{std::move(p), lib::SavedMissing{}}; }
+
+// The per-terminal folders; none while the terminals folder is a link.
+std::vector<fs::path> terminal_folders(const fs::path& terminals) {
+  if (!apply::lstat_kind(terminals, S_IFDIR)) return {};
+  return apply::list_override_folders(terminals);
+}
+
+}  // namespace
+
+std::vector<SavedPath> list_generated_artefacts() {
+  std::vector<SavedPath> out;
+  if (auto terminals = adapters::terminal_overrides_dir()) {
+    for (const auto& sub : terminal_folders(*terminals))
+      for (const char* name : {"starship.toml", "fastfetch.jsonc"})
+        if (apply::entry_exists(sub / name)) out.push_back(missing(sub / name));
+  }
+  if (auto home = lib::user_home_dir()) {
+    const fs::path folder = *home / ".local" / "bin";
+    const fs::path starter = folder / "zarnwick-fetch";
+    const fs::path marker = folder / ".zarnwick-fetch.managed";
+    // Without our marker the starter is the user's and stays.
+    if (apply::lstat_kind(marker, S_IFREG)) {
+      if (apply::entry_exists(starter)) out.push_back(missing(starter));
+      out.push_back(missing(marker));
+    }
+  }
+  if (auto config = lib::user_config_dir()) {
+    for (const auto& file : animation::animation_file_names(*config / "mirevane" / "animation"))
+      if (apply::entry_exists(file)) out.push_back(missing(file));
+  }
+  return out;
+}
+
+std::vector<SavedPath> plan_original_state_restore(const std::vector<SavedPath>& files) {
+  std::vector<SavedPath> targets = files;
+  for (auto& artefact : list_generated_artefacts()) {
+    const bool listed = std::ranges::any_of(targets, [&](const SavedPath& t) { return same_path(t.path, artefact.path); });
+    if (!listed) targets.push_back(std::move(artefact));
+  }
+  return targets;
+}
+
+std::vector<fs::path> saved_paths_to_paths(const std::vector<SavedPath>& targets) {
+  std::vector<fs::path> out;
+  out.reserve(targets.size());
+  for (const auto& t : targets) out.push_back(t.path);
+  return out;
+}
+
+void remove_legacy_animation_dir() {
+  // rmdir succeeds only on an empty folder: that is the whole test of "emptied".
+  if (auto config = lib::user_config_dir()) {
+    (void)::rmdir((*config / "mirevane" / "animation").c_str());
+    (void)::rmdir((*config / "mirevane").c_str());
+  }
+  auto terminals = adapters::terminal_overrides_dir();
+  if (!terminals || !apply::lstat_kind(*terminals, S_IFDIR)) return;
+  for (const auto& sub : terminal_folders(*terminals)) (void)::rmdir(sub.c_str());
+  (void)::rmdir(terminals->c_str());
+  (void)::rmdir(terminals->parent_path().c_str());
+}
+
+lib::Result<RestoreOutcome> restore_original_state() {
+  auto journal = lib::journal_dir();
+  if (!journal) return lib::Unexpected(journal.error());
+  auto lock = persistence::acquire_transaction_lock(*journal);
+  if (!lock) return lib::Unexpected(lock.error());
+  auto ist = lib::ist_state_dir();
+  if (!ist) return lib::Unexpected(ist.error());
+  auto state = load_original_state(*ist);
+  if (!state) return lib::Unexpected(state.error());
+  const auto targets = plan_original_state_restore(state->files);
+  auto snapshots = lib::snapshots_dir();
+  if (!snapshots) return lib::Unexpected(snapshots.error());
+  auto safety = persistence::write_snapshot(saved_paths_to_paths(targets), *snapshots,
+                                            std::string(kOriginalRestoreSafetyLabel), std::nullopt);
+  if (!safety) return lib::Unexpected(safety.error());
+  auto journal_again = lib::journal_dir();
+  if (!journal_again) return lib::Unexpected(journal_again.error());
+  auto outcome = run_journaled_transaction(targets, *safety, *journal_again);
+  if (!outcome) {
+    ZW_LOG_WARN(kRestoreLogTarget, "restoring the original state failed: {}", lib::describe_app_error(outcome.error()));
+    return outcome;
+  }
+  remove_legacy_animation_dir();
+  ZW_LOG_INFO(kRestoreLogTarget, "original state restored: {} file(s) of the original state, {} generated file(s)",
+              state->files.size(), targets.size() - state->files.size());
+  return outcome;
+}
+
+platform::json::Json restore_ist_result_to_json(const RestoreIstResult& result) {
+  using platform::json::Json;
+  Json j = Json::object();
+  j["terminal_id"] = result.terminal_id;
+  Json files = Json::array();
+  for (const auto& f : result.restored_files) files.push_back(f);
+  j["restored_files"] = std::move(files);
+  j["journal_warning"] = result.journal_warning ? Json(*result.journal_warning) : Json(nullptr);
+  return j;
+}
+
+std::expected<RestoreIstResult, std::string> restore_terminal_original_state(std::string_view terminal_id) {
+  auto terminal = adapters::registry::resolve_terminal_id(terminal_id);
+  if (!terminal) return std::unexpected(terminal.error());
+  auto outcome = restore_original_state();
+  if (!outcome) return std::unexpected(lib::localize_app_error(outcome.error()).message);
+  RestoreIstResult result;
+  result.terminal_id = std::move(*terminal);
+  if (std::holds_alternative<FilesRestoredJournalPersistenceFailed>(*outcome))
+    result.journal_warning = lib::lang_text(
+        "Ursprungszustand wiederhergestellt, aber der Journal-Eintrag konnte nicht gespeichert werden.",
+        "Original state restored, but the journal entry could not be saved.");
+  // Read after the lock is gone; a failed read only leaves the list empty.
+  if (auto ist = lib::ist_state_dir())
+    if (auto state = load_original_state(*ist))
+      for (const auto& f : state->files) result.restored_files.push_back(lib::path_to_lossy_text(f.path));
+  return result;
+}
+
+lib::commands::Outcome restore_ist_state_cmd(const lib::commands::Args&) {
+  return lib::commands::from_result(restore_original_state(), restore_outcome_to_json);
+}
+
+lib::commands::Outcome preview_restore_ist_state_cmd(const lib::commands::Args&) {
+  auto ist = lib::ist_state_dir();
+  if (!ist) return restore_preview_error_reply(ist.error());
+  auto state = load_original_state(*ist);
+  if (!state) return restore_preview_error_reply(state.error());
+  auto preview = build_restore_preview(std::string(kOriginalStateSourceId), std::string(kOriginalStateSourceLabel),
+                                       state->captured_at, plan_original_state_restore(state->files));
+  if (!preview) return restore_preview_error_reply(preview.error());
+  return restore_preview_reply(*preview);
+}
+
+lib::commands::Outcome v2_restore_ist(const lib::commands::Args& args) {
+  auto result = restore_terminal_original_state(args.text("terminalId"));
+  if (!result) return lib::commands::fail_message(std::move(result.error()));
+  return lib::commands::ok(restore_ist_result_to_json(*result));
+}
+
+}  // namespace zarnwick::backup

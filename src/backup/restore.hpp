@@ -1,0 +1,49 @@
+#pragma once
+// Back to the original state: every managed file as it was before the first change, the files
+// the program generated on its own deleted, emptied folders removed afterwards. One journaled
+// transaction behind a safety snapshot, so it can be undone like any apply.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/engine.hpp"
+#include "lib/app_error.hpp"
+#include "lib/commands/handler.hpp"
+#include "persistence/saved_state.hpp"
+#include "platform/json/json.hpp"
+
+namespace zarnwick::backup {
+
+inline constexpr std::string_view kOriginalRestoreSafetyLabel = "Vor Wiederherstellung des ursprünglichen Zustands";
+inline constexpr std::string_view kOriginalStateSourceId = "ist-state";
+inline constexpr std::string_view kOriginalStateSourceLabel = "Ursprungszustand";
+
+// The per-terminal overrides, the fetch starter with its marker (only while the marker is a
+// regular file) and the start-up animation files, each to be missing. Never fails.
+std::vector<persistence::SavedPath> list_generated_artefacts();
+// The original state's files, then each generated artefact not already listed. Changes nothing.
+std::vector<persistence::SavedPath> plan_original_state_restore(const std::vector<persistence::SavedPath>& files);
+std::vector<std::filesystem::path> saved_paths_to_paths(const std::vector<persistence::SavedPath>& targets);
+// Removes the animation folders, the per-terminal folders and their parents where empty; every
+// error is ignored.
+void remove_legacy_animation_dir();
+
+// The whole restore under the transaction lock.
+lib::Result<RestoreOutcome> restore_original_state();
+
+struct RestoreIstResult {
+  std::string terminal_id;
+  std::vector<std::string> restored_files;
+  std::optional<std::string> journal_warning;
+};
+platform::json::Json restore_ist_result_to_json(const RestoreIstResult& result);
+// The terminal id is checked and echoed; every terminal's files are restored. Fails with the
+// text the page shows.
+std::expected<RestoreIstResult, std::string> restore_terminal_original_state(std::string_view terminal_id);
+
+lib::commands::Outcome restore_ist_state_cmd(const lib::commands::Args& args);
+lib::commands::Outcome preview_restore_ist_state_cmd(const lib::commands::Args& args);
+lib::commands::Outcome v2_restore_ist(const lib::commands::Args& args);
+
+}  // namespace zarnwick::backup

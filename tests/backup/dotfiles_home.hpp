@@ -1,0 +1,48 @@
+#pragma once
+// A home folder of Debian's shipped dotfiles as a user would have them: skel's .bashrc (linked
+// in per file by GNU stow) with its alias file (CRLF, 0600), zsh's recommended .zshrc, fish's
+// config.fish (0755), kitty's example kitty.conf with an included theme, and foot's foot.ini in
+// a folder stow folded into one link. Callers skip when stow is missing.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.hpp"
+
+namespace zarnwick::backup::test_support {
+
+inline bool stow_installed() { return std::system("command -v stow >/dev/null 2>&1") == 0; }
+
+inline void write_debian_dotfiles(test::TempHome& home) {
+  namespace fs = std::filesystem;
+  const fs::path h = home.home();
+  const std::string bashrc = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
+  const std::string zshrc = test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common"));
+  const std::string fish = test::read_file(test::installed_sample("/etc/fish/config.fish", "fish-common"));
+  const std::string foot = test::read_file(test::installed_sample("/etc/xdg/foot/foot.ini", "foot"));
+  ASSERT_NE(bashrc.find("~/.bash_aliases"), std::string::npos);
+  ASSERT_NE(zshrc.find("HISTFILE=~/.zsh_history"), std::string::npos);
+
+  // Stowed: ~/.bashrc as one linked file, ~/.config/foot as a folded folder.
+  home.write("dotfiles/bash/.bashrc", bashrc);
+  home.write("dotfiles/foot/.config/foot/foot.ini", foot);
+  fs::create_directories(h / ".config");
+  ASSERT_EQ(std::system(("cd " + h.string() + " && stow -d dotfiles -t . bash foot").c_str()), 0);
+  ASSERT_TRUE(fs::is_symlink(h / ".bashrc"));
+  ASSERT_TRUE(fs::is_symlink(h / ".config/foot"));
+
+  ::chmod(home.write(".bash_aliases", "alias ll='ls -l'\r\nalias la='ls -A'\r\n").c_str(), 0600);
+  home.write(".zshrc", zshrc);
+  home.write(".zsh_history", ": 1741357501:0;ls\n");
+  ::chmod(home.write(".config/fish/config.fish", fish + "# ssh -F ~/.ssh/config\n").c_str(), 0755);
+  home.write(".ssh/config", "Host *\n");
+  home.write(".config/kitty/kitty.conf",
+             test::read_file(test::kitty_example_conf()) + "\ninclude ~/.config/kitty/themes/dark.conf\n");
+  home.write(".config/kitty/themes/dark.conf", "background #101010\n");
+}
+
+}  // namespace zarnwick::backup::test_support
