@@ -300,6 +300,12 @@ TEST_F(DisableAreaTest, BadAreasAndMissingConfirmationTouchNothing) {
   EXPECT_EQ(foot_off->value.dump(),
             R"({"area":"terminal:foot","changed_files":[],"verified":true,"detail":null,"journal_warning":null})");
   EXPECT_FALSE(fs::exists(lib::snapshots_dir().value()));
+
+  // A start file without a managed block is the user's alone, whatever it starts.
+  home.write(".zshrc", "eval \"$(starship init zsh)\"\n");
+  auto unmanaged = preview("prompt");
+  ASSERT_TRUE(unmanaged->ok);
+  EXPECT_FALSE(unmanaged->value["has_changes"].get<bool>());
 }
 
 TEST_F(DisableAreaTest, LinkedStartFilesAndForeignLinks) {
@@ -311,11 +317,17 @@ TEST_F(DisableAreaTest, LinkedStartFilesAndForeignLinks) {
   const std::string with_block = managed::upsert_managed_block(user, "#", block_text).value();
   const fs::path real = home.write("dotfiles/bashrc", with_block);
   fs::create_symlink(real, bashrc());
+  // A start file with CRLF line ends keeps them; a block with more than the prompt stays.
+  const std::string crlf_user = "# zsh of mine\r\nbindkey -e\r\n";
+  home.write(".zshrc", managed::upsert_managed_block(crlf_user, "#", block_text + "alias ll='ls -l'\n").value());
   auto off = disable("prompt");
   ASSERT_TRUE(off->ok) << off->value.dump();
-  EXPECT_EQ(off->value["changed_files"], Json::array({real.string()}));
+  EXPECT_EQ(off->value["changed_files"], Json::array({real.string(), zshrc().string()}));
   EXPECT_TRUE(fs::is_symlink(bashrc()));
   EXPECT_EQ(test::read_file(real), user);
+  EXPECT_EQ(test::read_file(zshrc()),
+            managed::upsert_managed_block(crlf_user, "#", "case $- in\n    *i*)\n        ;;\nesac\nalias ll='ls -l'").value());
+  EXPECT_THAT(test::read_file(zshrc()), HasSubstr("\r\nalias ll='ls -l'\r\n"));
 
   // A link of another user in the chain refuses the plan; nothing is written, the lock is free.
   if (::geteuid() != 0) GTEST_SKIP() << "handing a link to another user needs root";
