@@ -173,41 +173,47 @@ bool only_lines_like(std::string_view text, std::initializer_list<std::string_vi
 
 }  // namespace
 
-std::string strip_posix_area_lines(std::string_view text, bool prompt, bool sysinfo, bool* changed) {
+namespace {
+
+// What the passes look for in one shell's syntax.
+struct AreaSyntax {
+  Syntax syntax;
+  std::string_view starship_init, starship_export, fetch_export;
+  bool (*fetch_line)(std::string_view);
+  bool greeting;  // fish's empty fish_greeting and its guard
+};
+
+std::string strip_area_lines(std::string_view text, const AreaSyntax& a, bool prompt, bool sysinfo, bool* changed) {
   Lines lines = split_diff_lines(text);
   bool any = false;
   if (prompt) {
-    any |= if_block_pass(lines, Syntax::posix, containing(sh::kStarshipInit));
-    any |= if_block_pass(lines, Syntax::posix, containing(sh::kPosixStarshipExport));
+    any |= if_block_pass(lines, a.syntax, containing(a.starship_init));
+    any |= if_block_pass(lines, a.syntax, containing(a.starship_export));
     any |= drop_override_lines_in(lines, sh::kStarshipConfigVar);
   }
   if (sysinfo) {
-    any |= if_block_pass(lines, Syntax::posix, posix_fetch_line);
-    any |= if_block_pass(lines, Syntax::posix, containing(sh::kPosixFetchExport));
+    any |= if_block_pass(lines, a.syntax, a.fetch_line);
+    any |= if_block_pass(lines, a.syntax, containing(a.fetch_export));
     any |= drop_override_lines_in(lines, sh::kFetchConfigVar);
+    if (a.greeting) any |= drop_empty_greeting(lines);
   }
-  any |= drop_override_section(lines, Syntax::posix);
+  any |= drop_override_section(lines, a.syntax);
   if (changed) *changed = any;
   return join_lines(lines);
 }
 
+}  // namespace
+
+std::string strip_posix_area_lines(std::string_view text, bool prompt, bool sysinfo, bool* changed) {
+  static constexpr AreaSyntax kPosix{Syntax::posix, sh::kStarshipInit, sh::kPosixStarshipExport, sh::kPosixFetchExport,
+                                     posix_fetch_line, false};
+  return strip_area_lines(text, kPosix, prompt, sysinfo, changed);
+}
+
 std::string strip_fish_area_lines(std::string_view text, bool prompt, bool sysinfo, bool* changed) {
-  Lines lines = split_diff_lines(text);
-  bool any = false;
-  if (prompt) {
-    any |= if_block_pass(lines, Syntax::fish, containing(sh::kFishStarshipInit));
-    any |= if_block_pass(lines, Syntax::fish, containing(sh::kFishStarshipExport));
-    any |= drop_override_lines_in(lines, sh::kStarshipConfigVar);
-  }
-  if (sysinfo) {
-    any |= if_block_pass(lines, Syntax::fish, fish_fetch_line);
-    any |= if_block_pass(lines, Syntax::fish, containing(sh::kFishFetchExport));
-    any |= drop_override_lines_in(lines, sh::kFetchConfigVar);
-    any |= drop_empty_greeting(lines);
-  }
-  any |= drop_override_section(lines, Syntax::fish);
-  if (changed) *changed = any;
-  return join_lines(lines);
+  static constexpr AreaSyntax kFish{Syntax::fish, sh::kFishStarshipInit, sh::kFishStarshipExport, sh::kFishFetchExport,
+                                    fish_fetch_line, true};
+  return strip_area_lines(text, kFish, prompt, sysinfo, changed);
 }
 
 std::string drop_override_lines(std::string_view text, std::string_view variable) {
