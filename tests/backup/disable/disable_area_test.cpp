@@ -245,8 +245,10 @@ TEST_F(DisableAreaTest, KittyIncludeLineGoesAndKittyReadsTheOriginalColours) {
   std::ofstream(copy) << original;
   std::string colours = "o.foreground, o.background, o.cursor, o.selection_background, o.selection_foreground";
   for (int i = 0; i < 16; ++i) colours += fmt::format(", o.color{}", i);
+  // An apply running in another test signals every kitty of the user to reload; this one
+  // only reads and must not be ended by that.
   const std::string read_colours =
-      "kitty +runpy 'import sys; from kitty.config import load_config; o = load_config(sys.argv[-1]); print(" + colours +
+      "trap '' USR1; kitty +runpy 'import sys; from kitty.config import load_config; o = load_config(sys.argv[-1]); print(" + colours +
       ")' ";
   const ShellRun before_colours = run_shell(read_colours + copy.string());
   const ShellRun after_colours = run_shell(read_colours + conf.string());
