@@ -285,7 +285,7 @@ class AliasScanner {
 
 // ---- rendering ------------------------------------------------------------------------------------
 constexpr std::string_view kDetection =
-    "    # Zarnwick Per-Terminal Override Detection\n"
+    "    " ZW_SHELL_OVERRIDE_HEADER "\n"
     "    set -l __zw_term \"\"\n"
     "    string match -q -- '*/zarnwick/terminals/*' \"$STARSHIP_CONFIG\"; and set -e STARSHIP_CONFIG\n"
     "    string match -q -- '*/zarnwick/terminals/*' \"$ZARNWICK_FASTFETCH_CONFIG\"; and set -e ZARNWICK_FASTFETCH_CONFIG\n"
@@ -317,28 +317,27 @@ constexpr std::string_view kDetection =
     "        end\n"
     "        set -l __zw_base \"$__zw_cfg_home/zarnwick/terminals/$__zw_term\"\n"
     "        if test -f \"$__zw_base/starship.toml\"\n"
-    "            set -gx STARSHIP_CONFIG \"$__zw_base/starship.toml\"\n"
+    "            " ZW_FISH_STARSHIP_EXPORT " \"$__zw_base/starship.toml\"\n"
     "        end\n"
     "        if test -f \"$__zw_base/fastfetch.jsonc\"\n"
-    "            set -gx ZARNWICK_FASTFETCH_CONFIG \"$__zw_base/fastfetch.jsonc\"\n"
+    "            " ZW_FISH_FETCH_EXPORT " \"$__zw_base/fastfetch.jsonc\"\n"
     "        end\n"
     "    end\n"
     "\n";
 
 constexpr std::string_view kFetchWrapper =
-    "    if test -x \"$HOME/.local/bin/zarnwick-fetch\"; or test -x \"$ZARNWICK_FETCH_BIN\"\n"
+    "    if test -x " ZW_SHELL_FETCH_STARTER_QUOTED "; or test -x \"$ZARNWICK_FETCH_BIN\"\n"
     "        function fastfetch --wraps fastfetch\n"
     "            if test -n \"$ZARNWICK_FETCH_BIN\"; and test -x \"$ZARNWICK_FETCH_BIN\"\n"
     "                \"$ZARNWICK_FETCH_BIN\" $argv\n"
     "            else\n"
-    "                \"$HOME/.local/bin/zarnwick-fetch\" $argv\n"
+    "                " ZW_SHELL_FETCH_STARTER_QUOTED " $argv\n"
     "            end\n"
     "        end\n"
     "    end\n";
 
 constexpr std::string_view kGreetingGuard =
-    "    if functions fish_greeting 2>/dev/null | string match -v -r '^\\s*#' | string match -qr "
-    "'fastfetch|zarnwick.fetch'\n"
+    ZW_FISH_GREETING_GUARD "\n"
     "        function fish_greeting\n"
     "        end\n"
     "    end\n";
@@ -347,12 +346,12 @@ constexpr std::string_view kAutostart =
     "    # Fastfetch autostart\n"
     "    if test -n \"$ZARNWICK_FETCH_BIN\"; and test -f \"$ZARNWICK_FETCH_BIN\"; and test -x \"$ZARNWICK_FETCH_BIN\"\n"
     "        \"$ZARNWICK_FETCH_BIN\"\n"
-    "    else if test -x \"$HOME/.local/bin/zarnwick-fetch\"\n"
-    "        \"$HOME/.local/bin/zarnwick-fetch\"\n"
+    "    else if test -x " ZW_SHELL_FETCH_STARTER_QUOTED "\n"
+    "        " ZW_SHELL_FETCH_STARTER_QUOTED "\n"
     "    else if type -q zarnwick-fetch\n"
     "        zarnwick-fetch\n"
     "    else if set -q ZARNWICK_FASTFETCH_CONFIG; and type -q fastfetch\n"
-    "        command fastfetch --config \"$ZARNWICK_FASTFETCH_CONFIG\"\n"
+    "        " ZW_SHELL_FASTFETCH_CONFIG_CALL "\n"
     "    else if type -q fastfetch\n"
     "        fastfetch\n"
     "    end\n"
@@ -602,7 +601,7 @@ Result<std::string> render_fish_block(const ShellApplyRequest& r) {
   if (!aliases.empty()) text += "    # Aliases\n" + aliases + "\n";
   if (wrapper || r.prompt_hook) text += kDetection;
   if (r.prompt_hook && (*r.prompt_hook == "starship" || r.prompt_hook->find("starship init") != std::string::npos)) {
-    text += "    # Starship Prompt\n    if type -q starship\n        starship init fish | source\n";
+    text += "    # Starship Prompt\n    if type -q starship\n        " ZW_SHELL_STARSHIP_INIT "fish | source\n";
     auto transient = r.options.find("zarnwick_prompt_transient");
     const bool off = transient != r.options.end() && transient->second.is_boolean() && !transient->second.get<bool>();
     if (!off) text += "        enable_transience\n";
@@ -655,8 +654,8 @@ void analyze_fish_config(std::string_view text, ShellApplyRequest& r) {
   if (auto player = find_animation_player_call(text, unquote_fish_single)) r.animation_player = Path(*player);
   for (std::string_view line : trimmed_lines(text)) {
     if (line.empty() || line.starts_with("#")) continue;
-    if (line.find("starship init fish") != std::string_view::npos) r.prompt_hook = "starship";
-    if ((line.size() > 15 && line.starts_with("alias fastfetch ") && line.find("zarnwick-fetch") != std::string_view::npos) ||
+    if (line.find(kFishStarshipInit) != std::string_view::npos) r.prompt_hook = "starship";
+    if ((line.size() > 15 && line.starts_with(kFishFetchAlias) && line.find("zarnwick-fetch") != std::string_view::npos) ||
         line == "function fastfetch --wraps fastfetch" || line == "\"$HOME/.local/bin/zarnwick-fetch\" $argv") {
       add_integration(r, "fastfetch-alias");
       continue;

@@ -16,7 +16,7 @@ namespace zarnwick::adapters::shells {
 namespace {
 
 constexpr std::string_view kDetection =
-    "# Zarnwick Per-Terminal Override Detection\n"
+    ZW_SHELL_OVERRIDE_HEADER "\n"
     "__zw_term=\"\"\n"
     "case \"${STARSHIP_CONFIG-}\" in */zarnwick/terminals/*) unset STARSHIP_CONFIG ;; esac\n"
     "case \"${ZARNWICK_FASTFETCH_CONFIG-}\" in */zarnwick/terminals/*) unset ZARNWICK_FASTFETCH_CONFIG ;; esac\n"
@@ -44,10 +44,10 @@ constexpr std::string_view kDetection =
     "if [ -n \"$__zw_term\" ]; then\n"
     "    __zw_base=\"${XDG_CONFIG_HOME:-$HOME/.config}/zarnwick/terminals/$__zw_term\"\n"
     "    if [ -f \"$__zw_base/starship.toml\" ]; then\n"
-    "        export STARSHIP_CONFIG=\"$__zw_base/starship.toml\"\n"
+    "        " ZW_POSIX_STARSHIP_EXPORT "\"$__zw_base/starship.toml\"\n"
     "    fi\n"
     "    if [ -f \"$__zw_base/fastfetch.jsonc\" ]; then\n"
-    "        export ZARNWICK_FASTFETCH_CONFIG=\"$__zw_base/fastfetch.jsonc\"\n"
+    "        " ZW_POSIX_FETCH_EXPORT "\"$__zw_base/fastfetch.jsonc\"\n"
     "    fi\n"
     "fi\n";
 
@@ -71,27 +71,27 @@ constexpr Flavor kBash{
     "bash",
     "GNU Bash",
     "# Zarnwick Bash Config\n",
-    "eval \"$(starship init bash)\"",
-    "starship init bash",
+    "eval \"$(" ZW_SHELL_STARSHIP_INIT "bash)\"",
+    ZW_SHELL_STARSHIP_INIT "bash",
     "if command -v starship &>/dev/null; then\n"
-    "    eval \"$(starship init bash)\"\n"
+    "    eval \"$(" ZW_SHELL_STARSHIP_INIT "bash)\"\n"
     "fi\n",
     "if [ -n \"${ZARNWICK_FETCH_BIN-}\" ] && [ -f \"$ZARNWICK_FETCH_BIN\" ] && [ -x \"$ZARNWICK_FETCH_BIN\" ]; then\n"
     "    \"$ZARNWICK_FETCH_BIN\"\n"
-    "elif [ -x \"$HOME/.local/bin/zarnwick-fetch\" ]; then\n"
-    "    \"$HOME/.local/bin/zarnwick-fetch\"\n"
+    "elif [ -x " ZW_SHELL_FETCH_STARTER_QUOTED " ]; then\n"
+    "    " ZW_SHELL_FETCH_STARTER_QUOTED "\n"
     "elif command -v zarnwick-fetch &>/dev/null; then\n"
     "    zarnwick-fetch\n"
     "elif [ -n \"${ZARNWICK_FASTFETCH_CONFIG-}\" ] && command -v fastfetch &>/dev/null; then\n"
-    "    command fastfetch --config \"$ZARNWICK_FASTFETCH_CONFIG\"\n"
+    "    " ZW_SHELL_FASTFETCH_CONFIG_CALL "\n"
     "elif command -v fastfetch &>/dev/null; then\n"
     "    fastfetch\n"
     "fi\n",
     // The alias names the program that passed its test, in the launcher's order of preference.
     "if [ -n \"${ZARNWICK_FETCH_BIN-}\" ] && [ -f \"$ZARNWICK_FETCH_BIN\" ] && [ -x \"$ZARNWICK_FETCH_BIN\" ]; then\n"
-    "    alias fastfetch='\"$ZARNWICK_FETCH_BIN\"'\n"
-    "elif [ -x \"$HOME/.local/bin/zarnwick-fetch\" ]; then\n"
-    "    alias fastfetch='\"$HOME/.local/bin/zarnwick-fetch\"'\n"
+    "    " ZW_POSIX_FETCH_ALIAS "'\"$ZARNWICK_FETCH_BIN\"'\n"
+    "elif [ -x " ZW_SHELL_FETCH_STARTER_QUOTED " ]; then\n"
+    "    " ZW_POSIX_FETCH_ALIAS "'" ZW_SHELL_FETCH_STARTER_QUOTED "'\n"
     "fi\n",
     "    if [ \"$rc\" -ne 0 ]; then\n"
     "        st=\"error\"\n"
@@ -142,26 +142,26 @@ constexpr Flavor kZsh{
     "zsh",
     "Zsh",
     "# Zarnwick Zsh Config\n",
-    "eval \"$(starship init zsh)\"",
-    "starship init zsh",
+    "eval \"$(" ZW_SHELL_STARSHIP_INIT "zsh)\"",
+    ZW_SHELL_STARSHIP_INIT "zsh",
     "if (( $+commands[starship] )); then\n"
-    "    eval \"$(starship init zsh)\"\n"
+    "    eval \"$(" ZW_SHELL_STARSHIP_INIT "zsh)\"\n"
     "fi\n",
     "if [[ -n \"${ZARNWICK_FETCH_BIN-}\" && -f \"$ZARNWICK_FETCH_BIN\" && -x \"$ZARNWICK_FETCH_BIN\" ]]; then\n"
     "    \"$ZARNWICK_FETCH_BIN\"\n"
-    "elif [[ -x \"$HOME/.local/bin/zarnwick-fetch\" ]]; then\n"
-    "    \"$HOME/.local/bin/zarnwick-fetch\"\n"
+    "elif [[ -x " ZW_SHELL_FETCH_STARTER_QUOTED " ]]; then\n"
+    "    " ZW_SHELL_FETCH_STARTER_QUOTED "\n"
     "elif (( $+commands[zarnwick-fetch] )); then\n"
     "    zarnwick-fetch\n"
     "elif [[ -n \"${ZARNWICK_FASTFETCH_CONFIG-}\" ]] && (( $+commands[fastfetch] )); then\n"
-    "    command fastfetch --config \"$ZARNWICK_FASTFETCH_CONFIG\"\n"
+    "    " ZW_SHELL_FASTFETCH_CONFIG_CALL "\n"
     "elif (( $+commands[fastfetch] )); then\n"
     "    fastfetch\n"
     "fi\n",
     "if [[ -n \"${ZARNWICK_FETCH_BIN-}\" && -f \"$ZARNWICK_FETCH_BIN\" && -x \"$ZARNWICK_FETCH_BIN\" ]]; then\n"
-    "    alias fastfetch='\"$ZARNWICK_FETCH_BIN\"'\n"
-    "elif [[ -x \"$HOME/.local/bin/zarnwick-fetch\" ]]; then\n"
-    "    alias fastfetch='\"$HOME/.local/bin/zarnwick-fetch\"'\n"
+    "    " ZW_POSIX_FETCH_ALIAS "'\"$ZARNWICK_FETCH_BIN\"'\n"
+    "elif [[ -x " ZW_SHELL_FETCH_STARTER_QUOTED " ]]; then\n"
+    "    " ZW_POSIX_FETCH_ALIAS "'" ZW_SHELL_FETCH_STARTER_QUOTED "'\n"
     "fi\n",
     "    if (( rc != 0 )); then\n"
     "        st=\"error\"\n"
@@ -321,7 +321,7 @@ ShellApplyRequest read_posix_start_text(PosixShell shell, std::string_view text,
   for (std::string_view line : trimmed_lines(split->body)) {
     if (line.find(f.read_marker) != std::string_view::npos) {
       r.prompt_hook = "starship";
-    } else if (line.starts_with("alias fastfetch=") && (line.find("zarnwick-fetch") != std::string_view::npos ||
+    } else if (line.starts_with(kPosixFetchAlias) && (line.find("zarnwick-fetch") != std::string_view::npos ||
                                                          line.find("ZARNWICK_FETCH_BIN") != std::string_view::npos)) {
       add_integration(r, "fastfetch-alias");
     } else if (line == "fastfetch" || line.starts_with("fastfetch ") || line == "zarnwick-fetch" ||

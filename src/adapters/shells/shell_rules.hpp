@@ -11,6 +11,39 @@
 #include "adapters/adapter.hpp"
 
 namespace zarnwick::adapters::shells {
+// ---- texts the blocks write and the turn-off of an area looks for again ----------------------
+// Macros, so that the block templates of posix.cpp and fish.cpp are spliced from these very
+// literals at compile time; the constants below are what the rest of the program compares with.
+#define ZW_SHELL_FETCH_STARTER_QUOTED "\"$HOME/.local/bin/zarnwick-fetch\""
+#define ZW_SHELL_FASTFETCH_CONFIG_CALL "command fastfetch --config \"$ZARNWICK_FASTFETCH_CONFIG\""
+#define ZW_SHELL_OVERRIDE_HEADER "# Zarnwick Per-Terminal Override Detection"
+#define ZW_SHELL_STARSHIP_INIT "starship init "
+#define ZW_POSIX_STARSHIP_EXPORT "export STARSHIP_CONFIG="
+#define ZW_POSIX_FETCH_EXPORT "export ZARNWICK_FASTFETCH_CONFIG="
+#define ZW_POSIX_FETCH_ALIAS "alias fastfetch="
+#define ZW_FISH_STARSHIP_EXPORT "set -gx STARSHIP_CONFIG"
+#define ZW_FISH_FETCH_EXPORT "set -gx ZARNWICK_FASTFETCH_CONFIG"
+#define ZW_FISH_GREETING_GUARD \
+  "    if functions fish_greeting 2>/dev/null | string match -v -r '^\\s*#' | string match -qr 'fastfetch|zarnwick.fetch'"
+
+inline constexpr std::string_view kFetchStarterQuoted = ZW_SHELL_FETCH_STARTER_QUOTED;
+inline constexpr std::string_view kFastfetchConfigCall = ZW_SHELL_FASTFETCH_CONFIG_CALL;
+inline constexpr std::string_view kOverrideHeader = ZW_SHELL_OVERRIDE_HEADER;
+inline constexpr std::string_view kStarshipInit = ZW_SHELL_STARSHIP_INIT;
+inline constexpr std::string_view kFishStarshipInit = ZW_SHELL_STARSHIP_INIT "fish";
+inline constexpr std::string_view kPosixStarshipExport = ZW_POSIX_STARSHIP_EXPORT;
+inline constexpr std::string_view kPosixFetchExport = ZW_POSIX_FETCH_EXPORT;
+inline constexpr std::string_view kPosixFetchAlias = ZW_POSIX_FETCH_ALIAS;
+// The alias of the older fish layout (conf.d files), read but no longer written.
+inline constexpr std::string_view kFishFetchAlias = "alias fastfetch ";
+inline constexpr std::string_view kFishStarshipExport = ZW_FISH_STARSHIP_EXPORT;
+inline constexpr std::string_view kFishFetchExport = ZW_FISH_FETCH_EXPORT;
+inline constexpr std::string_view kFishGreetingGuard = ZW_FISH_GREETING_GUARD;
+// The per-terminal copies live below this part of a path; the detection unsets only those.
+inline constexpr std::string_view kPerTerminalFolderPart = "/zarnwick/terminals/";
+inline constexpr std::string_view kStarshipConfigVar = "STARSHIP_CONFIG";
+inline constexpr std::string_view kFetchConfigVar = "ZARNWICK_FASTFETCH_CONFIG";
+
 
 // Every finding is an error without code; an empty list means the request is valid.
 Issues validate_shell_request(const ShellApplyRequest& request);

@@ -15,6 +15,7 @@
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "apply/command/apply_draft.hpp"
+#include "backup/disable_area.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/recovery.hpp"
 #include "backup/restore.hpp"
@@ -206,7 +207,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
     {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
     {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
-    {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), nullptr},
+    {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), backup::v2_disable_area, JoinReply::Reject, {"Abschalten fehlgeschlagen: ", "Abschalten fehlgeschlagen: "}},
     {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), nullptr},
     {"v2_get_catalog", Async, None, args(), v2::catalog::v2_get_catalog, JoinReply::RunWorkInTask},
     {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
@@ -226,7 +227,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_preview_animation", Async, Plain, args(text("terminalId")), v2::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},
     {"v2_preview_builtin_logo", Async, Plain, args(text("name")), nullptr},
     {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), v2::preview::diff::v2_preview_diff},
-    {"v2_preview_disable_area", Async, Plain, args(text("area")), nullptr},
+    {"v2_preview_disable_area", Async, Plain, args(text("area")), backup::v2_preview_disable_area, JoinReply::Reject, {"Vorschau fehlgeschlagen: ", "Vorschau fehlgeschlagen: "}},
     {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), nullptr},
     {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), v2::preview::diff::v2_preview_draft_diff},
     {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
