@@ -12,6 +12,7 @@
 
 #include "adapters/fastfetch/logos.hpp"
 #include "adapters/fastfetch/override_check.hpp"
+#include "adapters/fastfetch/presets.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "apply/command/apply_draft.hpp"
@@ -142,7 +143,7 @@ constexpr CommandSpec kRows[] = {
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_logos_cmd},
-    {"list_fastfetch_presets_cmd", Sync, Cmd, args(), nullptr},
+    {"list_fastfetch_presets_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_presets_cmd},
     {"list_snapshots_cmd", Sync, Cmd, args(), backup::list_snapshots_cmd},
     {"list_starship_presets_cmd", Sync, Cmd, args(), adapters::starship::list_starship_presets_cmd},
     {"plan_update_install_cmd", Sync, Cmd, args(text("version")), update::plan_update_install_cmd},
