@@ -115,10 +115,25 @@ lib::Result<std::string> read_fastfetch_preset(const FastfetchRunner& runner, st
   return read_preset_from(fetch_data_paths(*paths), name);
 }
 
+lib::Result<FetchImportResult> import_fastfetch_preset(std::string_view name) {
+  auto text = read_fastfetch_preset(fastfetch_context().runner(), name);
+  if (!text) return std::unexpected(text.error());
+  return import_fetch_config(*text);
+}
+
 lib::commands::Outcome list_fastfetch_presets_cmd(const lib::commands::Args&) {
   auto names = list_fastfetch_presets(fastfetch_context().runner());
   if (!names) return lib::commands::fail(std::move(names.error()));
   return lib::commands::ok(lib::commands::Json(*names));
+}
+
+lib::commands::Outcome import_fastfetch_preset_cmd(const lib::commands::Args& args) {
+  auto imported = import_fastfetch_preset(args.text("name"));
+  if (!imported) return lib::commands::fail(std::move(imported.error()));
+  lib::commands::Json reply = lib::commands::Json::object();
+  reply["layout"] = design::sysinfo::to_json(imported->layout);
+  reply["report"] = to_json(imported->report);
+  return lib::commands::ok(std::move(reply));
 }
 
 }  // namespace zarnwick::adapters::fastfetch

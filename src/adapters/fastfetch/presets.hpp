@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/fastfetch/import.hpp"
 #include "adapters/fastfetch/runner.hpp"
 #include "lib/app_error.hpp"
 #include "lib/commands/handler.hpp"
@@ -30,8 +31,12 @@ lib::Result<std::string> read_preset_from(const std::vector<std::filesystem::pat
                                           std::string_view name);
 // The preset's text: `name` must be listed byte for byte, then the data folders are searched.
 lib::Result<std::string> read_fastfetch_preset(const FastfetchRunner& runner, std::string_view name);
+// That text imported, with fastfetch as found on PATH now; neither the draft nor any file changes.
+lib::Result<FetchImportResult> import_fastfetch_preset(std::string_view name);
 
 // ---- page commands ---------------------------------------------------------------------
 lib::commands::Outcome list_fastfetch_presets_cmd(const lib::commands::Args& args);
+// {"layout": the design's form of the imported layout, "report": the import report}.
+lib::commands::Outcome import_fastfetch_preset_cmd(const lib::commands::Args& args);
 
 }  // namespace zarnwick::adapters::fastfetch

@@ -138,7 +138,7 @@ constexpr CommandSpec kRows[] = {
     {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
     {"get_software_catalog_cmd", Sync, None, args(), packages::get_software_catalog_cmd},
     {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
-    {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
+    {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), adapters::fastfetch::import_fastfetch_preset_cmd},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "adapters/fastfetch/language.hpp"
 #include "lib/commands/call.hpp"
@@ -227,6 +228,60 @@ TEST_F(PresetsTest, FastfetchMissingOrFailing) {
   }
 }
 
+// Every file below the folder with its bytes, for checking that nothing was written.
+std::map<std::string, std::string> tree_of(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string key = fs::relative(e.path(), folder).string();
+    out[key] = e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string()
+               : e.is_regular_file() ? test::read_file(e.path())
+                                     : "<folder>";
+  }
+  return out;
+}
+
+TEST_F(PresetsTest, EveryFixturePresetImports) {
+  auto names = list_fastfetch_presets(runner());
+  ASSERT_TRUE(names);
+  ASSERT_EQ(names->size(), 5u);
+  for (const std::string& name : *names) {
+    auto imported = import_fastfetch_preset(name);
+    ASSERT_TRUE(imported) << name << ": " << message(imported.error());
+    auto direct = import_fetch_config(test::read_file(presets / name));
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(*imported, *direct) << name;
+    EXPECT_TRUE(imported->report.modules_present) << name;
+  }
+  // The command and the weather modules are refused and stay in fastfetch's own form; the design
+  // has no custom rows of its own.
+  auto extras = import_fastfetch_preset("examples/2.jsonc");
+  ASSERT_TRUE(extras);
+  EXPECT_EQ(to_json(extras->report).dump(),
+            R"({"modules_present":true,"modules_fully_mapped":false,"imported_modules":["title","os","memory"],)"
+            R"("kept_native":["command","weather","custom"],"unmapped":[{"kind":"forbidden_module","detail":"command"},)"
+            R"({"kind":"forbidden_module","detail":"weather"},{"kind":"unknown_module","detail":"custom"}],)"
+            R"("other_keys":["general","display.showErrors"]})");
+  EXPECT_EQ(extras->layout.modules_policy, design::model::MergePolicy::Preserve);
+
+  auto plain = import_fastfetch_preset("minimal.jsonc");
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->report.modules_fully_mapped);
+  EXPECT_TRUE(plain->report.kept_native.empty());
+}
+
+TEST_F(PresetsTest, ImportLimitsAndUnreadableText) {
+  const std::string body = "{\"modules\": [\"cpu\"]}\n";
+  home.write(".local/share/fastfetch/presets/big.jsonc", body + std::string(524288 - body.size(), ' '));
+  auto big = import_fastfetch_preset("big.jsonc");
+  ASSERT_TRUE(big) << message(big.error());
+  EXPECT_EQ(big->report.imported_modules, std::vector<std::string>{"cpu"});
+
+  home.write(".local/share/fastfetch/presets/array.jsonc", "[1, 2] // not an object\n");
+  EXPECT_EQ(texts([&] { return import_fastfetch_preset("array.jsonc"); }),
+            (std::pair<std::string, std::string>{"Lesefehler: config.jsonc muss ein JSON-Objekt enthalten",
+                                                 "Parse error: config.jsonc must contain a JSON object"}));
+}
+
 class PresetCommandTest : public lib::commands::test::CommandTest {
  protected:
   test::TempHome home;
@@ -253,6 +308,48 @@ TEST_F(PresetCommandTest, ListThroughTheDispatcher) {
     ASSERT_FALSE(missing->ok);
     EXPECT_EQ(missing->value, (Json{{"kind", "capability_unsupported"}, {"message", text}}));
   }
+}
+
+TEST_F(PresetCommandTest, ImportThroughTheDispatcherChangesNoFile) {
+  using lib::commands::Json;
+  const auto before = tree_of(home.home());
+  auto direct = import_fetch_config(test::read_file(home.data() / "fastfetch/presets/examples/2.jsonc"));
+  ASSERT_TRUE(direct);
+  for (bool english : {true, false}) {
+    Language lang(english);
+    auto imported = call("import_fastfetch_preset_cmd", Json{{"name", "examples/2.jsonc"}});
+    ASSERT_TRUE(imported->ok) << imported->value.dump();
+    ASSERT_EQ(imported->value.size(), 2u);
+    EXPECT_EQ(imported->value["layout"].dump(), design::sysinfo::to_json(direct->layout).dump());
+    EXPECT_EQ(imported->value["report"].dump(), to_json(direct->report).dump());
+    EXPECT_EQ(imported->value.begin().key(), "layout");
+    EXPECT_EQ(imported->value["report"]["unmapped"][0].dump(), R"({"kind":"forbidden_module","detail":"command"})");
+  }
+  EXPECT_EQ(tree_of(home.home()), before) << "the draft and every file stay as they were";
+
+  for (auto [english, unknown, missing] :
+       {std::tuple{true, "Invalid input: unknown Fastfetch preset 'examples/../aurora.jsonc'",
+                   "Capability not supported: fastfetch (not installed)"},
+        std::tuple{false, "Ungültige Eingabe: unbekannte Fastfetch-Vorlage „examples/../aurora.jsonc“",
+                   "Nicht unterstützt: fastfetch (not installed)"}}) {
+    Language lang(english);
+    auto refused = call("import_fastfetch_preset_cmd", Json{{"name", "examples/../aurora.jsonc"}});
+    ASSERT_FALSE(refused->ok);
+    EXPECT_EQ(refused->value, (Json{{"kind", "invalid_input"}, {"message", unknown}}));
+    const std::string path = std::getenv("PATH");
+    home.set_env("PATH", (home.root() / "empty").string());
+    auto not_installed = call("import_fastfetch_preset_cmd", Json{{"name", "aurora.jsonc"}});
+    home.set_env("PATH", path);
+    ASSERT_FALSE(not_installed->ok);
+    EXPECT_EQ(not_installed->value, (Json{{"kind", "capability_unsupported"}, {"message", missing}}));
+  }
+  // A missing name is refused before fastfetch is asked anything.
+  const std::string log = home.read_fake_log();
+  auto no_name = call("import_fastfetch_preset_cmd", Json::object());
+  ASSERT_FALSE(no_name->ok);
+  EXPECT_EQ(no_name->value, "invalid args `name` for command `import_fastfetch_preset_cmd`: command "
+                            "import_fastfetch_preset_cmd missing required key name");
+  EXPECT_EQ(home.read_fake_log(), log);
 }
 
 }  // namespace
