@@ -99,6 +99,8 @@ std::vector<RoundTrip> cases() {
                                 item("break"), item("uptime")});
     l.tree_prefixes = true;
     out.push_back({"tree marks", l});
+    l.items.insert(l.items.begin(), {item("title"), item("separator")});
+    out.push_back({"tree marks under the title and its separator", l});
   }
   for (std::uint8_t gap = 0; gap <= 8; ++gap) {
     FetchLayout l = with_items({item("os"), item("kernel", [](FetchItem& i) { i.label = "Kern"; }),
