@@ -604,7 +604,9 @@ void resolve_tree_marks(FetchLayout& layout) {
       if (item.keep_native) continue;
       const bool plain = k == 0 || n < 2;
       if (!item.label) {
-        if (!plain) acceptable = false;
+        // A module that never has a key (title, separator) says nothing about the tree.
+        const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
+        if (!plain && !(entry && !entry->has_key)) acceptable = false;
         continue;
       }
       const auto mark = temporary_mark(item.label);

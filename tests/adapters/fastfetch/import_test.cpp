@@ -246,6 +246,10 @@ TEST(FetchImport, EntriesBecomeItemsOrStayNative) {
       {R"("os", "cpu", {"type": "gpu", "key": "└GPU"})",
        {at("os", 0), at("cpu", 1), at("gpu", 2, [](FetchItem& i) { i.label = "└GPU"; })},
        [](const FetchLayout& l) { EXPECT_FALSE(l.tree_prefixes); }},
+      // but a module that never has a key does not
+      {R"("title", "separator", {"type": "os", "key": "├OS"}, {"type": "gpu", "key": "└GPU"})",
+       {at("title", 0), at("separator", 1), at("os", 2), at("gpu", 3)},
+       [](const FetchLayout& l) { EXPECT_TRUE(l.tree_prefixes); }},
       // key alignment
       {R"({"type": "cpu", "key": "CPU    "}, {"type": "memory", "key": "Memory "})",
        {at("cpu", 0), at("memory", 1)},
