@@ -226,8 +226,10 @@ Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes
   return bytes;
 }
 
-Result<std::string> read_text_file(const fs::path& path) {
-  auto bytes = read_file_capped(path, kTextFileCap);
+Result<std::string> read_text_file(const fs::path& path) { return read_text_file_capped(path, kTextFileCap); }
+
+Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t cap) {
+  auto bytes = read_file_capped(path, cap);
   if (!bytes) return bytes;
   if (!is_valid_utf8(*bytes)) return Unexpected(AppError::io(IoKind::InvalidData, "stream did not contain valid UTF-8"));
   return bytes;

@@ -61,7 +61,9 @@ Result<std::string> read_file_capped(const std::filesystem::path& path, std::uin
 // At most `max_bytes` from the start of a regular file (the rest is not read), opened without
 // blocking and, unless `follow_links`, refused when its final component is a symbolic link.
 Result<std::string> read_file_head(const std::filesystem::path& path, std::uint64_t max_bytes, bool follow_links);
-// read_file_capped with 8 MiB, then the bytes must be UTF-8.
+// read_file_capped, then the bytes must be UTF-8 (Io InvalidData otherwise).
+Result<std::string> read_text_file_capped(const std::filesystem::path& path, std::uint64_t cap);
+// The same with 8 MiB.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 // The names the tool adapters use; identical behaviour.
 inline Result<std::string> read_config_file_capped(const std::filesystem::path& path, std::uint64_t cap) {

@@ -12,6 +12,7 @@
 
 #include "adapters/fastfetch/logos.hpp"
 #include "adapters/fastfetch/override_check.hpp"
+#include "adapters/fastfetch/presets.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "apply/command/apply_draft.hpp"
@@ -144,12 +145,12 @@ constexpr CommandSpec kRows[] = {
     {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
     {"get_software_catalog_cmd", Sync, None, args(), packages::get_software_catalog_cmd},
     {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
-    {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), nullptr},
+    {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), adapters::fastfetch::import_fastfetch_preset_cmd},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_logos_cmd},
-    {"list_fastfetch_presets_cmd", Sync, Cmd, args(), nullptr},
+    {"list_fastfetch_presets_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_presets_cmd},
     {"list_snapshots_cmd", Sync, Cmd, args(), backup::list_snapshots_cmd},
     {"list_starship_presets_cmd", Sync, Cmd, args(), adapters::starship::list_starship_presets_cmd},
     {"plan_update_install_cmd", Sync, Cmd, args(text("version")), update::plan_update_install_cmd},
