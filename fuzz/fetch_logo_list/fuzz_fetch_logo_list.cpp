@@ -1,12 +1,15 @@
-// The reader of fastfetch's logo list and the key-text helpers never crash. Every listed name
-// is a valid built-in logo name, listed once, and reading stops soon after 2,000 names.
+// The readers of fastfetch's logo and module lists and the key-text helpers never crash. Every
+// listed logo name is a valid built-in logo name, listed once, and reading stops soon after
+// 2,000 names; every module name is 1 to 32 lower-case letters, digits or "_".
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "adapters/fastfetch/adapter.hpp"
 #include "adapters/fastfetch/keytext.hpp"
+#include "system/text/text.hpp"
 #include "adapters/fastfetch/logos.hpp"
 #include "design/validation/text_checks.hpp"
 
@@ -25,5 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto label = ff::folder_display_label(text); label && label->size() > text.size()) std::abort();
   (void)ff::parse_fetch_color_text(text);
   (void)ff::has_control_char(text);
+  for (const auto line : zarnwick::system::text::split_lines(text)) {
+    const auto module = ff::parse_module_list_line(line);
+    if (!module) continue;
+    if (module->empty() || module->size() > 32) std::abort();
+    for (const char c : *module)
+      if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) std::abort();
+  }
   return 0;
 }

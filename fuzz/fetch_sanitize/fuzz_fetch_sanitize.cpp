@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "adapters/fastfetch/override_check.hpp"
+#include "adapters/fastfetch/override_check/override_check.hpp"
 #include "adapters/fastfetch/test_run.hpp"
 #include "platform/jsonc/jsonc.hpp"
 

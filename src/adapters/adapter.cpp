@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 
 #include "adapters/paths.hpp"
 #include "adapters/terminal_rules.hpp"
@@ -77,6 +79,13 @@ Result<void> write_config_file(const Path& config_path, std::string_view content
   auto target = resolve_link_target(config_path);
   if (!target) return std::unexpected(target.error());
   return write_managed_file(*target, content);
+}
+
+std::vector<std::string> problems_not_in(const std::vector<std::string>& found, const std::vector<std::string>& baseline) {
+  std::vector<std::string> added;
+  for (const auto& line : found)
+    if (std::find(baseline.begin(), baseline.end(), line) == baseline.end()) added.push_back(line);
+  return added;
 }
 
 }  // namespace zarnwick::adapters

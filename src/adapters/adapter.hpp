@@ -341,5 +341,8 @@ TerminalAdapterHandle find_terminal_adapter(const std::vector<TerminalAdapterHan
 std::vector<Path> config_files_of(const Path& config_path);
 // Writes through resolve_link_target (a link is written at its target), creating the folder.
 Result<void> write_config_file(const Path& config_path, std::string_view content);
+// The problems of a test run of the new text that the current text's run did not report
+// (whole texts compared), in their order: what an apply may not add.
+std::vector<std::string> problems_not_in(const std::vector<std::string>& found, const std::vector<std::string>& baseline);
 
 }  // namespace zarnwick::adapters

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "adapters/fastfetch/keytext.hpp"
+#include "adapters/fastfetch/runner.hpp"
+#include "adapters/fastfetch/test_run.hpp"
 #include "adapters/paths.hpp"
 #include "adapters/starship/run.hpp"
 #include "apply/scope.hpp"
@@ -169,6 +171,16 @@ std::optional<std::string> verify_written_file(const fs::path& path) {
   }
   auto root = adapters::fastfetch::parse_fetch_config_root(text);
   if (!root) return fmt::format("{}: {}", shown, lib::describe_app_error(root.error()));
+  if (path.filename() != "config.jsonc" && path.filename() != "fastfetch.jsonc") return std::nullopt;
+  const auto context = adapters::fastfetch::fastfetch_context();
+  if (!context.executable) return std::nullopt;
+  auto problems = adapters::fastfetch::test_run_fetch_config(context.runner(), text);
+  if (!problems) {
+    return fmt::format("{}: Fastfetch-Prüfung fehlgeschlagen: {}", shown, lib::describe_app_error(problems.error()));
+  }
+  for (const auto& line : *problems)
+    if (line.find("Error:") != std::string::npos || line.find("failed") != std::string::npos)
+      return dv::localized("{}: Fastfetch meldet Fehler: {}", "{}: Fastfetch reports an error: {}", shown, line);
   return std::nullopt;
 }
 

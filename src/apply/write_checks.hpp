@@ -24,7 +24,8 @@ lib::Result<void> compare_plans(const std::vector<PlannedComponent>& a, const st
 // Every planned path and second path as display text, distinct, in first-appearance order.
 std::vector<std::string> collect_target_path_texts(const std::vector<PlannedComponent>& components);
 // The written file read back: the fetch starter must be executable and not empty, JSON(C) and
-// TOML must parse (starship.toml also through starship's own test run when it is installed).
+// TOML must parse (starship.toml and fastfetch's config.jsonc / fastfetch.jsonc also through
+// the tool's own test run when it is installed).
 std::optional<std::string> verify_written_file(const std::filesystem::path& path);
 
 }  // namespace zarnwick::apply

@@ -133,5 +133,50 @@ TEST_F(WriteChecks, WrittenFilesReadBack) {
   EXPECT_FALSE(verify_written_file(home.write(".config/tool/any.conf", "[[[")));
 }
 
+TEST_F(WriteChecks, WrittenFetchConfigurationsAreTestRun) {
+  struct Case {
+    std::string file;
+    std::string text;
+    std::optional<std::string> fastfetch_stderr;
+    std::optional<std::string> failure;  // after "<path>: "
+    bool runs;
+  } cases[] = {
+      {"fastfetch/config.jsonc", "{\"modules\": [\"os\"]}\n", std::nullopt, std::nullopt, true},
+      {"zarnwick/terminals/kitty/fastfetch.jsonc", "{}\n", std::nullopt, std::nullopt, true},
+      {"fastfetch/config.jsonc", "{}\n", "Error: invalid color code found: bluu\n",
+       "Fastfetch reports an error: Error: invalid color code found: bluu", true},
+      {"fastfetch/config.jsonc", "{}\n", "a warning\nGPU detection failed\n", "Fastfetch reports an error: GPU detection failed",
+       true},
+      {"fastfetch/config.jsonc", "{}\n", "only a warning\n", std::nullopt, true},
+      {"fastfetch/config.jsonc", "{\"logo\": \"a\", \"logo\": \"b\"}\n", std::nullopt,
+       "Fastfetch-Prüfung fehlgeschlagen: Invalid input: config.jsonc contains the key \"logo\" twice; Fastfetch would read it ambiguously, "
+       "so it is neither run nor previewed",
+       false},
+      {"fastfetch/other.jsonc", "{}\n", "Error: never asked\n", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = home.write(".config/" + c.file, c.text);
+    home.set_env("FAKE_FASTFETCH_STDERR", c.fastfetch_stderr);
+    const fs::path log = home.root() / "verify.log";
+    fs::remove(log);
+    home.set_env("FAKE_LOG", log.string());
+    const auto failure = verify_written_file(path);
+    if (c.failure) EXPECT_EQ(failure, path.string() + ": " + *c.failure);
+    else EXPECT_FALSE(failure) << *failure;
+    const bool ran = fs::exists(log) && test::read_file(log).find("--show-errors true") != std::string::npos;
+    EXPECT_EQ(ran, c.runs) << c.file << " " << c.text;
+  }
+  {
+    test::LanguageScope german{false};
+    const fs::path path = home.config() / "fastfetch/config.jsonc";
+    home.write(".config/fastfetch/config.jsonc", "{}\n");
+    home.set_env("FAKE_FASTFETCH_STDERR", "Error: x\n");
+    EXPECT_EQ(verify_written_file(path), path.string() + ": Fastfetch meldet Fehler: Error: x");
+  }
+  // Without fastfetch the file is only parsed.
+  home.set_env("PATH", (home.root() / "empty-bin").string());
+  EXPECT_FALSE(verify_written_file(home.config() / "fastfetch/config.jsonc"));
+}
+
 }  // namespace
 }  // namespace zarnwick::apply

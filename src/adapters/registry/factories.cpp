@@ -17,7 +17,7 @@ const AdapterFactories& adapter_factories() {
       .bash = make_bash_adapter,
       .zsh = make_zsh_adapter,
       .starship = make_starship_adapter,
-      .fastfetch = nullptr,
+      .fastfetch = make_fastfetch_adapter,
   };
   return factories;
 }

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
 #include "adapters/factories.hpp"
 #include "adapters/starship/generate.hpp"
 #include "adapters/starship/run.hpp"
@@ -99,10 +97,7 @@ Result<PlannedComponent> StarshipAdapter::prompt_apply(const PromptApplyRequest&
     }
     auto run = test_run_starship(program, **merged);
     if (!run) return std::unexpected(run.error());
-    std::vector<std::string> problems;
-    for (auto& line : *run)
-      if (std::find(old_warnings.begin(), old_warnings.end(), line) == old_warnings.end())
-        problems.push_back(line);
+    const std::vector<std::string> problems = problems_not_in(*run, old_warnings);
     if (!problems.empty())
       return std::unexpected(AppError::validation_failed(localized(
           "Starship meldet Probleme mit der erzeugten Konfiguration: {}",

@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "adapters/fastfetch/logos.hpp"
-#include "adapters/fastfetch/override_check.hpp"
+#include "adapters/fastfetch/override_check/override_check.hpp"
 #include "adapters/fastfetch/presets.hpp"
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"

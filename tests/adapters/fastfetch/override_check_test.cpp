@@ -1,6 +1,6 @@
 // Start-file lines that force fastfetch's logo: the line rules, the scan of real start files,
 // the import's start files, and turning aliases off through the transaction engine.
-#include "adapters/fastfetch/override_check.hpp"
+#include "adapters/fastfetch/override_check/override_check.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

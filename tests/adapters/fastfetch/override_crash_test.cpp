@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "adapters/fastfetch/override_check.hpp"
+#include "adapters/fastfetch/override_check/override_check.hpp"
 #include "backup/engine.hpp"
 #include "backup/original_state.hpp"
 #include "lib/paths.hpp"

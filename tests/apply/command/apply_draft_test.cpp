@@ -204,6 +204,80 @@ TEST_F(ApplyDraft, BlankNameLabelAndApplyAllParksEveryInstalledTerminal) {
   }
 }
 
+// A framed layout with a coloured, spinning custom logo, applied to all terminals: the first
+// apply merges it into the user's config.jsonc and writes the spin file, and the written file is
+// test-run once more; the second apply finds the text in place and plans no configuration write.
+TEST_F(ApplyDraft, FetchLayoutIsMergedOnceAndTheWrittenFileIsTestRun) {
+  namespace sysinfo = design::sysinfo;
+  auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+  sysinfo::FetchLayout layout;
+  for (const char* m : {"os", "cpu", "memory"}) layout.items.push_back(sysinfo::new_fetch_item(m));
+  layout.group_box = sysinfo::GroupBoxStyle::Rounded;
+  layout.modules_policy = design::model::MergePolicy::Replace;
+  layout.logo = sysinfo::FetchLogoCustom{.lines = {" /\\ ", "/__\\"}, .color = design::model::ColorRgb{220, 60, 40}};
+  layout.logo_spin = true;
+  draft.global.fastfetch.layout = layout;
+  ASSERT_TRUE(design::store::save_draft(draft));
+  const fs::path config = home.write(".config/fastfetch/config.jsonc", "// mine\n{\"display\": {\"separator\": \" \"}}\n");
+  const fs::path spin = home.config() / "fastfetch/zarnwick-spin-logo.txt";
+  const Json all{{"terminalId", "kitty"}, {"applyAll", true}};
+  const auto test_runs = [](const fs::path& log) {
+    const std::string text = test::read_file(log);
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find("--show-errors true", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const auto fastfetch_component = [](const Json& reply) -> const Json* {
+    for (const auto& c : reply["components"])
+      if (c["component"] == "fastfetch") return &c;
+    return nullptr;
+  };
+
+  const fs::path first_log = home.root() / "first.log";
+  home.set_env("FAKE_LOG", first_log.string());
+  auto first = apply(all);
+  ASSERT_TRUE(first->ok) << first->value.dump();
+  const Json* fetch = fastfetch_component(first->value);
+  ASSERT_NE(fetch, nullptr) << first->value.dump();
+  EXPECT_EQ((*fetch)["result"], "next_window") << fetch->dump();
+  EXPECT_EQ((*fetch)["files"], Json::array({config.string(), spin.string()}));
+  const std::string merged = test::read_file(config);
+  EXPECT_TRUE(merged.starts_with("// mine\n")) << merged;
+  EXPECT_NE(merged.find(spin.string()), std::string::npos) << merged;
+  EXPECT_EQ(test::read_file(spin), " /\\ \n/__\\\n");
+  EXPECT_GE(test_runs(first_log), 2u) << "the current and the new text";
+
+  struct stat before {};
+  ASSERT_EQ(::stat(config.c_str(), &before), 0);
+  const fs::path second_log = home.root() / "second.log";
+  home.set_env("FAKE_LOG", second_log.string());
+  auto second = apply(all);
+  ASSERT_TRUE(second->ok) << second->value.dump();
+  if (const Json* again = fastfetch_component(second->value)) {
+    for (const auto& f : (*again)["files"]) EXPECT_NE(f, config.string()) << again->dump();
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(config.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "config.jsonc was not written again";
+  EXPECT_EQ(test::read_file(config), merged);
+  EXPECT_EQ(test_runs(second_log), 0u) << test::read_file(second_log);
+
+  // A problem fastfetch already reports for the current file lets the apply through, and the
+  // verification of the written file still reports it.
+  draft = design::store::load_draft_for_target_terminal("kitty").value();
+  draft.global.fastfetch.layout->items.push_back(sysinfo::new_fetch_item("uptime"));
+  ASSERT_TRUE(design::store::save_draft(draft));
+  home.set_env("FAKE_FASTFETCH_STDERR", "Error: the logo failed\n");
+  auto third = apply(all);
+  ASSERT_TRUE(third->ok) << third->value.dump();
+  fetch = fastfetch_component(third->value);
+  ASSERT_NE(fetch, nullptr) << third->value.dump();
+  EXPECT_EQ((*fetch)["result"], "failed");
+  EXPECT_EQ((*fetch)["message_code"], "verify_failed");
+  EXPECT_EQ((*fetch)["detail"], config.string() + ": Fastfetch reports an error: Error: the logo failed");
+  EXPECT_NE(test::read_file(config).find("uptime"), std::string::npos);
+}
+
 TEST_F(ApplyDraft, NothingResolvedRunsNoTransaction) {
   auto safety = persistence::build_target_snapshot({}, std::nullopt, std::nullopt).value();
   auto result = write_and_record_apply({}, safety, lib::journal_dir().value());

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "adapters/fastfetch/override_check.hpp"
+#include "adapters/fastfetch/override_check/override_check.hpp"
 #include "adapters/registry/registry.hpp"
 #include "lib/paths.hpp"
 

@@ -1,4 +1,4 @@
-#include "adapters/fastfetch/override_check.hpp"
+#include "adapters/fastfetch/override_check/override_check.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
