@@ -296,7 +296,8 @@ void write_logo_object(const FetchLogoSettings& s, jsonc::Node& logo, const Fetc
     }
   } else {
     set_or_remove_string(logo, "type", "spin");
-    set_or_remove_string(logo, "source", view(s.source));
+    // A kept logo spins with the user's own source; only fastfetch's own spinning logo has none.
+    if (s.source || !design::sysinfo::is_keep(layout.logo)) set_or_remove_string(logo, "source", view(s.source));
     const auto& spin = *s.spin;
     if (spin.speed_per_frame || spin.tilt || spin.angle) {
       if (jsonc::Node* object = object_at_key(logo, "spin")) {
