@@ -168,6 +168,25 @@ TEST_F(ReadTerminalColors, LiveFetchValuesFromTheTerminalsFileOrElseTheUsers) {
   }
 }
 
+TEST_F(ReadTerminalColors, AnImageLogoIsDirtyUnlessTheLiveOneShowsTheSamePath) {
+  DesignModel d = design::document::new_empty_design("d", "Draft");
+  d.extra["v2_target_terminal"] = "kitty";
+  d.global.fastfetch.layout.emplace();
+  d.global.fastfetch.layout->logo = design::sysinfo::FetchLogoImage{"/home/u/logo.png", 30, "kitty"};
+  store(d);
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"logo": {"type": "kitty", "source": "/home/u/logo.png", "width": 30}})", false},
+      {R"({"logo": {"type": "kitty", "source": "/home/u/other.png", "width": 30}})", true},
+      {R"({"logo": "debian"})", true},
+  };
+  for (const auto& [config, dirty] : cases) {
+    home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc", config);
+    const Json got = view();
+    ASSERT_TRUE(got.is_object()) << got.dump();
+    EXPECT_EQ(got["draft_dirty"], dirty) << config << "\n" << got.dump();
+  }
+}
+
 TEST_F(ReadTerminalColors, LiveGroupFramesComeFromTheFramedLayout) {
   home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc",
               zarnwick::test::read_file(zarnwick::test::source_dir() /
