@@ -129,6 +129,13 @@ struct AnimationFiles {
 // missing fastfetch, a time-out and an empty logo all end as a notice.
 std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
     const DesignModel& design, const std::vector<FeatureSupport>& capabilities);
+// The same with the text of the user's fastfetch configuration already read (nothing when it is
+// missing or unreadable): its logo padding stands in when the design's layout sets none.
+std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
+    const DesignModel& design, const std::vector<FeatureSupport>& capabilities,
+    const std::optional<std::string>& user_fetch_config);
+// The user's config.jsonc as the generator reads it: nothing when it is missing or unreadable.
+std::optional<std::string> read_user_fetch_config();
 
 // The three file texts, checked by the player's own rules; a failed check is its message.
 std::expected<AnimationFiles, std::string> build_animation_files(const AnimationFrames& frames, bool show_sysinfo);

@@ -305,11 +305,14 @@ struct GenerationKey {
   design::model::SemanticColorPalette palette;
   std::vector<FeatureSupport> capabilities;
   bool english = false;
+  std::optional<std::string> user_fetch_config;  // its logo padding is the fallback
+  bool operator==(const GenerationKey&) const = default;
 };
 
-Generated generate_for_view(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities) {
+Generated generate_for_view(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities,
+                            const std::optional<std::string>& user_fetch_config) {
   Generated out;
-  auto generated = generate_animation_frames(draft, capabilities);
+  auto generated = generate_animation_frames(draft, capabilities, user_fetch_config);
   if (auto* notice = std::get_if<AnimationNotice>(&generated)) {
     out.notice = std::move(*notice);
     return out;
@@ -329,19 +332,18 @@ std::shared_ptr<const Generated> cached_generation(const DesignModel& draft,
   static std::optional<GenerationKey> last_key;
   static std::shared_ptr<const Generated> last;
   const auto& g = draft.global;
+  std::optional<std::string> user_fetch_config = read_user_fetch_config();
   if (g.logo.mode == design::logo::LogoMode::Distro)
-    return std::make_shared<const Generated>(generate_for_view(draft, capabilities));
-  const bool english = lib::english();
+    return std::make_shared<const Generated>(generate_for_view(draft, capabilities, user_fetch_config));
+  GenerationKey key{g.animation,  g.logo,         g.fastfetch, g.palette,
+                    capabilities, lib::english(), std::move(user_fetch_config)};
   {
     std::lock_guard lock(mutex);
-    if (last && last_key && last_key->english == english && last_key->capabilities == capabilities &&
-        last_key->animation == g.animation && last_key->logo == g.logo && last_key->fastfetch == g.fastfetch &&
-        last_key->palette == g.palette)
-      return last;
+    if (last && last_key == key) return last;
   }
-  auto fresh = std::make_shared<const Generated>(generate_for_view(draft, capabilities));
+  auto fresh = std::make_shared<const Generated>(generate_for_view(draft, capabilities, key.user_fetch_config));
   std::lock_guard lock(mutex);
-  last_key = GenerationKey{g.animation, g.logo, g.fastfetch, g.palette, capabilities, english};
+  last_key = std::move(key);
   last = fresh;
   return fresh;
 }

@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "adapters/fastfetch/generate.hpp"
+#include "adapters/fastfetch/import.hpp"
 #include "adapters/fastfetch/logos.hpp"
+#include "adapters/fastfetch/runner.hpp"
 #include "animation/animation.hpp"
 #include "design/validation/issue.hpp"
 #include "foundation/ansi.hpp"
@@ -313,6 +315,14 @@ Result custom_frames(const DesignModel& design) {
   return out;
 }
 
+// A broken or unreadable configuration only loses the padding.
+std::optional<sysinfo::LogoPadding> user_logo_padding(const std::optional<std::string>& config) {
+  if (!config) return std::nullopt;
+  auto imported = ff::import_fetch_config(*config);
+  if (!imported) return std::nullopt;
+  return imported->layout.logo_padding;
+}
+
 }  // namespace
 
 std::uint32_t playing_time_ms(std::size_t loop_frames, std::uint32_t frame_ms, std::uint32_t repetitions,
@@ -324,8 +334,20 @@ std::uint32_t playing_time_ms(std::size_t loop_frames, std::uint32_t frame_ms, s
   return static_cast<std::uint32_t>(std::min(product + hold_ms, max));
 }
 
+std::optional<std::string> read_user_fetch_config() {
+  auto text = ff::read_fetch_config(ff::fastfetch_context());
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
 std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
     const DesignModel& design, const std::vector<FeatureSupport>& capabilities) {
+  return generate_animation_frames(design, capabilities, read_user_fetch_config());
+}
+
+std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
+    const DesignModel& design, const std::vector<FeatureSupport>& capabilities,
+    const std::optional<std::string>& user_fetch_config) {
   const auto& a = design.global.animation;
   if (a.animation_type == AnimationType::None || !a.animate_logo.value_or(true)) return AnimationDisabled{};
   if (!has_capability(capabilities, "animation.startup")) return CapabilityMissing{"animation.startup"};
@@ -335,7 +357,9 @@ std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
   auto source = logo_source(design, layout, capabilities);
   if (auto* notice = std::get_if<AnimationNotice>(&source)) return std::move(*notice);
   auto& logo = std::get<LogoSource>(source);
-  const sysinfo::LogoPadding padding = layout.logo_padding.value_or(sysinfo::LogoPadding{0, 0, 0});
+  const sysinfo::LogoPadding padding = layout.logo_padding
+                                           ? *layout.logo_padding
+                                           : user_logo_padding(user_fetch_config).value_or(sysinfo::LogoPadding{0, 0, 0});
 
   const float speed = a.speed.value_or(1.0f);
   const std::uint32_t repetitions = a.repetitions.value_or(1);

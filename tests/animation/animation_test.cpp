@@ -245,6 +245,42 @@ TEST(GenerateAnimationFrames, TimingPaddingAndLayout) {
   EXPECT_EQ(f.frames[0].lines[2], (FrameLine{{"  ", std::nullopt}, {"c ", std::nullopt}}));
 }
 
+TEST(GenerateAnimationFrames, PaddingFallsBackToTheUsersFastfetchConfiguration) {
+  test::TempHome home;
+  struct Case {
+    const char* name;
+    std::optional<std::string> config;
+    std::optional<design::sysinfo::LogoPadding> own;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {
+      {"no configuration: none", std::nullopt, std::nullopt, 2, 1},
+      {"the configuration's left and top", R"({"logo": {"source": "debian", "padding": {"left": 3, "right": 9, "top": 2},},})",
+       std::nullopt, 5, 3},
+      {"the layout's own padding wins", R"({"logo": {"padding": {"left": 3, "top": 2}}})",
+       design::sysinfo::LogoPadding{1, 0, 0}, 3, 1},
+      {"a configuration without padding", R"({"logo": "debian"})", std::nullopt, 2, 1},
+      {"a broken configuration only loses the padding", R"({"logo": {"padding": {"left": 3)", std::nullopt, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home.config() / "fastfetch/config.jsonc");
+    if (c.config) home.write(".config/fastfetch/config.jsonc", *c.config);
+    DesignModel d = design_with(AnimationType::Fade, {"ab"});
+    if (c.own) {
+      d.global.fastfetch.layout.emplace();
+      d.global.fastfetch.layout->logo_padding = c.own;
+    }
+    const auto f = frames_of(d);
+    EXPECT_EQ(f.width, c.width);
+    EXPECT_EQ(f.height, c.height);
+  }
+  // An unreadable file counts like a missing one.
+  std::filesystem::remove(home.config() / "fastfetch/config.jsonc");
+  std::filesystem::create_directories(home.config() / "fastfetch/config.jsonc");
+  EXPECT_EQ(frames_of(design_with(AnimationType::Fade, {"ab"})).width, 2u);
+}
+
 TEST(GenerateAnimationFrames, GradientHasAtMostNineSteps) {
   DesignModel d = design_with(AnimationType::Fade, std::vector<std::string>(20, "#"));
   d.global.logo.color_override = ColorRgb{0, 0, 0};

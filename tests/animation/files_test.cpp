@@ -266,6 +266,21 @@ TEST(AnimationGenerationState, DirtyByByteComparison) {
   EXPECT_EQ(state.notice, AnimationNotice{LogoNotAnimatable{}});
   EXPECT_TRUE(state.dirty);
 
+  d.global.logo.mode = LogoMode::Custom;
+  EXPECT_FALSE(animation_generation_state(d, folder, kAll).dirty);
+  // The user's fastfetch configuration gives the padding the design leaves unset (aligned by
+  // hand, without offsets): a change of that file alone changes the generation.
+  d.global.logo.manual_align = true;
+  EXPECT_FALSE(animation_generation_state(d, folder, kAll).dirty);
+  home.write(".config/fastfetch/config.jsonc", R"({"logo": {"padding": {"left": 2}}})");
+  EXPECT_TRUE(animation_generation_state(d, folder, kAll).dirty);
+  home.write(".config/fastfetch/config.jsonc", R"({"logo": {"padding": {"right": 2}}})");
+  EXPECT_FALSE(animation_generation_state(d, folder, kAll).dirty) << "the right padding is not used";
+  fs::remove(home.config() / "fastfetch/config.jsonc");
+  EXPECT_FALSE(animation_generation_state(d, folder, kAll).dirty);
+  d.global.logo.manual_align = false;
+  d.global.logo.mode = LogoMode::Off;
+
   fs::remove(names[0]);
   fs::remove(names[1]);
   EXPECT_TRUE(any_animation_file(folder));

@@ -17,6 +17,7 @@
 #include "system/text/text.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/draft/dirty.hpp"
+#include "v2/mod/live_fetch.hpp"
 #include "v2/mod/live_prompt.hpp"
 #include "v2/mod/markers.hpp"
 #include "v2/mod/prompt_blocks.hpp"
@@ -230,6 +231,54 @@ void copy_live_prompt(const mod::LivePromptSettings& prompt, DesignSummary& live
   live.prompt_details = mod::prompt_details_view(prompt.layout);
 }
 
+// The terminal's own fastfetch.jsonc when it has one, else the user's configuration; a file
+// that cannot be read counts as no configuration.
+mod::LiveFetchView live_fetch_of(const lib::Result<std::filesystem::path>& folder) {
+  std::error_code ec;
+  if (folder && std::filesystem::exists(*folder / "fastfetch.jsonc", ec)) {
+    auto text = lib::read_config_text(*folder / "fastfetch.jsonc");
+    if (!text) return {};
+    return mod::summarize_fetch_config(*text);
+  }
+  return mod::read_live_fetch_view();
+}
+
+void copy_live_fetch(const mod::LiveFetchView& fetch, DesignSummary& live) {
+  const DesignSummary& v = fetch.values;
+  live.show_logo = v.show_logo;
+  live.logo_small = v.logo_small;
+  live.show_sysinfo = v.show_sysinfo;
+  live.logo_style = v.logo_style;
+  live.logo_distro = v.logo_distro;
+  live.logo_text = v.logo_text;
+  live.logo_color = v.logo_color;
+  live.logo_gradient_to = v.logo_gradient_to;
+  live.logo_width = v.logo_width;
+  live.logo_type = v.logo_type;
+  live.sysinfo_style = v.sysinfo_style;
+  live.sysinfo_modules = v.sysinfo_modules;
+  live.sysinfo_color = v.sysinfo_color;
+  live.sysinfo_value_color = v.sysinfo_value_color;
+  live.sysinfo_separator = v.sysinfo_separator;
+  live.bar_mode = v.bar_mode;
+  live.bar_style = v.bar_style;
+  live.tree_prefixes = v.tree_prefixes;
+  live.group_box = fetch.framed.style;
+  live.group_titles = fetch.framed.titles;
+  live.group_colors = fetch.framed.colours;
+  live.item_key_colors = v.item_key_colors;
+  live.item_value_colors = v.item_value_colors;
+  live.item_labels = v.item_labels;
+  live.item_icons = v.layout_item_icons;
+  live.layout_item_icons = v.layout_item_icons;
+  live.show_sysinfo_icons = v.show_sysinfo_icons;
+  live.align_values = v.align_values;
+  live.align_gap = v.align_gap;
+  live.show_temps = v.show_temps;
+  live.bar_traffic_light = v.bar_traffic_light;
+  live.ff_extras = v.ff_extras;
+}
+
 const FetchLayout* fetch_layout_of(const std::optional<DesignModel>& draft) {
   return draft && draft->global.fastfetch.layout ? &*draft->global.fastfetch.layout : nullptr;
 }
@@ -343,9 +392,9 @@ std::expected<LiveDraftView, std::string> build_live_draft_view(std::string_view
   copy_live_prompt(prompt, view.live);
   view.live_prompt_own_format = prompt.own_format;
   view.live.run_at_start = detect_current_shell();
-  // The live system-information values need the fastfetch configuration importer; until it
-  // is there they stay unset, as for a configuration that cannot be imported.
-  const FetchLayout* live_fetch = nullptr;
+  const mod::LiveFetchView fetch_view = live_fetch_of(folder);
+  if (!fetch_view.error) copy_live_fetch(fetch_view, view.live);
+  const FetchLayout* live_fetch = fetch_view.layout ? &*fetch_view.layout : nullptr;
 
   auto read_draft = design::store::current_draft();
   if (!read_draft) return std::unexpected(lib::describe_app_error(read_draft.error()));

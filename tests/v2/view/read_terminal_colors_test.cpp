@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "design/model/color.hpp"
 #include "lib/lang_guard.hpp"
@@ -22,7 +23,19 @@ using lib::commands::Json;
 
 // The user's global prompt differs from the terminal's own one, which must win.
 constexpr const char* kGlobalStarship = "format = \"$time$character\"\n";
-constexpr const char* kTerminalFastfetch = R"({"logo": {"type": "small"}, "modules": ["os", "kernel"]})";
+// The terminal's own fastfetch configuration, also to win over the user's.
+constexpr const char* kTerminalFastfetch = R"(// kitty's own
+{
+  "logo": "debian_small",
+  "display": {"separator": ": "},
+  "modules": [
+    {"type": "os", "key": "\uf17c OS", "keyColor": "#89B4FA"},
+    {"type": "kernel", "key": "Kernel"},
+    "break",
+    {"type": "memory", "outputColor": "#a6e3a1"},
+  ],
+})";
+constexpr const char* kGlobalFastfetch = R"({"logo": "none", "modules": ["cpu"]})";
 
 fs::path golden(std::string_view name) { return zarnwick::test::source_dir() / "tests/v2/view/golden" / name; }
 
@@ -65,6 +78,7 @@ class ReadTerminalColors : public v2::test::DraftCommandTest {
     home_.write(".config/zarnwick/terminals/kitty/starship.toml",
                 zarnwick::test::read_file(zarnwick::test::source_dir() / "tests/v2/draft/fixtures/starship.toml"));
     home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc", kTerminalFastfetch);
+    home_.write(".config/fastfetch/config.jsonc", kGlobalFastfetch);
   }
   void with_kitty_conf() { home_.write(".config/kitty/kitty.conf", zarnwick::test::read_file(zarnwick::test::kitty_example_conf())); }
   Json view(std::string id = "kitty") { return run("v2_read_terminal_colors", {{"terminalId", id}}); }
@@ -118,6 +132,70 @@ TEST_F(ReadTerminalColors, WithoutConfigurationTheTerminalValuesAreNull) {
   EXPECT_EQ(got["live_segments"], Json({"user", "dir", "git"}));
   EXPECT_EQ(got["draft_bg"], Json("#1e1e2e"));
   EXPECT_TRUE(got["draft_dirty"].get<bool>());
+}
+
+TEST_F(ReadTerminalColors, LiveFetchValuesFromTheTerminalsFileOrElseTheUsers) {
+  with_kitty_conf();
+  const fs::path own = home_.config() / "zarnwick/terminals/kitty/fastfetch.jsonc";
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    Json show_logo, modules;
+  };
+  const std::vector<Case> cases = {
+      {"the terminal's own file", [] {}, true, Json({"os", "kernel", "break", "memory"})},
+      {"the user's configuration without a file of the terminal", [&] { fs::remove(own); }, false, Json({"cpu"})},
+      {"an own file that cannot be imported leaves the values unset",
+       [&] { home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc", "[1, 2]"); }, nullptr, nullptr},
+      {"an own file that cannot be read leaves them unset too",
+       [&] { fs::remove(own), fs::create_directories(own); }, nullptr, nullptr},
+      {"a user's configuration that cannot be imported",
+       [&] { fs::remove_all(own), home_.write(".config/fastfetch/config.jsonc", "{"); }, nullptr, nullptr},
+      {"no fastfetch configuration at all",
+       [&] { fs::remove(home_.config() / "fastfetch/config.jsonc"); }, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    const Json got = view();
+    ASSERT_TRUE(got.is_object()) << got.dump();
+    EXPECT_EQ(got["live_show_logo"], c.show_logo);
+    EXPECT_EQ(got["live_sysinfo_modules"], c.modules);
+    if (!c.modules.is_null()) continue;
+    for (const char* key : {"live_show_sysinfo", "live_tree_prefixes", "live_align_gap", "live_item_labels",
+                            "live_ff_extras", "live_group_box", "live_logo_small"})
+      EXPECT_TRUE(got[key].is_null()) << key << " = " << got[key].dump();
+  }
+}
+
+TEST_F(ReadTerminalColors, AnImageLogoIsDirtyUnlessTheLiveOneShowsTheSamePath) {
+  DesignModel d = design::document::new_empty_design("d", "Draft");
+  d.extra["v2_target_terminal"] = "kitty";
+  d.global.fastfetch.layout.emplace();
+  d.global.fastfetch.layout->logo = design::sysinfo::FetchLogoImage{"/home/u/logo.png", 30, "kitty"};
+  store(d);
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"logo": {"type": "kitty", "source": "/home/u/logo.png", "width": 30}})", false},
+      {R"({"logo": {"type": "kitty", "source": "/home/u/other.png", "width": 30}})", true},
+      {R"({"logo": "debian"})", true},
+  };
+  for (const auto& [config, dirty] : cases) {
+    home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc", config);
+    const Json got = view();
+    ASSERT_TRUE(got.is_object()) << got.dump();
+    EXPECT_EQ(got["draft_dirty"], dirty) << config << "\n" << got.dump();
+  }
+}
+
+TEST_F(ReadTerminalColors, LiveGroupFramesComeFromTheFramedLayout) {
+  home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc",
+              zarnwick::test::read_file(zarnwick::test::source_dir() /
+                                        "tests/adapters/fastfetch/frames/connected_rounded.jsonc"));
+  const Json got = view();
+  ASSERT_TRUE(got.is_object()) << got.dump();
+  EXPECT_EQ(got["live_group_box"], "connected_rounded");
+  ASSERT_TRUE(got["live_group_titles"].is_array()) << got.dump();
+  EXPECT_EQ(got["live_group_titles"][0], "Hardware");
 }
 
 TEST_F(ReadTerminalColors, RefusalsInBothLanguagesChangeNothing) {

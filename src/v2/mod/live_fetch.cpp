@@ -1,0 +1,35 @@
+#include "v2/mod/live_fetch.hpp"
+
+#include "adapters/fastfetch/import.hpp"
+#include "adapters/fastfetch/runner.hpp"
+#include "lib/app_error.hpp"
+
+namespace zarnwick::v2::mod {
+
+namespace fastfetch = adapters::fastfetch;
+
+LiveFetchView summarize_fetch_config(const std::optional<std::string>& text) {
+  LiveFetchView view;
+  if (!text) return view;
+  auto imported = fastfetch::import_fetch_config(*text);
+  if (!imported) {
+    view.error = lib::describe_app_error(imported.error());
+    return view;
+  }
+  view.values = summarize_live_fetch_layout(imported->layout);
+  view.framed = fastfetch::read_framed_layout(*text, !imported->layout.items.empty());
+  view.layout = std::move(imported->layout);
+  return view;
+}
+
+LiveFetchView read_live_fetch_view() {
+  auto text = fastfetch::read_fetch_config(fastfetch::fastfetch_context());
+  if (!text) {
+    LiveFetchView view;
+    view.error = lib::describe_app_error(text.error());
+    return view;
+  }
+  return summarize_fetch_config(*text);
+}
+
+}  // namespace zarnwick::v2::mod
