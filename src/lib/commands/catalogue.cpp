@@ -18,6 +18,7 @@
 #include "backup/ist_backup.hpp"
 #include "backup/recovery.hpp"
 #include "backup/snapshots.hpp"
+#include "design/mirv/commands.hpp"
 #include "design/presets/commands.hpp"
 #include "diagnostics/service/report.hpp"
 #include "foundation/commands.hpp"
@@ -203,7 +204,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
     {"v2_delete_my_design", Async, Plain, args(text("id")), nullptr},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), nullptr},
-    {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), nullptr},
+    {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), design::mirv::v2_export_current_draft_mirv},
     {"v2_get_catalog", Async, None, args(), nullptr, JoinReply::RunWorkInTask},
     {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), workbench::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
