@@ -42,6 +42,7 @@
 #include "v2/preview/diff/diff_preview.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
 #include "v2/launch/launch.hpp"
+#include "v2/theme_pair/theme_pair.hpp"
 #include "v2/view/draft_switch.hpp"
 #include "v2/view/live_draft_view.hpp"
 #include "v2/window_details/window_details.hpp"
@@ -210,7 +211,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), workbench::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
     {"v2_get_system_status", Async, Plain, args(), nullptr},
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
-    {"v2_get_theme_pair", Async, Plain, args(), nullptr},
+    {"v2_get_theme_pair", Async, Plain, args(), v2::theme_pair::v2_get_theme_pair},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
     {"v2_import_mirv", Async, Plain, args(text("content")), nullptr},
     {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
@@ -233,8 +234,8 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
     {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
-    {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), nullptr},
-    {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), nullptr},
+    {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), v2::theme_pair::v2_save_theme_pair},
+    {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), v2::theme_pair::v2_switch_theme_pair},
     {"v2_symbol_font", Async, None, args(), workbench::v2_symbol_font, JoinReply::ResolveNull},
 };
 // clang-format on
