@@ -7,6 +7,7 @@
 
 #include "design/model/record_json.hpp"
 #include "design/store/store.hpp"
+#include "design/validation/issue.hpp"
 #include "design/validation/design.hpp"
 #include "design/validation/text_checks.hpp"
 #include "lib/files.hpp"
@@ -30,10 +31,7 @@ using model::FieldSpec;
 using model::Json;
 using model::Status;
 
-template <class... Args>
-std::string localized(std::string_view german, std::string_view english, Args&&... args) {
-  return fmt::format(fmt::runtime(lang_text(german, english)), std::forward<Args>(args)...);
-}
+using validation::localized;
 
 // Every string, member names before their values, in document order.
 lib::Result<void> walk_text_safety(const Json& v) {

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "design/store/store.hpp"
+#include "design/validation/issue.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
@@ -32,10 +33,7 @@ using lib::lang_text;
 
 inline constexpr std::uint64_t kFileCap = 8ull * 1024 * 1024;
 
-template <class... Args>
-std::string localized(std::string_view german, std::string_view english, Args&&... args) {
-  return fmt::format(fmt::runtime(lang_text(german, english)), std::forward<Args>(args)...);
-}
+using design::validation::localized;
 
 std::string kind_word(bool light) { return light ? lang_text("helle", "light") : lang_text("dunkle", "dark"); }
 
