@@ -43,6 +43,7 @@
 #include "v2/prompt_details/prompt_details.hpp"
 #include "v2/launch/launch.hpp"
 #include "v2/theme_pair/theme_pair.hpp"
+#include "v2/timeline/timeline.hpp"
 #include "v2/view/draft_switch.hpp"
 #include "v2/view/live_draft_view.hpp"
 #include "v2/window_details/window_details.hpp"
@@ -166,8 +167,8 @@ constexpr CommandSpec kRows[] = {
      v2::launch::v2_launch_draft_preview_terminal},
     {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), v2::launch::v2_launch_test_terminal},
     {"v2_list_palette_presets", Sync, None, args(), design::presets::v2_list_palette_presets},
-    {"v2_list_timeline_snapshots", Sync, Plain, args(), nullptr},
-    {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), nullptr},
+    {"v2_list_timeline_snapshots", Sync, Plain, args(), v2::timeline::v2_list_timeline_snapshots},
+    {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), v2::timeline::v2_load_timeline_snapshot},
     {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), v2::manual::v2_open_manual},
     {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), v2::view::v2_read_terminal_colors},
     {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), nullptr},
@@ -185,7 +186,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
     {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
     {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
-    {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
+    {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::timeline::v2_save_timeline_snapshot},
     {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), v2::view::v2_switch_terminal_draft},
     {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
     // ---- asynchronous
