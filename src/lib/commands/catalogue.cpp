@@ -21,6 +21,7 @@
 #include "backup/recovery.hpp"
 #include "backup/restore.hpp"
 #include "backup/snapshots.hpp"
+#include "design/mirv/commands.hpp"
 #include "design/presets/commands.hpp"
 #include "diagnostics/service/report.hpp"
 #include "foundation/commands.hpp"
@@ -47,6 +48,8 @@
 #include "v2/preview/diff/diff_preview.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
 #include "v2/launch/launch.hpp"
+#include "v2/theme_pair/theme_pair.hpp"
+#include "v2/timeline/timeline.hpp"
 #include "v2/view/draft_switch.hpp"
 #include "v2/view/live_draft_view.hpp"
 #include "v2/window_details/window_details.hpp"
@@ -170,8 +173,8 @@ constexpr CommandSpec kRows[] = {
      v2::launch::v2_launch_draft_preview_terminal},
     {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), v2::launch::v2_launch_test_terminal},
     {"v2_list_palette_presets", Sync, None, args(), design::presets::v2_list_palette_presets},
-    {"v2_list_timeline_snapshots", Sync, Plain, args(), nullptr},
-    {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), nullptr},
+    {"v2_list_timeline_snapshots", Sync, Plain, args(), v2::timeline::v2_list_timeline_snapshots},
+    {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), v2::timeline::v2_load_timeline_snapshot},
     {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), v2::manual::v2_open_manual},
     {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), v2::view::v2_read_terminal_colors},
     {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), v2::gallery::v2_rename_my_design},
@@ -189,7 +192,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
     {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
     {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_save_my_design},
-    {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), nullptr},
+    {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::timeline::v2_save_timeline_snapshot},
     {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), v2::view::v2_switch_terminal_draft},
     {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_update_my_design},
     // ---- asynchronous
@@ -209,13 +212,13 @@ constexpr CommandSpec kRows[] = {
     {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
     {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), backup::v2_disable_area, JoinReply::Reject, {"Abschalten fehlgeschlagen: ", "Abschalten fehlgeschlagen: "}},
-    {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), nullptr},
+    {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), design::mirv::v2_export_current_draft_mirv},
     {"v2_get_catalog", Async, None, args(), v2::catalog::v2_get_catalog, JoinReply::RunWorkInTask},
     {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), workbench::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
     {"v2_get_system_status", Async, Plain, args(), nullptr},
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
-    {"v2_get_theme_pair", Async, Plain, args(), nullptr},
+    {"v2_get_theme_pair", Async, Plain, args(), v2::theme_pair::v2_get_theme_pair},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
     {"v2_import_mirv", Async, Plain, args(text("content")), nullptr},
     {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
@@ -238,8 +241,8 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
     {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
-    {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), nullptr},
-    {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), nullptr},
+    {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), v2::theme_pair::v2_save_theme_pair},
+    {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), v2::theme_pair::v2_switch_theme_pair},
     {"v2_symbol_font", Async, None, args(), workbench::v2_symbol_font, JoinReply::ResolveNull},
 };
 // clang-format on

@@ -24,30 +24,34 @@
 #include "v2/view/view.hpp"
 
 namespace zarnwick::v2::view {
+
+using platform::json::Json;
+
+Json summary_value(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+Json summary_value(const std::optional<bool>& v) { return v ? Json(*v) : Json(nullptr); }
+Json summary_value(const std::optional<float>& v) {
+  return v && std::isfinite(*v) ? platform::json::f32(*v) : Json(nullptr);
+}
+Json summary_value(const std::optional<std::vector<std::string>>& v) { return v ? Json(*v) : Json(nullptr); }
+Json summary_object(const mod::TextMap& map) {
+  Json out = Json::object();
+  for (const auto& [k, text] : map) out[k] = text;
+  return out;
+}
+Json summary_value(const std::optional<mod::TextMap>& v) { return v ? summary_object(*v) : Json(nullptr); }
+Json summary_value(const std::optional<design::sysinfo::BarStyle>& v) { return v ? serialize_bar_style(*v) : Json(nullptr); }
+
 namespace {
 
 using mod::DesignSummary;
 using mod::TextMap;
 using platform::json::Json;
 
-Json value(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
-Json value(const std::optional<bool>& v) { return v ? Json(*v) : Json(nullptr); }
-Json value(const std::optional<float>& v) {
-  return v && std::isfinite(*v) ? platform::json::f32(*v) : Json(nullptr);
+Json object_of(const TextMap& map) { return summary_object(map); }
+template <class T>
+Json value(const std::optional<T>& v) {
+  return summary_value(v);
 }
-template <class Int>
-  requires std::is_integral_v<Int>
-Json value(const std::optional<Int>& v) {
-  return v ? Json(static_cast<std::int64_t>(*v)) : Json(nullptr);
-}
-Json value(const std::optional<std::vector<std::string>>& v) { return v ? Json(*v) : Json(nullptr); }
-Json object_of(const TextMap& map) {
-  Json out = Json::object();
-  for (const auto& [k, text] : map) out[k] = text;
-  return out;
-}
-Json value(const std::optional<TextMap>& v) { return v ? object_of(*v) : Json(nullptr); }
-Json value(const std::optional<design::sysinfo::BarStyle>& v) { return v ? serialize_bar_style(*v) : Json(nullptr); }
 Json value(const std::optional<mod::FetchExtrasView>& v) {
   return v ? mod::write_fetch_extras_view(*v) : Json(nullptr);
 }

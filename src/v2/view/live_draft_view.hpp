@@ -6,6 +6,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,21 @@ struct DesignLoadReply {
 // The set members of "elapsed", "total", "width", "border_left", "border_right",
 // "color_elapsed", "color_total", "color_border", in this order.
 platform::json::Json serialize_bar_style(const design::sysinfo::BarStyle& style);
+
+// One summary member as the page reads it: unset is null, so is a number that is not finite.
+platform::json::Json summary_value(const std::optional<std::string>& v);
+platform::json::Json summary_value(const std::optional<bool>& v);
+platform::json::Json summary_value(const std::optional<float>& v);
+template <class Int>
+  requires std::is_integral_v<Int>
+platform::json::Json summary_value(const std::optional<Int>& v) {
+  return v ? platform::json::Json(static_cast<std::int64_t>(*v)) : platform::json::Json(nullptr);
+}
+platform::json::Json summary_value(const std::optional<std::vector<std::string>>& v);
+// A text map as an object in its own (ascending) order.
+platform::json::Json summary_object(const mod::TextMap& map);
+platform::json::Json summary_value(const std::optional<mod::TextMap>& v);
+platform::json::Json summary_value(const std::optional<design::sysinfo::BarStyle>& v);
 
 // One object in the page's key order. An unset value is null, and so is a number that is not
 // finite and an empty live right prompt; the editor lists, seg_backgrounds, both seg_colors

@@ -1,0 +1,16 @@
+#include "design/mirv/commands.hpp"
+
+#include "design/mirv/mirv.hpp"
+#include "lib/utf8.hpp"
+
+namespace zarnwick::design::mirv {
+
+namespace commands = lib::commands;
+
+commands::Outcome v2_export_current_draft_mirv(const commands::Args& args) {
+  auto path = export_draft_as_mirv(args.opt_text("name"));
+  if (!path) return commands::fail_message(std::move(path.error()));
+  return commands::ok(commands::Json(lib::path_to_lossy_text(*path)));
+}
+
+}  // namespace zarnwick::design::mirv
