@@ -220,7 +220,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
     {"v2_get_theme_pair", Async, Plain, args(), v2::theme_pair::v2_get_theme_pair},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
-    {"v2_import_mirv", Async, Plain, args(text("content")), nullptr},
+    {"v2_import_mirv", Async, Plain, args(text("content")), v2::gallery::v2_import_mirv},
     {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
     {"v2_list_monospace_fonts", Async, None, args(), workbench::v2_list_monospace_fonts, JoinReply::ResolveEmpty},
     {"v2_list_my_designs", Async, Plain, args(), v2::gallery::v2_list_my_designs},

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "design/mirv/mirv.hpp"
 #include "design/model/color.hpp"
 #include "design/model/record_json.hpp"
 #include "design/store/store.hpp"
@@ -315,6 +316,12 @@ lib::commands::Outcome v2_delete_my_design(const lib::commands::Args& args) {
   auto deleted = delete_my_design(args.text("id"));
   if (!deleted) return lib::commands::fail_message(std::move(deleted.error()));
   return lib::commands::ok(Json(*deleted));
+}
+
+lib::commands::Outcome v2_import_mirv(const lib::commands::Args& args) {
+  auto design = design::mirv::import_mirv_design(args.text("content"));
+  if (!design) return lib::commands::fail_message(lib::describe_app_error(design.error()));
+  return lib::commands::ok(my_design_summary_to_json(my_design_summary_from_design(*design)));
 }
 
 }  // namespace zarnwick::v2::gallery

@@ -88,5 +88,7 @@ lib::commands::Outcome v2_update_my_design(const lib::commands::Args& args);
 lib::commands::Outcome v2_rename_my_design(const lib::commands::Args& args);
 lib::commands::Outcome v2_load_my_design(const lib::commands::Args& args);
 lib::commands::Outcome v2_delete_my_design(const lib::commands::Args& args);
+// A design exchange file stored as a new design of its own; replies with its summary.
+lib::commands::Outcome v2_import_mirv(const lib::commands::Args& args);
 
 }  // namespace zarnwick::v2::gallery

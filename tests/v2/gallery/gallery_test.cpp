@@ -329,5 +329,27 @@ TEST_F(MyDesigns, AKilledRenameLeavesTheDesignWhole) {
   }
 }
 
+// An exported draft comes back as a new design of its own; a refused file stores nothing.
+TEST_F(MyDesigns, ImportingAnExchangeFile) {
+  const Json path = run("v2_export_current_draft_mirv", Json{{"name", "Abend"}});
+  ASSERT_TRUE(path.is_string() && !path.get<std::string>().starts_with("!")) << path.dump();
+  const std::string content = zarnwick::test::read_file(path.get<std::string>());
+
+  const Json imported = run("v2_import_mirv", Json{{"content", content}});
+  ASSERT_TRUE(imported.is_object()) << imported.dump();
+  EXPECT_EQ(imported["name"], "Abend");
+  const std::string id = imported["id"].get<std::string>();
+  EXPECT_TRUE(fs::exists(design_path(id))) << id;
+  const Json list = run("v2_list_my_designs", Json::object());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0], imported);
+
+  const auto before = folder();
+  const Json refused = run("v2_import_mirv", Json{{"content", "[1]"}});
+  ASSERT_TRUE(refused.is_string());
+  EXPECT_TRUE(refused.get<std::string>().starts_with("!")) << refused.dump();
+  EXPECT_EQ(folder(), before);
+}
+
 }  // namespace
 }  // namespace zarnwick::v2::gallery
