@@ -328,11 +328,13 @@ TEST_F(ApplyDraft, EndToEndReplyParsedResultsOwnLinesKeptAndTheSnapshotGivesEver
     const std::string result = R"("result":"next_window","message_code":"next_window","detail":null})";
     EXPECT_EQ(text,
               R"({"terminal_id":"foot","applied_files":["~/.config/foot/zarnwick.ini","~/.config/foot/foot.ini",")" + rc +
-                  R"(","~/.config/zarnwick/terminals/foot/starship.toml","~/.local/bin/.zarnwick-fetch.managed",)"
+                  R"(","~/.config/zarnwick/terminals/foot/starship.toml","~/.config/zarnwick/terminals/foot/fastfetch.jsonc",)"
+                  R"("~/.local/bin/.zarnwick-fetch.managed",)"
                   R"("~/.local/bin/zarnwick-fetch"],"journal_warning":null,"warnings":[],"components":[)"
                   R"({"component":"foot","files":["~/.config/foot/zarnwick.ini","~/.config/foot/foot.ini"],)" + result +
                   R"(,{"component":")" + shell.id + R"(","files":[")" + rc + R"("],)" + result +
-                  R"(,{"component":"terminal_override","files":["~/.config/zarnwick/terminals/foot/starship.toml"],)" +
+                  R"(,{"component":"terminal_override","files":["~/.config/zarnwick/terminals/foot/starship.toml",)"
+                  R"("~/.config/zarnwick/terminals/foot/fastfetch.jsonc"],)" +
                   result +
                   R"(,{"component":"zarnwick_fetch","files":["~/.local/bin/.zarnwick-fetch.managed","~/.local/bin/zarnwick-fetch"],)" +
                   result + "]}");
