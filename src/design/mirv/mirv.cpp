@@ -243,12 +243,27 @@ MirvCapabilities design_capabilities(const DesignModel& design) {
   return caps;
 }
 
+// The reader takes a metadata name of at most 64 bytes: a longer design name is cut there, on a
+// character boundary, so every exported file imports again (the design keeps its whole name).
+namespace {
+std::string metadata_name_of(std::string_view name) {
+  std::size_t end = 0;
+  while (end < name.size()) {
+    std::size_t next = end;
+    if (!lib::decode_utf8_at(name, next) || next <= end) next = end + 1;
+    if (next > 64) break;
+    end = next;
+  }
+  return std::string(name.substr(0, end));
+}
+}  // namespace
+
 MirvDocument build_mirv_document(const DesignModel& design) {
   MirvDocument doc;
   doc.format = std::string(kMirvFormat);
   doc.format_version = kMirvFormatVersion;
   doc.created_with = std::string(kMirvCreatedWith);
-  doc.metadata.name = design.name;
+  doc.metadata.name = metadata_name_of(design.name);
   doc.metadata.description = design.description;
   doc.metadata.created_at = lib::format_rfc3339_offset(lib::now_utc());
   doc.capabilities = design_capabilities(design);

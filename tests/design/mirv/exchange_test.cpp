@@ -133,6 +133,12 @@ TEST_F(MirvExchange, ExportInOneHomeImportInAnother) {
   EXPECT_EQ(doc->capabilities.required, std::vector<std::string>{"colors.custom_palette"});
 }
 
+std::string repeat_text(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST_F(MirvExchange, ExportNamesAndFiles) {
   DesignModel draft = sample_design("draft");
   draft.global.background_image = model::BackgroundImageModel{};
@@ -151,17 +157,23 @@ TEST_F(MirvExchange, ExportNamesAndFiles) {
       {{{"name", "   "}}, "abend.mirv", "Abend"},
       {{{"name", nullptr}}, "abend-2.mirv", "Abend"},
       {{{"name", hundred}}, std::string(60, 'n') + ".mirv", std::string(80, 'n')},
+      {{{"name", repeat_text("ä", 40)}}, repeat_text("ae", 30) + ".mirv", repeat_text("ä", 40)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
     Json path = export_draft(c.args);
     ASSERT_TRUE(path.is_string());
     EXPECT_EQ(fs::path(path.get<std::string>()), downloads() / c.file);
-    // Parsed, not read: the reader refuses a metadata name over 64 bytes, the export cuts at 80.
-    auto doc = pj::parse(zarnwick::test::read_file(path.get<std::string>()));
+    // The design keeps its name; the metadata name is cut to the reader's 64 bytes on a
+    // character boundary, so the file always imports again.
+    const std::string text = zarnwick::test::read_file(path.get<std::string>());
+    auto doc = pj::parse(text);
     ASSERT_TRUE(doc);
     EXPECT_EQ((*doc)["design"]["name"], c.name);
-    EXPECT_EQ((*doc)["metadata"]["name"], c.name);
+    const std::string metadata_name = c.name.size() > 64 ? c.name.substr(0, 64) : c.name;
+    EXPECT_EQ((*doc)["metadata"]["name"], metadata_name);
+    auto read = read_mirv_document(text);
+    EXPECT_TRUE(read) << (read ? "" : read.error().text());
     EXPECT_EQ((*doc)["design"]["global"]["background_image"]["path"], "x.png");
   }
   EXPECT_EQ(store::current_draft().value()->name, "Abend");
