@@ -48,6 +48,10 @@ bool starship_installed() {
   const auto registry = adapters::build_adapter_registry();
   return adapters::registry::starship_detected(system::scan_system(), registry.prompts);
 }
+bool fastfetch_installed() {
+  const auto registry = adapters::build_adapter_registry();
+  return adapters::registry::fastfetch_detected(system::scan_system(), registry.sysinfo);
+}
 
 class SyncZones : public lib::commands::test::CommandTest {
  protected:
@@ -80,8 +84,9 @@ TEST_F(SyncZones, WithoutADraftEveryInstalledZoneIsUnknown) {
   const SyncState s = sync();
   EXPECT_EQ(s.terminal_id, "kitty");
   const std::string prompt = starship_installed() ? "unknown" : "not_installed";
-  // fastfetch's adapter is not part of this build, so its zones are not installed.
-  EXPECT_EQ(zone_states(s), "window=unknown font=unknown logo=not_installed sysinfo=not_installed prompt=" + prompt + " ");
+  const std::string fetch = fastfetch_installed() ? "unknown" : "not_installed";
+  EXPECT_EQ(zone_states(s),
+            "window=unknown font=unknown logo=" + fetch + " sysinfo=" + fetch + " prompt=" + prompt + " ");
   for (const auto& z : s.zones) {
     EXPECT_TRUE(z.files.empty());
     EXPECT_FALSE(z.drift_known);
@@ -191,7 +196,7 @@ TEST_F(SyncZones, AnimationFilesJoinTheLogoZone) {
   const ZoneSyncState& logo = zone(s, "logo");
   EXPECT_EQ(logo.state, ZoneSyncStatus::DraftChanged) << "the draft removes the animation, fastfetch or not";
   EXPECT_NE(std::ranges::find(logo.files, manifest.string()), logo.files.end());
-  EXPECT_EQ(zone(s, "sysinfo").state, ZoneSyncStatus::NotInstalled);
+  if (!fastfetch_installed()) EXPECT_EQ(zone(s, "sysinfo").state, ZoneSyncStatus::NotInstalled);
 }
 
 // Under a home folder whose name is not UTF-8 the drifted texts are the record's keys exactly.
