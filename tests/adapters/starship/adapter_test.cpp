@@ -8,6 +8,7 @@
 #include "adapters/factories.hpp"
 #include "adapters/starship/presets.hpp"
 #include "helpers.hpp"
+#include "lib/commands/call.hpp"
 #include "system/process/process.hpp"
 
 namespace zarnwick::adapters::starship {
@@ -195,6 +196,24 @@ TEST_F(StarshipAdapterTest, RelativeConfigurationPathIsRefused) {
     EXPECT_EQ(e->text(), message);
   }
   EXPECT_TRUE(fs::is_empty(work));
+}
+
+// The page reaches both preset commands by name, with its own JSON arguments.
+struct StarshipPresetDispatch : lib::commands::test::CommandTest {
+  zarnwick::test::TempHome home;
+};
+
+TEST_F(StarshipPresetDispatch, BothCommandsThroughTheDispatcher) {
+  lib::ui_language_english.store(true);
+  auto list = call("list_starship_presets_cmd", Json::object());
+  ASSERT_TRUE(list->ok) << list->value.dump();
+  EXPECT_EQ(list->value.dump(), R"(["pastel-look","plain-look"])");
+  auto preset = call("import_starship_preset_cmd", Json{{"name", "plain-look"}});
+  ASSERT_TRUE(preset->ok) << preset->value.dump();
+  EXPECT_EQ(preset->value["layout"]["lines"].size(), 2u);
+  auto unknown = call("import_starship_preset_cmd", Json{{"name", "missing"}});
+  EXPECT_FALSE(unknown->ok);
+  EXPECT_NE(unknown->value.dump().find("unknown Starship preset 'missing'"), std::string::npos) << unknown->value.dump();
 }
 
 TEST_F(StarshipAdapterTest, PresetCommands) {
