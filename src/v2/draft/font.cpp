@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "adapters/registry/registry.hpp"
+#include "design/model/record_json.hpp"
 #include "lib/app_error.hpp"
 #include "platform/json/json.hpp"
 #include "v2/draft/dirty.hpp"
@@ -12,11 +13,6 @@
 
 namespace zarnwick::v2::draft {
 namespace {
-
-template <class T>
-Json opt_json(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
 
 Json reply_head(const std::string& terminal) {
   Json reply = Json::object();
@@ -46,9 +42,9 @@ lib::commands::Outcome v2_save_draft_font_cursor(const lib::commands::Args& args
       [](const DesignModel& saved, const FontAndCursor&, const std::string& terminal) {
         const auto s = mod::summarize_design(saved);
         Json reply = reply_head(terminal);
-        reply["font_family"] = opt_json(s.font_family);
+        reply["font_family"] = design::model::optional_to_json(s.font_family);
         reply["font_size"] = s.font_size ? platform::json::f32(*s.font_size) : Json(nullptr);
-        reply["cursor_style"] = opt_json(s.cursor_style);
+        reply["cursor_style"] = design::model::optional_to_json(s.cursor_style);
         reply["draft_dirty"] = terminal_draft_dirty(terminal, saved);
         return reply;
       });
@@ -72,8 +68,8 @@ lib::commands::Outcome v2_save_draft_cursor_effects(const lib::commands::Args& a
       [](const DesignModel& saved, const bool&, const std::string& terminal) {
         const auto s = mod::summarize_design(saved);
         Json reply = reply_head(terminal);
-        reply["cursor_blink"] = opt_json(s.cursor_blink);
-        reply["cursor_trail"] = opt_json(s.cursor_trail);
+        reply["cursor_blink"] = design::model::optional_to_json(s.cursor_blink);
+        reply["cursor_trail"] = design::model::optional_to_json(s.cursor_trail);
         reply["draft_dirty"] = terminal_draft_dirty(terminal, saved);
         return reply;
       });

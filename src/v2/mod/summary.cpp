@@ -279,11 +279,6 @@ void common_line_colour(const std::vector<const FetchItem*>& lines,
   if (!out.empty()) exceptions = std::move(out);
 }
 
-template <class T>
-Json opt(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-Json opt_f32(const std::optional<float>& v) { return v ? json::f32(*v) : Json(nullptr); }
 Json opt_map(const std::optional<TextMap>& v) {
   if (!v) return nullptr;
   Json out = Json::object();
@@ -441,63 +436,63 @@ DesignSummary summarize_live_fetch_layout(const FetchLayout& layout) {
 
 platform::json::Json to_json(const DesignSummary& s) {
   Json o = Json::object();
-  o["bg"] = opt(s.bg);
-  o["fg"] = opt(s.fg);
-  o["accent"] = opt(s.accent);
-  o["ansi"] = opt(s.ansi);
-  o["font_family"] = opt(s.font_family);
-  o["font_size"] = opt_f32(s.font_size);
-  o["line_height_percent"] = opt(s.line_height_percent);
-  o["letter_spacing_px"] = opt(s.letter_spacing_px);
-  o["cursor_style"] = opt(s.cursor_style);
-  o["cursor_blink"] = opt(s.cursor_blink);
-  o["cursor_trail"] = opt(s.cursor_trail);
-  o["cursor_color"] = opt(s.cursor_color);
-  o["opacity"] = opt_f32(s.opacity);
-  o["blur"] = opt(s.blur);
-  o["hide_decorations"] = opt(s.hide_decorations);
-  o["segments"] = opt(s.segments);
+  o["bg"] = design::model::optional_to_json(s.bg);
+  o["fg"] = design::model::optional_to_json(s.fg);
+  o["accent"] = design::model::optional_to_json(s.accent);
+  o["ansi"] = design::model::optional_to_json(s.ansi);
+  o["font_family"] = design::model::optional_to_json(s.font_family);
+  o["font_size"] = design::model::optional_f32(s.font_size);
+  o["line_height_percent"] = design::model::optional_to_json(s.line_height_percent);
+  o["letter_spacing_px"] = design::model::optional_to_json(s.letter_spacing_px);
+  o["cursor_style"] = design::model::optional_to_json(s.cursor_style);
+  o["cursor_blink"] = design::model::optional_to_json(s.cursor_blink);
+  o["cursor_trail"] = design::model::optional_to_json(s.cursor_trail);
+  o["cursor_color"] = design::model::optional_to_json(s.cursor_color);
+  o["opacity"] = design::model::optional_f32(s.opacity);
+  o["blur"] = design::model::optional_to_json(s.blur);
+  o["hide_decorations"] = design::model::optional_to_json(s.hide_decorations);
+  o["segments"] = design::model::optional_to_json(s.segments);
   o["seg_colors"] = opt_map(s.seg_colors);
-  o["separator"] = opt(s.separator);
-  o["add_newline"] = opt(s.add_newline);
-  o["transient"] = opt(s.transient);
-  o["short_dir"] = opt(s.short_dir);
-  o["right_prompt"] = opt(s.right_prompt);
+  o["separator"] = design::model::optional_to_json(s.separator);
+  o["add_newline"] = design::model::optional_to_json(s.add_newline);
+  o["transient"] = design::model::optional_to_json(s.transient);
+  o["short_dir"] = design::model::optional_to_json(s.short_dir);
+  o["right_prompt"] = design::model::optional_to_json(s.right_prompt);
   o["prompt_details"] = s.prompt_details ? to_json(*s.prompt_details) : Json(nullptr);
-  o["show_logo"] = opt(s.show_logo);
-  o["logo_style"] = opt(s.logo_style);
-  o["logo_text"] = opt(s.logo_text);
-  o["logo_letter_style"] = opt(s.logo_letter_style);
-  o["logo_preview"] = opt(s.logo_preview);
-  o["logo_small"] = opt(s.logo_small);
-  o["logo_distro"] = opt(s.logo_distro);
-  o["logo_color"] = opt(s.logo_color);
-  o["logo_gradient_to"] = opt(s.logo_gradient_to);
-  o["logo_width"] = opt(s.logo_width);
-  o["logo_type"] = opt(s.logo_type);
-  o["show_sysinfo"] = opt(s.show_sysinfo);
-  o["sysinfo_style"] = opt(s.sysinfo_style);
-  o["sysinfo_modules"] = opt(s.sysinfo_modules);
-  o["sysinfo_color"] = opt(s.sysinfo_color);
-  o["sysinfo_value_color"] = opt(s.sysinfo_value_color);
+  o["show_logo"] = design::model::optional_to_json(s.show_logo);
+  o["logo_style"] = design::model::optional_to_json(s.logo_style);
+  o["logo_text"] = design::model::optional_to_json(s.logo_text);
+  o["logo_letter_style"] = design::model::optional_to_json(s.logo_letter_style);
+  o["logo_preview"] = design::model::optional_to_json(s.logo_preview);
+  o["logo_small"] = design::model::optional_to_json(s.logo_small);
+  o["logo_distro"] = design::model::optional_to_json(s.logo_distro);
+  o["logo_color"] = design::model::optional_to_json(s.logo_color);
+  o["logo_gradient_to"] = design::model::optional_to_json(s.logo_gradient_to);
+  o["logo_width"] = design::model::optional_to_json(s.logo_width);
+  o["logo_type"] = design::model::optional_to_json(s.logo_type);
+  o["show_sysinfo"] = design::model::optional_to_json(s.show_sysinfo);
+  o["sysinfo_style"] = design::model::optional_to_json(s.sysinfo_style);
+  o["sysinfo_modules"] = design::model::optional_to_json(s.sysinfo_modules);
+  o["sysinfo_color"] = design::model::optional_to_json(s.sysinfo_color);
+  o["sysinfo_value_color"] = design::model::optional_to_json(s.sysinfo_value_color);
   o["item_key_colors"] = opt_map(s.item_key_colors);
   o["item_value_colors"] = opt_map(s.item_value_colors);
   o["item_labels"] = opt_map(s.item_labels);
   o["item_icons"] = opt_map(s.item_icons);
   o["layout_item_icons"] = opt_map(s.layout_item_icons);
-  o["show_sysinfo_icons"] = opt(s.show_sysinfo_icons);
-  o["sysinfo_separator"] = opt(s.sysinfo_separator);
-  o["run_at_start"] = opt(s.run_at_start);
-  o["bar_mode"] = opt(s.bar_mode);
+  o["show_sysinfo_icons"] = design::model::optional_to_json(s.show_sysinfo_icons);
+  o["sysinfo_separator"] = design::model::optional_to_json(s.sysinfo_separator);
+  o["run_at_start"] = design::model::optional_to_json(s.run_at_start);
+  o["bar_mode"] = design::model::optional_to_json(s.bar_mode);
   o["bar_style"] = s.bar_style ? design::sysinfo::to_json(*s.bar_style) : Json(nullptr);
-  o["tree_prefixes"] = opt(s.tree_prefixes);
-  o["group_box"] = opt(s.group_box);
-  o["group_titles"] = opt(s.group_titles);
-  o["group_colors"] = opt(s.group_colors);
-  o["align_values"] = opt(s.align_values);
-  o["align_gap"] = opt(s.align_gap);
-  o["show_temps"] = opt(s.show_temps);
-  o["bar_traffic_light"] = opt(s.bar_traffic_light);
+  o["tree_prefixes"] = design::model::optional_to_json(s.tree_prefixes);
+  o["group_box"] = design::model::optional_to_json(s.group_box);
+  o["group_titles"] = design::model::optional_to_json(s.group_titles);
+  o["group_colors"] = design::model::optional_to_json(s.group_colors);
+  o["align_values"] = design::model::optional_to_json(s.align_values);
+  o["align_gap"] = design::model::optional_to_json(s.align_gap);
+  o["show_temps"] = design::model::optional_to_json(s.show_temps);
+  o["bar_traffic_light"] = design::model::optional_to_json(s.bar_traffic_light);
   o["ff_extras"] = s.ff_extras ? write_fetch_extras_view(*s.ff_extras) : Json(nullptr);
   return o;
 }
