@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,16 @@ class PreviewCommands : public lib::commands::test::CommandTest {
   std::shared_ptr<lib::commands::test::Answer> preview(Json args) {
     return call("v2_preview_draft_diff", std::move(args));
   }
+  void edit_draft(const std::function<void(design::document::DesignModel&)>& edit) {
+    auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+    edit(draft);
+    ASSERT_TRUE(design::store::save_draft(draft));
+  }
+  static design::sysinfo::FetchLayout fetch_layout(std::initializer_list<const char*> modules) {
+    design::sysinfo::FetchLayout layout;
+    for (const char* m : modules) layout.items.push_back(design::sysinfo::new_fetch_item(m));
+    return layout;
+  }
 
   test::TempHome home;
   test::LanguageScope english{true};
@@ -317,7 +328,7 @@ TEST_F(PreviewCommands, DraftPreviewBeforeAndAfterTheApplyAndTheHandEditedFile) 
   EXPECT_EQ(broken->value, override_file.string() + ": stream did not contain valid UTF-8");
 }
 
-TEST_F(PreviewCommands, EmptiedOverrideRemovalsAndShellOnlyChanges) {
+TEST_F(PreviewCommands, EmptiedOverrideAndRemovals) {
   // The draft has no prompt, so the terminal's own starship.toml would be emptied.
   auto folder = view::terminal_config_folder("kitty");
   ASSERT_TRUE(folder);
@@ -393,6 +404,55 @@ TEST_F(PreviewCommands, PlansForTheTerminalAskedAbout) {
   EXPECT_TRUE(reply->value["starship"].is_null());
 }
 
+// After an apply, changes that reach only the shell block or the terminal's own fastfetch file
+// leave the top-level flag false: the page's "nothing to apply" reads the main and extra files.
+TEST_F(PreviewCommands, ShellAndFetchOnlyChangesLeaveTheTopLevelUnchanged) {
+  home.set_env("SHELL", "/bin/bash");
+  edit_draft([](design::document::DesignModel& d) { d.global.fastfetch.layout = fetch_layout({"os", "kernel"}); });
+  ASSERT_TRUE(call("v2_apply_draft", Json{{"terminalId", "kitty"}})->ok);
+
+  edit_draft([](design::document::DesignModel& d) { d.global.fastfetch.run_at_start = true; });
+  auto shell_only = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(shell_only->ok) << shell_only->value.dump();
+  const Json& s = shell_only->value;
+  ASSERT_TRUE(s["shell"].is_object()) << s.dump();
+  EXPECT_EQ(s["shell"]["target_path"], (home.home() / ".bashrc").string());
+  EXPECT_TRUE(s["shell"]["has_changes"]);
+  EXPECT_GT(s["shell"]["added"].get<int>(), 0);
+  EXPECT_FALSE(s["fastfetch"]["has_changes"]);
+  EXPECT_FALSE(s["has_changes"]);
+  EXPECT_EQ(s["lines"], Json::array());
+  for (const auto& e : s["extra_files"]) EXPECT_FALSE(e["has_changes"]) << e.dump();
+
+  edit_draft([](design::document::DesignModel& d) { d.global.fastfetch.layout = fetch_layout({"os", "kernel", "uptime"}); });
+  auto fetch_too = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(fetch_too->ok) << fetch_too->value.dump();
+  EXPECT_TRUE(fetch_too->value["fastfetch"]["has_changes"]);
+  EXPECT_EQ(fetch_too->value["fastfetch"]["target_path"],
+            (view::terminal_config_folder("kitty").value() / "fastfetch.jsonc").string());
+  EXPECT_TRUE(fetch_too->value["shell"]["has_changes"]);
+  EXPECT_FALSE(fetch_too->value["has_changes"]);
+}
+
+// The whole reply after an apply, a hand edit of the main file and a changed fetch layout, the
+// home folder written as "~".
+TEST_F(PreviewCommands, GoldenReplyWithFetchRows) {
+  home.set_env("SHELL", "/bin/bash");
+  edit_draft([](design::document::DesignModel& d) { d.global.fastfetch.layout = fetch_layout({"os", "kernel"}); });
+  ASSERT_TRUE(call("v2_apply_draft", Json{{"terminalId", "kitty"}})->ok);
+  std::ofstream(home.config() / "kitty/zarnwick.conf", std::ios::app) << "# mine\n";
+  edit_draft([](design::document::DesignModel& d) {
+    d.global.fastfetch.layout = fetch_layout({"os", "uptime", "kernel"});
+    d.global.fastfetch.layout->separator = " > ";
+  });
+  auto reply = preview(Json{{"terminalId", "kitty"}, {"applyAll", false}});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  std::string text = platform::json::write_pretty(reply->value);
+  for (std::size_t at; (at = text.find(home.home().string())) != std::string::npos;)
+    text.replace(at, home.home().string().size(), "~");
+  EXPECT_EQ(text, test::read_file(test::source_dir() / "tests/v2/preview/diff/golden/fetch_preview.json")) << text;
+}
+
 TEST_F(PreviewCommands, TimelinePreview) {
   struct Case {
     const char* id;
@@ -426,3 +486,4 @@ TEST_F(PreviewCommands, TimelinePreview) {
 
 }  // namespace
 }  // namespace zarnwick::v2::preview::diff
+
