@@ -202,7 +202,8 @@ TEST_F(FixturePlan, NoWholeFileWriteIsNoFileWriteStep) {
 }
 
 // The main file shows once: neither the terminal's own later writes of it nor another terminal
-// writing it too (paths compared component by component) repeat it in extra_files.
+// writing it too (paths compared component by component) repeat it in extra_files. A removal of
+// a file that is not there is not listed.
 TEST_F(FixturePlan, MainFileIsNeverRepeated) {
   const fs::path main = home.write(".config/one/one.conf", "include zw.conf\n");
   const fs::path managed = home.write(".config/one/zw.conf", "old\n");
@@ -213,7 +214,8 @@ TEST_F(FixturePlan, MainFileIsNeverRepeated) {
       {"one",
        {planned(main, adapters::managed::IncludeManaged{main, "include zw.conf", managed, "new\n"}),
         planned(managed, adapters::managed::Write{"second\n"}), planned(own_extra, adapters::managed::Write{"e\n"}),
-        planned(managed, adapters::managed::Remove{})}},
+        planned(managed, adapters::managed::Remove{}),
+        planned(home.config() / "one/gone.conf", adapters::managed::Remove{})}},
       {"two",
        {planned(respelled, adapters::managed::Write{"from two\n"}),
         planned(other_own, adapters::managed::Write{"t\n"}), planned(main, adapters::managed::Remove{})}},
