@@ -16,6 +16,7 @@
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "apply/command/apply_draft.hpp"
+#include "backup/cleanup_plan.hpp"
 #include "backup/disable_area.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/recovery.hpp"
@@ -74,7 +75,8 @@ Check read_object(const Json& v, std::string_view expected) {
 
 Check read_source_kind(const Json& v) { return read_enum(v, {"backup", "legacy", "archive"}); }
 Check read_cleanup_mode(const Json& v) {
-  return read_enum(v, {"keep_design", "restore_original", "remove_managed_only", "factory_reset"});
+  if (auto mode = backup::deserialize_cleanup_mode(v); !mode) return std::unexpected(mode.error());
+  return {};
 }
 Check read_resolution_action(const Json& v) {
   if (auto action = backup::read_resolve_action(v); !action) return std::unexpected(action.error());
@@ -142,7 +144,7 @@ constexpr CommandSpec kRows[] = {
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), diagnostics::service::export_diagnostics_to_file_cmd},
     {"export_ist_backup_cmd", Sync, Cmd, args(), backup::export_ist_backup_cmd},
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
-    {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
+    {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), backup::get_cleanup_plan_cmd},
     {"get_ist_state_info", Sync, Cmd, args(), nullptr},
     {"get_package_manager_summary", Sync, Plain, args(), packages::get_package_manager_summary_cmd},
     {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
