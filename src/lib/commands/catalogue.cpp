@@ -18,6 +18,7 @@
 #include "apply/command/apply_draft.hpp"
 #include "backup/disable_area.hpp"
 #include "backup/ist_backup.hpp"
+#include "backup/ist_overview.hpp"
 #include "backup/recovery.hpp"
 #include "backup/restore.hpp"
 #include "backup/snapshots.hpp"
@@ -143,7 +144,7 @@ constexpr CommandSpec kRows[] = {
     {"export_ist_backup_cmd", Sync, Cmd, args(), backup::export_ist_backup_cmd},
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
     {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
-    {"get_ist_state_info", Sync, Cmd, args(), nullptr},
+    {"get_ist_state_info", Sync, Cmd, args(), backup::get_ist_state_info},
     {"get_package_manager_summary", Sync, Plain, args(), packages::get_package_manager_summary_cmd},
     {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
     {"get_software_catalog_cmd", Sync, None, args(), packages::get_software_catalog_cmd},
