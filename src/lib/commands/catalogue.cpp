@@ -226,7 +226,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_get_catalog", Async, None, args(), v2::catalog::v2_get_catalog, JoinReply::RunWorkInTask},
     {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), workbench::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
-    {"v2_get_system_status", Async, Plain, args(), nullptr},
+    {"v2_get_system_status", Async, Plain, args(), workbench::v2_get_system_status},
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
     {"v2_get_theme_pair", Async, Plain, args(), v2::theme_pair::v2_get_theme_pair},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
