@@ -135,6 +135,9 @@ class FixtureTerminal final : public adapters::TerminalAdapter {
 // The real planner over fixture terminals only (no shell, prompt or system-information adapter).
 class FixturePlan : public ::testing::Test {
  protected:
+  void SetUp() override {
+    registry.legacy_animation_dir = std::make_shared<const fs::path>(home.config() / "mirevane/animation");
+  }
   void terminals(std::vector<std::pair<std::string, std::vector<adapters::PlannedFile>>> list) {
     registry.terminals.clear();
     snapshot.terminals.clear();
@@ -157,9 +160,6 @@ class FixturePlan : public ::testing::Test {
 
   test::TempHome home;
   test::LanguageScope english{true};
-  void SetUp() override {
-    registry.legacy_animation_dir = std::make_shared<const fs::path>(home.config() / "mirevane/animation");
-  }
   adapters::AdapterRegistry registry;
   system::SystemInfo snapshot;
   design::document::DesignModel draft = design::document::new_empty_design("d1", "Abendrot");
@@ -182,7 +182,6 @@ TEST_F(FixturePlan, NoWholeFileWriteIsNoFileWriteStep) {
     SCOPED_TRACE(c.name);
     terminals({{"blocky", {planned(own, c.edit)}}});
     for (bool all : {false, true}) {
-      test::LanguageScope english_text(true);
       auto p = preview(" blocky ", all);
       ASSERT_FALSE(p);
       EXPECT_EQ(p.error(), "No file write step planned for blocky");
