@@ -80,8 +80,10 @@ std::optional<Path> next_frame_text_file(std::filesystem::directory_iterator& it
 
 // The word after the first --logo / --logo-source on the first line that runs fastfetch with one.
 std::optional<std::string> find_logo_argument(std::string_view script);
+// No path is longer; an expansion that grows past it has gone astray (a variable naming itself).
+inline constexpr std::size_t kLogoExpansionCap = 4096;
 // At most three passes of $HOME / ${HOME}, the script's variables and a leading "~/"; nothing
-// once the text grows beyond any path's length.
+// once the text grows beyond kLogoExpansionCap.
 std::optional<std::string> expand_logo_argument(std::string_view argument, const std::vector<ShellAssignment>& variables,
                                                 const Path& script_folder, const Path& home_root);
 // An absolute path under the home root without "..", naming a regular file (not a link) of at

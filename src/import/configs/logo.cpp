@@ -28,8 +28,7 @@ using detail::trf;
 
 constexpr std::uintmax_t kScriptCap = 65536;
 constexpr std::uintmax_t kLogoFileCap = 65536;
-// No path is longer; expansion that grows past it has gone astray (a variable naming itself).
-constexpr std::size_t kExpansionCap = 4096;
+constexpr std::size_t kExpansionCap = kLogoExpansionCap;
 constexpr int kExpansionPasses = 3;
 constexpr std::string_view kDisabledMarker = "Zarnwick: abgeschaltet";
 constexpr std::string_view kFetchAlias = "alias fastfetch";
