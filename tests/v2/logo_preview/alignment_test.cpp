@@ -143,6 +143,11 @@ TEST_F(LogoAlignment, CustomLogoSuggestionAndCentring) {
   EXPECT_EQ(r.real_info_width, 48u);
   EXPECT_EQ(r.real_total_width, 54u);
   EXPECT_EQ(r.real_total_lines, 20u);
+  EXPECT_EQ(platform::json::write_compact(run("v2_check_logo_alignment", Json::object())),
+            R"({"fastfetch_installed":true,"estimated_info_lines":20,"real_info_lines":20,"real_info_width":48,)"
+            R"("logo_height":6,"logo_width":6,"padding":{"left":1,"right":3,"top":7},"real_total_lines":20,)"
+            R"("real_total_width":54,"suggested_top":7,"centred":true,"error":null})");
+  EXPECT_TRUE(tmp_is_empty());
 }
 
 TEST_F(LogoAlignment, SuggestionIsCappedAndColoursCountTwice) {
