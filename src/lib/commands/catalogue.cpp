@@ -54,6 +54,8 @@
 #include "v2/preview/diff/diff_preview.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
 #include "v2/launch/launch.hpp"
+#include "v2/logo_preview/alignment.hpp"
+#include "v2/logo_preview/previews.hpp"
 #include "v2/theme_pair/theme_pair.hpp"
 #include "v2/timeline/timeline.hpp"
 #include "v2/view/draft_switch.hpp"
@@ -219,7 +221,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
-    {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
+    {"v2_check_logo_alignment", Async, Plain, args(), v2::logo_preview::v2_check_logo_alignment, JoinReply::Reject, {"Alignment check failed: ", "Ausrichtungsprüfung fehlgeschlagen: "}},
     {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), backup::v2_disable_area, JoinReply::Reject, {"Abschalten fehlgeschlagen: ", "Abschalten fehlgeschlagen: "}},
     {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), design::mirv::v2_export_current_draft_mirv},
@@ -239,10 +241,10 @@ constexpr CommandSpec kRows[] = {
     {"v2_pick_background_image_file", Async, Plain, args(), images::v2_pick_background_image_file, JoinReply::Reject, {"Choosing the image failed: ", "Bildauswahl fehlgeschlagen: "}},
     {"v2_pick_logo_image_file", Async, Plain, args(), images::v2_pick_logo_image_file},
     {"v2_preview_animation", Async, Plain, args(text("terminalId")), v2::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},
-    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), nullptr},
+    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), v2::logo_preview::v2_preview_builtin_logo, JoinReply::Reject, {"Built-in logo preview failed: ", "Builtin-Logo-Vorschau fehlgeschlagen: "}},
     {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), v2::preview::diff::v2_preview_diff},
     {"v2_preview_disable_area", Async, Plain, args(text("area")), backup::v2_preview_disable_area, JoinReply::Reject, {"Vorschau fehlgeschlagen: ", "Vorschau fehlgeschlagen: "}},
-    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), nullptr},
+    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), v2::logo_preview::v2_preview_distro_logo, JoinReply::Reject, {"Distro logo preview failed: ", "Distro-Logo-Vorschau fehlgeschlagen: "}},
     {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), v2::preview::diff::v2_preview_draft_diff},
     {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), images::v2_read_logo_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
