@@ -16,8 +16,13 @@
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "apply/command/apply_draft.hpp"
+#include "backup/cleanup_plan.hpp"
 #include "backup/disable_area.hpp"
+#include "backup/ist_adopt.hpp"
 #include "backup/ist_backup.hpp"
+#include "backup/ist_backup_check.hpp"
+#include "backup/ist_inspect.hpp"
+#include "backup/ist_overview.hpp"
 #include "backup/recovery.hpp"
 #include "backup/restore.hpp"
 #include "backup/snapshots.hpp"
@@ -34,6 +39,7 @@
 #include "lib/commands/workbench/machine.hpp"
 #include "lib/commands/workbench/sync.hpp"
 #include "logo_gen/commands.hpp"
+#include "packages/font_hints.hpp"
 #include "packages/package_commands.hpp"
 #include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
@@ -75,9 +81,13 @@ Check read_object(const Json& v, std::string_view expected) {
   return {};
 }
 
-Check read_source_kind(const Json& v) { return read_enum(v, {"backup", "legacy", "archive"}); }
+Check read_source_kind(const Json& v) {
+  if (auto source = backup::read_previous_ist_source(v); !source) return std::unexpected(source.error());
+  return {};
+}
 Check read_cleanup_mode(const Json& v) {
-  return read_enum(v, {"keep_design", "restore_original", "remove_managed_only", "factory_reset"});
+  if (auto mode = backup::deserialize_cleanup_mode(v); !mode) return std::unexpected(mode.error());
+  return {};
 }
 Check read_resolution_action(const Json& v) {
   if (auto action = backup::read_resolve_action(v); !action) return std::unexpected(action.error());
@@ -135,9 +145,9 @@ constexpr auto None = ErrorForm::None;
 
 // clang-format off
 constexpr CommandSpec kRows[] = {
-    {"adopt_previous_ist_cmd", Inline, Cmd, args(structured("source", read_source_kind), opt_text("name")), nullptr},
+    {"adopt_previous_ist_cmd", Inline, Cmd, args(structured("source", read_source_kind), opt_text("name")), backup::adopt_previous_ist_cmd},
     {"detect_wallpaper_cmd", Inline, None, args(), images::detect_wallpaper_cmd},
-    {"font_install_hints_cmd", Inline, None, args(), nullptr},
+    {"font_install_hints_cmd", Inline, None, args(), packages::font_install_hints_cmd},
     {"get_ist_overview_cmd", Inline, Cmd, args(), nullptr},
     {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), foundation::import_ascii_art_cmd},
     {"plan_package_installation", Inline, Plain, args(text_list("packages")), packages::plan_package_installation_cmd},
@@ -151,16 +161,16 @@ constexpr CommandSpec kRows[] = {
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), diagnostics::service::export_diagnostics_to_file_cmd},
     {"export_ist_backup_cmd", Sync, Cmd, args(), backup::export_ist_backup_cmd},
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
-    {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
-    {"get_ist_state_info", Sync, Cmd, args(), nullptr},
+    {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), backup::get_cleanup_plan_cmd},
+    {"get_ist_state_info", Sync, Cmd, args(), backup::get_ist_state_info},
     {"get_package_manager_summary", Sync, Plain, args(), packages::get_package_manager_summary_cmd},
-    {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
+    {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), backup::get_previous_ist_candidates_cmd},
     {"get_software_catalog_cmd", Sync, None, args(), packages::get_software_catalog_cmd},
     {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
     {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), adapters::fastfetch::import_fastfetch_preset_cmd},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
-    {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
+    {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), backup::inspect_ist_backup_cmd},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_logos_cmd},
     {"list_fastfetch_presets_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_presets_cmd},
     {"list_snapshots_cmd", Sync, Cmd, args(), backup::list_snapshots_cmd},
@@ -169,13 +179,13 @@ constexpr CommandSpec kRows[] = {
     {"preview_restore_ist_state_cmd", Sync, Cmd, args(), backup::preview_restore_ist_state_cmd},
     {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), backup::preview_restore_snapshot_cmd},
     {"quarantine_damaged_journal_cmd", Sync, Cmd, args(text("path")), backup::quarantine_damaged_journal_cmd},
-    {"read_ist_backup_file_cmd", Sync, Cmd, args(text("name")), nullptr},
+    {"read_ist_backup_file_cmd", Sync, Cmd, args(text("name")), backup::read_ist_backup_file_cmd},
     {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), backup::resolve_interrupted_transaction_cmd},
-    {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), nullptr},
+    {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), backup::restore_from_ist_backup_cmd},
     {"restore_ist_state_cmd", Sync, Cmd, args(), backup::restore_ist_state_cmd},
     {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", update::check_update_settings_arg)), update::save_update_settings_cmd},
     {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), backup::scan_interrupted_transactions_cmd},
-    {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
+    {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), backup::set_new_ist_state_cmd},
     {"suggest_distro_logo_cmd", Sync, None, args(), adapters::fastfetch::suggest_distro_logo_cmd},
     {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), v2::view::v2_clear_draft_padding},
     {"v2_launch_draft_preview_terminal", Sync, Plain, args(text("terminalId")),
