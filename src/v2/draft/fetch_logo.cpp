@@ -10,6 +10,7 @@
 #include "logo_gen/text_logo.hpp"
 #include "system/text/text.hpp"
 #include "v2/draft/colors.hpp"
+#include "v2/logo_names/logo_names.hpp"
 #include "v2/mod/markers.hpp"
 
 namespace zarnwick::v2::draft {
@@ -62,21 +63,26 @@ bool draft_has_own_logo(const DesignModel& draft, const std::optional<design::sy
 
 Checked<void> apply_distro_logo(DesignModel& draft, const std::optional<std::string>& logo_distro,
                                 const std::optional<bool>& logo_small) {
-  // Until the small-variant lookup is available here, a small variant counts as missing.
+  std::string name;
+  if (logo_distro) {
+    auto checked = logo_names::validate_distro_logo_name(*logo_distro);
+    if (!checked) return std::unexpected(std::move(checked.error()));
+    name = std::move(*checked);
+  }
+  const bool small = logo_small.value_or(false);
   const auto no_small = [] {
     return std::unexpected(
         lib::lang_text("Für dieses Logo gibt es keine kleine Fassung.", "There is no small version of this logo."));
   };
-  std::string name = logo_distro ? std::string(lib::trim_unicode(*logo_distro)) : std::string();
-  if (!name.empty() && (name.find("..") != std::string::npos || !dv::is_builtin_logo_name(name)))
-    return std::unexpected(lib::lang_text("Ungültiger Distro-Logo-Name (unsichere Zeichen).",
-                                          "Invalid distro logo name (unsafe characters)."));
-  const bool small = logo_small.value_or(false);
   auto& layout = *draft.global.fastfetch.layout;
   if (!name.empty()) {
     draft.extra[std::string(markers::kLogoDistro)] = name;
     draft.extra.erase(std::string(markers::kLogoDistroAuto));
-    if (small) return no_small();
+    if (small) {
+      const auto picked = logo_names::pick_distro_preview_logo(true, name);
+      if (!picked.small_available) return no_small();
+      if (picked.name) name = *picked.name;
+    }
     draft.global.logo.distro = name;
     layout.logo = design::sysinfo::FetchLogoBuiltin{name};
     return {};
@@ -88,7 +94,14 @@ Checked<void> apply_distro_logo(DesignModel& draft, const std::optional<std::str
     layout.logo = design::sysinfo::FetchLogoKeep{};
     return {};
   }
-  return no_small();
+  const auto picked = logo_names::pick_distro_preview_logo(true, std::nullopt);
+  if (!picked.small_available) return no_small();
+  draft.extra[std::string(markers::kLogoDistroAuto)] = true;
+  if (picked.name) {
+    draft.global.logo.distro = *picked.name;
+    layout.logo = design::sysinfo::FetchLogoBuiltin{*picked.name};
+  }
+  return {};
 }
 
 void update_cleared_option(std::vector<design::sysinfo::ClearedFetchOption>& cleared,
