@@ -35,6 +35,7 @@
 #include "images/palette.hpp"
 #include "images/wallpaper.hpp"
 #include "lib/commands/language.hpp"
+#include "lib/commands/workbench/fetch_settings.hpp"
 #include "lib/commands/workbench/machine.hpp"
 #include "lib/commands/workbench/sync.hpp"
 #include "logo_gen/commands.hpp"
@@ -45,6 +46,8 @@
 #include "v2/animation/animation_commands.hpp"
 #include "v2/catalog/catalog.hpp"
 #include "v2/draft/colors.hpp"
+#include "v2/draft/fetch_args.hpp"
+#include "v2/draft/fetch_extras.hpp"
 #include "v2/draft/font.hpp"
 #include "v2/draft/prompt.hpp"
 #include "v2/gallery/gallery.hpp"
@@ -92,10 +95,16 @@ Check read_resolution_action(const Json& v) {
   if (auto action = backup::read_resolve_action(v); !action) return std::unexpected(action.error());
   return {};
 }
-// Shape checks only; the owning subsystems replace these with their full readers.
+// Shape check only; the owning subsystem replaces it with its full reader.
 Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
-Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveFastfetchArgs"); }
-Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
+Check read_fetch_settings(const Json& v) {
+  if (auto zone = v2::draft::deserialize_save_fastfetch_args(v); !zone) return std::unexpected(zone.error());
+  return {};
+}
+Check read_fetch_extras(const Json& v) {
+  if (auto extras = v2::draft::deserialize_fetch_extras(v); !extras) return std::unexpected(extras.error());
+  return {};
+}
 Check read_animation_change(const Json& v) {
   if (auto change = v2::animation::read_animation_change(v); !change) return std::unexpected(change.error());
   return {};
@@ -193,14 +202,14 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
     {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), v2::draft::v2_save_draft_cursor_color},
     {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), v2::draft::v2_save_draft_cursor_effects},
-    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), nullptr},
+    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), v2::draft::v2_save_draft_fastfetch_extras},
     {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), v2::draft::v2_save_draft_font_cursor},
     {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), v2::draft::v2_save_draft_font_spacing},
     {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), v2::draft::v2_save_draft_prompt},
     {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), v2::draft::v2_save_draft_prompt_colors},
     {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), v2::prompt_details::v2_save_draft_prompt_details},
     {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), v2::draft::v2_save_draft_prompt_options},
-    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), nullptr},
+    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), v2::draft::v2_save_draft_sysinfo_items},
     {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
     {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
     {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_save_my_design},
@@ -251,7 +260,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_restore_ist", Async, Plain, args(text("terminalId")), backup::v2_restore_ist},
     {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), v2::animation::v2_save_draft_animation, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
-    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
+    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), workbench::v2_save_draft_fastfetch},
     {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
     {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), v2::theme_pair::v2_save_theme_pair},
     {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), v2::theme_pair::v2_switch_theme_pair},
