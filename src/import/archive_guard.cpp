@@ -52,23 +52,9 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 bool exited_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-// An optional "+" and decimal digits, within 64 bits.
-std::optional<std::uint64_t> parse_declared_size(std::string_view field) {
-  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
-  if (field.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 lib::Result<std::uint64_t> declared_size(const std::vector<std::string_view>& fields, std::size_t index) {
   std::optional<std::uint64_t> size;
-  if (index < fields.size()) size = parse_declared_size(fields[index]);
+  if (index < fields.size()) size = text::parse_plus_decimal(fields[index]);
   if (!size)
     return refuse("Die Größenangabe im Archiv konnte nicht gelesen werden; nicht entpackt.",
                   "The size information in the archive could not be read; not unpacked.");

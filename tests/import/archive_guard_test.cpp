@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/lang_guard.hpp"
 #include "support/app_error_print.hpp"
 #include "support/temp_home.hpp"
 
@@ -23,14 +24,7 @@ using lib::AppErrorKind;
 using test::error_of;
 using Clock = std::chrono::steady_clock;
 
-class Language {
- public:
-  explicit Language(bool english) : saved_(lib::ui_language_english.load()) { lib::ui_language_english = english; }
-  ~Language() { lib::ui_language_english = saved_; }
-
- private:
-  bool saved_;
-};
+using Language = test::LanguageScope;
 
 const std::string kUnsafeListing =
     "Die Dateiliste des Archivs konnte nicht sicher gelesen werden; das Archiv wurde nicht entpackt.";
