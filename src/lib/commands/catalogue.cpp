@@ -16,6 +16,7 @@
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "apply/command/apply_draft.hpp"
+#include "backup/cleanup.hpp"
 #include "backup/cleanup_plan.hpp"
 #include "backup/disable_area.hpp"
 #include "backup/ist_adopt.hpp"
@@ -95,8 +96,10 @@ Check read_resolution_action(const Json& v) {
   if (auto action = backup::read_resolve_action(v); !action) return std::unexpected(action.error());
   return {};
 }
-// Shape check only; the owning subsystem replaces it with its full reader.
-Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
+Check read_cleanup_request(const Json& v) {
+  if (auto request = backup::read_cleanup_request(v); !request) return std::unexpected(request.error());
+  return {};
+}
 Check read_fetch_settings(const Json& v) {
   if (auto zone = v2::draft::deserialize_save_fastfetch_args(v); !zone) return std::unexpected(zone.error());
   return {};
@@ -219,7 +222,7 @@ constexpr CommandSpec kRows[] = {
     // ---- asynchronous
     {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
     {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), images::derive_generated_palette_cmd},
-    {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), nullptr, JoinReply::Reject, {}, true},
+    {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), backup::execute_cleanup_cmd, JoinReply::Reject, {}, true},
     {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")), nullptr},
     {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), nullptr},
     {"install_package_confirmed", Async, Plain, args(text("name")), packages::install_package_confirmed_cmd},
