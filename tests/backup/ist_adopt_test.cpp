@@ -32,17 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::json::Json;
 using test_support::march7;
+using test_support::names_in;
 using test_support::mode_of;
 using test_support::package_text;
 using test_support::regular;
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class IstAdopt : public lib::commands::test::CommandTest {
  protected:
