@@ -137,6 +137,7 @@ TEST_F(LegacyAnimation, FramesInByteOrderWithTheLogoOnTop) {
   home.write(".config/brisolen/frames/Frame1.txt", "capital\n");
   home.write(".config/brisolen/frames/frame1.TXT", "upper\n");
   home.write(".config/brisolen/frames/notes.txt", "no\n");
+  home.write(".config/brisolen/frames/frame\xff.txt", "not UTF-8\n");
   fs::create_directories(home.home() / ".config/brisolen/frames/frame3.txt");
 
   design::logo::LogoModel logo;
