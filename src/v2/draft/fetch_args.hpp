@@ -11,23 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "design/sysinfo/sysinfo.hpp"
 #include "platform/json/json.hpp"
 
 namespace zarnwick::v2::draft {
 
 using ColorMap = std::map<std::string, std::string>;
 
-struct V2BarStyleDto {
-  std::optional<std::string> elapsed;
-  std::optional<std::string> total;
-  std::optional<std::uint8_t> width;
-  std::optional<std::string> border_left;
-  std::optional<std::string> border_right;
-  std::optional<std::string> color_elapsed;
-  std::optional<std::string> color_total;
-  std::optional<std::string> color_border;
-  bool operator==(const V2BarStyleDto&) const = default;
-};
+// The page's bar style has the stored style's members; only the command checks its values.
+using V2BarStyleDto = design::sysinfo::BarStyle;
 
 // Members in the page's declaration order (the array form follows it).
 struct V2SaveFastfetchArgs {
