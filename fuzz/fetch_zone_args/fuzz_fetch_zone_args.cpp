@@ -15,16 +15,8 @@ namespace {
 
 // The record's members in declaration order, as the page's array form sends them.
 json::Json as_array(const json::Json& object) {
-  static constexpr std::string_view keys[] = {
-      "showLogo",        "logoStyle",        "logoText",        "logoColor",        "logoGradientTo",
-      "logoLineColors",  "logoImagePath",    "showSysinfo",     "sysinfoStyle",     "sysinfoModules",
-      "sysinfoColor",    "runAtStart",       "barMode",         "barStyle",         "treePrefixes",
-      "logoWidth",       "logoType",         "groupBox",        "groupTitles",      "groupColors",
-      "sysinfoValueColor", "itemKeyColors",  "itemValueColors", "showSysinfoIcons", "sysinfoSeparator",
-      "logoLetters",     "logoLetterStyle",  "logoSmall",       "logoDistro",       "alignValues",
-      "alignGap",        "showTemps",        "barTrafficLight", "logoColorAuto"};
   json::Json out = json::Json::array();
-  for (std::string_view key : keys) {
+  for (std::string_view key : draft::kSaveFastfetchArgsKeys) {
     const json::Json* v = json::find_member(object, key);
     out.push_back(v ? *v : json::Json(nullptr));
   }

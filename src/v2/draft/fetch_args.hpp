@@ -3,6 +3,7 @@
 // v2_save_draft_fastfetch, its bar style, and the extra fastfetch options. The readers only
 // turn JSON into typed values (types, required keys, byte ranges); what the values mean is
 // checked by the commands.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -63,6 +64,16 @@ struct V2SaveFastfetchArgs {
 inline constexpr std::size_t kSaveFastfetchArgsFields = 34;
 inline constexpr std::size_t kBarStyleFields = 8;
 inline constexpr std::size_t kFetchExtrasFields = 13;
+// The zone record's keys in declaration order (the order of its array form).
+inline constexpr std::array<std::string_view, kSaveFastfetchArgsFields> kSaveFastfetchArgsKeys = {
+    "showLogo",        "logoStyle",         "logoText",        "logoColor",      "logoGradientTo",
+    "logoLineColors",  "logoImagePath",     "showSysinfo",     "sysinfoStyle",   "sysinfoModules",
+    "sysinfoColor",    "runAtStart",        "barMode",         "barStyle",       "treePrefixes",
+    "logoWidth",       "logoType",          "groupBox",        "groupTitles",    "groupColors",
+    "sysinfoValueColor", "itemKeyColors",   "itemValueColors", "showSysinfoIcons", "sysinfoSeparator",
+    "logoLetters",     "logoLetterStyle",   "logoSmall",       "logoDistro",     "alignValues",
+    "alignGap",        "showTemps",         "barTrafficLight", "logoColorAuto",
+};
 
 // The field number of a key (exact, case-sensitive); the field count for a key that is ignored.
 std::size_t save_fastfetch_args_field_id(std::string_view key);
