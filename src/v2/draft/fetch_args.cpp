@@ -14,15 +14,6 @@ namespace json = platform::json;
 using json::Json;
 using Error = std::optional<std::string>;
 
-constexpr std::array<std::string_view, kSaveFastfetchArgsFields> kArgsKeys = {
-    "showLogo",        "logoStyle",         "logoText",        "logoColor",      "logoGradientTo",
-    "logoLineColors",  "logoImagePath",     "showSysinfo",     "sysinfoStyle",   "sysinfoModules",
-    "sysinfoColor",    "runAtStart",        "barMode",         "barStyle",       "treePrefixes",
-    "logoWidth",       "logoType",          "groupBox",        "groupTitles",    "groupColors",
-    "sysinfoValueColor", "itemKeyColors",   "itemValueColors", "showSysinfoIcons", "sysinfoSeparator",
-    "logoLetters",     "logoLetterStyle",   "logoSmall",       "logoDistro",     "alignValues",
-    "alignGap",        "showTemps",         "barTrafficLight", "logoColorAuto",
-};
 constexpr std::array<std::string_view, kBarStyleFields> kBarKeys = {
     "elapsed", "total", "width", "border_left", "border_right", "color_elapsed", "color_total", "color_border",
 };
@@ -195,15 +186,15 @@ json::Read<Record> read_record(const Json& value, std::string_view name, const s
 
 }  // namespace
 
-std::size_t save_fastfetch_args_field_id(std::string_view key) { return field_id(kArgsKeys, key); }
+std::size_t save_fastfetch_args_field_id(std::string_view key) { return field_id(kSaveFastfetchArgsKeys, key); }
 std::size_t bar_style_field_id(std::string_view key) { return field_id(kBarKeys, key); }
 
 json::Read<V2SaveFastfetchArgs> deserialize_save_fastfetch_args(const Json& value) {
   std::array<bool, kSaveFastfetchArgsFields> seen{};
-  auto args = read_record<V2SaveFastfetchArgs>(value, kArgsName, kArgsKeys, read_args_field, seen);
+  auto args = read_record<V2SaveFastfetchArgs>(value, kArgsName, kSaveFastfetchArgsKeys, read_args_field, seen);
   if (!args) return args;
   for (std::size_t required : {0u, 1u, 7u, 8u})
-    if (!seen[required]) return std::unexpected(json::missing_field(kArgsKeys[required]));
+    if (!seen[required]) return std::unexpected(json::missing_field(kSaveFastfetchArgsKeys[required]));
   return args;
 }
 

@@ -3,6 +3,7 @@
 // v2_save_draft_fastfetch, its bar style, and the extra fastfetch options. The readers only
 // turn JSON into typed values (types, required keys, byte ranges); what the values mean is
 // checked by the commands.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -11,23 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "design/sysinfo/sysinfo.hpp"
 #include "platform/json/json.hpp"
 
 namespace zarnwick::v2::draft {
 
 using ColorMap = std::map<std::string, std::string>;
 
-struct V2BarStyleDto {
-  std::optional<std::string> elapsed;
-  std::optional<std::string> total;
-  std::optional<std::uint8_t> width;
-  std::optional<std::string> border_left;
-  std::optional<std::string> border_right;
-  std::optional<std::string> color_elapsed;
-  std::optional<std::string> color_total;
-  std::optional<std::string> color_border;
-  bool operator==(const V2BarStyleDto&) const = default;
-};
+// The page's bar style has the stored style's members; only the command checks its values.
+using V2BarStyleDto = design::sysinfo::BarStyle;
 
 // Members in the page's declaration order (the array form follows it).
 struct V2SaveFastfetchArgs {
@@ -71,6 +64,16 @@ struct V2SaveFastfetchArgs {
 inline constexpr std::size_t kSaveFastfetchArgsFields = 34;
 inline constexpr std::size_t kBarStyleFields = 8;
 inline constexpr std::size_t kFetchExtrasFields = 13;
+// The zone record's keys in declaration order (the order of its array form).
+inline constexpr std::array<std::string_view, kSaveFastfetchArgsFields> kSaveFastfetchArgsKeys = {
+    "showLogo",        "logoStyle",         "logoText",        "logoColor",      "logoGradientTo",
+    "logoLineColors",  "logoImagePath",     "showSysinfo",     "sysinfoStyle",   "sysinfoModules",
+    "sysinfoColor",    "runAtStart",        "barMode",         "barStyle",       "treePrefixes",
+    "logoWidth",       "logoType",          "groupBox",        "groupTitles",    "groupColors",
+    "sysinfoValueColor", "itemKeyColors",   "itemValueColors", "showSysinfoIcons", "sysinfoSeparator",
+    "logoLetters",     "logoLetterStyle",   "logoSmall",       "logoDistro",     "alignValues",
+    "alignGap",        "showTemps",         "barTrafficLight", "logoColorAuto",
+};
 
 // The field number of a key (exact, case-sensitive); the field count for a key that is ignored.
 std::size_t save_fastfetch_args_field_id(std::string_view key);

@@ -13,6 +13,7 @@
 #include "v2/draft/fetch_args.hpp"
 #include "v2/draft/fetch_logo.hpp"
 #include "v2/draft/fetch_save.hpp"
+#include "v2/draft/fetch_settings.hpp"
 #include "v2/mod/live_fetch.hpp"
 #include "v2/mod/markers.hpp"
 #include "v2/mod/summary.hpp"
@@ -32,12 +33,6 @@ constexpr std::uint8_t kMaxSizeDigits = 3;
 constexpr std::size_t kMaxLabelChars = 32;
 constexpr std::size_t kMaxIconChars = 8;
 
-std::optional<FetchLayout> live_fetch_layout() {
-  auto live = mod::read_live_fetch_view();
-  if (live.error) return std::nullopt;
-  return std::move(live.layout);
-}
-
 // Trimmed; the empty text unsets.
 void set_text_option(std::optional<std::string>& target, const std::optional<std::string>& given) {
   if (!given) return;
@@ -48,7 +43,7 @@ void set_text_option(std::optional<std::string>& target, const std::optional<std
 
 Checked<void> apply_extras(FetchLayout& layout, const V2FastfetchExtrasDto& e) {
   if (e.logo_position) {
-    const std::string name = system::text::unicode_lower(lib::trim_unicode(*e.logo_position));
+    const std::string name = folded_name(*e.logo_position);
     constexpr std::array<std::string_view, 5> sides = {"auto", "left", "right", "top", "bottom"};
     if (name.empty()) {
       layout.logo_position.reset();
@@ -165,7 +160,7 @@ lib::commands::Outcome v2_save_draft_fastfetch_extras(const lib::commands::Args&
   return edit_draft(
       EditTarget::none(), [](const std::string&) -> Checked<bool> { return true; },
       [&](DesignModel& draft, const bool&, const std::string&) -> Checked<void> {
-        FetchLayout& layout = ensure_draft_fetch_layout(draft, live_fetch_layout());
+        FetchLayout& layout = ensure_draft_fetch_layout(draft, mod::read_live_fetch_layout());
         const auto before = clearable_options(layout);
         if (auto ok = apply_extras(layout, *extras); !ok) return ok;
         const auto after = clearable_options(layout);
@@ -193,9 +188,7 @@ lib::commands::Outcome v2_save_draft_sysinfo_items(const lib::commands::Args& ar
   return edit_draft(
       EditTarget::none(), [&](const std::string&) { return check_item_edits(args); },
       [](DesignModel& draft, const ItemEdits& edits, const std::string&) {
-        std::map<std::string, std::string> icons;
-        if (const Json* marker = markers::find(draft.extra, markers::kItemIcons))
-          if (auto read = markers::read_string_map_value(*marker)) icons = std::move(*read);
+        auto icons = read_text_map_marker(draft, markers::kItemIcons);
         if (edits.icons)
           for (const auto& [id, icon] : *edits.icons) {
             const std::string_view t = lib::trim_unicode(icon);
@@ -210,7 +203,7 @@ lib::commands::Outcome v2_save_draft_sysinfo_items(const lib::commands::Args& ar
           draft.extra[std::string(markers::kItemIcons)] = std::move(object);
         }
         const bool icons_on = markers::flag(draft.extra, markers::kSysinfoIcons);
-        FetchLayout& layout = ensure_draft_fetch_layout(draft, live_fetch_layout());
+        FetchLayout& layout = ensure_draft_fetch_layout(draft, mod::read_live_fetch_layout());
         for (auto& item : layout.items) {
           if (item.module == "break" || item.keep_native) continue;
           if (edits.labels)

@@ -10,6 +10,7 @@
 #include "logo_gen/text_logo.hpp"
 #include "system/text/text.hpp"
 #include "v2/draft/colors.hpp"
+#include "v2/draft/fetch_settings.hpp"
 #include "v2/logo_names/logo_names.hpp"
 #include "v2/mod/markers.hpp"
 
@@ -121,7 +122,7 @@ Checked<void> apply_lettered_logo(DesignModel& draft, std::string_view logo_styl
   if (letter_style && !lib::trim_unicode(*letter_style).empty()) lettering = *letter_style;
   else if (logo_style == "block" || logo_style == "emblem") lettering = std::string(logo_style);
   if (lettering) {
-    const std::string name = system::text::unicode_lower(lib::trim_unicode(*lettering));
+    const std::string name = folded_name(*lettering);
     const auto found = std::ranges::find(kLetterings, name, &Lettering::name);
     if (found == kLetterings.end())
       return std::unexpected(dv::localized("Unbekannter Buchstaben-Stil „{}“", "Unknown letter style '{}'", name));

@@ -40,8 +40,6 @@ constexpr std::size_t kMaxBorderChars = 4;
 constexpr std::size_t kMaxGroupTitleChars = 32;
 constexpr std::size_t kMaxSeparatorChars = 8;
 
-std::string folded(std::string_view text) { return system::text::unicode_lower(lib::trim_unicode(text)); }
-
 // A colour of a colour list or map: blank passes, anything else must be exact as given.
 Checked<void> check_untrimmed_colour(const std::string& text) {
   if (lib::trim_unicode(text).empty()) return {};
@@ -117,7 +115,7 @@ Checked<Checked_inputs> check_arguments(const V2SaveFastfetchArgs& a) {
     }
   }
   if (a.bar_mode && !a.bar_mode->empty()) {
-    const std::string mode = folded(*a.bar_mode);
+    const std::string mode = folded_name(*a.bar_mode);
     constexpr std::array<std::string_view, 4> modes = {"off", "number", "bar", "bar_and_number"};
     const auto found = std::ranges::find(modes, mode);
     if (found == modes.end())
@@ -276,12 +274,6 @@ void apply_layout_options(DesignModel& draft, const V2SaveFastfetchArgs& a, cons
   if (a.item_value_colors) write_item_color_marker(draft, markers::kItemValueColors, *a.item_value_colors);
 }
 
-std::map<std::string, std::string> string_map_marker(const DesignModel& draft, std::string_view key) {
-  if (const Json* v = markers::find(draft.extra, key))
-    if (auto map = markers::read_string_map_value(*v)) return std::move(*map);
-  return {};
-}
-
 std::optional<ColorRgb> colour_of(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   if (auto colour = require_hex_color(*text)) return *colour;
@@ -291,9 +283,9 @@ std::optional<ColorRgb> colour_of(const std::optional<std::string>& text) {
 // Every line's icon and colours follow the markers, so a choice made in an earlier save
 // survives saves that do not send it.
 void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& a) {
-  const auto key_colors = string_map_marker(draft, markers::kItemKeyColors);
-  const auto value_colors = string_map_marker(draft, markers::kItemValueColors);
-  const auto icons = string_map_marker(draft, markers::kItemIcons);
+  const auto key_colors = read_text_map_marker(draft, markers::kItemKeyColors);
+  const auto value_colors = read_text_map_marker(draft, markers::kItemValueColors);
+  const auto icons = read_text_map_marker(draft, markers::kItemIcons);
   const auto default_key = colour_of(markers::text(draft.extra, markers::kSysinfoColor));
   const auto default_value = colour_of(markers::text(draft.extra, markers::kSysinfoValueColor));
   const std::optional<bool> icons_on =
@@ -374,7 +366,7 @@ Checked<std::optional<std::string>> parse_bar_color(const std::optional<std::str
 
 Checked<std::optional<std::string>> parse_image_logo_type(const std::optional<std::string>& text) {
   if (!text) return std::optional<std::string>();
-  const std::string name = folded(*text);
+  const std::string name = folded_name(*text);
   for (std::string_view known : {"auto", "kitty", "sixel", "chafa"})
     if (name == known) return std::optional<std::string>(name);
   return std::unexpected(
@@ -383,7 +375,7 @@ Checked<std::optional<std::string>> parse_image_logo_type(const std::optional<st
 
 Checked<std::optional<GroupBoxStyle>> parse_group_box_name(const std::optional<std::string>& text) {
   if (!text) return std::optional<GroupBoxStyle>();
-  const std::string name = folded(*text);
+  const std::string name = folded_name(*text);
   if (auto style = adapters::fastfetch::parse_frame_style_name(name)) return std::optional<GroupBoxStyle>(*style);
   if (auto stored = design::sysinfo::read_group_box_style(Json(name))) return std::optional<GroupBoxStyle>(*stored);
   return std::unexpected(dv::localized("Unbekannter Kasten-Stil „{}“", "Unknown box style '{}'", name));
@@ -407,8 +399,7 @@ std::expected<FetchSettingsReply, std::string> save_draft_fastfetch(V2SaveFastfe
 
   auto draft = load_draft_or_default();
   if (!draft) return std::unexpected(std::move(draft.error()));
-  const auto live = mod::read_live_fetch_view();
-  const std::optional<design::sysinfo::FetchLayout> live_layout = live.error ? std::nullopt : live.layout;
+  const std::optional<design::sysinfo::FetchLayout> live_layout = mod::read_live_fetch_layout();
   const bool had_own_logo = draft_has_own_logo(*draft, live_layout);
   std::optional<FetchLogo> previous_logo;
   if (draft->global.fastfetch.layout) previous_logo = draft->global.fastfetch.layout->logo;

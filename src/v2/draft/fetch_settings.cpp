@@ -31,8 +31,6 @@ constexpr std::array<std::string_view, 8> kLogoStyles = {"spin",   "block",  "im
                                                          "custom", "distro", "minimal", "generated"};
 constexpr std::array<std::string_view, 3> kSysinfoStyles = {"kompakt", "standard", "ausführlich"};
 
-std::string folded(std::string_view text) { return system::text::unicode_lower(lib::trim_unicode(text)); }
-
 void set_marker(DesignModel& draft, std::string_view key, Json value) { draft.extra[std::string(key)] = std::move(value); }
 void remove_marker(DesignModel& draft, std::string_view key) { draft.extra.erase(std::string(key)); }
 
@@ -50,14 +48,22 @@ bool same_origin(const FetchItem& a, const FetchItem& b) { return a.module == b.
 
 }  // namespace
 
+std::string folded_name(std::string_view text) { return system::text::unicode_lower(lib::trim_unicode(text)); }
+
+std::map<std::string, std::string> read_text_map_marker(const DesignModel& draft, std::string_view key) {
+  if (const Json* v = markers::find(draft.extra, key))
+    if (auto map = markers::read_string_map_value(*v)) return std::move(*map);
+  return {};
+}
+
 Checked<std::string> parse_logo_style(std::string_view text) {
-  const std::string name = folded(text);
+  const std::string name = folded_name(text);
   if (std::ranges::find(kLogoStyles, name) != kLogoStyles.end()) return name;
   return std::unexpected(dv::localized("Unbekannter Logo-Stil „{}“", "Unknown logo style '{}'", name));
 }
 
 Checked<std::string> parse_sysinfo_style(std::string_view text) {
-  const std::string name = folded(text);
+  const std::string name = folded_name(text);
   if (std::ranges::find(kSysinfoStyles, name) != kSysinfoStyles.end()) return name;
   return std::unexpected(
       dv::localized("Unbekannter Systeminfo-Detailgrad „{}“", "Unknown system info detail level '{}'", name));

@@ -2,6 +2,7 @@
 // Rebuilding the draft's fetch layout and logo from the fetch zone's state. Lines the workbench
 // does not manage (unknown modules, lines kept native, "custom" lines) survive a rebuild, and a
 // built-in or spinning logo is kept where the style allows it.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ namespace zarnwick::v2::draft {
 
 using design::sysinfo::FetchItem;
 using design::sysinfo::FetchLayout;
+
+// Trimmed and lower-cased, the form every word the zone sends is compared in.
+std::string folded_name(std::string_view text);
+// A marker holding an object of texts; anything else reads as empty.
+std::map<std::string, std::string> read_text_map_marker(const DesignModel& draft, std::string_view key);
 
 // Trimmed and lower-cased; one of the eight logo styles / three detail levels.
 Checked<std::string> parse_logo_style(std::string_view text);

@@ -32,4 +32,12 @@ LiveFetchView read_live_fetch_view() {
   return summarize_fetch_config(*text);
 }
 
+std::optional<FetchLayout> read_live_fetch_layout() {
+  auto text = fastfetch::read_fetch_config(fastfetch::fastfetch_context());
+  if (!text || !*text) return std::nullopt;
+  auto imported = fastfetch::import_fetch_config(**text);
+  if (!imported) return std::nullopt;
+  return std::move(imported->layout);
+}
+
 }  // namespace zarnwick::v2::mod

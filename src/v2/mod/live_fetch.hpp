@@ -28,5 +28,8 @@ LiveFetchView summarize_fetch_config(const std::optional<std::string>& text);
 // The same for the user's config.jsonc, read again on every call; a missing file is no error,
 // one that cannot be read is.
 LiveFetchView read_live_fetch_view();
+// Only the layout of read_live_fetch_view (nothing also on an error), without the projections:
+// the fetch commands seed a draft with it on every call.
+std::optional<FetchLayout> read_live_fetch_layout();
 
 }  // namespace zarnwick::v2::mod

@@ -57,6 +57,9 @@ TEST_F(Async, JoinFailureReplies) {
   const Case cases[] = {
       {"v2_delete_my_design", Json{{"id", "x"}}, nullptr, false, cancelled},
       {"v2_preview_draft_diff", Json{{"terminalId", "kitty"}}, nullptr, false, cancelled},
+      {"v2_save_draft_fastfetch",
+       Json{{"args", {{"showLogo", true}, {"logoStyle", "distro"}, {"showSysinfo", true}, {"sysinfoStyle", "standard"}}}},
+       nullptr, false, cancelled},
       // German whatever the language.
       {"v2_get_sync_state", Json{{"terminalId", "kitty"}}, nullptr, false, "Abgleich fehlgeschlagen: " + cancelled},
       {"install_update_cmd", Json{{"version", "1.2.0"}}, nullptr, false, "Interner Fehler: das Update ist fehlgeschlagen: " + cancelled},

@@ -157,6 +157,10 @@ TEST_F(FetchZone, RefusalsInPartOrderLeaveTheDraftAndTheLock) {
        "Bitte Buchstaben für das Logo eingeben."},
       {ff, zone({{"logoStyle", "generated"}, {"logoLetterStyle", " Wavy "}}), "Unknown letter style 'wavy'",
        "Unbekannter Buchstaben-Stil „wavy“"},
+      {ff, zone({{"logoStyle", "block"}, {"logoLetters", "\u0001"}}), "These letters cannot be drawn as a logo.",
+       "Diese Buchstaben lassen sich nicht als Logo zeichnen."},
+      {ff, zone({{"logoDistro", std::string(65, 'a')}}), "The distro logo name is too long (at most 64 characters).",
+       "Distro-Logo-Name ist zu lang (max. 64 Zeichen)."},
       {ff, zone({{"logoStyle", "image"}, {"logoImagePath", "/tmp/../etc/logo.png"}}),
        "A valid image path for the graphical logo is missing.", "Gültiger Bildpfad für grafisches Logo fehlt."},
       {ff, zone({{"logoStyle", "custom"}, {"logoText", "ab\ncd"}, {"logoLineColors", {"#ffffff", "#zzzzzz"}}}),
@@ -332,7 +336,6 @@ TEST_F(FetchZone, DistributionLogosThroughTheLogoList) {
   EXPECT_FALSE(marker(stored(), "v2_logo_distro_auto"));
 
   zarnwick::test::LanguageScope english(true);
-  EXPECT_EQ(save({{"logoDistro", std::string(65, 'a')}}), "!The distro logo name is too long (at most 64 characters).");
   home_.set_env("FAKE_FASTFETCH_LOGO_LIST_EXIT", "3");
   EXPECT_EQ(save({{"logoDistro", "arch"}, {"logoSmall", true}}), "!There is no small version of this logo.")
       << "a list that cannot be had has no small variant";

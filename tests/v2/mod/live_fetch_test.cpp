@@ -147,11 +147,13 @@ TEST(LiveFetchView, ReadsTheUsersConfigurationEveryTime) {
   test::TempHome home;
   const auto path = home.config() / "fastfetch/config.jsonc";
   EXPECT_EQ(read_live_fetch_view(), LiveFetchView{}) << "a missing file is no error";
+  EXPECT_EQ(read_live_fetch_layout(), std::nullopt);
 
   home.write(".config/fastfetch/config.jsonc", R"({"modules": ["os", "cpu"]})");
   LiveFetchView view = read_live_fetch_view();
   EXPECT_EQ(view.error, std::nullopt);
   EXPECT_EQ(values(view)["sysinfo_modules"], Json({"os", "cpu"}));
+  EXPECT_EQ(read_live_fetch_layout(), view.layout) << "the same layout without the projections";
 
   home.write(".config/fastfetch/config.jsonc", R"({"modules": ["os"]})");
   EXPECT_EQ(values(read_live_fetch_view())["sysinfo_modules"], Json({"os"})) << "nothing is cached";
@@ -160,6 +162,7 @@ TEST(LiveFetchView, ReadsTheUsersConfigurationEveryTime) {
   view = read_live_fetch_view();
   EXPECT_TRUE(view.error);
   EXPECT_EQ(view.layout, std::nullopt);
+  EXPECT_EQ(read_live_fetch_layout(), std::nullopt);
 
   home.write(".config/fastfetch/config.jsonc", std::string(512 * 1024 + 1, ' '));
   view = read_live_fetch_view();
@@ -170,6 +173,7 @@ TEST(LiveFetchView, ReadsTheUsersConfigurationEveryTime) {
   std::filesystem::create_directories(path);
   view = read_live_fetch_view();
   EXPECT_TRUE(view.error) << "a folder in place of the file";
+  EXPECT_EQ(read_live_fetch_layout(), std::nullopt);
   EXPECT_EQ(view.values, DesignSummary{});
 }
 
