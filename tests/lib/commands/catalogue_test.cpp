@@ -198,6 +198,10 @@ Json valid_value(const ExpectedArg& a) {
   if (a.key == "action") return "rollback";
   if (a.key == "rules") return Json::array();
   if (a.key == "settings") return Json{{"channel", "stable"}};
+  // Unconfirmed: the cleanup reads it whole and then refuses before any change.
+  if (a.key == "request")
+    return Json{{"mode", "keep_design"}, {"delete_designs", false}, {"delete_snapshots", false},
+                {"delete_app_data", false}, {"packages_to_remove", Json::array()}, {"confirmed", false}};
   return Json::object();
 }
 
