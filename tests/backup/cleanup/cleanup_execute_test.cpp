@@ -214,12 +214,15 @@ TEST_F(CleanupExecuteTest, DeletionsSpareWhatAnInterruptedTransactionNeeds) {
 
   // Without the failing folder the original state goes, with both confirmations.
   fs::remove(journal / "quarantine");
+  home.write(".local/share/zarnwick/designs/d1.json", "{}");
   auto second = cleanup(all);
   ASSERT_TRUE(second->ok);
   EXPECT_EQ(second->value["success"], true) << second->value.dump();
   EXPECT_EQ(second->value["ist_state_kept"], false);
   EXPECT_EQ(second->value["ist_state_path"], nullptr);
   EXPECT_FALSE(fs::exists(lib::ist_state_dir().value()));
+  EXPECT_EQ(second->value["designs_deleted"], true);
+  EXPECT_FALSE(fs::exists(data / "designs/d1.json"));
   EXPECT_THAT(second->value["summary"].get<std::string>(), HasSubstr(" Der Ursprungszustand wurde endgültig gelöscht."));
   EXPECT_TRUE(fs::exists(open_journal));
   EXPECT_TRUE(fs::exists(open_snapshot));
