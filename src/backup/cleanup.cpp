@@ -11,9 +11,11 @@
 
 #include <fmt/format.h>
 
+#include "apply/overrides.hpp"
 #include "backup/cleanup_archive.hpp"
 #include "backup/original_state.hpp"
 #include "backup/restore.hpp"
+#include "design/model/record_json.hpp"
 #include "design/store/draft.hpp"
 #include "diagnostics/sanitize.hpp"
 #include "lib/local_time.hpp"
@@ -63,10 +65,7 @@ std::string failure_entry(const fs::path& path, std::string_view error) {
   return fmt::format("{}: {}", diagnostics::tilde_path(path), error);
 }
 
-bool lstat_is_folder(const fs::path& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool lstat_is_folder(const fs::path& p) { return apply::lstat_kind(p, S_IFDIR); }
 
 // Each entry of the folder (without "." and ".."); a listing failure goes to the list.
 std::optional<std::vector<fs::path>> list_folder(const fs::path& folder, std::vector<std::string>& failures) {
@@ -241,12 +240,6 @@ std::string build_summary(const CleanupResult& r, const CleanupPaths& paths, boo
   return s;
 }
 
-Json text_list(const std::vector<std::string>& items) {
-  Json out = Json::array();
-  for (const auto& s : items) out.push_back(s);
-  return out;
-}
-
 }  // namespace
 
 std::expected<CleanupExecuteRequest, std::string> read_cleanup_request(const Json& value) {
@@ -277,7 +270,7 @@ Json cleanup_result_to_json(const CleanupResult& r) {
   j["mode"] = serialize_cleanup_mode(r.mode);
   j["files_reverted"] = r.files_reverted;
   j["managed_layers_removed"] = r.managed_layers_removed;
-  j["packages_removed"] = text_list(r.packages_removed);
+  j["packages_removed"] = design::model::string_list_to_json(r.packages_removed);
   Json failed = Json::array();
   for (const auto& [name, reason] : r.packages_failed) failed.push_back(Json::array({name, reason}));
   j["packages_failed"] = std::move(failed);
@@ -285,9 +278,9 @@ Json cleanup_result_to_json(const CleanupResult& r) {
   j["snapshots_deleted"] = r.snapshots_deleted;
   j["app_data_deleted"] = r.app_data_deleted;
   j["summary"] = r.summary;
-  j["archive_path"] = r.archive_path ? Json(*r.archive_path) : Json(nullptr);
+  j["archive_path"] = design::model::optional_to_json(r.archive_path);
   j["ist_state_kept"] = r.ist_state_kept;
-  j["ist_state_path"] = r.ist_state_path ? Json(*r.ist_state_path) : Json(nullptr);
+  j["ist_state_path"] = design::model::optional_to_json(r.ist_state_path);
   return j;
 }
 

@@ -1,6 +1,7 @@
 #include "backup/cleanup_plan.hpp"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@
 #include "backup/original_state.hpp"
 #include "backup/preview.hpp"
 #include "backup/restore.hpp"
+#include "design/model/record_json.hpp"
 #include "diagnostics/sanitize.hpp"
 #include "lib/local_time.hpp"
 #include "lib/paths.hpp"
@@ -49,10 +51,7 @@ void add_if_present(const fs::path& path, std::vector<SavedPath>& out) {
   if (apply::entry_exists(path)) out.push_back(SavedPath{path, lib::SavedMissing{}});
 }
 
-bool is_folder(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(fs::symlink_status(p, ec));
-}
+bool is_folder(const fs::path& p) { return apply::lstat_kind(p, S_IFDIR); }
 
 std::string details_text(CleanupFileAction action, CleanupMode mode, const lib::SavedFileState* state) {
   switch (action) {
@@ -129,8 +128,6 @@ std::uint64_t count_preexisting_packages(const std::vector<packages::PackageMeta
   }
   return count;
 }
-
-Json optional_text(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 
 }  // namespace
 
@@ -290,10 +287,10 @@ Json cleanup_plan_to_json(const CleanupPlan& plan) {
   j["snapshots_count"] = plan.snapshots_count;
   j["has_ist_state"] = plan.has_ist_state;
   j["app_data_path"] = plan.app_data_path;
-  j["archive_dir_preview"] = optional_text(plan.archive_dir_preview);
-  j["ist_captured_at"] = optional_text(plan.ist_captured_at);
+  j["archive_dir_preview"] = design::model::optional_to_json(plan.archive_dir_preview);
+  j["ist_captured_at"] = design::model::optional_to_json(plan.ist_captured_at);
   j["ist_file_count"] = plan.ist_file_count;
-  j["ist_state_path"] = optional_text(plan.ist_state_path);
+  j["ist_state_path"] = design::model::optional_to_json(plan.ist_state_path);
   return j;
 }
 

@@ -19,6 +19,7 @@
 #include "design/document/document.hpp"
 #include "design/store/draft.hpp"
 #include "dotfiles_home.hpp"
+#include "killed_change.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
@@ -155,40 +156,17 @@ TEST_F(RestoreRoundTrip, KilledAfterEveryStepResolvesToWholeFiles) {
     applied[t.path] = lib::read_path_state(t.path)->state;
     original[t.path] = t.state;
   }
-  const fs::path journal = lib::journal_dir().value();
-  const fs::path snapshots = lib::snapshots_dir().value();
-  int rolled_back = 0, finalized = 0;
+  test_support::KillTally tally;
   for (std::size_t k = 0; k < targets.size(); ++k) {
     SCOPED_TRACE("killed after step " + std::to_string(k));
-    const int status = run_killed_restore(k);
-    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL)) << status;
-    for (const auto& t : targets) {
-      const auto now = lib::read_path_state(t.path)->state;
-      EXPECT_TRUE(now == applied.at(t.path) || now == original.at(t.path)) << t.path << " is a mix";
-    }
-    auto report = scan_interrupted_transactions(journal, home.home(), snapshots);
-    ASSERT_TRUE(report);
-    ASSERT_EQ(report->candidates.size(), 1u);
-    const auto& candidate = report->candidates.front();
-    const bool complete = candidate.kind == InterruptedTransactionKind::complete;
-    auto resolved = resolve_interrupted_transaction(
-        candidate.transaction_id, complete ? InterruptedTransactionAction::finalize : InterruptedTransactionAction::rollback,
-        journal, snapshots, home.home());
-    ASSERT_TRUE(resolved) << lib::describe_app_error(resolved.error());
-    const auto& expected = complete ? original : applied;
-    for (const auto& t : targets) EXPECT_EQ(lib::read_path_state(t.path)->state, expected.at(t.path)) << t.path;
-    if (complete) {
-      ++finalized;
-      // Back to the applied files for the next kill, through the restore's safety snapshot.
-      auto back = restore_snapshot(lib::format_uuid(candidate.snapshot_id));
-      ASSERT_TRUE(back) << lib::describe_app_error(back.error());
-    } else {
-      ++rolled_back;
-    }
+    ASSERT_TRUE(test_support::killed_by_sigkill(run_killed_restore(k)));
+    test_support::resolve_killed_change(home, applied, original, tally);
+    if (HasFatalFailure()) return;
   }
-  EXPECT_GT(rolled_back, 0);
-  EXPECT_GT(finalized, 0);
-  std::cout << "[ info ] " << targets.size() << " kills: " << rolled_back << " rolled back, " << finalized << " finalised\n";
+  EXPECT_GT(tally.rolled_back, 0);
+  EXPECT_GT(tally.finalized, 0);
+  std::cout << "[ info ] " << targets.size() << " kills: " << tally.rolled_back << " rolled back, " << tally.finalized
+            << " finalised\n";
 
   auto fresh = restore_original_state();
   ASSERT_TRUE(fresh) << lib::describe_app_error(fresh.error());

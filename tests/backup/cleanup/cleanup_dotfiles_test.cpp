@@ -19,6 +19,7 @@
 #include "backup/cleanup.hpp"
 #include "backup/cleanup_archive.hpp"
 #include "backup/dotfiles_home.hpp"
+#include "backup/killed_change.hpp"
 #include "backup/engine.hpp"
 #include "backup/original_state.hpp"
 #include "backup/recovery.hpp"
@@ -28,6 +29,7 @@
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
+#include "support/shell_run.hpp"
 #include "support/temp_home.hpp"
 #include "system/scan.hpp"
 
@@ -39,21 +41,8 @@ using platform::json::Json;
 using test_support::listing;
 using ::testing::HasSubstr;
 
-struct ShellRun {
-  int status = -1;
-  std::string output;
-};
-
-ShellRun run_shell(const std::string& command) {
-  ShellRun r;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-  r.status = ::pclose(pipe);
-  return r;
-}
+using test::run_shell;
+using test::ShellRun;
 
 Json request(std::string mode, Json extra = Json::object()) {
   Json r = {{"mode", mode},           {"delete_designs", false},         {"delete_snapshots", false},
@@ -298,50 +287,28 @@ TEST_F(CleanupDotfiles, FactoryResetKilledAfterEveryJournalStoreResolvesToWholeF
   const auto targets = collect_factory_reset_targets(snapshot).value();
   const auto changes = factory_reset_changes(targets);
   ASSERT_GE(changes.size(), 4u);
-  std::map<fs::path, lib::SavedFileState> before, after;
+  test_support::PathStates before, after;
   for (const auto& c : changes) {
     before[c.path] = lib::read_path_state(c.path)->state;
     after[c.path] = c.state;
   }
-  const fs::path journal = lib::journal_dir().value();
-  const fs::path snapshots = lib::snapshots_dir().value();
-  int rolled_back = 0, finalized = 0;
+  test_support::KillTally tally;
   std::set<fs::path> seen_archives;
   for (std::size_t k = 0; k < changes.size(); ++k) {
     SCOPED_TRACE("killed after step " + std::to_string(k));
-    const int status = std::system(
-        ("ASAN_OPTIONS=detect_leaks=0 " ZW_CLEANUP_CHILD " reset " + std::to_string(k) + " >/dev/null 2>&1").c_str());
-    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL)) << status;
-    for (const auto& c : changes) {
-      const auto now = lib::read_path_state(c.path)->state;
-      EXPECT_TRUE(now == before.at(c.path) || now == after.at(c.path)) << c.path << " is a mix";
-    }
+    ASSERT_TRUE(test_support::killed_by_sigkill(std::system(
+        ("ASAN_OPTIONS=detect_leaks=0 " ZW_CLEANUP_CHILD " reset " + std::to_string(k) + " >/dev/null 2>&1").c_str())));
     for (const auto& e : fs::directory_iterator(home.home()))
       if (e.path().filename().string().starts_with("Zarnwick-Archiv-") && seen_archives.insert(e.path()).second)
         expect_complete_archive(e.path());
-    auto report = scan_interrupted_transactions(journal, home.home(), snapshots);
-    ASSERT_TRUE(report);
-    ASSERT_EQ(report->candidates.size(), 1u);
-    const auto& candidate = report->candidates.front();
-    const bool complete = candidate.kind == InterruptedTransactionKind::complete;
-    auto resolved = resolve_interrupted_transaction(
-        candidate.transaction_id, complete ? InterruptedTransactionAction::finalize : InterruptedTransactionAction::rollback,
-        journal, snapshots, home.home());
-    ASSERT_TRUE(resolved) << lib::describe_app_error(resolved.error());
-    const auto& expected = complete ? after : before;
-    for (const auto& c : changes) EXPECT_EQ(lib::read_path_state(c.path)->state, expected.at(c.path)) << c.path;
-    if (complete) {
-      ++finalized;
-      auto back = restore_snapshot(lib::format_uuid(candidate.snapshot_id));
-      ASSERT_TRUE(back) << lib::describe_app_error(back.error());
-    } else {
-      ++rolled_back;
-    }
+    test_support::resolve_killed_change(home, before, after, tally);
+    if (HasFatalFailure()) return;
   }
-  EXPECT_GT(rolled_back, 0);
-  EXPECT_GT(finalized, 0);
+  EXPECT_GT(tally.rolled_back, 0);
+  EXPECT_GT(tally.finalized, 0);
   EXPECT_EQ(seen_archives.size(), changes.size());
-  std::cout << "[ info ] " << changes.size() << " kills: " << rolled_back << " rolled back, " << finalized << " finalised\n";
+  std::cout << "[ info ] " << changes.size() << " kills: " << tally.rolled_back << " rolled back, " << tally.finalized
+            << " finalised\n";
 }
 
 }  // namespace

@@ -150,6 +150,25 @@ TEST_F(CleanupExecuteTest, KeepDesignSummaryInBothLanguages) {
             "gelöscht: nein. Der Ursprungszustand bleibt erhalten (~/.local/share/zarnwick/ist-state).");
 }
 
+TEST_F(CleanupExecuteTest, FactoryResetWithNothingDetectedOrManagedChangesNothing) {
+  home.write(".config/kitty/kitty.conf", "font_size 11\n");
+  CleanupExecuteRequest r;
+  r.confirmed = true;
+  const privilege::PkexecRunner runner;
+  for (auto mode : {CleanupMode::factory_reset, CleanupMode::remove_managed_only}) {
+    r.mode = mode;
+    auto result = execute_cleanup(system::SystemInfo{}, r, cleanup_paths().value(), *backend, runner);
+    ASSERT_TRUE(result) << lib::describe_app_error(result.error());
+    EXPECT_TRUE(result->success);
+    EXPECT_EQ(result->managed_layers_removed, 0u);
+    EXPECT_EQ(result->archive_path, std::nullopt);
+  }
+  EXPECT_FALSE(fs::exists(lib::snapshots_dir().value())) << "no snapshot without a change";
+  EXPECT_EQ(test::read_file(home.config() / "kitty/kitty.conf"), "font_size 11\n");
+  for (const auto& e : fs::directory_iterator(home.home()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("Zarnwick-Archiv-")) << e.path();
+}
+
 TEST_F(CleanupExecuteTest, DeletionsSpareWhatAnInterruptedTransactionNeeds) {
   leave_interrupted_apply();
   if (HasFatalFailure()) return;
@@ -195,12 +214,15 @@ TEST_F(CleanupExecuteTest, DeletionsSpareWhatAnInterruptedTransactionNeeds) {
 
   // Without the failing folder the original state goes, with both confirmations.
   fs::remove(journal / "quarantine");
+  home.write(".local/share/zarnwick/designs/d1.json", "{}");
   auto second = cleanup(all);
   ASSERT_TRUE(second->ok);
   EXPECT_EQ(second->value["success"], true) << second->value.dump();
   EXPECT_EQ(second->value["ist_state_kept"], false);
   EXPECT_EQ(second->value["ist_state_path"], nullptr);
   EXPECT_FALSE(fs::exists(lib::ist_state_dir().value()));
+  EXPECT_EQ(second->value["designs_deleted"], true);
+  EXPECT_FALSE(fs::exists(data / "designs/d1.json"));
   EXPECT_THAT(second->value["summary"].get<std::string>(), HasSubstr(" Der Ursprungszustand wurde endgültig gelöscht."));
   EXPECT_TRUE(fs::exists(open_journal));
   EXPECT_TRUE(fs::exists(open_snapshot));

@@ -21,6 +21,7 @@
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "persistence/transaction_lock.hpp"
+#include "support/shell_run.hpp"
 #include "support/temp_home.hpp"
 #include "system/scan.hpp"
 
@@ -38,21 +39,8 @@ const std::string kShellNotice =
     "Zarnwick no longer starts Starship or Fastfetch and no longer sets its own paths. The design mixed into the "
     "shared file stays. To get back to the look from before Zarnwick, use 'Restore original state'.";
 
-struct ShellRun {
-  int status = -1;
-  std::string output;
-};
-
-ShellRun run_shell(const std::string& command) {
-  ShellRun r;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-  r.status = ::pclose(pipe);
-  return r;
-}
+using test::run_shell;
+using test::ShellRun;
 
 std::string outside_block(const std::string& text) {
   auto split = managed::split_at_managed_block(text, "#");

@@ -200,6 +200,10 @@ Json valid_value(const ExpectedArg& a) {
   if (a.key == "settings") return Json{{"channel", "stable"}};
   if (a.key == "args")
     return Json{{"showLogo", false}, {"logoStyle", "distro"}, {"showSysinfo", false}, {"sysinfoStyle", "standard"}};
+  // Unconfirmed: the cleanup reads it whole and then refuses before any change.
+  if (a.key == "request")
+    return Json{{"mode", "keep_design"}, {"delete_designs", false}, {"delete_snapshots", false},
+                {"delete_app_data", false}, {"packages_to_remove", Json::array()}, {"confirmed", false}};
   return Json::object();
 }
 
