@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backup/cleanup_plan.hpp"
 #include "backup/preview.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
@@ -83,6 +84,78 @@ std::expected<Json, std::string> serialize_ist_state_info(const IstStateInfo& in
   }
   j["skipped_helpers"] = std::move(skipped);
   return j;
+}
+
+lib::Result<IstOverview> gather_ist_overview(const fs::path& ist_dir, const fs::path& archive_dir,
+                                             const fs::path& backup_dir, std::optional<IstStateInfo> info) {
+  IstOverview overview;
+  if (ist_state_present(ist_dir)) {
+    auto state = load_original_state(ist_dir);
+    if (!state) return lib::Unexpected(state.error());
+    auto profile = system::load_system_profile(ist_dir, state->manifest_hash);
+    if (!profile) return lib::Unexpected(profile.error());
+    overview.profile = std::move(*profile);
+  }
+  overview.backup_dir = backup_dir;
+  overview.backups = list_backup_files(backup_dir);
+  overview.archive = list_archived_states(archive_dir);
+  auto removals = collect_managed_removals();
+  overview.zarnwick_layer_present = removals && !removals->empty();
+  overview.ist = std::move(info);
+  return overview;
+}
+
+std::expected<Json, std::string> serialize_ist_overview(const IstOverview& o) {
+  Json j = Json::object();
+  if (o.ist) {
+    auto info = serialize_ist_state_info(*o.ist);
+    if (!info) return std::unexpected(info.error());
+    j["ist"] = std::move(*info);
+  } else {
+    j["ist"] = nullptr;
+  }
+  if (o.profile) {
+    auto home = path_text(o.profile->home);
+    if (!home) return std::unexpected(home.error());
+    Json p = Json::object();
+    p["captured_at"] = lib::format_rfc3339_z(o.profile->captured_at);
+    p["late"] = o.profile->late;
+    p["home"] = std::move(*home);
+    p["system"] = system::to_json(o.profile->system);
+    j["profile"] = std::move(p);
+  } else {
+    j["profile"] = nullptr;
+  }
+  auto backup_dir = path_text(o.backup_dir);
+  if (!backup_dir) return std::unexpected(backup_dir.error());
+  j["backup_dir"] = std::move(*backup_dir);
+  Json backups = Json::array();
+  for (const auto& b : o.backups) {
+    if (!lib::is_valid_utf8(b.path.native())) return std::unexpected(std::string(kInvalidPathText));
+    backups.push_back(backup_file_entry_to_json(b));
+  }
+  j["backups"] = std::move(backups);
+  Json archive = Json::array();
+  for (const auto& a : o.archive) archive.push_back(archived_state_entry_to_json(a));
+  j["archive"] = std::move(archive);
+  j["zarnwick_layer_present"] = o.zarnwick_layer_present;
+  return j;
+}
+
+lib::commands::Outcome get_ist_overview_cmd(const lib::commands::Args&) {
+  auto info = build_ist_state_info();
+  if (!info) return lib::commands::fail(std::move(info.error()));
+  auto ist_dir = lib::ist_state_dir();
+  if (!ist_dir) return lib::commands::fail(ist_dir.error());
+  auto archive_dir = lib::ist_archive_dir();
+  if (!archive_dir) return lib::commands::fail(archive_dir.error());
+  auto backup_dir = lib::backup_export_dir();
+  if (!backup_dir) return lib::commands::fail(backup_dir.error());
+  auto overview = gather_ist_overview(*ist_dir, *archive_dir, *backup_dir, std::move(*info));
+  if (!overview) return lib::commands::fail(std::move(overview.error()));
+  auto json = serialize_ist_overview(*overview);
+  if (!json) return std::unexpected(lib::commands::Failure::reply_unwritable(std::move(json.error())));
+  return lib::commands::ok(std::move(*json));
 }
 
 lib::commands::Outcome get_ist_state_info(const lib::commands::Args&) {

@@ -52,6 +52,15 @@ std::expected<std::optional<IstStateInfo>, lib::CommandError> load_ist_state_inf
 // Fails with "path contains invalid UTF-8 characters" for a path that is not UTF-8.
 std::expected<platform::json::Json, std::string> serialize_ist_state_info(const IstStateInfo& info);
 
+// The profile (when a state is present), both folder listings and the managed-piece check;
+// `info` is handed in unchanged.
+lib::Result<IstOverview> gather_ist_overview(const std::filesystem::path& ist_dir,
+                                             const std::filesystem::path& archive_dir,
+                                             const std::filesystem::path& backup_dir,
+                                             std::optional<IstStateInfo> info);
+std::expected<platform::json::Json, std::string> serialize_ist_overview(const IstOverview& overview);
+
 lib::commands::Outcome get_ist_state_info(const lib::commands::Args& args);
+lib::commands::Outcome get_ist_overview_cmd(const lib::commands::Args& args);
 
 }  // namespace zarnwick::backup

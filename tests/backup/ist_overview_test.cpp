@@ -7,12 +7,15 @@
 
 #include "adapters/registry/registry.hpp"
 #include "backup/capture.hpp"
+#include "backup/cleanup.hpp"
+#include "backup/ist_adopt.hpp"
 #include "backup/ist_overview.hpp"
 #include "backup/original_state.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "ist_fixture.hpp"
+#include "ist_fixture_backup.hpp"
 #include "support/app_error_print.hpp"
 #include "support/temp_home.hpp"
 
@@ -114,6 +117,75 @@ TEST_F(IstInfo, DamagedStateRejectsWithItsError) {
   auto loaded = load_ist_state_info();
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().kind, "io");
+}
+
+class IstOverviewTest : public IstInfo {
+ protected:
+  Json overview() {
+    auto answer = call("get_ist_overview_cmd", Json::object());
+    EXPECT_TRUE(answer->ok) << answer->value.dump();
+    return answer->value;
+  }
+  fs::path backups() const { return home.home() / "Zarnwick-Sicherung"; }
+  fs::path archive() const { return lib::ist_archive_dir().value(); }
+};
+
+TEST_F(IstOverviewTest, WithoutStateTheFoldersAreStillListed) {
+  home.write("Zarnwick-Sicherung/Ausgangszustand-2025-03-07_142501.json", "{}");
+  fs::create_symlink(backups() / "Ausgangszustand-2025-03-07_142501.json", backups() / "Ausgangszustand-link.json");
+  home.write("Zarnwick-Sicherung/Ausgangszustand.json", "{}");
+  // Archived: one valid with a profile-less folder, one whose manifest fails.
+  auto state = new_original_state({test_support::missing(home.home() / ".zshrc")}, lib::now_utc()).value();
+  fs::create_directories(archive() / "2025-03-01_100000");
+  ASSERT_TRUE(write_original_state(state, archive() / "2025-03-01_100000"));
+  auto broken = state;
+  broken.manifest_hash = std::string(64, '0');
+  fs::create_directories(archive() / "2025-03-02_100000");
+  home.write(".local/share/zarnwick/ist-archiv/2025-03-02_100000/original.json", serialize_original_state(broken).value());
+
+  const Json o = overview();
+  std::vector<std::string> keys;
+  for (auto it = o.begin(); it != o.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"ist", "profile", "backup_dir", "backups", "archive", "zarnwick_layer_present"}));
+  EXPECT_TRUE(o["ist"].is_null());
+  EXPECT_TRUE(o["profile"].is_null());
+  EXPECT_EQ(o["backup_dir"], Json(backups().native()));
+  ASSERT_EQ(o["backups"].size(), 1u);
+  EXPECT_EQ(o["backups"][0]["name"], Json("Ausgangszustand-2025-03-07_142501.json"));
+  ASSERT_EQ(o["archive"].size(), 1u);
+  EXPECT_EQ(o["archive"][0]["id"], Json("2025-03-01_100000"));
+  EXPECT_EQ(o["archive"][0]["has_profile"], Json(false));
+  EXPECT_EQ(o["zarnwick_layer_present"], Json(false));
+}
+
+TEST_F(IstOverviewTest, StateProfileAndTheManagedLayer) {
+  home.write(".bashrc", "# bash\n");
+  capture();
+  if (HasFatalFailure()) return;
+  Json o = overview();
+  ASSERT_TRUE(o["ist"].is_object());
+  EXPECT_EQ(o["profile"]["home"], Json(home.home().native()));
+  EXPECT_EQ(o["profile"]["late"], Json(false));
+  EXPECT_TRUE(o["profile"]["system"].is_object());
+  EXPECT_EQ(o["backups"].size(), 1u) << "the first capture's backup file";
+  EXPECT_EQ(o["zarnwick_layer_present"], Json(false));
+
+  home.write(".bashrc", "# bash\n# >>> ZARNWICK MANAGED BLOCK >>>\n# DO NOT EDIT THIS BLOCK MANUALLY.\nexport A=1\n"
+                        "# <<< ZARNWICK MANAGED BLOCK <<<\n");
+  EXPECT_EQ(overview()["zarnwick_layer_present"], Json(true));
+  auto removed = remove_managed_layers(lib::snapshots_dir().value(), lib::journal_dir().value());
+  ASSERT_TRUE(removed && *removed) << "the block is taken away as remove_managed_only does";
+  EXPECT_EQ(overview()["zarnwick_layer_present"], Json(false));
+
+  // A profile that belongs to another state rejects the overview, not the info.
+  const fs::path ist_dir = lib::ist_state_dir().value();
+  ::chmod((ist_dir / "system-profile.json").c_str(), 0600);
+  fs::remove(ist_dir / "system-profile.json");
+  auto other = build_system_profile({}, home.home(), std::string(64, 'a'));
+  ASSERT_TRUE(write_system_profile(other, ist_dir));
+  auto refused = call("get_ist_overview_cmd", Json::object());
+  EXPECT_FALSE(refused->ok);
+  EXPECT_TRUE(call("get_ist_state_info", Json::object())->ok);
 }
 
 }  // namespace

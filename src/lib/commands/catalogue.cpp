@@ -153,7 +153,7 @@ constexpr CommandSpec kRows[] = {
     {"adopt_previous_ist_cmd", Inline, Cmd, args(structured("source", read_source_kind), opt_text("name")), backup::adopt_previous_ist_cmd},
     {"detect_wallpaper_cmd", Inline, None, args(), images::detect_wallpaper_cmd},
     {"font_install_hints_cmd", Inline, None, args(), packages::font_install_hints_cmd},
-    {"get_ist_overview_cmd", Inline, Cmd, args(), nullptr},
+    {"get_ist_overview_cmd", Inline, Cmd, args(), backup::get_ist_overview_cmd},
     {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), foundation::import_ascii_art_cmd},
     {"plan_package_installation", Inline, Plain, args(text_list("packages")), packages::plan_package_installation_cmd},
     {"plan_package_removal", Inline, Plain, args(text("name")), packages::plan_package_removal_cmd},
