@@ -34,6 +34,7 @@
 #include "images/image_file.hpp"
 #include "images/palette.hpp"
 #include "images/wallpaper.hpp"
+#include "import/zone/zone.hpp"
 #include "lib/commands/language.hpp"
 #include "lib/commands/workbench/machine.hpp"
 #include "lib/commands/workbench/sync.hpp"
@@ -231,7 +232,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_get_theme_pair", Async, Plain, args(), v2::theme_pair::v2_get_theme_pair},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
     {"v2_import_mirv", Async, Plain, args(text("content")), v2::gallery::v2_import_mirv},
-    {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
+    {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), import::zone::v2_import_zone_file, JoinReply::Reject, {"Einlesen fehlgeschlagen: ", "Einlesen fehlgeschlagen: "}},
     {"v2_list_monospace_fonts", Async, None, args(), workbench::v2_list_monospace_fonts, JoinReply::ResolveEmpty},
     {"v2_list_my_designs", Async, Plain, args(), v2::gallery::v2_list_my_designs},
     {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), v2::gallery::v2_load_my_design},
