@@ -50,7 +50,6 @@ void make_files_read_only(const fs::path& folder) {
   }
 }
 
-Json optional_text(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 Json optional_path(const std::optional<fs::path>& v) { return v ? Json(lib::path_to_lossy_text(*v)) : Json(nullptr); }
 
 bool valid_archive_name(std::string_view name) {
@@ -173,7 +172,7 @@ Json restore_from_backup_reply_to_json(const RestoreFromBackupReply& reply) {
   Json j = Json::object();
   j["outcome"] = restore_outcome_to_json(reply.outcome);
   j["adopted"] = reply.adopted;
-  j["adopt_error"] = optional_text(reply.adopt_error);
+  j["adopt_error"] = platform::json::optional_to_json(reply.adopt_error);
   return j;
 }
 
@@ -377,7 +376,7 @@ lib::commands::Outcome set_new_ist_state_cmd(const lib::commands::Args& args) {
         j["file_count"] = r.file_count;
         j["archived_to"] = optional_path(r.archived_to);
         j["backup_file"] = optional_path(r.backup_file);
-        j["backup_error"] = optional_text(r.backup_error);
+        j["backup_error"] = platform::json::optional_to_json(r.backup_error);
         return j;
       });
 }

@@ -28,7 +28,6 @@ std::string shortened_family(const std::string& family) {
   return family;
 }
 
-Json optional_text(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 
 }  // namespace
 
@@ -124,9 +123,9 @@ std::expected<Json, std::string> serialize_ist_backup_inspection(const IstBackup
     e["kind"] = m.kind;
     e["id"] = m.id;
     e["name"] = m.name;
-    e["version_before"] = optional_text(m.version_before);
-    e["package"] = optional_text(m.package);
-    e["command"] = optional_text(m.command);
+    e["version_before"] = platform::json::optional_to_json(m.version_before);
+    e["package"] = platform::json::optional_to_json(m.package);
+    e["command"] = platform::json::optional_to_json(m.command);
     e["tested"] = m.tested;
     missing.push_back(std::move(e));
   }

@@ -1,21 +1,108 @@
 #pragma once
-// The archive guard's background capture of a child's output stream. The release download
-// watches curl with the same reader.
+// The archive guard: the only way a foreign package in an archive reaches the disk. Both
+// listings of the archive are checked before anything is written, the unpacking is watched for
+// size and time, and the unpacked tree is checked once more. Nothing from the archive is ever
+// run. Refusals are validation_failed in the language of the moment; start and disk failures
+// are io errors. The background capture of a child's output stream lives here too; the release
+// download watches curl with the same reader.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "lib/app_error.hpp"
 #include "system/process/process.hpp"
 
 namespace zarnwick::import {
 
 using system::process::PipeCapture;
 
+// ---- limits -----------------------------------------------------------------------------
+
+inline constexpr std::size_t kListingOutputCap = 16 * 1024 * 1024;
+inline constexpr std::size_t kListingChunk = 8192;
+// A listing is stopped once this many whole seconds have passed.
+inline constexpr std::chrono::seconds kListingSecondsAllowed{14};
+inline constexpr std::chrono::milliseconds kListingPoll{20};
+inline constexpr std::chrono::seconds kListingReaderWait{1};
+inline constexpr std::uint64_t kArchiveEntryLimit = 2000;
+inline constexpr std::uint64_t kArchiveDeclaredByteLimit = 104'857'600;
+inline constexpr std::uint64_t kUnpackGrowthLimit = 113'246'208;
+inline constexpr std::chrono::milliseconds kUnpackTimeLimit{120'000};
+inline constexpr std::chrono::milliseconds kUnpackPoll{50};
+inline constexpr std::uint64_t kUnpackedEntryLimit = 2000;
+inline constexpr std::uint64_t kUnpackedByteLimit = 104'857'600;
+
 // Only the start of an error stream is worth showing.
 inline constexpr std::size_t kPipeReaderCap = 4096;
 // Gives a child that just ended the moment to have its last words read.
 inline constexpr std::chrono::milliseconds kCaptureDelay{30};
+
+// ---- listing ----------------------------------------------------------------------------
+
+struct ArchiveListingTotals {
+  std::uint64_t entries = 0;
+  std::uint64_t declared_bytes = 0;  // regular files only, saturating
+  bool operator==(const ArchiveListingTotals&) const = default;
+};
+
+enum class ArchiveFormat { Tar, Zip };
+
+// "tar" or "unzip" on PATH, or the refusal that names the missing program.
+lib::Result<std::string> find_archive_program(std::string_view name);
+
+// One listing of a tar archive ("-tf" names, "-tvf" verbose) under LC_ALL=C.
+lib::Result<std::string> tar_list_archive(const std::string& tar, const std::filesystem::path& archive,
+                                          std::string_view option);
+// One listing of a zip archive ("-Z1" names, "-Z" long) under LC_ALL=C.
+lib::Result<std::string> unzip_list_archive(const std::string& unzip, const std::filesystem::path& archive,
+                                            std::string_view option);
+// Runs one listing command with its output piped and bounded in size and time; only a
+// successful program's complete, valid UTF-8 output comes back.
+lib::Result<std::string> run_archive_listing(system::process::ChildCommand command);
+
+// ---- the single checks ------------------------------------------------------------------
+
+lib::Result<void> check_archive_entry_name(std::string_view name);
+// Ten characters: a type of "-dlhcbps?" and nine of "rwxsStT-".
+bool parse_tar_mode_column(std::string_view field);
+lib::Result<void> check_archive_entry_type(std::string_view mode, std::string_view line);
+lib::Result<ArchiveListingTotals> check_archive_totals(std::uint64_t entries, std::uint64_t declared_bytes);
+
+// Every name, then every line of the detailed listing, then the totals.
+lib::Result<ArchiveListingTotals> check_tar_listing(std::string_view names, std::string_view verbose);
+lib::Result<ArchiveListingTotals> check_zip_listing(std::string_view names, std::string_view long_listing);
+
+// ---- unpacking --------------------------------------------------------------------------
+
+// The unpack command lines, for an archive whose listings passed and a target that exists.
+// Paths keep their bytes, so a name that is not UTF-8 still names the same file.
+system::process::ChildCommand tar_unpack_command(const std::string& tar, const std::filesystem::path& archive,
+                                                 const std::filesystem::path& target);
+system::process::ChildCommand unzip_unpack_command(const std::string& unzip, const std::filesystem::path& archive,
+                                                   const std::filesystem::path& target);
+
+// Runs the unpack command and stops it when the target grows past 108 MiB or the time limit
+// passes (the limit is a parameter only for tests).
+lib::Result<void> run_monitored_unpack(system::process::ChildCommand command, const std::filesystem::path& target,
+                                       std::chrono::milliseconds time_limit = kUnpackTimeLimit);
+
+// Counts and sizes the unpacked tree and deletes every link that leaves it or leads nowhere.
+lib::Result<void> check_unpacked_tree(const std::filesystem::path& root);
+
+// The single top folder of an unpacked tree (a link to a folder counts), else the root.
+std::filesystem::path descend_single_top_folder(const std::filesystem::path& root);
+
+// The whole guard for one archive: program lookup, both listings and their check, the watched
+// unpacking into `target` (an existing, empty folder the caller owns and removes) and the check
+// of the unpacked tree. On a refusal `target` may hold a partial tree.
+lib::Result<void> unpack_archive_guarded(ArchiveFormat format, const std::filesystem::path& archive,
+                                         const std::filesystem::path& target);
+
+// ---- capture of a child's output --------------------------------------------------------
 
 // Takes the descriptor out of the child's handle (it becomes -1) and reads it on a detached
 // thread: the first 4096 bytes are kept, the rest is read and dropped. Without a pipe (-1)

@@ -44,8 +44,8 @@ lib::commands::Outcome font_install_hints_cmd(const lib::commands::Args&) {
     j["key"] = h.key;
     j["name"] = h.name;
     j["installed"] = h.installed;
-    j["package"] = h.package ? Json(*h.package) : Json(nullptr);
-    j["command"] = h.command ? Json(*h.command) : Json(nullptr);
+    j["package"] = platform::json::optional_to_json(h.package);
+    j["command"] = platform::json::optional_to_json(h.command);
     out.push_back(std::move(j));
   }
   return lib::commands::ok(std::move(out));

@@ -3,26 +3,13 @@
 #include <fmt/format.h>
 
 #include "lib/unicode.hpp"
+#include "system/text/text.hpp"
 #include "update/escape.hpp"
 
 namespace zarnwick::update {
 namespace {
 
 constexpr std::size_t kMaxOfferedLength = 20;
-
-// An optional single "+", then one or more digits, below 2^64.
-std::optional<std::uint64_t> read_number(std::string_view piece) {
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  if (piece.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : piece) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -40,7 +27,7 @@ std::optional<ReleaseVersion> parse_version(std::string_view text) {
   for (std::size_t i = 0; i < 3; ++i) {
     const auto dot = core.find('.', start);
     const auto piece = core.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    const auto n = read_number(piece);
+    const auto n = system::text::parse_plus_decimal(piece);
     if (!n) return std::nullopt;
     *fields[i] = *n;
     if (dot == std::string_view::npos) break;  // missing pieces count as 0

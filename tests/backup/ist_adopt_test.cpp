@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::json::Json;
 using test_support::march7;
+using test_support::names_in;
 using test_support::mode_of;
 using test_support::package_text;
 using test_support::regular;
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class IstAdopt : public lib::commands::test::CommandTest {
  protected:
@@ -289,6 +284,68 @@ TEST_F(IstAdopt, EarlierStatesAreListedAndAdopted) {
   auto none = call("adopt_previous_ist_cmd", Json{{"source", "legacy"}});
   EXPECT_EQ(none->value.value("message", ""),
             "Validation failed: this earlier original state holds no file that Zarnwick manages on this machine");
+}
+
+
+TEST(IstPortability, ExportedUnderOneHomeRestoredAndAdoptedUnderAnother) {
+  std::string text;
+  fs::path old_home;
+  {
+    test::TempHome a;
+    old_home = a.home();
+    a.write("dotfiles/bash/.bashrc", "# stowed bash\n");
+    fs::create_symlink("dotfiles/bash/.bashrc", old_home / ".bashrc");
+    a.write("dotfiles/zsh/.zshrc", "# zsh\n");
+    fs::create_symlink(old_home / "dotfiles/zsh/.zshrc", old_home / ".zshrc");
+    std::ofstream(a.root() / "elsewhere.conf") << "font_size 9\n";
+    fs::create_directories(old_home / ".config/kitty");
+    fs::create_symlink(a.root() / "elsewhere.conf", old_home / ".config/kitty/kitty.conf");
+    system::SystemInfo snapshot;
+    snapshot.terminals.push_back({"kitty", "kitty", "/usr/bin/kitty", "0.26.5", true});
+    for (const char* shell : {"bash", "zsh"}) snapshot.shells.push_back({shell, shell, std::nullopt, std::nullopt, true});
+    auto captured = capture_original_state(default_capture_context().value(), snapshot,
+                                           adapters::build_adapter_registry(), march7());
+    ASSERT_TRUE(captured && std::holds_alternative<Captured>(*captured));
+    auto exported = export_ist_backup(march7());
+    ASSERT_TRUE(exported) << lib::describe_app_error(exported.error());
+    text = test::read_file(*exported);
+  }
+
+  test::TempHome b;
+  lib::commands::test::CommandRuntime runtime;
+  test::LanguageScope english{true};
+  const fs::path h = b.home();
+  auto inspected = runtime.call("inspect_ist_backup_cmd", Json{{"text", text}});
+  ASSERT_TRUE(inspected->ok) << inspected->value.dump();
+  EXPECT_EQ(inspected->value["source_home"], Json(old_home.native()));
+  const Json out_link = Json{{"path", (old_home / ".config/kitty/kitty.conf").native()},
+                             {"reason", "a link that points outside the home directory is not restored"}};
+  const Json& skipped = inspected->value["skipped"];
+  EXPECT_NE(std::find(skipped.begin(), skipped.end(), out_link), skipped.end()) << skipped.dump();
+
+  auto restored = runtime.call("restore_from_ist_backup_cmd", Json{{"text", text}, {"confirmed", true}, {"adoptAsIst", true}});
+  ASSERT_TRUE(restored->ok) << restored->value.dump();
+  EXPECT_EQ(restored->value["adopted"], Json(true)) << restored->value.dump();
+  EXPECT_EQ(fs::read_symlink(h / ".bashrc"), fs::path("dotfiles/bash/.bashrc")) << "stow's relative link stays";
+  EXPECT_EQ(fs::read_symlink(h / ".zshrc"), h / "dotfiles/zsh/.zshrc") << "moved into this home";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(h / ".config/kitty/kitty.conf")));
+
+  const fs::path ist = lib::ist_state_dir().value();
+  auto active = load_original_state(ist).value();
+  for (const auto& f : active.files) EXPECT_TRUE(path_within(f.path, h)) << f.path;
+  auto profile = system::load_system_profile(ist, active.manifest_hash).value();
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->home, h);
+
+  // The same file adopted from the backup folder: the first state goes into the archive.
+  b.write("Zarnwick-Sicherung/Ausgangszustand-2025-03-07_142501.json", text);
+  auto adopted = runtime.call("adopt_previous_ist_cmd",
+                              Json{{"source", "backup"}, {"name", "Ausgangszustand-2025-03-07_142501.json"}});
+  ASSERT_TRUE(adopted->ok) << adopted->value.dump();
+  EXPECT_EQ(adopted->value["file_count"], Json(active.files.size()));
+  EXPECT_NE(std::find(adopted->value["skipped"].begin(), adopted->value["skipped"].end(), out_link),
+            adopted->value["skipped"].end());
+  EXPECT_EQ(list_archived_states(lib::ist_archive_dir().value()).size(), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "apply/command/apply_draft.hpp"
+#include "backup/cleanup.hpp"
 #include "backup/cleanup_plan.hpp"
 #include "backup/disable_area.hpp"
 #include "backup/ist_adopt.hpp"
@@ -36,6 +37,7 @@
 #include "images/wallpaper.hpp"
 #include "import/zone/zone.hpp"
 #include "lib/commands/language.hpp"
+#include "lib/commands/workbench/fetch_settings.hpp"
 #include "lib/commands/workbench/machine.hpp"
 #include "lib/commands/workbench/sync.hpp"
 #include "logo_gen/commands.hpp"
@@ -46,6 +48,8 @@
 #include "v2/animation/animation_commands.hpp"
 #include "v2/catalog/catalog.hpp"
 #include "v2/draft/colors.hpp"
+#include "v2/draft/fetch_args.hpp"
+#include "v2/draft/fetch_extras.hpp"
 #include "v2/draft/font.hpp"
 #include "v2/draft/prompt.hpp"
 #include "v2/gallery/gallery.hpp"
@@ -55,6 +59,8 @@
 #include "v2/preview/diff/diff_preview.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
 #include "v2/launch/launch.hpp"
+#include "v2/logo_preview/alignment.hpp"
+#include "v2/logo_preview/previews.hpp"
 #include "v2/theme_pair/theme_pair.hpp"
 #include "v2/timeline/timeline.hpp"
 #include "v2/view/draft_switch.hpp"
@@ -91,10 +97,18 @@ Check read_resolution_action(const Json& v) {
   if (auto action = backup::read_resolve_action(v); !action) return std::unexpected(action.error());
   return {};
 }
-// Shape checks only; the owning subsystems replace these with their full readers.
-Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
-Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveFastfetchArgs"); }
-Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
+Check read_cleanup_request(const Json& v) {
+  if (auto request = backup::read_cleanup_request(v); !request) return std::unexpected(request.error());
+  return {};
+}
+Check read_fetch_settings(const Json& v) {
+  if (auto zone = v2::draft::deserialize_save_fastfetch_args(v); !zone) return std::unexpected(zone.error());
+  return {};
+}
+Check read_fetch_extras(const Json& v) {
+  if (auto extras = v2::draft::deserialize_fetch_extras(v); !extras) return std::unexpected(extras.error());
+  return {};
+}
 Check read_animation_change(const Json& v) {
   if (auto change = v2::animation::read_animation_change(v); !change) return std::unexpected(change.error());
   return {};
@@ -192,14 +206,14 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
     {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), v2::draft::v2_save_draft_cursor_color},
     {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), v2::draft::v2_save_draft_cursor_effects},
-    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), nullptr},
+    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), v2::draft::v2_save_draft_fastfetch_extras},
     {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), v2::draft::v2_save_draft_font_cursor},
     {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), v2::draft::v2_save_draft_font_spacing},
     {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), v2::draft::v2_save_draft_prompt},
     {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), v2::draft::v2_save_draft_prompt_colors},
     {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), v2::prompt_details::v2_save_draft_prompt_details},
     {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), v2::draft::v2_save_draft_prompt_options},
-    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), nullptr},
+    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), v2::draft::v2_save_draft_sysinfo_items},
     {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
     {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
     {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_save_my_design},
@@ -209,7 +223,7 @@ constexpr CommandSpec kRows[] = {
     // ---- asynchronous
     {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
     {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), images::derive_generated_palette_cmd},
-    {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), nullptr, JoinReply::Reject, {}, true},
+    {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), backup::execute_cleanup_cmd, JoinReply::Reject, {}, true},
     {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")), nullptr},
     {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), nullptr},
     {"install_package_confirmed", Async, Plain, args(text("name")), packages::install_package_confirmed_cmd},
@@ -220,7 +234,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
-    {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
+    {"v2_check_logo_alignment", Async, Plain, args(), v2::logo_preview::v2_check_logo_alignment, JoinReply::Reject, {"Alignment check failed: ", "Ausrichtungsprüfung fehlgeschlagen: "}},
     {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), backup::v2_disable_area, JoinReply::Reject, {"Abschalten fehlgeschlagen: ", "Abschalten fehlgeschlagen: "}},
     {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), design::mirv::v2_export_current_draft_mirv},
@@ -240,17 +254,17 @@ constexpr CommandSpec kRows[] = {
     {"v2_pick_background_image_file", Async, Plain, args(), images::v2_pick_background_image_file, JoinReply::Reject, {"Choosing the image failed: ", "Bildauswahl fehlgeschlagen: "}},
     {"v2_pick_logo_image_file", Async, Plain, args(), images::v2_pick_logo_image_file},
     {"v2_preview_animation", Async, Plain, args(text("terminalId")), v2::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},
-    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), nullptr},
+    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), v2::logo_preview::v2_preview_builtin_logo, JoinReply::Reject, {"Built-in logo preview failed: ", "Builtin-Logo-Vorschau fehlgeschlagen: "}},
     {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), v2::preview::diff::v2_preview_diff},
     {"v2_preview_disable_area", Async, Plain, args(text("area")), backup::v2_preview_disable_area, JoinReply::Reject, {"Vorschau fehlgeschlagen: ", "Vorschau fehlgeschlagen: "}},
-    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), nullptr},
+    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), v2::logo_preview::v2_preview_distro_logo, JoinReply::Reject, {"Distro logo preview failed: ", "Distro-Logo-Vorschau fehlgeschlagen: "}},
     {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), v2::preview::diff::v2_preview_draft_diff},
     {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), images::v2_read_logo_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_restore_ist", Async, Plain, args(text("terminalId")), backup::v2_restore_ist},
     {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), v2::animation::v2_save_draft_animation, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
-    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
+    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), workbench::v2_save_draft_fastfetch},
     {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
     {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), v2::theme_pair::v2_save_theme_pair},
     {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), v2::theme_pair::v2_switch_theme_pair},

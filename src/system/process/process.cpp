@@ -76,12 +76,12 @@ std::expected<RawOutput, RunFailure> collect(ChildCommand command, const Collect
   const auto start = Clock::now();
   int status = 0;
   while (true) {
-    pid_t r = ::waitpid(started->pid, &status, WNOHANG);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(WaitFailure{os_error_text(errno)});
+    auto ended = try_wait_child(started->pid);
+    if (!ended) return std::unexpected(WaitFailure{os_error_text(ended.error())});
+    if (*ended) {
+      status = **ended;
+      break;
     }
-    if (r == started->pid) break;
     if (Clock::now() - start >= limits.timeout) {
       kill_and_reap(started->pid);
       return std::unexpected(TimedOut{});
@@ -125,6 +125,11 @@ bool PipeCapture::wait_until(std::chrono::steady_clock::time_point deadline) {
 void PipeCapture::wait() {
   std::unique_lock lock(mutex_);
   cv_.wait(lock, [&] { return done_; });
+}
+
+bool PipeCapture::truncated() {
+  std::lock_guard lock(mutex_);
+  return truncated_;
 }
 
 PipeCapture::Snapshot PipeCapture::snapshot() {

@@ -81,6 +81,9 @@ std::string os_error_text(int err);
 
 // Blocks until the child ends (retrying on EINTR) and returns its wait status, or the errno.
 std::expected<int, int> wait_child(pid_t pid);
+// Asks without blocking: the wait status once the child has ended (it is then reaped), nullopt
+// while it runs, or the errno.
+std::expected<std::optional<int>, int> try_wait_child(pid_t pid);
 // SIGKILL, then waits for it; errors are ignored. Only for a child not reaped yet.
 void kill_and_reap(pid_t pid);
 
@@ -100,6 +103,8 @@ class PipeCapture {
   bool wait_until(std::chrono::steady_clock::time_point deadline);
   void wait();
   Snapshot snapshot();
+  // The truncation flag alone, without copying the bytes.
+  bool truncated();
   // The reader's work: reads fd in blocks of `chunk` bytes to its end, then closes it.
   void read_all(int fd, std::size_t chunk);
 

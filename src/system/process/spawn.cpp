@@ -247,4 +247,14 @@ std::expected<int, int> wait_child(pid_t pid) {
   return status;
 }
 
+std::expected<std::optional<int>, int> try_wait_child(pid_t pid) {
+  int status = 0;
+  while (true) {
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return status;
+    if (r == 0) return std::nullopt;
+    if (errno != EINTR) return std::unexpected(errno);
+  }
+}
+
 }  // namespace zarnwick::system::process

@@ -94,4 +94,17 @@ std::vector<std::string_view> path_components(std::string_view p) {
 
 bool same_path(std::string_view a, std::string_view b) { return path_components(a) == path_components(b); }
 
+std::optional<std::uint64_t> parse_plus_decimal(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 }  // namespace zarnwick::system::text

@@ -1,5 +1,7 @@
 #pragma once
 // Small text helpers of the system probing.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +24,7 @@ std::vector<std::string_view> split_lines(std::string_view s);
 // ignored); the root is the component "/".
 std::vector<std::string_view> path_components(std::string_view p);
 bool same_path(std::string_view a, std::string_view b);
+// An optional single "+", then one or more ASCII digits, below 2^64; nothing else.
+std::optional<std::uint64_t> parse_plus_decimal(std::string_view s);
 
 }  // namespace zarnwick::system::text

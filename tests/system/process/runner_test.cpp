@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "logging/logging.hpp"
 #include "support/temp_home.hpp"
@@ -371,6 +372,28 @@ TEST(SpawnChild, PipesProcessGroupAndWorkingFolder) {
   EXPECT_EQ(cwd, home.root().string());
   ASSERT_TRUE(wait_child(detached->pid).has_value());
   EXPECT_FALSE(wait_child(detached->pid).has_value());  // reaped once, never twice
+}
+
+TEST(TryWaitChild, ReportsARunningChildThenReapsItOnce) {
+  ChildCommand sh;
+  sh.program = "sh";
+  sh.args = {"-c", "read line; exit 3"};
+  sh.stdin_mode = StdioMode::Pipe;
+  auto started = spawn_child(sh);
+  ASSERT_TRUE(started.has_value()) << started.error();
+  auto running = try_wait_child(started->pid);
+  ASSERT_TRUE(running.has_value());
+  EXPECT_FALSE(running->has_value());
+  ::close(started->stdin_fd);
+  std::expected<std::optional<int>, int> ended;
+  for (int i = 0; i < 500; ++i) {
+    ended = try_wait_child(started->pid);
+    if (!ended || *ended) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(ended.has_value() && ended->has_value());
+  EXPECT_TRUE(WIFEXITED(**ended) && WEXITSTATUS(**ended) == 3);
+  EXPECT_EQ(try_wait_child(started->pid), std::unexpected(ECHILD));
 }
 
 TEST(RunProbe, HangingProgramYieldsNothingAfterFiveSeconds) {
