@@ -3,6 +3,7 @@
 // (prompt or system information), or what the live system shows for the zone. Either way only
 // that zone of the draft changes, under the draft lock, and no live configuration file is
 // written. Refusals are ready message texts; nothing is stored before every check passed.
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -40,5 +41,18 @@ std::expected<ZoneImportResult, std::string> import_zone_file(std::string_view t
 
 // {terminalId, zone, content}: the ZoneImportResult, or the refusal text.
 lib::commands::Outcome v2_import_zone_file(const lib::commands::Args& args);
+
+// A live starship or fastfetch file larger than this is not adopted.
+inline constexpr std::uintmax_t kAdoptFileCap = 1024 * 1024;
+
+// Replaces the target's nine logo settings with copies of the source's.
+void copy_fetch_logo_settings(design::sysinfo::FetchLayout& target, const design::sysinfo::FetchLayout& source);
+
+// One zone ("window", "font", "logo", "sysinfo" or "prompt") of the live system into the
+// terminal's draft.
+std::expected<void, std::string> adopt_system_zone(std::string_view terminal_id, std::string_view zone);
+
+// {terminalId, zone}: null, or the refusal text.
+lib::commands::Outcome v2_adopt_system_zone(const lib::commands::Args& args);
 
 }  // namespace zarnwick::import::zone

@@ -232,7 +232,7 @@ constexpr CommandSpec kRows[] = {
     {"pick_wallpaper_file_cmd", Async, Cmd, args(), images::pick_wallpaper_file_cmd},
     {"remove_package_confirmed", Async, Plain, args(text("name")), packages::remove_package_confirmed_cmd},
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
-    {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
+    {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), import::zone::v2_adopt_system_zone, JoinReply::Reject, {"Übernehmen fehlgeschlagen: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
     {"v2_check_logo_alignment", Async, Plain, args(), v2::logo_preview::v2_check_logo_alignment, JoinReply::Reject, {"Alignment check failed: ", "Ausrichtungsprüfung fehlgeschlagen: "}},
     {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
