@@ -120,15 +120,10 @@ Step import_sysinfo_zone(std::string_view content, DesignModel& draft, ZoneImpor
   if (result.taken.empty()) return std::unexpected(z7());
 
   layout.modules_policy = model::MergePolicy::Replace;
-  // Importing system information never changes the logo.
-  if (const auto& own = draft.global.fastfetch.layout) {
-    layout.logo = own->logo;
-    layout.logo_color = own->logo_color;
-    layout.logo_padding = own->logo_padding;
-    layout.logo_position = own->logo_position;
-  } else {
-    layout.logo = sysinfo::FetchLogoKeep{};
-  }
+  // Importing system information never changes the logo: all of its settings stay the draft's,
+  // the spin, bottom padding and aspect ratio included.
+  if (const auto& own = draft.global.fastfetch.layout) copy_fetch_logo_settings(layout, *own);
+  else layout.logo = sysinfo::FetchLogoKeep{};
   if (design::validation::has_errors(design::validation::validate_fetch_layout(layout))) return std::unexpected(z8());
 
   draft.global.fastfetch.modules = result.taken;

@@ -176,8 +176,10 @@ TEST_F(AdoptSystemZone, ZoneAndTerminalRefusals) {
   for (const auto& c : cases) {
     LanguageScope language(c.english);
     const std::string before = autosave_text();
+    const std::string parked_before = zarnwick::test::read_file(parked("kitty"));
     EXPECT_EQ(adopt(c.zone, c.terminal), Json("!" + c.text)) << c.zone;
     EXPECT_EQ(autosave_text(), before);
+    EXPECT_EQ(zarnwick::test::read_file(parked("kitty")), parked_before);
   }
   EXPECT_EQ(run("v2_adopt_system_zone", Json{{"terminalId", "kitty"}}),
             Json("!invalid args `zone` for command `v2_adopt_system_zone`: command v2_adopt_system_zone missing "

@@ -43,6 +43,8 @@ DesignModel kitty_draft() {
   layout.logo_color = ColorRgb{0x12, 0x34, 0x56};
   layout.logo_padding = sysinfo::LogoPadding{2, 3, 1};
   layout.logo_position = sysinfo::LogoSide::Right;
+  layout.logo_padding_bottom = 2;
+  layout.logo_spin = true;
   d.global.fastfetch.layout = layout;
   return d;
 }
@@ -353,8 +355,9 @@ TEST_F(ZoneFileImport, SysinfoCases) {
 TEST_F(ZoneFileImport, SysinfoKeepsTheLetteredLogoAndDropsTheMarkers) {
   const DesignModel before = stored();
   const Json reply = import(
-      "sysinfo", R"({"logo": {"type": "builtin", "source": "debian", "color": {"1": "red"}, "padding": {"left": 9},
-                     "position": "top"}, "modules": ["title", "os", "kernel"]})");
+      "sysinfo", R"({"logo": {"type": "builtin", "source": "debian", "color": {"1": "red"},
+                              "padding": {"left": 9, "bottom": 5}, "position": "top", "preserveAspectRatio": true},
+                     "modules": ["title", "os", "kernel"]})");
   ASSERT_TRUE(reply.is_object()) << reply;
   DesignModel after = stored();
   const auto& layout = *after.global.fastfetch.layout;
@@ -363,6 +366,10 @@ TEST_F(ZoneFileImport, SysinfoKeepsTheLetteredLogoAndDropsTheMarkers) {
   EXPECT_EQ(layout.logo_color, old.logo_color);
   EXPECT_EQ(layout.logo_padding, old.logo_padding);
   EXPECT_EQ(layout.logo_position, old.logo_position);
+  // The settings beyond those four are the logo's too.
+  EXPECT_EQ(layout.logo_padding_bottom, 2);
+  EXPECT_TRUE(layout.logo_spin);
+  EXPECT_FALSE(layout.logo_preserve_aspect_ratio);
   EXPECT_EQ(layout.modules_policy, model::MergePolicy::Replace);
   EXPECT_EQ(after.global.fastfetch.modules, (std::vector<std::string>{"title", "os", "kernel"}));
   for (std::string_view key : kTwelveMarkers) EXPECT_FALSE(after.extra.contains(std::string(key))) << key;
