@@ -18,6 +18,7 @@
 #include "design/model/prompt.hpp"
 #include "design/store/draft.hpp"
 #include "design/store/lock.hpp"
+#include "design/validation/issue.hpp"
 #include "images/background.hpp"
 #include "import/colors.hpp"
 #include "import/configs/configs.hpp"
@@ -35,17 +36,13 @@ namespace model = design::model;
 namespace sysinfo = design::sysinfo;
 namespace markers = v2::mod::markers;
 using design::document::DesignModel;
+using design::validation::localized;
 using lib::lang_text;
 using model::PaletteRole;
 
 namespace {
 
 using Step = std::expected<void, std::string>;
-
-template <class... Args>
-std::string message(std::string_view german, std::string_view english, Args&&... args) {
-  return fmt::format(fmt::runtime(lang_text(german, english)), std::forward<Args>(args)...);
-}
 
 std::string errno_text(int err) { return lib::AppError::from_errno(err).text(); }
 
@@ -122,30 +119,33 @@ Step check_source_file(const fs::path& path) {
   const std::string shown = path.string();
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return {};
-    return std::unexpected(
-        message("{} ist nicht lesbar: {}", "{} cannot be read: {}", shown, errno_text(errno)));
+    const int err = errno;
+    if (err == ENOENT) return {};
+    return std::unexpected(localized("{} ist nicht lesbar: {}", "{} cannot be read: {}", shown, errno_text(err)));
   }
   if (S_ISLNK(st.st_mode)) {
     std::error_code ec;
     const fs::path target = fs::canonical(path, ec);
     if (ec)
-      return std::unexpected(message("{} zeigt ins Leere: {}", "{} points to nothing: {}", shown,
+      return std::unexpected(localized("{} zeigt ins Leere: {}", "{} points to nothing: {}", shown,
                                      lib::AppError::from_error_code(ec).text()));
     auto home = lib::user_home_dir();
     const fs::path canonical_home = home ? fs::canonical(*home, ec) : fs::path();
     if (!home || ec) return std::unexpected(lang_text("Persönlicher Ordner nicht gefunden.", "Home folder not found."));
     if (!adapters::path_is_inside(target, canonical_home))
-      return std::unexpected(message("{} verweist außerhalb deines persönlichen Ordners und wird nicht übernommen.",
+      return std::unexpected(localized("{} verweist außerhalb deines persönlichen Ordners und wird nicht übernommen.",
                                      "{} points outside your home folder and is not taken over.", shown));
   }
-  if (::stat(path.c_str(), &st) != 0) return std::unexpected(errno_text(errno));
+  if (::stat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    return std::unexpected(errno_text(err));
+  }
   if (!S_ISREG(st.st_mode))
-    return std::unexpected(message("{} ist keine normale Datei.", "{} is not a regular file.", shown));
+    return std::unexpected(localized("{} ist keine normale Datei.", "{} is not a regular file.", shown));
   if (st.st_uid != ::geteuid())
-    return std::unexpected(message("{} gehört einem anderen Benutzer.", "{} belongs to another user.", shown));
+    return std::unexpected(localized("{} gehört einem anderen Benutzer.", "{} belongs to another user.", shown));
   if (static_cast<std::uintmax_t>(st.st_size) > kAdoptFileCap)
-    return std::unexpected(message("{} ist zu groß (über 1 MiB).", "{} is too large (over 1 MiB).", shown));
+    return std::unexpected(localized("{} ist zu groß (über 1 MiB).", "{} is too large (over 1 MiB).", shown));
   return {};
 }
 
