@@ -25,26 +25,26 @@ using lib::lang_text;
 
 namespace {
 
-std::string z1() { return lang_text("Die Datei ist zu groß (über 512 KiB).", "The file is too large (over 512 KiB)."); }
-std::string z2() { return lang_text("Das ist keine Textdatei.", "This is not a text file."); }
-std::string z3() {
+std::string too_large() { return lang_text("Die Datei ist zu groß (über 512 KiB).", "The file is too large (over 512 KiB)."); }
+std::string not_text() { return lang_text("Das ist keine Textdatei.", "This is not a text file."); }
+std::string not_toml() {
   return lang_text("Die Datei ist keine gültige starship.toml (TOML-Fehler).",
                    "The file is not a valid starship.toml (TOML error).");
 }
-std::string z4() {
+std::string no_prompt_block() {
   return lang_text("In der Datei steht kein Prompt-Baustein, den Zarnwick kennt.",
                    "The file contains no prompt block that Zarnwick knows.");
 }
-std::string z5() { return lang_text("Der Prompt aus der Datei ist ungültig.", "The prompt from the file is invalid."); }
-std::string z6() {
+std::string invalid_prompt() { return lang_text("Der Prompt aus der Datei ist ungültig.", "The prompt from the file is invalid."); }
+std::string not_json() {
   return lang_text("Die Datei ist keine gültige fastfetch.jsonc (JSON-Fehler).",
                    "The file is not a valid fastfetch.jsonc (JSON error).");
 }
-std::string z7() {
+std::string no_sysinfo_line() {
   return lang_text("In der Datei steht keine Systeminfo-Zeile, die Zarnwick kennt.",
                    "The file contains no system info line that Zarnwick knows.");
 }
-std::string z8() {
+std::string invalid_sysinfo() {
   return lang_text("Die Systeminfo aus der Datei ist ungültig.", "The system info from the file is invalid.");
 }
 
@@ -70,7 +70,7 @@ void give_default_colours(model::StarshipLayout& layout) {
 
 Step import_prompt_zone(std::string_view content, DesignModel& draft, ZoneImportResult& result) {
   auto imported = adapters::starship::import_starship_toml(content);
-  if (!imported) return std::unexpected(z3());
+  if (!imported) return std::unexpected(not_toml());
   for (const auto& finding : imported->report.unmapped) push_unique_string(result.left_out, finding.detail);
   model::StarshipLayout& layout = imported->layout;
   for (auto& line : layout.lines)
@@ -81,11 +81,11 @@ Step import_prompt_zone(std::string_view content, DesignModel& draft, ZoneImport
       }
       push_unique_string(result.taken, item.module);
     }
-  if (result.taken.empty()) return std::unexpected(z4());
+  if (result.taken.empty()) return std::unexpected(no_prompt_block());
   give_default_colours(layout);
   layout.format_policy = model::MergePolicy::Replace;
   if (design::validation::has_errors(design::validation::validate_prompt_layout(layout)))
-    return std::unexpected(z5());
+    return std::unexpected(invalid_prompt());
 
   model::PromptModel& prompt = draft.global.prompt;
   prompt.modules = result.taken;
@@ -103,7 +103,7 @@ bool is_listed_fetch_finding(std::string_view kind) {
 
 Step import_sysinfo_zone(std::string_view content, DesignModel& draft, ZoneImportResult& result) {
   auto imported = adapters::fastfetch::import_fetch_config(content);
-  if (!imported) return std::unexpected(z6());
+  if (!imported) return std::unexpected(not_json());
   for (const auto& finding : imported->report.unmapped)
     if (is_listed_fetch_finding(finding.kind)) push_unique_string(result.left_out, finding.detail);
   sysinfo::FetchLayout& layout = imported->layout;
@@ -117,14 +117,14 @@ Step import_sysinfo_zone(std::string_view content, DesignModel& draft, ZoneImpor
     }
     if (item.module != "break") push_unique_string(result.taken, item.module);
   }
-  if (result.taken.empty()) return std::unexpected(z7());
+  if (result.taken.empty()) return std::unexpected(no_sysinfo_line());
 
   layout.modules_policy = model::MergePolicy::Replace;
   // Importing system information never changes the logo: all of its settings stay the draft's,
   // the spin, bottom padding and aspect ratio included.
   if (const auto& own = draft.global.fastfetch.layout) copy_fetch_logo_settings(layout, *own);
   else layout.logo = sysinfo::FetchLogoKeep{};
-  if (design::validation::has_errors(design::validation::validate_fetch_layout(layout))) return std::unexpected(z8());
+  if (design::validation::has_errors(design::validation::validate_fetch_layout(layout))) return std::unexpected(invalid_sysinfo());
 
   draft.global.fastfetch.modules = result.taken;
   draft.global.fastfetch.layout = std::move(layout);
@@ -161,8 +161,8 @@ std::expected<ZoneImportResult, std::string> import_zone_file(std::string_view t
   if (!terminal) return std::unexpected(std::move(terminal.error()));
   const bool prompt = zone == "prompt";
   if (!prompt && zone != "sysinfo") return std::unexpected(unknown_zone_message(zone));
-  if (content.size() > kZoneFileCap) return std::unexpected(z1());
-  if (content.find('\0') != std::string_view::npos) return std::unexpected(z2());
+  if (content.size() > kZoneFileCap) return std::unexpected(too_large());
+  if (content.find('\0') != std::string_view::npos) return std::unexpected(not_text());
 
   design::store::DraftLockGuard guard = design::store::acquire_draft_lock();
   auto draft = design::store::load_draft_for_target_terminal(*terminal);
