@@ -35,6 +35,7 @@
 #include "images/image_file.hpp"
 #include "images/palette.hpp"
 #include "images/wallpaper.hpp"
+#include "import/zone/zone.hpp"
 #include "lib/commands/language.hpp"
 #include "lib/commands/workbench/fetch_settings.hpp"
 #include "lib/commands/workbench/machine.hpp"
@@ -231,7 +232,7 @@ constexpr CommandSpec kRows[] = {
     {"pick_wallpaper_file_cmd", Async, Cmd, args(), images::pick_wallpaper_file_cmd},
     {"remove_package_confirmed", Async, Plain, args(text("name")), packages::remove_package_confirmed_cmd},
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
-    {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
+    {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), import::zone::v2_adopt_system_zone, JoinReply::Reject, {"Übernehmen fehlgeschlagen: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
     {"v2_check_logo_alignment", Async, Plain, args(), v2::logo_preview::v2_check_logo_alignment, JoinReply::Reject, {"Alignment check failed: ", "Ausrichtungsprüfung fehlgeschlagen: "}},
     {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
@@ -245,7 +246,7 @@ constexpr CommandSpec kRows[] = {
     {"v2_get_theme_pair", Async, Plain, args(), v2::theme_pair::v2_get_theme_pair},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
     {"v2_import_mirv", Async, Plain, args(text("content")), v2::gallery::v2_import_mirv},
-    {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), nullptr},
+    {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), import::zone::v2_import_zone_file, JoinReply::Reject, {"Einlesen fehlgeschlagen: ", "Einlesen fehlgeschlagen: "}},
     {"v2_list_monospace_fonts", Async, None, args(), workbench::v2_list_monospace_fonts, JoinReply::ResolveEmpty},
     {"v2_list_my_designs", Async, Plain, args(), v2::gallery::v2_list_my_designs},
     {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), v2::gallery::v2_load_my_design},
