@@ -225,20 +225,6 @@ std::optional<fs::path> first_subdirectory_entry(const fs::path& folder) {
   return std::nullopt;
 }
 
-std::string resolve_logo_source(const std::string& path_text) {
-  auto logos = lib::logos_dir();
-  auto legacy = lib::legacy_logos_dir();
-  if (!logos || !legacy) return path_text;
-  const std::string trimmed(lib::trim_unicode(path_text));
-  const fs::path path(trimmed);
-  std::error_code ec;
-  if (path.parent_path() == *legacy && !fs::exists(fs::symlink_status(path, ec))) {
-    const fs::path moved = *logos / path.filename();
-    if (fs::is_regular_file(moved, ec)) return moved.string();
-  }
-  return path_text;
-}
-
 std::string format_rgb_hex(const ColorRgb& color) { return design::model::format_hex(color); }
 
 }  // namespace zarnwick::apply

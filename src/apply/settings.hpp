@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apply/records.hpp"
+#include "lib/paths.hpp"
 #include "design/document/document.hpp"
 
 namespace zarnwick::apply {
@@ -32,9 +33,8 @@ lib::Result<void> check_planned_file_owners(std::vector<PlannedComponent>& compo
 // The first entry of the folder that is itself a folder (not following links).
 std::optional<std::filesystem::path> first_subdirectory_entry(const std::filesystem::path& folder);
 
-// A logo path in the legacy logo folder whose file moved to the logo folder names the moved
-// file; any other text is returned unchanged.
-std::string resolve_logo_source(const std::string& path_text);
+// The logo path an image logo is read from (the draft commands use it too).
+using lib::resolve_logo_source;
 
 // "#rrggbb", lower case.
 std::string format_rgb_hex(const design::model::ColorRgb& color);

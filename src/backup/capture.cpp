@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "backup/capture_scope.hpp"
+#include "backup/ist_adopt.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/original_state.hpp"
 #include "lib/paths.hpp"
@@ -39,18 +40,9 @@ lib::Result<void> finish_staged_replacement(const fs::path& staging, const fs::p
 }  // namespace
 
 lib::Result<CaptureContext> default_capture_context() {
-  CaptureContext c;
-  auto ist = lib::ist_state_dir();
-  if (!ist) return lib::Unexpected(ist.error());
-  auto archive = lib::ist_archive_dir();
-  if (!archive) return lib::Unexpected(archive.error());
-  auto backups = lib::backup_export_dir();
-  if (!backups) return lib::Unexpected(backups.error());
-  auto home = lib::user_home_dir();
-  if (!home) return lib::Unexpected(home.error());
-  auto legacy = lib::legacy_ist_state_dir();
-  if (!legacy) return lib::Unexpected(legacy.error());
-  return CaptureContext{*ist, *archive, *backups, *home, *legacy};
+  auto f = default_ist_folders();
+  if (!f) return lib::Unexpected(f.error());
+  return CaptureContext{f->ist_dir, f->archive_dir, f->backup_dir, f->home, f->legacy_dir};
 }
 
 lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context, const system::SystemInfo& snapshot,

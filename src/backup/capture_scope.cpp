@@ -128,6 +128,32 @@ std::string_view capture_skip_reason_name(CaptureSkipReason reason) {
 
 bool same_path(const fs::path& a, const fs::path& b) { return components_of(a.native()) == components_of(b.native()); }
 
+bool path_within(const fs::path& path, const fs::path& base) {
+  const Components parts = components_of(path.native());
+  const Components prefix = components_of(base.native());
+  return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
+}
+
+std::optional<fs::path> plain_path_below(const fs::path& path, const fs::path& base) {
+  if (!path_within(path, base)) return std::nullopt;
+  const Components parts = components_of(path.native());
+  const std::size_t skip = components_of(base.native()).size();
+  if (parts.size() == skip) return std::nullopt;
+  fs::path out;
+  for (std::size_t i = skip; i < parts.size(); ++i) {
+    if (parts[i] == ".." || parts[i] == "/") return std::nullopt;
+    out /= parts[i];
+  }
+  // components_of drops "." parts; a path spelled with one is not a plain name.
+  for (std::string_view raw = path.native(); !raw.empty();) {
+    const std::size_t slash = raw.find('/');
+    if (raw.substr(0, slash) == ".") return std::nullopt;
+    if (slash == std::string_view::npos) break;
+    raw.remove_prefix(slash + 1);
+  }
+  return out;
+}
+
 std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry& registry,
                                                  const system::SystemInfo& snapshot) {
   std::vector<fs::path> found;

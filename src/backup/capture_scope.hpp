@@ -74,6 +74,12 @@ struct HelperClassification {
 
 // Equal component by component: doubled and trailing slashes make no difference.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
+// The part of `path` below `base` (component-wise prefix), when it is one or more plain names
+// (no "." or ".."); nullopt for a path outside `base`, equal to it, or climbing out of it.
+std::optional<std::filesystem::path> plain_path_below(const std::filesystem::path& path,
+                                                      const std::filesystem::path& base);
+// `path` lies in `base` or is `base` itself, component by component (".." not resolved).
+bool path_within(const std::filesystem::path& path, const std::filesystem::path& base);
 
 // The files of the detected adapters, the animation files when a shell is available, and the
 // targets of the links among them.

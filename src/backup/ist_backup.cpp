@@ -1,5 +1,6 @@
 #include "backup/ist_backup.hpp"
 
+#include "backup/ist_adopt.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "persistence/snapshot.hpp"
@@ -53,20 +54,18 @@ lib::Result<fs::path> write_ist_backup_file(const fs::path& folder, const IstBac
 }
 
 lib::Result<fs::path> export_ist_backup(const lib::LocalDateTime& local_time) {
-  auto ist_dir = lib::ist_state_dir();
-  if (!ist_dir) return lib::Unexpected(ist_dir.error());
-  for (auto folder : {lib::ist_archive_dir(), lib::backup_export_dir(), lib::snapshots_dir(), lib::journal_dir(),
-                      lib::user_home_dir(), lib::legacy_ist_state_dir()})
-    if (!folder) return lib::Unexpected(folder.error());
-  const fs::path backup_dir = *lib::backup_export_dir();
-  if (!ist_state_present(*ist_dir)) {
+  auto folders = default_ist_folders();
+  if (!folders) return lib::Unexpected(folders.error());
+  const fs::path& ist_dir = folders->ist_dir;
+  const fs::path& backup_dir = folders->backup_dir;
+  if (!ist_state_present(ist_dir)) {
     return lib::Unexpected(AppError::validation_failed(lib::lang_text(
         "Es gibt noch keinen Ursprungszustand – er wird beim ersten Anwenden automatisch erfasst.",
         "There is no original state yet – it is captured automatically the first time you apply.")));
   }
-  auto state = load_original_state(*ist_dir);
+  auto state = load_original_state(ist_dir);
   if (!state) return lib::Unexpected(state.error());
-  auto profile = system::load_system_profile(*ist_dir, state->manifest_hash);
+  auto profile = system::load_system_profile(ist_dir, state->manifest_hash);
   if (!profile) return lib::Unexpected(profile.error());
   return write_ist_backup_file(backup_dir, build_ist_backup_package(*state, *profile), local_time);
 }

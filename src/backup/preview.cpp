@@ -24,12 +24,6 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
-std::string_view state_kind(const lib::SavedFileState& s) {
-  if (std::holds_alternative<lib::SavedRegular>(s)) return "regular";
-  if (std::holds_alternative<lib::SavedSymlink>(s)) return "symlink";
-  return "missing";
-}
-
 const std::string& state_hash(const lib::SavedFileState& s) {
   static const std::string none;
   if (const auto* r = std::get_if<lib::SavedRegular>(&s)) return r->hash;
@@ -111,6 +105,12 @@ bool parent_write_protected(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string_view saved_state_kind_name(const lib::SavedFileState& s) {
+  if (std::holds_alternative<lib::SavedRegular>(s)) return "regular";
+  if (std::holds_alternative<lib::SavedSymlink>(s)) return "symlink";
+  return "missing";
+}
 
 std::vector<std::string_view> split_diff_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -253,8 +253,8 @@ lib::Result<RestorePreview> build_restore_preview(std::string source_id, std::op
     if (!current) return lib::Unexpected(current.error());
     RestorePreviewFile file;
     file.path = target.path;
-    file.current_state = state_kind(current->state);
-    file.target_state = state_kind(target.state);
+    file.current_state = saved_state_kind_name(current->state);
+    file.target_state = saved_state_kind_name(target.state);
     const auto now_text = saved_state_display_text(current->state);
     const auto target_text = saved_state_display_text(target.state);
     const std::string_view now_view = now_text ? std::string_view(*now_text) : std::string_view();

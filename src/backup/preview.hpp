@@ -87,6 +87,8 @@ std::optional<std::string> match_component_path(const adapters::AdapterRegistry&
 // The matching id, or "system".
 std::string component_label_for_path(const std::filesystem::path& path);
 
+// "missing", "regular" or "symlink".
+std::string_view saved_state_kind_name(const lib::SavedFileState& state);
 // The text a saved state shows in a diff: UTF-8 content, "symlink -> target", or none.
 std::optional<std::string> saved_state_display_text(const lib::SavedFileState& state);
 

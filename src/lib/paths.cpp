@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "lib/files.hpp"
+#include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 
 namespace zarnwick::lib {
@@ -200,6 +201,20 @@ Result<fs::path> unique_file_path(const fs::path& folder, std::string_view stem,
     last = written.error();
   }
   return Unexpected(*last);
+}
+
+std::string resolve_logo_source(const std::string& path_text) {
+  auto logos = logos_dir();
+  auto legacy = legacy_logos_dir();
+  if (!logos || !legacy) return path_text;
+  const std::string trimmed(trim_unicode(path_text));
+  const fs::path path(trimmed);
+  std::error_code ec;
+  if (path.parent_path() == *legacy && !fs::exists(fs::symlink_status(path, ec))) {
+    const fs::path moved = *logos / path.filename();
+    if (fs::is_regular_file(moved, ec)) return moved.string();
+  }
+  return path_text;
 }
 
 }  // namespace zarnwick::lib

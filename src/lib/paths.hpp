@@ -3,6 +3,7 @@
 // (nothing is cached, so a changed variable takes effect at the next call).
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "lib/app_error.hpp"
@@ -27,6 +28,9 @@ Result<std::filesystem::path> wallpapers_dir();
 Result<std::filesystem::path> ist_archive_dir();
 // user config folder + "zarnwick/logos"
 Result<std::filesystem::path> legacy_logos_dir();
+// A logo path in the legacy logo folder whose file moved to the logo folder names the moved
+// file; any other text is returned unchanged.
+std::string resolve_logo_source(const std::string& path_text);
 // home + "Zarnwick-Sicherung"
 Result<std::filesystem::path> backup_export_dir();
 // user data folder + "mirevane/ist-state" (the older program's original-state folder)

@@ -5,12 +5,19 @@
 // a folder stow folded into one link. Callers skip when stow is missing.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "design/document/document.hpp"
+#include "lib/files.hpp"
+#include "lib/paths.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::backup::test_support {
@@ -43,6 +50,47 @@ inline void write_debian_dotfiles(test::TempHome& home) {
   home.write(".config/kitty/kitty.conf",
              test::read_file(test::kitty_example_conf()) + "\ninclude ~/.config/kitty/themes/dark.conf\n");
   home.write(".config/kitty/themes/dark.conf", "background #101010\n");
+}
+
+// Every entry below the home folder, links not followed, with its type, mode and sha256 or
+// link target; Zarnwick's data and backup folders and the folders in `skip` left out.
+inline std::map<std::filesystem::path, std::string> listing(const test::TempHome& home,
+                                                            const std::vector<std::filesystem::path>& skip = {}) {
+  namespace fs = std::filesystem;
+  std::map<fs::path, std::string> out;
+  const fs::path data = lib::app_data_dir().value();
+  const fs::path backups = home.home() / "Zarnwick-Sicherung";
+  for (auto it = fs::recursive_directory_iterator(home.home()); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path p = it->path();
+    if (p == data || p == backups || std::find(skip.begin(), skip.end(), p) != skip.end()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) continue;
+    std::string v = fmt::format("{:o} ", st.st_mode);
+    if (S_ISREG(st.st_mode)) v += lib::sha256_hex(test::read_file(p));
+    if (S_ISLNK(st.st_mode)) v += fs::read_symlink(p).string();
+    out[p] = v;
+  }
+  return out;
+}
+
+// A kitty draft with a starship prompt, fastfetch at start and a start-up animation.
+inline design::document::DesignModel kitty_draft() {
+  auto d = design::document::new_empty_design("rt", "Rundreise");
+  d.extra["v2_target_terminal"] = platform::json::Json("kitty");
+  design::model::StarshipLayout layout;
+  design::model::LayoutItem dir;
+  dir.module = "directory";
+  layout.lines = {{dir}};
+  d.global.prompt.layout = layout;
+  d.global.fastfetch.run_at_start = true;
+  d.global.animation.animation_type = design::logo::AnimationType::CustomFrames;
+  d.global.animation.custom_frames = {{"*  ", " * "}, {" * ", "  *"}};
+  d.global.animation.frame_delay_ms = 40;
+  d.global.animation.play_at_start = true;
+  return d;
 }
 
 }  // namespace zarnwick::backup::test_support

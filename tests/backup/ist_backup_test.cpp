@@ -23,15 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::march7;
+using test_support::names_in;
 using test_support::mode_of;
 using platform::json::Json;
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class IstBackup : public lib::commands::test::CommandTest {
  protected:

@@ -32,43 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::json::Json;
 
-// Every entry below the home folder, links not followed, with its type, mode and sha256 or
-// link target; Zarnwick's data and backup folders left out.
-std::map<fs::path, std::string> listing(const test::TempHome& home) {
-  std::map<fs::path, std::string> out;
-  const fs::path data = lib::app_data_dir().value();
-  const fs::path backups = home.home() / "Zarnwick-Sicherung";
-  for (auto it = fs::recursive_directory_iterator(home.home()); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path p = it->path();
-    if (p == data || p == backups) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) continue;
-    std::string v = fmt::format("{:o} ", st.st_mode);
-    if (S_ISREG(st.st_mode)) v += lib::sha256_hex(test::read_file(p));
-    if (S_ISLNK(st.st_mode)) v += fs::read_symlink(p).string();
-    out[p] = v;
-  }
-  return out;
-}
-
-design::document::DesignModel kitty_draft() {
-  auto d = design::document::new_empty_design("rt", "Rundreise");
-  d.extra["v2_target_terminal"] = Json("kitty");
-  design::model::StarshipLayout layout;
-  design::model::LayoutItem dir;
-  dir.module = "directory";
-  layout.lines = {{dir}};
-  d.global.prompt.layout = layout;
-  d.global.fastfetch.run_at_start = true;
-  d.global.animation.animation_type = design::logo::AnimationType::CustomFrames;
-  d.global.animation.custom_frames = {{"*  ", " * "}, {" * ", "  *"}};
-  d.global.animation.frame_delay_ms = 40;
-  d.global.animation.play_at_start = true;
-  return d;
-}
+using test_support::kitty_draft;
+using test_support::listing;
 
 std::string kind_performed(const lib::SavedFileState& before, const lib::SavedFileState& after) {
   if (before == after) return "identical";

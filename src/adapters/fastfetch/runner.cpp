@@ -74,13 +74,16 @@ lib::Result<CapturedOutput> run_fastfetch(const FastfetchRunner& runner, const s
       run.error());
 }
 
+std::string fetch_error_excerpt(std::string_view stderr_text) {
+  return first_chars(lib::trim_unicode(strip_ansi_escapes(stderr_text)), 200);
+}
+
 lib::Result<std::string> run_fastfetch_text(const FastfetchRunner& runner, std::string_view arg) {
   auto out = run_fastfetch(runner, {std::string(arg)});
   if (!out) return std::unexpected(out.error());
   if (out->success) return std::move(out->stdout_text);
-  const std::string cleaned = strip_ansi_escapes(out->stderr_text);
-  return std::unexpected(AppError::internal(
-      fmt::format("fastfetch {} failed: {}", arg, first_chars(lib::trim_unicode(cleaned), 200))));
+  return std::unexpected(
+      AppError::internal(fmt::format("fastfetch {} failed: {}", arg, fetch_error_excerpt(out->stderr_text))));
 }
 
 lib::Result<std::optional<std::string>> read_fetch_config_optional(const Path& path) {

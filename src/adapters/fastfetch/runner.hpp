@@ -43,6 +43,8 @@ FastfetchContext fastfetch_context_in(const lib::Result<Path>& config_dir);
 // The program run with the arguments as given, TERM=xterm-256color on top of the runner's
 // cleaned environment, 1 MiB per stream and the time-out. Any exit status is an answer.
 lib::Result<CapturedOutput> run_fastfetch(const FastfetchRunner& runner, const std::vector<std::string>& args);
+// The first 200 characters of a failed run's standard error, escapes removed, trimmed.
+std::string fetch_error_excerpt(std::string_view stderr_text);
 // Standard output of a successful run, unchanged; an unsuccessful one fails with its cleaned
 // standard error (first 200 characters).
 lib::Result<std::string> run_fastfetch_text(const FastfetchRunner& runner, std::string_view arg);

@@ -376,20 +376,27 @@ std::vector<std::string> fetch_test_run_problems(const CapturedOutput& output) {
   return problems;
 }
 
-lib::Result<std::vector<std::string>> test_run_fetch_config(const FastfetchRunner& runner, std::string_view text) {
+lib::Result<CapturedOutput> run_sanitized_fetch_config(const FastfetchRunner& runner, std::string_view text,
+                                                       std::string_view stem, std::vector<std::string> args) {
   if (text.size() > kFetchConfigCap)
     return std::unexpected(AppError::invalid_input(
         lang_text("config.jsonc ist größer als 512 KiB", "config.jsonc is larger than 512 KiB")));
   auto sanitized = sanitize_fetch_config(text);
   if (!sanitized) return std::unexpected(sanitized.error());
-  auto folder = TempFolder::create("zarnwick-fastfetch-test");
+  auto folder = TempFolder::create(stem);
   if (!folder) return std::unexpected(folder.error());
   const Path file = folder->path() / "config.jsonc";
   if (auto written = lib::atomic_write_new(file, sanitized->text); !written)
     return std::unexpected(written.error());
   auto path_text = temp_path_text(file);
   if (!path_text) return std::unexpected(path_text.error());
-  auto run = run_fastfetch(runner, {"-c", *path_text, "--pipe", "true", "--logo", "none", "--show-errors", "true"});
+  args.insert(args.begin(), {"-c", std::move(*path_text)});
+  return run_fastfetch(runner, args);
+}
+
+lib::Result<std::vector<std::string>> test_run_fetch_config(const FastfetchRunner& runner, std::string_view text) {
+  auto run = run_sanitized_fetch_config(runner, text, "zarnwick-fastfetch-test",
+                                        {"--pipe", "true", "--logo", "none", "--show-errors", "true"});
   if (!run) return std::unexpected(run.error());
   return fetch_test_run_problems(*run);
 }

@@ -43,6 +43,11 @@ struct SanitizedConfig {
   std::vector<std::string> removed;  // what was left out, in order
 };
 
+// fastfetch run as "-c FILE" and `args`, FILE holding the sanitised copy of the text in a
+// fresh private folder (named after `stem`) that is removed again whatever happens. A text
+// over 512 KiB is refused before anything is written.
+lib::Result<CapturedOutput> run_sanitized_fetch_config(const FastfetchRunner& runner, std::string_view text,
+                                                       std::string_view stem, std::vector<std::string> args);
 // The problems fastfetch reports for the text (empty: accepted), or an error of the run itself.
 lib::Result<std::vector<std::string>> test_run_fetch_config(const FastfetchRunner& runner, std::string_view text);
 lib::Result<SanitizedConfig> sanitize_fetch_config(std::string_view text);

@@ -106,10 +106,7 @@ Status assign(T& target, Read<U> value) {
 }
 
 // Optional members: null and a missing member are both unset.
-template <class T>
-Json optional_to_json(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
+using platform::json::optional_to_json;
 Json optional_f32(const std::optional<float>& value);
 Json string_list_to_json(const std::vector<std::string>& values);
 

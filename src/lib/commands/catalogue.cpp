@@ -16,8 +16,14 @@
 #include "adapters/registry/commands.hpp"
 #include "adapters/starship/presets.hpp"
 #include "apply/command/apply_draft.hpp"
+#include "backup/cleanup.hpp"
+#include "backup/cleanup_plan.hpp"
 #include "backup/disable_area.hpp"
+#include "backup/ist_adopt.hpp"
 #include "backup/ist_backup.hpp"
+#include "backup/ist_backup_check.hpp"
+#include "backup/ist_inspect.hpp"
+#include "backup/ist_overview.hpp"
 #include "backup/recovery.hpp"
 #include "backup/restore.hpp"
 #include "backup/snapshots.hpp"
@@ -30,15 +36,19 @@
 #include "images/palette.hpp"
 #include "images/wallpaper.hpp"
 #include "lib/commands/language.hpp"
+#include "lib/commands/workbench/fetch_settings.hpp"
 #include "lib/commands/workbench/machine.hpp"
 #include "lib/commands/workbench/sync.hpp"
 #include "logo_gen/commands.hpp"
+#include "packages/font_hints.hpp"
 #include "packages/package_commands.hpp"
 #include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
 #include "v2/animation/animation_commands.hpp"
 #include "v2/catalog/catalog.hpp"
 #include "v2/draft/colors.hpp"
+#include "v2/draft/fetch_args.hpp"
+#include "v2/draft/fetch_extras.hpp"
 #include "v2/draft/font.hpp"
 #include "v2/draft/prompt.hpp"
 #include "v2/gallery/gallery.hpp"
@@ -48,6 +58,8 @@
 #include "v2/preview/diff/diff_preview.hpp"
 #include "v2/prompt_details/prompt_details.hpp"
 #include "v2/launch/launch.hpp"
+#include "v2/logo_preview/alignment.hpp"
+#include "v2/logo_preview/previews.hpp"
 #include "v2/theme_pair/theme_pair.hpp"
 #include "v2/timeline/timeline.hpp"
 #include "v2/view/draft_switch.hpp"
@@ -72,18 +84,30 @@ Check read_object(const Json& v, std::string_view expected) {
   return {};
 }
 
-Check read_source_kind(const Json& v) { return read_enum(v, {"backup", "legacy", "archive"}); }
+Check read_source_kind(const Json& v) {
+  if (auto source = backup::read_previous_ist_source(v); !source) return std::unexpected(source.error());
+  return {};
+}
 Check read_cleanup_mode(const Json& v) {
-  return read_enum(v, {"keep_design", "restore_original", "remove_managed_only", "factory_reset"});
+  if (auto mode = backup::deserialize_cleanup_mode(v); !mode) return std::unexpected(mode.error());
+  return {};
 }
 Check read_resolution_action(const Json& v) {
   if (auto action = backup::read_resolve_action(v); !action) return std::unexpected(action.error());
   return {};
 }
-// Shape checks only; the owning subsystems replace these with their full readers.
-Check read_cleanup_request(const Json& v) { return read_object(v, "struct CleanupExecuteRequestDto"); }
-Check read_fetch_settings(const Json& v) { return read_object(v, "struct V2SaveFastfetchArgs"); }
-Check read_fetch_extras(const Json& v) { return read_object(v, "struct FetchExtras"); }
+Check read_cleanup_request(const Json& v) {
+  if (auto request = backup::read_cleanup_request(v); !request) return std::unexpected(request.error());
+  return {};
+}
+Check read_fetch_settings(const Json& v) {
+  if (auto zone = v2::draft::deserialize_save_fastfetch_args(v); !zone) return std::unexpected(zone.error());
+  return {};
+}
+Check read_fetch_extras(const Json& v) {
+  if (auto extras = v2::draft::deserialize_fetch_extras(v); !extras) return std::unexpected(extras.error());
+  return {};
+}
 Check read_animation_change(const Json& v) {
   if (auto change = v2::animation::read_animation_change(v); !change) return std::unexpected(change.error());
   return {};
@@ -126,9 +150,9 @@ constexpr auto None = ErrorForm::None;
 
 // clang-format off
 constexpr CommandSpec kRows[] = {
-    {"adopt_previous_ist_cmd", Inline, Cmd, args(structured("source", read_source_kind), opt_text("name")), nullptr},
+    {"adopt_previous_ist_cmd", Inline, Cmd, args(structured("source", read_source_kind), opt_text("name")), backup::adopt_previous_ist_cmd},
     {"detect_wallpaper_cmd", Inline, None, args(), images::detect_wallpaper_cmd},
-    {"font_install_hints_cmd", Inline, None, args(), nullptr},
+    {"font_install_hints_cmd", Inline, None, args(), packages::font_install_hints_cmd},
     {"get_ist_overview_cmd", Inline, Cmd, args(), nullptr},
     {"import_ascii_art_cmd", Inline, Cmd, args(text("text")), foundation::import_ascii_art_cmd},
     {"plan_package_installation", Inline, Plain, args(text_list("packages")), packages::plan_package_installation_cmd},
@@ -142,16 +166,16 @@ constexpr CommandSpec kRows[] = {
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), diagnostics::service::export_diagnostics_to_file_cmd},
     {"export_ist_backup_cmd", Sync, Cmd, args(), backup::export_ist_backup_cmd},
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},
-    {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), nullptr},
-    {"get_ist_state_info", Sync, Cmd, args(), nullptr},
+    {"get_cleanup_plan_cmd", Sync, Cmd, args(structured("mode", read_cleanup_mode)), backup::get_cleanup_plan_cmd},
+    {"get_ist_state_info", Sync, Cmd, args(), backup::get_ist_state_info},
     {"get_package_manager_summary", Sync, Plain, args(), packages::get_package_manager_summary_cmd},
-    {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), nullptr},
+    {"get_previous_ist_candidates_cmd", Sync, Cmd, args(), backup::get_previous_ist_candidates_cmd},
     {"get_software_catalog_cmd", Sync, None, args(), packages::get_software_catalog_cmd},
     {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
     {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), adapters::fastfetch::import_fastfetch_preset_cmd},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
     {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
-    {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), nullptr},
+    {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), backup::inspect_ist_backup_cmd},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_logos_cmd},
     {"list_fastfetch_presets_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_presets_cmd},
     {"list_snapshots_cmd", Sync, Cmd, args(), backup::list_snapshots_cmd},
@@ -160,13 +184,13 @@ constexpr CommandSpec kRows[] = {
     {"preview_restore_ist_state_cmd", Sync, Cmd, args(), backup::preview_restore_ist_state_cmd},
     {"preview_restore_snapshot_cmd", Sync, Cmd, args(text("id")), backup::preview_restore_snapshot_cmd},
     {"quarantine_damaged_journal_cmd", Sync, Cmd, args(text("path")), backup::quarantine_damaged_journal_cmd},
-    {"read_ist_backup_file_cmd", Sync, Cmd, args(text("name")), nullptr},
+    {"read_ist_backup_file_cmd", Sync, Cmd, args(text("name")), backup::read_ist_backup_file_cmd},
     {"resolve_interrupted_transaction_cmd", Sync, Cmd, args(text("transactionId"), structured("action", read_resolution_action)), backup::resolve_interrupted_transaction_cmd},
-    {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), nullptr},
+    {"restore_from_ist_backup_cmd", Sync, Cmd, args(text("text"), boolean("confirmed"), boolean("adoptAsIst")), backup::restore_from_ist_backup_cmd},
     {"restore_ist_state_cmd", Sync, Cmd, args(), backup::restore_ist_state_cmd},
     {"save_update_settings_cmd", Sync, Cmd, args(structured("settings", update::check_update_settings_arg)), update::save_update_settings_cmd},
     {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), backup::scan_interrupted_transactions_cmd},
-    {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), nullptr},
+    {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), backup::set_new_ist_state_cmd},
     {"suggest_distro_logo_cmd", Sync, None, args(), adapters::fastfetch::suggest_distro_logo_cmd},
     {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), v2::view::v2_clear_draft_padding},
     {"v2_launch_draft_preview_terminal", Sync, Plain, args(text("terminalId")),
@@ -181,14 +205,14 @@ constexpr CommandSpec kRows[] = {
     {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
     {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), v2::draft::v2_save_draft_cursor_color},
     {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), v2::draft::v2_save_draft_cursor_effects},
-    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), nullptr},
+    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), v2::draft::v2_save_draft_fastfetch_extras},
     {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), v2::draft::v2_save_draft_font_cursor},
     {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), v2::draft::v2_save_draft_font_spacing},
     {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), v2::draft::v2_save_draft_prompt},
     {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), v2::draft::v2_save_draft_prompt_colors},
     {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), v2::prompt_details::v2_save_draft_prompt_details},
     {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), v2::draft::v2_save_draft_prompt_options},
-    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), nullptr},
+    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), v2::draft::v2_save_draft_sysinfo_items},
     {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
     {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
     {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_save_my_design},
@@ -198,7 +222,7 @@ constexpr CommandSpec kRows[] = {
     // ---- asynchronous
     {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
     {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), images::derive_generated_palette_cmd},
-    {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), nullptr, JoinReply::Reject, {}, true},
+    {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), backup::execute_cleanup_cmd, JoinReply::Reject, {}, true},
     {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")), nullptr},
     {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), nullptr},
     {"install_package_confirmed", Async, Plain, args(text("name")), packages::install_package_confirmed_cmd},
@@ -209,14 +233,14 @@ constexpr CommandSpec kRows[] = {
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), nullptr},
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
-    {"v2_check_logo_alignment", Async, Plain, args(), nullptr},
+    {"v2_check_logo_alignment", Async, Plain, args(), v2::logo_preview::v2_check_logo_alignment, JoinReply::Reject, {"Alignment check failed: ", "Ausrichtungsprüfung fehlgeschlagen: "}},
     {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), backup::v2_disable_area, JoinReply::Reject, {"Abschalten fehlgeschlagen: ", "Abschalten fehlgeschlagen: "}},
     {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), design::mirv::v2_export_current_draft_mirv},
     {"v2_get_catalog", Async, None, args(), v2::catalog::v2_get_catalog, JoinReply::RunWorkInTask},
     {"v2_get_preview_identity", Async, Plain, args(), workbench::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
     {"v2_get_sync_state", Async, Plain, args(text("terminalId")), workbench::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
-    {"v2_get_system_status", Async, Plain, args(), nullptr},
+    {"v2_get_system_status", Async, Plain, args(), workbench::v2_get_system_status},
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
     {"v2_get_theme_pair", Async, Plain, args(), v2::theme_pair::v2_get_theme_pair},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
@@ -229,17 +253,17 @@ constexpr CommandSpec kRows[] = {
     {"v2_pick_background_image_file", Async, Plain, args(), images::v2_pick_background_image_file, JoinReply::Reject, {"Choosing the image failed: ", "Bildauswahl fehlgeschlagen: "}},
     {"v2_pick_logo_image_file", Async, Plain, args(), images::v2_pick_logo_image_file},
     {"v2_preview_animation", Async, Plain, args(text("terminalId")), v2::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},
-    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), nullptr},
+    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), v2::logo_preview::v2_preview_builtin_logo, JoinReply::Reject, {"Built-in logo preview failed: ", "Builtin-Logo-Vorschau fehlgeschlagen: "}},
     {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), v2::preview::diff::v2_preview_diff},
     {"v2_preview_disable_area", Async, Plain, args(text("area")), backup::v2_preview_disable_area, JoinReply::Reject, {"Vorschau fehlgeschlagen: ", "Vorschau fehlgeschlagen: "}},
-    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), nullptr},
+    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), v2::logo_preview::v2_preview_distro_logo, JoinReply::Reject, {"Distro logo preview failed: ", "Distro-Logo-Vorschau fehlgeschlagen: "}},
     {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), v2::preview::diff::v2_preview_draft_diff},
     {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), images::v2_read_logo_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_restore_ist", Async, Plain, args(text("terminalId")), backup::v2_restore_ist},
     {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), v2::animation::v2_save_draft_animation, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
-    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), nullptr},
+    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), workbench::v2_save_draft_fastfetch},
     {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
     {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), v2::theme_pair::v2_save_theme_pair},
     {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), v2::theme_pair::v2_switch_theme_pair},

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ std::string format_f32(float v);
 // A number holding the double whose shortest text is the float's shortest text, so 0.1f is
 // written 0.1 and never 0.10000000149011612. Non-finite stays non-finite (written null).
 Json f32(float v);
+
+// The value, or null when there is none.
+template <class T>
+Json optional_to_json(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 
 // ---- parser ----------------------------------------------------------------------------
 struct ParseOptions {

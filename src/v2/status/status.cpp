@@ -1,8 +1,10 @@
 #include "v2/status/status.hpp"
 
 #include "adapters/capabilities/capabilities.hpp"
+#include "backup/ist_overview.hpp"
 #include "design/store/store.hpp"
 #include "lib/app_error.hpp"
+#include "system/scan.hpp"
 
 namespace zarnwick::v2::status {
 namespace {
@@ -72,6 +74,17 @@ SystemStatusReport system_status_from(const system::SystemInfo& info, const std:
     }
   }
   return r;
+}
+
+std::expected<SystemStatusReport, std::string> build_system_status() {
+  const system::SystemInfo info = system::scan_system();
+  auto ist = backup::load_ist_state_info();
+  if (!ist) return std::unexpected(std::move(ist.error().message));
+  std::optional<CapturedState> captured;
+  if (*ist) captured = CapturedState{(*ist)->captured_at, (*ist)->files.size()};
+  std::optional<std::vector<std::string>> ids;
+  if (auto listed = design::store::list_design_files()) ids = std::move(*listed);
+  return system_status_from(info, captured, ids);
 }
 
 }  // namespace zarnwick::v2::status

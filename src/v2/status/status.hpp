@@ -1,6 +1,7 @@
 #pragma once
 // The status dialog's one-call summary of the machine and the program's own records.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,5 +50,10 @@ std::string ist_captured_at(lib::Timestamp t);
 // captured) and the ids of the designs folder (none when it could not be listed).
 SystemStatusReport system_status_from(const system::SystemInfo& info, const std::optional<CapturedState>& captured,
                                       const std::optional<std::vector<std::string>>& design_ids);
+
+// The report afresh: the (cached) system snapshot, the original-state record and the designs
+// folder's listing. Only a failure to read the original-state record fails it, with that
+// error's localized text; a designs folder that cannot be listed counts nothing.
+std::expected<SystemStatusReport, std::string> build_system_status();
 
 }  // namespace zarnwick::v2::status

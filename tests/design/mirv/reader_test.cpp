@@ -7,6 +7,7 @@
 #include <string>
 
 #include "design/store/store.hpp"
+#include "design/validation/design.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/text_safety.hpp"
 #include "platform/json/json.hpp"
@@ -233,6 +234,27 @@ TEST_F(MirvReader, TopLevelDraftMarkersGoOthersStay) {
   EXPECT_EQ(read->design.extra.size(), 1u);
   EXPECT_TRUE(read->design.extra.contains("v2_other"));
   EXPECT_TRUE(read->design.global.extra.contains("v2_apply_all"));
+}
+
+// The handbook shows two exchange files as examples; a user copying either gets a file that reads
+// without a single validation error and writes back to the same document.
+TEST_F(MirvReader, HandbookExamplesAreAccepted) {
+  for (const char* name : {"minimal.mirv", "full.mirv"}) {
+    SCOPED_TRACE(name);
+    const std::string text = zarnwick::test::read_file(zarnwick::test::source_dir() / "src/v2/manual/examples" / name);
+    for (bool english : {true, false}) {
+      zarnwick::test::LanguageScope lang(english);
+      auto read = read_mirv_document(text);
+      ASSERT_TRUE(read) << read.error().text();
+      for (const auto& issue : validation::validate_design(read->design))
+        EXPECT_NE(issue.severity, validation::IssueSeverity::Error) << issue.field.value_or("") << ": " << issue.message;
+      auto written = mirv_document_to_json(*read);
+      ASSERT_TRUE(written) << written.error().text();
+      auto again = read_mirv_document(*written);
+      ASSERT_TRUE(again) << again.error().text();
+      EXPECT_EQ(*again, *read);
+    }
+  }
 }
 
 TEST(MirvWriter, GoldenTextOfTheMinimalDesign) {

@@ -594,6 +594,70 @@ TEST_F(DiagnosticRun, SamplesAndBrokenFilesWithoutSecretsOrHome) {
   }
 }
 
+// fastfetch's own configuration file: its check, its managed-layer row, its row while no baseline
+// exists, and its drift once a snapshot holds it.
+TEST_F(DiagnosticRun, FastfetchConfigurationRows) {
+  ASSERT_TRUE(paths_.count("fastfetch")) << "the registry has no fastfetch adapter";
+  ASSERT_EQ(paths_["fastfetch"], home_.config() / "fastfetch/config.jsonc");
+  const std::string shown = "~/.config/fastfetch/config.jsonc";
+  const auto find = [](const auto& list, const std::string& id) {
+    auto it = std::ranges::find_if(list, [&](const auto& e) { return e.component == id; });
+    EXPECT_NE(it, list.end()) << id;
+    return it == list.end() ? std::decay_t<decltype(*it)>{} : *it;
+  };
+  using M = ManagedLayerStatus;
+  for (bool english : {true, false}) {
+    LanguageScope lang(english);
+    const DiagnosticReport r = run_diagnostic_checks();
+    EXPECT_EQ(find(r.config_validity, "fastfetch"),
+              (ConfigValidityEntry{"fastfetch", shown, false, false, true, true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(find(r.managed_layer, "fastfetch"),
+              (ManagedLayerEntry{"fastfetch", "StructuredMerge", shown, M::not_configured,
+                                 english ? "No config.jsonc found" : "Kein config.jsonc gefunden"}));
+    EXPECT_EQ(find(r.external_changes, "fastfetch"),
+              (ExternalChangeEntry{"fastfetch", shown, ExternalChangeStatus::no_baseline,
+                                   english ? "No baseline restore point or original state captured yet"
+                                           : "Noch kein Wiederherstellungspunkt und kein Ursprungszustand erfasst"}));
+    const auto program = std::ranges::find(r.optional_programs, std::string("fastfetch"), &DiagnosticComponent::id);
+    ASSERT_NE(program, r.optional_programs.end()) << "the stand-in is on PATH";
+    EXPECT_TRUE(program->installed);
+    EXPECT_TRUE(program->is_active);
+    EXPECT_EQ(program->managed_strategy, "StructuredMerge");
+  }
+
+  LanguageScope english(true);
+  // Comments and trailing commas, as fastfetch's own files have them.
+  put("fastfetch", "{\n  \"logo\": { \"type\": \"small\" }, /* ours */\n  \"modules\": [\"os\", \"kernel\",],\n}\n", "//");
+  DiagnosticReport r = run_diagnostic_checks();
+  auto entry = find(r.config_validity, "fastfetch");
+  EXPECT_TRUE(entry.exists && entry.readable && entry.valid_syntax) << entry.syntax_error.value_or("");
+  EXPECT_EQ(entry.file_size_bytes, fs::file_size(paths_["fastfetch"]));
+  EXPECT_EQ(find(r.managed_layer, "fastfetch"),
+            (ManagedLayerEntry{"fastfetch", "StructuredMerge", shown, M::active,
+                               "Managed configuration present in config.jsonc"}));
+  for (const auto& w : r.warnings) EXPECT_THAT(w, Not(HasSubstr("fastfetch"))) << w;
+
+  // A missing comma: the error names the line and column (the first line is put's comment).
+  put("fastfetch", "{\n  \"modules\": [\"os\"]\n  \"logo\": null\n}\n", "//");
+  r = run_diagnostic_checks();
+  entry = find(r.config_validity, "fastfetch");
+  EXPECT_FALSE(entry.valid_syntax);
+  EXPECT_EQ(entry.syntax_error, "Invalid JSONC syntax error at line 4, column 3");
+  EXPECT_THAT(r.warnings, ::testing::Contains("Syntax error in " + shown + ": Invalid JSONC syntax error at line 4, column 3"));
+  EXPECT_EQ(find(r.managed_layer, "fastfetch").status, M::active) << "the layer looks at presence only";
+
+  // With a snapshot holding the file, its row names fastfetch and counts lines, never content.
+  ASSERT_TRUE(persistence::write_snapshot({paths_["fastfetch"]}, lib::snapshots_dir().value(), "s", std::nullopt));
+  put("fastfetch", "{}\n", "//");
+  r = run_diagnostic_checks();
+  ASSERT_EQ(r.external_changes.size(), 1u);
+  EXPECT_EQ(r.external_changes[0].component, "fastfetch");
+  EXPECT_EQ(r.external_changes[0].path, shown);
+  EXPECT_EQ(r.external_changes[0].status, ExternalChangeStatus::drift_detected);
+  EXPECT_THAT(r.external_changes[0].details, ::testing::StartsWith("File changed since snapshot (current: 2 lines, baseline: 5 lines in Snapshot "));
+  EXPECT_THAT(both_forms(), Not(HasSubstr("S3CR3T")));
+}
+
 // Runs as the user nobody when the parent test starts this binary so; otherwise skipped.
 TEST(DiagnosticChild, RunAndWrite) {
   const char* out = std::getenv("ZW_DIAG_CHILD_OUT");

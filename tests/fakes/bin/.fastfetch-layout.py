@@ -122,8 +122,21 @@ BUILTIN = {
 }
 
 
+def fixture_logo(name):
+    # FAKE_FASTFETCH_LOGOS: a folder of built-in logos, one file a logo named after it (any case).
+    folder = os.environ.get("FAKE_FASTFETCH_LOGOS", "")
+    if not folder or not os.path.isdir(folder):
+        return None
+    for entry in sorted(os.listdir(folder)):
+        if entry.lower() == name.lower():
+            with open(os.path.join(folder, entry), encoding="utf-8") as f:
+                return f.read().split("\n")
+    return None
+
+
 def builtin_logo(name):
-    color, lines = BUILTIN.get(name.lower(), (None, None))
+    fixture = fixture_logo(name)
+    color, lines = ("35", fixture) if fixture is not None else BUILTIN.get(name.lower(), (None, None))
     if lines is None:
         color, lines = ("33", [f"  {name}", "  ####", "  ####", "  ####"]) if name.lower() in (
             "fedora", "opensuse", "suse", "ubuntu", "ubuntu_small", "linuxmint", "linux mint", "fakeos") else BUILTIN["debian"]
@@ -169,6 +182,8 @@ def main(argv):
     elif kind in ("data", "data-raw"):
         raw = source.split("\n")
         colors = []
+    elif kind in ("auto", "builtin") and fixture_logo(source) is not None:
+        raw, colors = fixture_logo(source), []
     else:
         raw = LOGOS.get(source, LOGOS["fakeos"])
         colors = list(DEFAULT_COLORS.get(source, DEFAULT_COLORS["fakeos"]))
@@ -195,6 +210,10 @@ def main(argv):
             info.append("-" * len(VALUES["title"][1]))
         elif t == "title":
             info.append(VALUES["title"][1])
+        elif t == "colors":
+            # Two rows of colour blocks, as fastfetch prints them.
+            info.append("".join(f"{ESC}[3{k}m███" for k in range(8)) + f"{ESC}[m")
+            info.append("".join(f"{ESC}[9{k}m███" for k in range(8)) + f"{ESC}[m")
         else:
             if t == "shell":
                 key, value = "Shell", os.environ.get("FAKE_FASTFETCH_PARENT", "sh")

@@ -127,10 +127,9 @@ TEST_F(Async, CallsQueuedAtShutdownAreStillAnswered) {
   pump_until(answers);
   for (auto& a : answers) {
     ASSERT_EQ(a->count, 1);
-    EXPECT_FALSE(a->ok);
+    if (a->ok) continue;  // its task ran before the stop
     ASSERT_TRUE(a->value.is_string());
-    EXPECT_THAT(a->value.get<std::string>(),
-                MatchesRegex("(task [0-9]+ was cancelled|Internal error: v2_get_theme_pair is not available in this build)"));
+    EXPECT_THAT(a->value.get<std::string>(), MatchesRegex("task [0-9]+ was cancelled"));
   }
 }
 

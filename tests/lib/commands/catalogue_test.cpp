@@ -198,6 +198,8 @@ Json valid_value(const ExpectedArg& a) {
   if (a.key == "action") return "rollback";
   if (a.key == "rules") return Json::array();
   if (a.key == "settings") return Json{{"channel", "stable"}};
+  if (a.key == "args")
+    return Json{{"showLogo", false}, {"logoStyle", "distro"}, {"showSysinfo", false}, {"sysinfoStyle", "standard"}};
   return Json::object();
 }
 

@@ -86,6 +86,12 @@ Outcome v2_get_preview_identity(const Args&) {
   }
 }
 
+Outcome v2_get_system_status(const Args&) {
+  auto report = v2::status::build_system_status();
+  if (!report) return fail_message(std::move(report.error()));
+  return ok(system_status_json(*report));
+}
+
 Outcome v2_list_monospace_fonts(const Args&) {
   std::vector<std::string> names;
   try {

@@ -17,6 +17,7 @@ std::string encode_preview_identity(const v2::identity::PreviewIdentity& identit
 std::string encode_system_status(const v2::status::SystemStatusReport& report);
 
 Outcome v2_get_preview_identity(const Args& args);
+Outcome v2_get_system_status(const Args& args);
 Outcome v2_list_monospace_fonts(const Args& args);
 Outcome v2_symbol_font(const Args& args);
 

@@ -193,6 +193,17 @@ std::expected<ToolConfigTexts, std::string> render_tool_config_texts(const Desig
 std::expected<DiffPreview, std::string> build_diff_preview(std::string_view terminal_id, std::string snapshot_id,
                                                            const DesignModel& design, bool apply_all,
                                                            bool konsole_set_default_profile) {
+  const auto snapshot = system::scan_system();
+  const auto registry = adapters::build_adapter_registry();
+  return build_diff_preview(registry, snapshot, terminal_id, std::move(snapshot_id), design, apply_all,
+                            konsole_set_default_profile);
+}
+
+std::expected<DiffPreview, std::string> build_diff_preview(const adapters::AdapterRegistry& registry,
+                                                           const system::SystemInfo& snapshot,
+                                                           std::string_view terminal_id, std::string snapshot_id,
+                                                           const DesignModel& design, bool apply_all,
+                                                           bool konsole_set_default_profile) {
   const std::string terminal(lib::trim_unicode(terminal_id));
   // 1. The design as the apply plans it; the stored draft stays as it is.
   DesignModel prepared = design;
@@ -202,7 +213,7 @@ std::expected<DiffPreview, std::string> build_diff_preview(std::string_view term
   prepared.extra[std::string(design::store::kTargetTerminalKey)] = Json(terminal);
   prepared.extra["v2_apply_all"] = Json(apply_all);
 
-  auto plan = apply::plan_draft_apply(terminal, prepared, apply_all);
+  auto plan = apply::plan_draft_apply(registry, snapshot, terminal, prepared, apply_all);
   if (!plan) return std::unexpected(std::move(plan.error()));
   const auto& components = plan->components;
 
@@ -268,8 +279,6 @@ std::expected<DiffPreview, std::string> build_diff_preview(std::string_view term
 
   // A single terminal keeps its prompt and system information in its own override files.
   if (!apply_all) {
-    const auto snapshot = system::scan_system();
-    const auto registry = adapters::build_adapter_registry();
     auto texts = render_tool_config_texts(prepared, snapshot, registry);
     if (!texts) return std::unexpected(std::move(texts.error()));
     auto folder = view::terminal_config_folder(terminal);

@@ -71,7 +71,14 @@ std::expected<ToolConfigTexts, std::string> render_tool_config_texts(const desig
                                                                      const system::SystemInfo& snapshot,
                                                                      const adapters::AdapterRegistry& registry);
 
+// Plans with a fresh snapshot and registry.
 std::expected<DiffPreview, std::string> build_diff_preview(std::string_view terminal_id, std::string snapshot_id,
+                                                           const design::document::DesignModel& design,
+                                                           bool apply_all, bool konsole_set_default_profile);
+// Plans with the snapshot and registry given; the single-terminal override texts use them too.
+std::expected<DiffPreview, std::string> build_diff_preview(const adapters::AdapterRegistry& registry,
+                                                           const system::SystemInfo& snapshot,
+                                                           std::string_view terminal_id, std::string snapshot_id,
                                                            const design::document::DesignModel& design,
                                                            bool apply_all, bool konsole_set_default_profile);
 

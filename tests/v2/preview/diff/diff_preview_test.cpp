@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,138 @@ TEST(DiffPreviewJson, Golden) {
             R"("drifted_files":["/h/.config/kitty/kitty.conf"],"protected_modules":["custom.vpn"]})");
 }
 
+// A terminal adapter of our own: its component is exactly the planned files it was given.
+class FixtureTerminal final : public adapters::TerminalAdapter {
+ public:
+  FixtureTerminal(std::string id, std::vector<adapters::PlannedFile> files) : id_(std::move(id)), files_(std::move(files)) {}
+  std::string adapter_id() const override { return id_; }
+  std::string adapter_display_name() const override { return id_; }
+  adapters::IntegrationTarget adapter_config_paths() const override { return adapters::DedicatedFile{"/nonexistent"}; }
+  lib::Result<std::optional<adapters::TerminalApplyRequest>> adapter_read_current() const override {
+    return std::nullopt;
+  }
+  lib::Result<std::vector<lib::SavedPath>> adapter_removal_changes(const adapters::RemovalContext&) const override {
+    return std::vector<lib::SavedPath>{};
+  }
+  std::optional<adapters::PreviewLaunch> adapter_preview_launch(const fs::path&) const override { return std::nullopt; }
+  adapters::Issues adapter_validate_request(const adapters::TerminalApplyRequest&) const override { return {}; }
+  lib::Result<adapters::PlannedComponent> adapter_generate(const adapters::TerminalApplyRequest&) const override {
+    adapters::PlannedComponent component;
+    component.files = files_;
+    return component;
+  }
+  lib::Result<void> adapter_write_managed_file(std::string_view) const override { return {}; }
+  std::vector<fs::path> adapter_files() const override { return {}; }
+
+ private:
+  std::string id_;
+  std::vector<adapters::PlannedFile> files_;
+};
+
+// The real planner over fixture terminals only (no shell, prompt or system-information adapter).
+class FixturePlan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry.legacy_animation_dir = std::make_shared<const fs::path>(home.config() / "mirevane/animation");
+  }
+  void terminals(std::vector<std::pair<std::string, std::vector<adapters::PlannedFile>>> list) {
+    registry.terminals.clear();
+    snapshot.terminals.clear();
+    for (auto& [id, files] : list) {
+      registry.terminals.push_back(std::make_shared<FixtureTerminal>(id, std::move(files)));
+      snapshot.terminals.push_back({id, id, std::nullopt, std::nullopt, true});
+    }
+  }
+  std::expected<DiffPreview, std::string> preview(std::string_view id, bool apply_all) {
+    return build_diff_preview(registry, snapshot, id, "draft", draft, apply_all, false);
+  }
+  static adapters::PlannedFile planned(fs::path target, adapters::ManagedEdit edit) {
+    return {std::move(target), "fixture", std::move(edit)};
+  }
+  static std::vector<std::string> paths(const std::vector<FileDiffEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.target_path);
+    return out;
+  }
+
+  test::TempHome home;
+  test::LanguageScope english{true};
+  adapters::AdapterRegistry registry;
+  system::SystemInfo snapshot;
+  design::document::DesignModel draft = design::document::new_empty_design("d1", "Abendrot");
+};
+
+// A terminal component without any whole-file write has no main file to show.
+TEST_F(FixturePlan, NoWholeFileWriteIsNoFileWriteStep) {
+  const fs::path own = home.write(".config/blocky/blocky.conf", "mine\n");
+  struct Case {
+    const char* name;
+    adapters::ManagedEdit edit;
+  };
+  const Case cases[] = {
+      {"managed block", adapters::managed::ManagedBlock{"font_size 12\n", "#"}},
+      {"write with mode", adapters::managed::WriteWithMode{"#!/bin/sh\n", 0755}},
+      {"removal", adapters::managed::Remove{}},
+      {"block removal", adapters::managed::RemoveBlock{"#"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminals({{"blocky", {planned(own, c.edit)}}});
+    for (bool all : {false, true}) {
+      auto p = preview(" blocky ", all);
+      ASSERT_FALSE(p);
+      EXPECT_EQ(p.error(), "No file write step planned for blocky");
+      test::LanguageScope german(false);
+      EXPECT_EQ(preview("blocky", all).error(), "Kein Datei-Schreibschritt für blocky geplant");
+    }
+  }
+  // One whole-file write after the block is enough, and only it is the main file.
+  const fs::path managed = home.config() / "blocky/zarnwick.conf";
+  terminals({{"blocky", {planned(own, adapters::managed::ManagedBlock{"x\n", "#"}),
+                         planned(managed, adapters::managed::Write{"font_size 12\n"})}}});
+  auto p = preview("blocky", false);
+  ASSERT_TRUE(p) << p.error();
+  EXPECT_EQ(p->target_path, managed.string());
+  EXPECT_TRUE(p->extra_files.empty());
+  EXPECT_EQ(test::read_file(own), "mine\n");
+}
+
+// The main file shows once: neither the terminal's own later writes of it nor another terminal
+// writing it too (paths compared component by component) repeat it in extra_files. A removal of
+// a file that is not there is not listed.
+TEST_F(FixturePlan, MainFileIsNeverRepeated) {
+  const fs::path main = home.write(".config/one/one.conf", "include zw.conf\n");
+  const fs::path managed = home.write(".config/one/zw.conf", "old\n");
+  const fs::path respelled = home.config() / "one//zw.conf";
+  const fs::path own_extra = home.config() / "one/extra.conf";
+  const fs::path other_own = home.config() / "two/two.conf";
+  terminals({
+      {"one",
+       {planned(main, adapters::managed::IncludeManaged{main, "include zw.conf", managed, "new\n"}),
+        planned(managed, adapters::managed::Write{"second\n"}), planned(own_extra, adapters::managed::Write{"e\n"}),
+        planned(managed, adapters::managed::Remove{}),
+        planned(home.config() / "one/gone.conf", adapters::managed::Remove{})}},
+      {"two",
+       {planned(respelled, adapters::managed::Write{"from two\n"}),
+        planned(other_own, adapters::managed::Write{"t\n"}), planned(main, adapters::managed::Remove{})}},
+  });
+  ASSERT_NE(respelled.string(), managed.string());
+
+  auto single = preview("one", false);
+  ASSERT_TRUE(single) << single.error();
+  EXPECT_EQ(single->target_path, managed.string());
+  EXPECT_EQ(single->lines, (std::vector<std::string>{"@@ -1,1 +1,1 @@", "- old", "+ new"}))
+      << "the first whole-file write is the main file";
+  EXPECT_EQ(paths(single->extra_files), std::vector<std::string>{own_extra.string()});
+
+  auto all = preview("one", true);
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->target_path, managed.string());
+  // The include's own main file is no whole-file write, so another terminal's removal lists it.
+  EXPECT_EQ(paths(all->extra_files), (std::vector<std::string>{own_extra.string(), other_own.string(), main.string()}));
+  EXPECT_TRUE(all->has_changes);
+}
+
 class PreviewCommands : public lib::commands::test::CommandTest {
  protected:
   void SetUp() override {
@@ -117,6 +250,16 @@ class PreviewCommands : public lib::commands::test::CommandTest {
   }
   std::shared_ptr<lib::commands::test::Answer> preview(Json args) {
     return call("v2_preview_draft_diff", std::move(args));
+  }
+  void edit_draft(const std::function<void(design::document::DesignModel&)>& edit) {
+    auto draft = design::store::load_draft_for_target_terminal("kitty").value();
+    edit(draft);
+    ASSERT_TRUE(design::store::save_draft(draft));
+  }
+  static design::sysinfo::FetchLayout fetch_layout(std::initializer_list<const char*> modules) {
+    design::sysinfo::FetchLayout layout;
+    for (const char* m : modules) layout.items.push_back(design::sysinfo::new_fetch_item(m));
+    return layout;
   }
 
   test::TempHome home;
@@ -186,7 +329,7 @@ TEST_F(PreviewCommands, DraftPreviewBeforeAndAfterTheApplyAndTheHandEditedFile) 
   EXPECT_EQ(broken->value, override_file.string() + ": stream did not contain valid UTF-8");
 }
 
-TEST_F(PreviewCommands, EmptiedOverrideRemovalsAndShellOnlyChanges) {
+TEST_F(PreviewCommands, EmptiedOverrideAndRemovals) {
   // The draft has no prompt, so the terminal's own starship.toml would be emptied.
   auto folder = view::terminal_config_folder("kitty");
   ASSERT_TRUE(folder);
@@ -262,6 +405,55 @@ TEST_F(PreviewCommands, PlansForTheTerminalAskedAbout) {
   EXPECT_TRUE(reply->value["starship"].is_null());
 }
 
+// After an apply, changes that reach only the shell block or the terminal's own fastfetch file
+// leave the top-level flag false: the page's "nothing to apply" reads the main and extra files.
+TEST_F(PreviewCommands, ShellAndFetchOnlyChangesLeaveTheTopLevelUnchanged) {
+  home.set_env("SHELL", "/bin/bash");
+  edit_draft([](design::document::DesignModel& d) { d.global.fastfetch.layout = fetch_layout({"os", "kernel"}); });
+  ASSERT_TRUE(call("v2_apply_draft", Json{{"terminalId", "kitty"}})->ok);
+
+  edit_draft([](design::document::DesignModel& d) { d.global.fastfetch.run_at_start = true; });
+  auto shell_only = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(shell_only->ok) << shell_only->value.dump();
+  const Json& s = shell_only->value;
+  ASSERT_TRUE(s["shell"].is_object()) << s.dump();
+  EXPECT_EQ(s["shell"]["target_path"], (home.home() / ".bashrc").string());
+  EXPECT_TRUE(s["shell"]["has_changes"]);
+  EXPECT_GT(s["shell"]["added"].get<int>(), 0);
+  EXPECT_FALSE(s["fastfetch"]["has_changes"]);
+  EXPECT_FALSE(s["has_changes"]);
+  EXPECT_EQ(s["lines"], Json::array());
+  for (const auto& e : s["extra_files"]) EXPECT_FALSE(e["has_changes"]) << e.dump();
+
+  edit_draft([](design::document::DesignModel& d) { d.global.fastfetch.layout = fetch_layout({"os", "kernel", "uptime"}); });
+  auto fetch_too = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(fetch_too->ok) << fetch_too->value.dump();
+  EXPECT_TRUE(fetch_too->value["fastfetch"]["has_changes"]);
+  EXPECT_EQ(fetch_too->value["fastfetch"]["target_path"],
+            (view::terminal_config_folder("kitty").value() / "fastfetch.jsonc").string());
+  EXPECT_TRUE(fetch_too->value["shell"]["has_changes"]);
+  EXPECT_FALSE(fetch_too->value["has_changes"]);
+}
+
+// The whole reply after an apply, a hand edit of the main file and a changed fetch layout, the
+// home folder written as "~".
+TEST_F(PreviewCommands, GoldenReplyWithFetchRows) {
+  home.set_env("SHELL", "/bin/bash");
+  edit_draft([](design::document::DesignModel& d) { d.global.fastfetch.layout = fetch_layout({"os", "kernel"}); });
+  ASSERT_TRUE(call("v2_apply_draft", Json{{"terminalId", "kitty"}})->ok);
+  std::ofstream(home.config() / "kitty/zarnwick.conf", std::ios::app) << "# mine\n";
+  edit_draft([](design::document::DesignModel& d) {
+    d.global.fastfetch.layout = fetch_layout({"os", "uptime", "kernel"});
+    d.global.fastfetch.layout->separator = " > ";
+  });
+  auto reply = preview(Json{{"terminalId", "kitty"}, {"applyAll", false}});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  std::string text = platform::json::write_pretty(reply->value);
+  for (std::size_t at; (at = text.find(home.home().string())) != std::string::npos;)
+    text.replace(at, home.home().string().size(), "~");
+  EXPECT_EQ(text, test::read_file(test::source_dir() / "tests/v2/preview/diff/golden/fetch_preview.json")) << text;
+}
+
 TEST_F(PreviewCommands, TimelinePreview) {
   struct Case {
     const char* id;
@@ -295,3 +487,4 @@ TEST_F(PreviewCommands, TimelinePreview) {
 
 }  // namespace
 }  // namespace zarnwick::v2::preview::diff
+

@@ -1,0 +1,83 @@
+#pragma once
+// What a cleanup in a given mode would do, shown before anything happens: every affected file
+// with its action, the packages the program installed, and the saved data that exists. Also
+// the two lists the cleanup itself works from: every managed block and file to take away, and
+// the files a factory reset moves into its archive. Building the plan writes nothing.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_error.hpp"
+#include "lib/commands/handler.hpp"
+#include "lib/files.hpp"
+#include "packages/backend.hpp"
+#include "packages/package_store.hpp"
+#include "platform/json/json.hpp"
+#include "system/system_info.hpp"
+
+namespace zarnwick::backup {
+
+enum class CleanupMode { keep_design, restore_original, remove_managed_only, factory_reset };
+
+std::string_view serialize_cleanup_mode(CleanupMode mode);
+// A name as text, or a one-member object naming it with a null value.
+std::expected<CleanupMode, std::string> deserialize_cleanup_mode(const platform::json::Json& value);
+
+enum class CleanupFileAction { KeepIntact, RevertToOriginal, RemoveManagedBlock, MoveToArchive };
+std::string_view cleanup_file_action_name(CleanupFileAction action);
+
+struct CleanupPlanEntry {
+  std::string path;  // as tilde_path shows it
+  CleanupFileAction action = CleanupFileAction::KeepIntact;
+  std::string details;
+};
+
+struct CleanupPlan {
+  CleanupMode mode = CleanupMode::keep_design;
+  std::vector<CleanupPlanEntry> files_affected;
+  std::vector<packages::PackageMetadataRecord> packages_installed_by_mrv;
+  std::uint64_t preexisting_packages_protected = 0;
+  std::uint64_t designs_count = 0;
+  std::uint64_t snapshots_count = 0;
+  bool has_ist_state = false;
+  std::string app_data_path;
+  std::optional<std::string> archive_dir_preview;
+  std::optional<std::string> ist_captured_at;
+  std::uint64_t ist_file_count = 0;
+  std::optional<std::string> ist_state_path;
+};
+
+struct CleanupPaths {
+  std::filesystem::path ist_state;
+  std::filesystem::path snapshots;
+  std::filesystem::path journal;
+  std::filesystem::path app_data;
+  std::filesystem::path installed_packages;
+};
+
+// The folders in this order; the first that cannot be determined fails.
+lib::Result<CleanupPaths> cleanup_paths();
+
+struct FactoryResetTargets {
+  std::vector<lib::SavedPath> archive;  // current states of the detected tools' files
+  std::vector<lib::SavedPath> managed;  // managed removals of every other path
+};
+
+// The states that take every managed block and managed file away. Unreadable shell start files
+// are left out and a failing terminal adapter is skipped; only the owner check fails it.
+lib::Result<std::vector<lib::SavedPath>> collect_managed_removals();
+lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::SystemInfo& snapshot);
+
+// Every entry the listing yields; 0 when the folder cannot be read.
+std::uint64_t count_dir_entries(const std::filesystem::path& folder);
+
+lib::Result<CleanupPlan> build_cleanup_plan(const system::SystemInfo& snapshot, CleanupMode mode,
+                                            const CleanupPaths& paths, const packages::PackageBackend& backend);
+platform::json::Json cleanup_plan_to_json(const CleanupPlan& plan);
+
+lib::commands::Outcome get_cleanup_plan_cmd(const lib::commands::Args& args);
+
+}  // namespace zarnwick::backup

@@ -1,0 +1,348 @@
+// The three file-changing cleanups on a home of Debian's dotfiles (stowed .bashrc and foot
+// folder) after a kitty apply with prompt, system information and animation: back to the
+// original state, only the managed lines and files out, and the factory reset with its archive,
+// also killed after every journal store and resolved by the recovery.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "apply/command/apply_draft.hpp"
+#include "backup/cleanup.hpp"
+#include "backup/cleanup_archive.hpp"
+#include "backup/dotfiles_home.hpp"
+#include "backup/engine.hpp"
+#include "backup/original_state.hpp"
+#include "backup/recovery.hpp"
+#include "backup/snapshots.hpp"
+#include "design/store/draft.hpp"
+#include "diagnostics/sanitize.hpp"
+#include "lib/commands/call.hpp"
+#include "lib/lang_guard.hpp"
+#include "lib/paths.hpp"
+#include "support/temp_home.hpp"
+#include "system/scan.hpp"
+
+namespace zarnwick::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::json::Json;
+using test_support::listing;
+using ::testing::HasSubstr;
+
+struct ShellRun {
+  int status = -1;
+  std::string output;
+};
+
+ShellRun run_shell(const std::string& command) {
+  ShellRun r;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+  r.status = ::pclose(pipe);
+  return r;
+}
+
+Json request(std::string mode, Json extra = Json::object()) {
+  Json r = {{"mode", mode},           {"delete_designs", false},         {"delete_snapshots", false},
+            {"delete_app_data", false}, {"packages_to_remove", Json::array()}, {"confirmed", true}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) r[it.key()] = it.value();
+  return r;
+}
+
+class CleanupDotfiles : public lib::commands::test::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (!test_support::stow_installed()) GTEST_SKIP() << "GNU stow is not installed";
+    test_support::write_debian_dotfiles(home);
+    if (HasFatalFailure()) return;
+    home.write(".config/zarnwick/notes.txt", "mine\n");
+    // The prompt's configuration stowed as a file link, fastfetch's a link to outside the home.
+    home.write("dotfiles/starship/.config/starship.toml", "add_newline = false\n");
+    ASSERT_EQ(std::system(("cd " + home.home().string() + " && stow -d dotfiles -t . starship").c_str()), 0);
+    const fs::path outside = home.root() / "shared/fastfetch.jsonc";
+    fs::create_directories(outside.parent_path());
+    { std::ofstream(outside) << "{\n  // shared\n  \"modules\": [\"os\"]\n}\n"; }
+    fs::create_directories(home.config() / "fastfetch");
+    fs::create_symlink(outside, home.config() / "fastfetch/config.jsonc");
+    system::testing::reset_scan_cache();
+    before_apply = listing(home);
+    for (const fs::path& p : user_start_files()) user_text[p] = test::read_file(p);
+  }
+  void TearDown() override {
+    set_step_written_observer({});
+    testing::set_archive_records_observer({});
+    system::testing::reset_scan_cache();
+    CommandTest::TearDown();
+  }
+
+  std::vector<fs::path> user_start_files() const {
+    return {home.home() / "dotfiles/bash/.bashrc", home.home() / ".zshrc", home.config() / "fish/config.fish"};
+  }
+
+  // The kitty draft applied with each shell as the user's shell in turn (an apply writes the
+  // block of the active shell only).
+  void apply(std::initializer_list<const char*> shells = {"/usr/bin/bash"}) {
+    ASSERT_TRUE(design::store::save_draft(test_support::kitty_draft()));
+    for (const char* shell : shells) {
+      home.set_env("SHELL", shell);
+      system::testing::reset_scan_cache();
+      apply::command::ApplyDraftArgs args;
+      args.terminal_id = "kitty";
+      auto applied = apply::command::run_apply_draft(args);
+      ASSERT_TRUE(applied) << applied.error();
+    }
+    ASSERT_TRUE(fs::exists(starter()));
+    ASSERT_TRUE(fs::exists(overrides() / "starship.toml"));
+  }
+
+  std::shared_ptr<lib::commands::test::Answer> cleanup(const Json& r) { return call("execute_cleanup_cmd", Json{{"request", r}}); }
+
+  fs::path overrides() const { return home.config() / "zarnwick/terminals/kitty"; }
+  fs::path starter() const { return home.home() / ".local/bin/zarnwick-fetch"; }
+  fs::path marker() const { return home.home() / ".local/bin/.zarnwick-fetch.managed"; }
+
+  void expect_before_apply_listing() {
+    const auto now = listing(home);
+    for (const auto& [path, entry] : before_apply) {
+      auto it = now.find(path);
+      if (it == now.end()) {
+        ADD_FAILURE() << path << " is gone";
+        continue;
+      }
+      EXPECT_EQ(it->second, entry) << path;
+    }
+    for (const auto& [path, entry] : now)
+      if (!before_apply.count(path)) EXPECT_TRUE(fs::is_directory(fs::symlink_status(path))) << "left behind: " << path;
+  }
+
+  // The paths of the managed-removal list the original state does not hold.
+  std::vector<lib::SavedPath> leftovers() {
+    const auto state = load_original_state(lib::ist_state_dir().value()).value();
+    std::vector<lib::SavedPath> out;
+    auto removals = collect_managed_removals().value();
+    for (auto& r : removals) {
+      const bool in_state = std::ranges::any_of(state.files, [&](const lib::SavedPath& f) { return f.path == r.path; });
+      if (!in_state) out.push_back(std::move(r));
+    }
+    return out;
+  }
+
+  test::TempHome home;
+  test::LanguageScope english_{true};
+  std::map<fs::path, std::string> before_apply;
+  std::map<fs::path, std::string> user_text;
+};
+
+TEST_F(CleanupDotfiles, RestoreOriginalPutsBackTheListingAndRemovesEveryGeneratedFile) {
+  apply();
+  if (HasFatalFailure()) return;
+  const auto left = leftovers();
+  ASSERT_FALSE(left.empty()) << "the starter, its marker and the per-terminal files are outside the original state";
+  const auto state = load_original_state(lib::ist_state_dir().value()).value();
+  auto reply = cleanup(request("restore_original"));
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_EQ(reply->value["success"], true) << reply->value["summary"];
+  EXPECT_EQ(reply->value["files_reverted"], state.files.size());
+  EXPECT_GT(reply->value["managed_layers_removed"].get<int>(), 0);
+  expect_before_apply_listing();
+  for (const fs::path& p : {overrides() / "starship.toml", overrides() / "fastfetch.jsonc", starter(), marker(),
+                            home.config() / "mirevane/animation/play.sh", home.config() / "kitty/zarnwick.conf"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+  EXPECT_EQ(run_shell("grep -rl 'ZARNWICK MANAGED' " + home.home().string() + " --exclude-dir=zarnwick").output, "");
+  std::cout << "[ info ] " << state.files.size() << " files of the original state, " << left.size() << " leftovers\n";
+}
+
+TEST_F(CleanupDotfiles, RestoreOriginalReportsAFailedLeftoverRemovalAndKeepsTheOriginalState) {
+  apply();
+  if (HasFatalFailure()) return;
+  const auto left = leftovers();
+  ASSERT_FALSE(left.empty());
+  // Something changes one leftover while the original state is written back, so the second
+  // transaction's live check refuses.
+  const fs::path touched = marker();
+  ASSERT_TRUE(std::ranges::any_of(left, [&](const lib::SavedPath& l) { return l.path == touched; }));
+  bool done = false;
+  set_step_written_observer([&](std::size_t) {
+    if (!std::exchange(done, true)) home.write(".local/bin/.zarnwick-fetch.managed", "changed meanwhile\n");
+  });
+  auto reply = cleanup(request("restore_original", {{"delete_ist_state", true}, {"confirmed_ist_deletion", true}}));
+  set_step_written_observer({});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_EQ(reply->value["success"], false);
+  EXPECT_EQ(reply->value["ist_state_kept"], true);
+  const std::string summary = reply->value["summary"];
+  EXPECT_THAT(summary, HasSubstr(" It was NOT deleted because the cleanup did not fully succeed."));
+  EXPECT_THAT(summary, HasSubstr(fmt::format(" {} file(s) could NOT be deleted: ", left.size())));
+  for (const auto& l : left)
+    EXPECT_THAT(summary, HasSubstr(diagnostics::tilde_path(l.path) + ": Validation failed: external change detected for"));
+  EXPECT_TRUE(fs::exists(lib::ist_state_dir().value() / "original.json"));
+  EXPECT_TRUE(fs::exists(starter())) << "the leftovers are untouched";
+  for (const fs::path& p : user_start_files()) EXPECT_EQ(test::read_file(p), user_text.at(p)) << p;
+}
+
+TEST_F(CleanupDotfiles, RemoveManagedOnlyLeavesTheUsersLinesAndValidShells) {
+  apply({"/usr/bin/bash", "/usr/bin/zsh", "/usr/bin/fish"});
+  if (HasFatalFailure()) return;
+  for (const fs::path& p : user_start_files()) ASSERT_THAT(test::read_file(p), HasSubstr("ZARNWICK MANAGED")) << p;
+  auto reply = cleanup(request("remove_managed_only"));
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_EQ(reply->value["success"], true);
+  EXPECT_EQ(reply->value["files_reverted"], 0);
+  EXPECT_GT(reply->value["managed_layers_removed"].get<int>(), 3);
+  const ShellRun grep = run_shell("grep -rlI -e 'ZARNWICK MANAGED' -e 'MIREVANE MANAGED' -e 'include zarnwick.conf' " +
+                                  home.home().string() + " --exclude-dir=zarnwick");
+  EXPECT_EQ(grep.output, "");
+  for (const fs::path& p : user_start_files()) EXPECT_EQ(test::read_file(p), user_text.at(p)) << p;
+  for (const std::string& check : {"bash -n " + (home.home() / ".bashrc").string(), "zsh -n " + (home.home() / ".zshrc").string(),
+                                   "fish --no-execute " + (home.config() / "fish/config.fish").string()}) {
+    const ShellRun r = run_shell(check);
+    EXPECT_EQ(r.status, 0) << check << "\n" << r.output;
+  }
+  for (const fs::path& p : {starter(), marker(), overrides() / "starship.toml", home.config() / "kitty/zarnwick.conf"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+  EXPECT_TRUE(fs::is_symlink(home.home() / ".bashrc")) << "the stow link stays a link";
+}
+
+// Every regular file below the folder with its mode.
+std::map<fs::path, std::uint32_t> files_below(const fs::path& folder) {
+  std::map<fs::path, std::uint32_t> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) out[e.path().lexically_relative(folder)] = st.st_mode & 07777;
+  }
+  return out;
+}
+
+void expect_complete_archive(const fs::path& archive) {
+  EXPECT_EQ(run_shell("cd '" + archive.string() + "' && sha256sum --quiet -c SHA256SUMS").status, 0) << archive;
+  EXPECT_EQ(test::read_file(archive / "LIES-MICH.txt"), kArchiveReadmeText);
+}
+
+TEST_F(CleanupDotfiles, FactoryResetArchivesCheckedCopiesAndRemovesTheToolFiles) {
+  apply();
+  if (HasFatalFailure()) return;
+  const fs::path starship = home.config() / "starship.toml";
+  const fs::path fetch = home.config() / "fastfetch/config.jsonc";
+  const std::string starship_link = fs::read_symlink(starship).string();
+  const std::string fetch_link = fs::read_symlink(fetch).string();
+  const std::string kitty_conf = test::read_file(home.config() / "kitty/kitty.conf");
+  auto reply = cleanup(request("factory_reset"));
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  EXPECT_EQ(reply->value["success"], true) << reply->value["summary"];
+  const std::string shown = reply->value["archive_path"];
+  ASSERT_THAT(shown, ::testing::StartsWith("~/Zarnwick-Archiv-"));
+  EXPECT_THAT(reply->value["summary"].get<std::string>(),
+              HasSubstr(" Your removed files are kept as a checked copy in: " + shown + "."));
+  const fs::path archive = home.home() / shown.substr(2);
+  expect_complete_archive(archive);
+  EXPECT_EQ(test::read_file(archive / "LIES-MICH.txt").size(), 707u);
+  const std::string links = test::read_file(archive / "LINKS.txt");
+  EXPECT_THAT(links, HasSubstr(starship.string() + " -> " + starship_link + "\n"));
+  EXPECT_THAT(links, HasSubstr(fetch.string() + " -> " + fetch_link + "\n"));
+  const auto copies = files_below(archive);
+  for (const auto& [path, mode] : copies) EXPECT_EQ(mode, 0600u) << path;
+  EXPECT_EQ(test::read_file(archive / ".config/kitty/kitty.conf"), kitty_conf);
+  EXPECT_TRUE(copies.count(fs::path("_extern") / (home.root() / "shared/fastfetch.jsonc").relative_path()))
+      << "a file outside the home folder lands under _extern/";
+
+  for (const fs::path& p : {home.config() / "kitty/kitty.conf", home.config() / "kitty/zarnwick.conf", starship, fetch})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+  EXPECT_EQ(test::read_file(home.home() / ".bashrc"), user_text.at(home.home() / "dotfiles/bash/.bashrc"))
+      << "the shell file only loses its managed block";
+  EXPECT_TRUE(fs::exists(home.config() / "kitty/themes/dark.conf")) << "files no adapter names stay";
+}
+
+TEST_F(CleanupDotfiles, FactoryResetStopsBeforeAnyChangeWhenACopyDoesNotMatchItsHash) {
+  apply();
+  if (HasFatalFailure()) return;
+  const auto before = listing(home);
+  testing::set_archive_records_observer([](std::vector<lib::SavedPath>& records) {
+    std::size_t regular = 0;
+    for (auto& r : records)
+      if (auto* reg = std::get_if<lib::SavedRegular>(&r.state); reg && ++regular == 2) reg->hash = lib::sha256_hex("other");
+  });
+  auto reply = cleanup(request("factory_reset"));
+  ASSERT_FALSE(reply->ok);
+  EXPECT_EQ(reply->value["kind"], "snapshot_integrity_failed");
+  EXPECT_THAT(reply->value["message"].get<std::string>(), HasSubstr("does not match its hash"));
+  std::vector<fs::path> archives;
+  for (const auto& e : fs::directory_iterator(home.home()))
+    if (e.path().filename().string().starts_with("Zarnwick-Archiv-")) archives.push_back(e.path());
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(files_below(archives[0]).size(), 1u) << "the first copy stays, nothing after it";
+  EXPECT_EQ(listing(home, archives), before) << "no user file changed";
+}
+
+TEST_F(CleanupDotfiles, FactoryResetKilledAfterEveryJournalStoreResolvesToWholeFiles) {
+  if (std::system("command -v sha256sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "sha256sum is missing";
+  // The recovery resolves only journals whose paths lie in the home folder: no link outside.
+  fs::remove(home.config() / "fastfetch/config.jsonc");
+  home.write(".config/fastfetch/config.jsonc", "{\n  \"modules\": [\"os\"]\n}\n");
+  apply();
+  if (HasFatalFailure()) return;
+  const auto snapshot = system::scan_system();
+  const auto targets = collect_factory_reset_targets(snapshot).value();
+  const auto changes = factory_reset_changes(targets);
+  ASSERT_GE(changes.size(), 4u);
+  std::map<fs::path, lib::SavedFileState> before, after;
+  for (const auto& c : changes) {
+    before[c.path] = lib::read_path_state(c.path)->state;
+    after[c.path] = c.state;
+  }
+  const fs::path journal = lib::journal_dir().value();
+  const fs::path snapshots = lib::snapshots_dir().value();
+  int rolled_back = 0, finalized = 0;
+  std::set<fs::path> seen_archives;
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    SCOPED_TRACE("killed after step " + std::to_string(k));
+    const int status = std::system(
+        ("ASAN_OPTIONS=detect_leaks=0 " ZW_CLEANUP_CHILD " reset " + std::to_string(k) + " >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL)) << status;
+    for (const auto& c : changes) {
+      const auto now = lib::read_path_state(c.path)->state;
+      EXPECT_TRUE(now == before.at(c.path) || now == after.at(c.path)) << c.path << " is a mix";
+    }
+    for (const auto& e : fs::directory_iterator(home.home()))
+      if (e.path().filename().string().starts_with("Zarnwick-Archiv-") && seen_archives.insert(e.path()).second)
+        expect_complete_archive(e.path());
+    auto report = scan_interrupted_transactions(journal, home.home(), snapshots);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->candidates.size(), 1u);
+    const auto& candidate = report->candidates.front();
+    const bool complete = candidate.kind == InterruptedTransactionKind::complete;
+    auto resolved = resolve_interrupted_transaction(
+        candidate.transaction_id, complete ? InterruptedTransactionAction::finalize : InterruptedTransactionAction::rollback,
+        journal, snapshots, home.home());
+    ASSERT_TRUE(resolved) << lib::describe_app_error(resolved.error());
+    const auto& expected = complete ? after : before;
+    for (const auto& c : changes) EXPECT_EQ(lib::read_path_state(c.path)->state, expected.at(c.path)) << c.path;
+    if (complete) {
+      ++finalized;
+      auto back = restore_snapshot(lib::format_uuid(candidate.snapshot_id));
+      ASSERT_TRUE(back) << lib::describe_app_error(back.error());
+    } else {
+      ++rolled_back;
+    }
+  }
+  EXPECT_GT(rolled_back, 0);
+  EXPECT_GT(finalized, 0);
+  EXPECT_EQ(seen_archives.size(), changes.size());
+  std::cout << "[ info ] " << changes.size() << " kills: " << rolled_back << " rolled back, " << finalized << " finalised\n";
+}
+
+}  // namespace
+}  // namespace zarnwick::backup
