@@ -123,9 +123,13 @@ lib::Result<std::optional<std::string>> read_starship_toml(const fs::path& path)
 }
 
 lib::Result<TempFolder> TempFolder::create(std::string_view stem) {
+  return create_with_prefix(fmt::format("{}.", stem));
+}
+
+lib::Result<TempFolder> TempFolder::create_with_prefix(std::string_view prefix) {
   std::string base = "/tmp";
   if (const char* t = std::getenv("TMPDIR"); t && *t == '/') base = t;
-  std::string tmpl = fmt::format("{}/{}.XXXXXX", base, stem);
+  std::string tmpl = fmt::format("{}/{}XXXXXX", base, prefix);
   if (!::mkdtemp(tmpl.data())) return std::unexpected(AppError::from_errno(errno));
   return TempFolder(fs::path(tmpl));
 }

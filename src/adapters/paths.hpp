@@ -43,7 +43,10 @@ lib::Result<std::filesystem::path> terminal_overrides_dir();
 // goes, whatever happened in between.
 class TempFolder {
  public:
+  // "<stem>.XXXXXX"
   static lib::Result<TempFolder> create(std::string_view stem);
+  // "<prefix>XXXXXX"
+  static lib::Result<TempFolder> create_with_prefix(std::string_view prefix);
   TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
   TempFolder& operator=(TempFolder&&) = delete;
   TempFolder(const TempFolder&) = delete;

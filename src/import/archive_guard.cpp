@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "adapters/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "system/text/text.hpp"
@@ -113,14 +114,6 @@ std::uint64_t measure_tree(const fs::path& root) {
     }
   }
   return total;
-}
-
-// Component by component, both canonical: "/a/bc" does not lie inside "/a/b".
-bool lies_inside(const fs::path& path, const fs::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p)
-    if (p == path.end() || *p != *r) return false;
-  return true;
 }
 
 }  // namespace
@@ -385,7 +378,7 @@ lib::Result<void> check_unpacked_tree(const fs::path& root_in) {
       if (fs::is_symlink(status)) {
         std::error_code resolve;
         const fs::path to = fs::canonical(child, resolve);
-        if (!resolve && lies_inside(to, root)) continue;  // stays, never followed
+        if (!resolve && adapters::path_is_inside(to, root)) continue;  // stays, never followed
         std::error_code removal;
         fs::remove(child, removal);
         if (removal) {

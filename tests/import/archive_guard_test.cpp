@@ -391,6 +391,25 @@ TEST_F(HostileArchives, AListingStillOpenAfterItsProgramEndedIsNotTaken) {
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.5);
 }
 
+TEST_F(HostileArchives, ListingOutputIsKeptUpTo16MiB) {
+  Language english(true);
+  const fs::path bin = home_.root() / "bin";
+  const auto list = [&](const std::string& script) {
+    return tar_list_archive(make_program(bin / "tar", script).string(), home_.root() / "pack.tar", "-tf");
+  };
+  const auto exact = list("exec head -c 16777216 /dev/zero");
+  ASSERT_TRUE(exact) << exact.error().text();
+  EXPECT_EQ(exact->size(), 16'777'216u);
+  const std::string too_large = "The archive's file list is too large and was stopped; nothing was unpacked.";
+  EXPECT_EQ(refusal_of(list("exec head -c 16777217 /dev/zero")), too_large);
+  // Endless output is stopped as soon as it passes the cap, not after the time limit.
+  const auto start = Clock::now();
+  EXPECT_EQ(refusal_of(list("exec yes")), too_large);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10.0);
+  // Output of a failing program is never taken.
+  EXPECT_EQ(refusal_of(list("echo a; exit 2")), kUnreadableListing);
+}
+
 TEST_F(HostileArchives, ListingCommandsAreFixed) {
   // A stand-in that prints its arguments and LC_ALL, one per line.
   const fs::path echo = make_program(home_.root() / "bin/echo-args",
