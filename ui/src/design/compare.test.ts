@@ -75,7 +75,7 @@ const marks: Array<[ZoneId, Partial<WorkingDesign>]> = [
   ["prompt", { promptSymbol: "»" }],
   ["prompt", { segments: ["dir", "user", "git"] }],
   ["prompt", { segColors: {} }],
-  ["prompt", { promptRules: { username: "always" } }],
+  ["prompt", { promptRules: [{ module: "username", show: "always", min_seconds: null }] }],
   ["prompt", { segmentSymbols: { git: "g" } }],
 ];
 

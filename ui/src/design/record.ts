@@ -53,6 +53,9 @@ export interface FetchExtras {
 
 export type Capabilities = Record<string, unknown>;
 
+/** One prompt rule as the view writes it: module, show, min_seconds. */
+export type PromptRule = Record<string, unknown>;
+
 export interface WorkingDesign {
   id: string;
   name: string;
@@ -117,7 +120,7 @@ export interface WorkingDesign {
   transient: boolean;
   promptTwoLine: boolean;
   promptSymbol: string | null;
-  promptRules: Record<string, unknown>;
+  promptRules: PromptRule[];
   segmentSymbols: Record<string, string>;
   animation: AnimationState;
   cursorColor: string | null;
@@ -300,7 +303,7 @@ export function buildWorkingDesign(view: unknown, capabilities: unknown, options
     transient: both(bool, "transient") ?? true,
     promptTwoLine: bool(prompt.two_line) ?? false,
     promptSymbol: str(prompt.symbol),
-    promptRules: isObject(prompt.rules) ? { ...prompt.rules } : {},
+    promptRules: Array.isArray(prompt.rules) ? prompt.rules.filter(isObject).map((r) => ({ ...r })) : [],
     segmentSymbols: strMap(prompt.segment_symbols) ?? {},
     animation: readAnimation(v.draft_animation),
     cursorColor: str(v.draft_cursor_color),

@@ -51,7 +51,7 @@ describe("changed-zone count", () => {
 describe("replay calls", () => {
   it("put the target back in the fixed order with exact arguments", () => {
     const current = record({ draft_padding: 6, draft_item_labels: { cpu: "Prozessor" }, draft_seg_colors: { git: "#111111" } });
-    const target = record({ draft_item_labels: {}, draft_prompt: { rules: { username: "always" }, symbol: "»", segment_symbols: { dir: "d", rust: "r" }, two_line: true } });
+    const target = record({ draft_item_labels: {}, draft_prompt: { rules: [{ module: "username", show: "always", min_seconds: null }], symbol: "»", segment_symbols: { dir: "d", rust: "r" }, two_line: true } });
     expect(buildReplayCalls(target, current)).toEqual([
       { cmd: "v2_save_draft_colors", args: { terminalId: "kitty", bgHex: "#202020", fgHex: "#eeeeee" } },
       { cmd: "v2_save_draft_transparency", args: { opacity: 0.9, blur: false } },
@@ -79,7 +79,7 @@ describe("replay calls", () => {
       { cmd: "v2_save_draft_prompt", args: { segments: ["user", "dir", "git"] } },
       { cmd: "v2_save_draft_prompt_colors", args: { accentHex: "#d97736", segColors: { git: "", dir: "#89b4fa" } } },
       { cmd: "v2_save_draft_prompt_options", args: { addNewline: true, transient: false, separator: "powerline" } },
-      { cmd: "v2_save_draft_prompt_details", args: { twoLine: true, symbol: "»", rules: { username: "always" }, segmentSymbols: { dir: "d" }, shortDir: false, rightPrompt: "" } },
+      { cmd: "v2_save_draft_prompt_details", args: { twoLine: true, symbol: "»", rules: [{ module: "username", show: "always", min_seconds: null }], segmentSymbols: { dir: "d" }, shortDir: false, rightPrompt: "" } },
       { cmd: "v2_save_draft_animation", args: { terminalId: "kitty", change: { kind: "fade", speed: 1, repetitions: 1, transition: "direct", showSysinfo: false, playAtStart: true } } },
     ]);
   });

@@ -60,7 +60,7 @@ export function fullView(): Record<string, unknown> {
     draft_show_temps: false,
     draft_bar_traffic_light: false,
     draft_ff_extras: null,
-    draft_prompt: { rules: {}, symbol: null, segment_symbols: {}, two_line: false },
+    draft_prompt: { rules: [], symbol: null, segment_symbols: {}, two_line: false },
     draft_animation: { kind: "fade", speed: 1, repetitions: 1, transition: "direct", show_sysinfo: false, play_at_start: true },
     draft_cursor_color: null,
     draft_ansi: [],
