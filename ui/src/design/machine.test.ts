@@ -27,6 +27,11 @@ const identity = {
 describe("machine values", () => {
   const m = machineValues(identity, false)!;
 
+  it("read an identity of wrong member types without throwing", () => {
+    const odd = machineValues({ user: 3, host: ["x"], shell: {}, disks: [null, { mountpoint: 1 }], fastfetch_values: [], fastfetch_rows: { gpu: "x" } }, false)!;
+    expect([odd.userHost, odd.shell, odd.disks, odd.rows]).toEqual(["—@—", "—", [], {}]);
+  });
+
   it("are none with sample data or without identity", () => {
     expect(machineValues(identity, true)).toBeNull();
     expect(machineValues(null, false)).toBeNull();

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { fullView } from "../test/records";
 import {
   backgroundImageOptionPossible,
   backgroundImagePossible,
@@ -78,6 +79,22 @@ const rows: Array<[string, Record<string, unknown>, keyof WorkingDesign, unknown
 describe("working design record", () => {
   it.each(rows)("%s", (_rule, view, field, expected) => {
     expect(build(view)[field]).toEqual(expected);
+  });
+
+  it.each([42, "x", { a: 1 }, [1, "a"], true, null])("falls back when every member is %j", (odd) => {
+    const view = Object.fromEntries(Object.keys(fullView()).map((k) => [k, odd]));
+    const r = build(view, odd);
+    expect([typeof r.bg, typeof r.fontSize, typeof r.blur, typeof r.animation.kind, typeof r.terminal]).toEqual([
+      "string",
+      "number",
+      "boolean",
+      "string",
+      "string",
+    ]);
+    for (const list of [r.segments, r.ansi, r.groupTitles, r.promptOrder]) expect(list.every((x) => typeof x === "string")).toBe(true);
+    for (const map of [r.segColors, r.itemLabels, r.itemIcons, r.segBackgrounds]) {
+      for (const v of Object.values(map)) expect(typeof v).toBe("string");
+    }
   });
 
   it("never throws on a view that is not an object", () => {
