@@ -94,7 +94,7 @@ describe("identity masking", () => {
     ["a name with a full stop is literal", "j.doe jxdoe", { user: "j.doe" }, "nutzer jxdoe"],
     ["a name with a plus is literal", "c+ c", { user: "c+", host: "zz" }, "nutzer c"],
     ["a name with a bracket is literal", "p(x) p", { host: "p(x)" }, "rechner p"],
-    ["dollar in the replacement is not special", "anna", { user: "anna" }, "nutzer"],
+    ["a name with a dollar and a star is literal", "a$* ab", { user: "a$*" }, "nutzer ab"],
   ])("%s", (_label, text, id, expected) => expect(maskIdentity(text, id)).toBe(expected));
 });
 
