@@ -96,6 +96,52 @@ TEST_F(ImportCommands, ConcurrentImportsOverwriteNothing) {
   EXPECT_EQ(design_files().size(), 4u);
 }
 
+TEST_F(ImportCommands, TheChooserFallsBackToZenityAndACancelRepliesNull) {
+  // A PATH of the two stand-ins and the system folders for the shell's tools.
+  const fs::path bin = home_.root() / "bin";
+  fs::create_directories(bin);
+  fs::create_symlink(test::fakes_bin() / ".fake-common.sh", bin / ".fake-common.sh");
+  for (const char* tool : {"kdialog", "zenity"}) fs::create_symlink(test::fakes_bin() / tool, bin / tool);
+  home_.set_env("PATH", bin.string() + ":/usr/bin:/bin");
+  home_.set_env("FAKE_DIALOG_PATH", "  /home/me/dotfiles.tar.gz \n");
+  const auto argv = [&](const std::string& tool) {
+    const fs::path p = home_.fake_log().string() + "." + tool + ".argv";
+    std::string text = fs::exists(p) ? test::read_file(p) : "<not started>";
+    fs::remove(p);
+    return text;
+  };
+  const std::string zenity_args =
+      "--file-selection\n--title=Choose a foreign configuration package\n--file-filter=Archives and configurations | "
+      "*.zip *.tar.gz *.tgz *.tar.xz *.tar kitty.conf starship.toml config.jsonc\n";
+  struct Case {
+    std::string kdialog, zenity;
+    Json reply;
+    bool zenity_started;
+  };
+  const std::vector<Case> cases = {
+      {"ok", "ok", "/home/me/dotfiles.tar.gz", false},
+      {"cancel", "ok", "/home/me/dotfiles.tar.gz", true},
+      {"empty", "ok", "/home/me/dotfiles.tar.gz", true},
+      {"cancel", "cancel", nullptr, true},
+      {"error", "empty", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kdialog + "/" + c.zenity);
+    home_.set_env("FAKE_KDIALOG_MODE", c.kdialog);
+    home_.set_env("FAKE_ZENITY_MODE", c.zenity);
+    auto answer = call("pick_foreign_package_path_cmd", Json::object());
+    ASSERT_TRUE(answer->ok) << answer->value.dump();
+    EXPECT_EQ(answer->value, c.reply);
+    EXPECT_EQ(argv("kdialog"), "--getopenfilename\n" + home_.home().string() +
+                                   "\nDotfiles & Archive (*.zip *.tar.gz *.tgz *.tar.xz *.tar kitty.conf starship.toml "
+                                   "config.jsonc) | Ordner\n");
+    EXPECT_EQ(argv("zenity"), c.zenity_started ? zenity_args : "<not started>");
+  }
+  // Without either dialog: null.
+  home_.set_env("PATH", (home_.root() / "empty").string());
+  EXPECT_EQ(call("pick_foreign_package_path_cmd", Json::object())->value, Json(nullptr));
+}
+
 TEST(CreateDesignFromImport, NameChecksAndLongIds) {
   test::TempHome home;
   test::LanguageScope english(true);

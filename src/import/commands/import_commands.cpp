@@ -1,6 +1,9 @@
 #include "import/commands/import_commands.hpp"
 
 #include <fmt/format.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "design/store/store.hpp"
 #include "design/validation/design.hpp"
@@ -9,6 +12,8 @@
 #include "import/foreign/foreign_package.hpp"
 #include "lib/text_safety.hpp"
 #include "lib/unicode.hpp"
+#include "lib/utf8.hpp"
+#include "system/process/process.hpp"
 #include "system/scan.hpp"
 
 namespace zarnwick::import {
@@ -25,7 +30,44 @@ lib::commands::Outcome reply(const lib::Result<ImportedDesignRef>& ref) {
   return lib::commands::ok(to_json(*ref));
 }
 
+// A path when the dialog ended successfully and printed one.
+std::optional<std::string> chosen(const std::optional<system::process::DialogResult>& r) {
+  if (!r || !WIFEXITED(r->status) || WEXITSTATUS(r->status) != 0) return std::nullopt;
+  const std::string text = lib::lossy_utf8(r->out);
+  const std::string_view path = lib::trim_unicode(text);
+  if (path.empty()) return std::nullopt;
+  return std::string(path);
+}
+
 }  // namespace
+
+std::optional<std::string> choose_foreign_package_path() {
+  const char* home = std::getenv("HOME");
+  const std::string start = home ? std::string(home) : std::string(".");  // its bytes: the same folder
+  if (auto kdialog = system::process::find_executable("kdialog")) {
+    auto path = chosen(system::process::run_dialog(
+        *kdialog, {"--getopenfilename", start,
+                   "Dotfiles & Archive (*.zip *.tar.gz *.tgz *.tar.xz *.tar kitty.conf starship.toml config.jsonc) | "
+                   "Ordner"}));
+    if (path) return path;
+  }
+  if (auto zenity = system::process::find_executable("zenity")) {
+    return chosen(system::process::run_dialog(
+        *zenity,
+        {"--file-selection",
+         lib::lang_text("--title=Fremdes Konfigurationspaket auswählen", "--title=Choose a foreign configuration package"),
+         lib::lang_text("--file-filter=Archive und Konfigurationen | *.zip *.tar.gz *.tgz *.tar.xz *.tar kitty.conf "
+                        "starship.toml config.jsonc",
+                        "--file-filter=Archives and configurations | *.zip *.tar.gz *.tgz *.tar.xz *.tar kitty.conf "
+                        "starship.toml config.jsonc")}));
+  }
+  return std::nullopt;
+}
+
+lib::commands::Outcome pick_foreign_package_path_cmd(const lib::commands::Args&) {
+  auto path = choose_foreign_package_path();
+  return lib::commands::ok(path ? platform::json::Json(*path) : platform::json::Json(nullptr));
+}
 
 platform::json::Json to_json(const ImportedDesignRef& ref) {
   platform::json::Json out = platform::json::Json::object();

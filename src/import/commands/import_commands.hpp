@@ -27,6 +27,11 @@ lib::Result<ImportedDesignRef> create_design_from_import(design::document::Desig
                                                          const std::optional<std::string>& name_override,
                                                          const std::filesystem::path& designs_folder);
 
+// The desktop's file chooser (kdialog, then zenity when kdialog is missing, fails, is cancelled
+// or answers nothing): the chosen path, or nothing.
+std::optional<std::string> choose_foreign_package_path();
+
+lib::commands::Outcome pick_foreign_package_path_cmd(const lib::commands::Args& args);
 lib::commands::Outcome import_system_config_cmd(const lib::commands::Args& args);
 lib::commands::Outcome import_foreign_package_cmd(const lib::commands::Args& args);
 

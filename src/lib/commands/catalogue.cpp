@@ -229,7 +229,7 @@ constexpr CommandSpec kRows[] = {
     {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), nullptr},
     {"install_package_confirmed", Async, Plain, args(text("name")), packages::install_package_confirmed_cmd},
     {"install_update_cmd", Async, Cmd, args(text("version")), update::install_update_cmd, JoinReply::Reject, {"update task failed: ", "das Update ist fehlgeschlagen: "}},
-    {"pick_foreign_package_path_cmd", Async, Cmd, args(), nullptr},
+    {"pick_foreign_package_path_cmd", Async, Cmd, args(), import::pick_foreign_package_path_cmd},
     {"pick_wallpaper_file_cmd", Async, Cmd, args(), images::pick_wallpaper_file_cmd},
     {"remove_package_confirmed", Async, Plain, args(text("name")), packages::remove_package_confirmed_cmd},
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
