@@ -128,6 +128,15 @@ std::string_view capture_skip_reason_name(CaptureSkipReason reason) {
 
 bool same_path(const fs::path& a, const fs::path& b) { return components_of(a.native()) == components_of(b.native()); }
 
+std::string path_key(const fs::path& p) {
+  std::string key;
+  for (const auto& part : components_of(p.native())) {
+    key += part;
+    key.push_back('\0');
+  }
+  return key;
+}
+
 bool path_within(const fs::path& path, const fs::path& base) {
   const Components parts = components_of(path.native());
   const Components prefix = components_of(base.native());

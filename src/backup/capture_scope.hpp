@@ -74,6 +74,8 @@ struct HelperClassification {
 
 // Equal component by component: doubled and trailing slashes make no difference.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
+// A text equal for two paths exactly when same_path holds (for sets and maps of paths).
+std::string path_key(const std::filesystem::path& p);
 // The part of `path` below `base` (component-wise prefix), when it is one or more plain names
 // (no "." or ".."); nullopt for a path outside `base`, equal to it, or climbing out of it.
 std::optional<std::filesystem::path> plain_path_below(const std::filesystem::path& path,

@@ -1,6 +1,7 @@
 #include "backup/ist_overview.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "backup/cleanup_plan.hpp"
 #include "backup/preview.hpp"
@@ -37,10 +38,11 @@ lib::Result<std::optional<IstStateInfo>> build_ist_state_info(const system::Syst
 
   IstStateInfo info;
   info.captured_at = state->captured_at;
+  info.manifest_hash = state->manifest_hash;
   for (const auto& f : state->files) info.files.push_back({f.path, std::string(saved_state_kind_name(f.state))});
-  auto stored = [&](const fs::path& p) {
-    return std::any_of(state->files.begin(), state->files.end(), [&](const auto& f) { return same_path(f.path, p); });
-  };
+  std::unordered_set<std::string> stored_keys;
+  for (const auto& f : state->files) stored_keys.insert(path_key(f.path));
+  auto stored = [&](const fs::path& p) { return stored_keys.contains(path_key(p)); };
   for (const auto& p : candidates)
     if (!stored(p)) info.uncaptured_paths.push_back(p);
   for (const auto& p : classified.accepted)
@@ -90,9 +92,15 @@ lib::Result<IstOverview> gather_ist_overview(const fs::path& ist_dir, const fs::
                                              const fs::path& backup_dir, std::optional<IstStateInfo> info) {
   IstOverview overview;
   if (ist_state_present(ist_dir)) {
-    auto state = load_original_state(ist_dir);
-    if (!state) return lib::Unexpected(state.error());
-    auto profile = system::load_system_profile(ist_dir, state->manifest_hash);
+    std::string manifest_hash;
+    if (info) {
+      manifest_hash = info->manifest_hash;
+    } else {
+      auto state = load_original_state(ist_dir);
+      if (!state) return lib::Unexpected(state.error());
+      manifest_hash = state->manifest_hash;
+    }
+    auto profile = system::load_system_profile(ist_dir, manifest_hash);
     if (!profile) return lib::Unexpected(profile.error());
     overview.profile = std::move(*profile);
   }

@@ -30,6 +30,7 @@ struct IstStateInfo {
   std::vector<IstStateFile> files;
   std::vector<std::filesystem::path> uncaptured_paths;
   std::vector<SkippedHelper> skipped_helpers;
+  std::string manifest_hash;  // of the stored state; not part of the reply
 };
 
 struct IstOverview {
@@ -53,7 +54,8 @@ std::expected<std::optional<IstStateInfo>, lib::CommandError> load_ist_state_inf
 std::expected<platform::json::Json, std::string> serialize_ist_state_info(const IstStateInfo& info);
 
 // The profile (when a state is present), both folder listings and the managed-piece check;
-// `info` is handed in unchanged.
+// `info` is handed in unchanged. The profile is checked against the manifest hash of `info`
+// when there is one (the state was just read for it), else against the stored state read anew.
 lib::Result<IstOverview> gather_ist_overview(const std::filesystem::path& ist_dir,
                                              const std::filesystem::path& archive_dir,
                                              const std::filesystem::path& backup_dir,
