@@ -140,6 +140,36 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_major_minor(std::st
   return std::pair{*major, minor};
 }
 
+std::string_view enum_name(BuildingBlockKind kind) {
+  switch (kind) {
+    case BuildingBlockKind::Program: return "program";
+    case BuildingBlockKind::NerdFont: return "nerd_font";
+    case BuildingBlockKind::Font: return "font";
+    case BuildingBlockKind::Script: return "script";
+    case BuildingBlockKind::Override: return "override";
+    case BuildingBlockKind::Animation: return "animation";
+  }
+  return "program";
+}
+
+platform::json::Json missing_building_block_to_json(const MissingBuildingBlock& b) {
+  using platform::json::Json;
+  using platform::json::optional_to_json;
+  Json j = Json::object();
+  j["id"] = b.id;
+  j["kind"] = std::string(enum_name(b.kind));
+  j["name"] = b.name;
+  j["effect"] = b.effect;
+  j["installed"] = b.installed;
+  j["package"] = optional_to_json(b.package);
+  j["command"] = optional_to_json(b.command);
+  j["tested"] = b.tested;
+  j["installable_by_zarnwick"] = b.installable_by_zarnwick;
+  j["guidance"] = optional_to_json(b.guidance);
+  j["target_section"] = optional_to_json(b.target_section);
+  return j;
+}
+
 MissingBuildingBlock build_install_hint(const InstallHintRequest& request) {
   MissingBuildingBlock block;
   block.id = request.id;

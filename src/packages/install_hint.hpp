@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/json/json.hpp"
 #include "system/system_info.hpp"
 
 namespace zarnwick::packages {
@@ -43,6 +44,11 @@ struct MissingBuildingBlock {
   std::optional<std::string> guidance;
   std::optional<std::string> target_section;
 };
+
+// "program", "nerd_font", "font", "script", "override", "animation".
+std::string_view enum_name(BuildingBlockKind kind);
+// The members in declaration order; absent ones are null.
+platform::json::Json missing_building_block_to_json(const MissingBuildingBlock& block);
 
 struct InstallHintRequest {
   std::string reason;  // the guidance unless a manual way replaces it

@@ -191,12 +191,13 @@ std::vector<LogoOverrideFinding> find_logo_overrides(const std::vector<std::pair
   return out;
 }
 
-std::string_view trim_quotes_and_parens(std::string_view word) {
-  constexpr std::string_view kTrim = "\"'();";
-  const std::size_t first = word.find_first_not_of(kTrim);
+std::string_view trim_word_ends(std::string_view word, std::string_view chars) {
+  const std::size_t first = word.find_first_not_of(chars);
   if (first == std::string_view::npos) return {};
-  return word.substr(first, word.find_last_not_of(kTrim) - first + 1);
+  return word.substr(first, word.find_last_not_of(chars) - first + 1);
 }
+
+std::string_view trim_quotes_and_parens(std::string_view word) { return trim_word_ends(word, "\"'();"); }
 
 bool is_logo_option(std::string_view word) {
   const std::string_view t = trim_quotes_and_parens(word);
@@ -209,20 +210,21 @@ bool line_runs_fastfetch_with_logo(std::string_view line) {
          std::ranges::any_of(words, is_logo_option);
 }
 
+std::optional<Path> start_file_word_path(std::string_view word, const Path& root) {
+  Path candidate;
+  if (word.starts_with("$HOME/")) candidate = root / word.substr(6);
+  else if (word.starts_with("${HOME}/")) candidate = root / word.substr(8);
+  else if (word.starts_with("~/")) candidate = root / word.substr(2);
+  else candidate = Path(word);
+  if (!candidate.is_absolute() || !path_is_inside(candidate, root)) return std::nullopt;
+  for (const Path& part : candidate)
+    if (part == "..") return std::nullopt;
+  return candidate;
+}
+
 std::optional<Path> resolve_alias_script(std::string_view text, const Path& root) {
-  for (std::string_view word : split_white(text)) {
-    const std::string_view w = trim_quotes_and_parens(word);
-    Path candidate;
-    if (w.starts_with("$HOME/")) candidate = root / w.substr(6);
-    else if (w.starts_with("${HOME}/")) candidate = root / w.substr(8);
-    else if (w.starts_with("~/")) candidate = root / w.substr(2);
-    else candidate = Path(w);
-    if (!candidate.is_absolute() || !path_is_inside(candidate, root)) continue;
-    bool climbs = false;
-    for (const Path& part : candidate) climbs = climbs || part == "..";
-    if (climbs) continue;
-    return candidate;
-  }
+  for (std::string_view word : split_white(text))
+    if (auto candidate = start_file_word_path(trim_quotes_and_parens(word), root)) return candidate;
   return std::nullopt;
 }
 

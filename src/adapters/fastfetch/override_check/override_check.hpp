@@ -58,14 +58,18 @@ std::vector<LogoOverrideFinding> scan_start_files_for_logo_overrides(const std::
 std::vector<LogoOverrideFinding> find_logo_overrides(const std::vector<std::pair<Path, std::string>>& files,
                                                      const Path& root);
 
+// Every character of `chars` off both ends.
+std::string_view trim_word_ends(std::string_view word, std::string_view chars);
 // Quotes, parentheses and semicolons off both ends.
 std::string_view trim_quotes_and_parens(std::string_view word);
 // "-l", or "--logo" and anything after it ("--logo-type", ...).
 bool is_logo_option(std::string_view word);
 // A word that is exactly fastfetch once trimmed, and a logo option anywhere on the line.
 bool line_runs_fastfetch_with_logo(std::string_view line);
-// The first word naming an absolute path inside root without "..", with "~/", "$HOME/" and
-// "${HOME}/" read as root.
+// The word as an absolute path inside root without "..", with a leading "~/", "$HOME/" or
+// "${HOME}/" read as root; nothing otherwise.
+std::optional<Path> start_file_word_path(std::string_view word, const Path& root);
+// The first word of the text (trimmed of quotes and parentheses) that start_file_word_path accepts.
 std::optional<Path> resolve_alias_script(std::string_view text, const Path& root);
 // A regular file (not a link) of at most 64 KiB with a line that runs fastfetch with a logo option.
 bool script_overrides_logo(const Path& script);
