@@ -1,6 +1,5 @@
 #include "images/image_file.hpp"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,57 +34,9 @@ constexpr ImageKind kJpeg{"jpg", "image/jpeg"};
 constexpr ImageKind kWebp{"webp", "image/webp"};
 constexpr ImageKind kGif{"gif", "image/gif"};
 
-struct DialogResult {
-  int status = 0;
-  std::string out;
-};
-
-// Runs a dialog without a time-out, reading both streams until they close.
-std::optional<DialogResult> run_dialog(const std::string& program, std::vector<std::string> args) {
-  process::ChildCommand child;
-  child.program = program;
-  child.args = std::move(args);
-  child.stdin_mode = process::StdioMode::Null;
-  child.stdout_mode = process::StdioMode::Pipe;
-  child.stderr_mode = process::StdioMode::Pipe;
-  process::sanitize_child_env(child);
-  auto started = process::spawn_child(child);
-  if (!started) return std::nullopt;
-  DialogResult result;
-  std::string err;
-  std::array<pollfd, 2> fds{{{started->stdout_fd, POLLIN, 0}, {started->stderr_fd, POLLIN, 0}}};
-  std::array<std::string*, 2> sinks{&result.out, &err};
-  int open_streams = 2;
-  char buf[4096];
-  while (open_streams > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        sinks[i]->append(buf, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      ::close(fds[i].fd);
-      fds[i].fd = -1;
-      --open_streams;
-    }
-  }
-  for (auto& p : fds)
-    if (p.fd >= 0) ::close(p.fd);
-  auto status = process::wait_child(started->pid);
-  if (!status) return std::nullopt;
-  result.status = *status;
-  return result;
-}
-
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-std::optional<std::string> chosen_path(const DialogResult& r) {
+std::optional<std::string> chosen_path(const process::DialogResult& r) {
   if (exit_code(r.status) != 0) return std::nullopt;
   std::string text = lib::lossy_utf8(r.out);
   std::string trimmed(lib::trim_unicode(text));
@@ -189,14 +140,14 @@ std::optional<std::string> choose_image_file() {
   const char* home = std::getenv("HOME");
   const std::string start = home && lib::is_valid_utf8(home) ? std::string(home) : std::string(".");
   if (auto kdialog = process::find_executable("kdialog")) {
-    auto r = run_dialog(*kdialog, {"--getopenfilename", start, "Images (*.png *.jpg *.jpeg *.webp *.bmp *.svg *.gif)"});
+    auto r = process::run_dialog(*kdialog, {"--getopenfilename", start, "Images (*.png *.jpg *.jpeg *.webp *.bmp *.svg *.gif)"});
     if (r) {
       if (auto path = chosen_path(*r)) return path;
       if (exit_code(r->status) == 1) return std::nullopt;
     }
   }
   if (auto zenity = process::find_executable("zenity")) {
-    auto r = run_dialog(*zenity, {"--file-selection", "--title=Wallpaper auswählen",
+    auto r = process::run_dialog(*zenity, {"--file-selection", "--title=Wallpaper auswählen",
                                   "--file-filter=Images | *.png *.jpg *.jpeg *.webp *.bmp *.svg *.gif"});
     if (r) return chosen_path(*r);
   }

@@ -165,6 +165,12 @@ lib::Result<void> save_design(const document::DesignModel& design, const fs::pat
   return lib::atomic_write(path, *text);
 }
 
+lib::Result<void> save_new_design(const document::DesignModel& design, const fs::path& path) {
+  auto text = design_text_for_save(design);
+  if (!text) return std::unexpected(text.error());
+  return lib::atomic_write_new(path, *text);
+}
+
 std::optional<std::string> normalize_design_reference(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   const std::string_view trimmed = lib::trim_unicode(*text);

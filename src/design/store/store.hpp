@@ -73,6 +73,8 @@ lib::Result<void> store_design(const document::DesignModel& design);
 // write_design_json's text through atomic_write, unvalidated; a text that cannot be produced is
 // an internal error.
 lib::Result<void> save_design(const document::DesignModel& design, const std::filesystem::path& path);
+// The same text through atomic_write_new: an existing file is never replaced (Io AlreadyExists).
+lib::Result<void> save_new_design(const document::DesignModel& design, const std::filesystem::path& path);
 
 // Trimmed of Unicode white space; nothing when absent or blank.
 std::optional<std::string> normalize_design_reference(const std::optional<std::string>& text);

@@ -345,10 +345,7 @@ lib::Result<ImportPreview> analyse_foreign_package(const fs::path& path, const s
         "No known configuration files (Kitty, Alacritty, Starship, Fastfetch, Fish or logos) were found in this "
         "package."));
 
-  const auto findings = design::validation::validate_design(preview.design);
-  preview.is_valid = std::none_of(findings.begin(), findings.end(), [](const auto& f) {
-    return f.severity == design::validation::IssueSeverity::Error;
-  });
+  preview.is_valid = !design::validation::has_errors(design::validation::validate_design(preview.design));
   return preview;
 }
 

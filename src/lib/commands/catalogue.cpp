@@ -67,6 +67,7 @@
 #include "v2/view/live_draft_view.hpp"
 #include "v2/window_details/window_details.hpp"
 #include "update/commands.hpp"
+#include "import/commands/import_commands.hpp"
 
 namespace zarnwick::lib::commands {
 namespace {
@@ -175,7 +176,7 @@ constexpr CommandSpec kRows[] = {
     {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
     {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), adapters::fastfetch::import_fastfetch_preset_cmd},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
-    {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), nullptr},
+    {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), import::import_system_config_cmd},
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), backup::inspect_ist_backup_cmd},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_logos_cmd},
     {"list_fastfetch_presets_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_presets_cmd},
@@ -224,11 +225,12 @@ constexpr CommandSpec kRows[] = {
     {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
     {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), images::derive_generated_palette_cmd},
     {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), backup::execute_cleanup_cmd, JoinReply::Reject, {}, true},
-    {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")), nullptr},
+    {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")),
+     import::import_foreign_package_cmd},
     {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), nullptr},
     {"install_package_confirmed", Async, Plain, args(text("name")), packages::install_package_confirmed_cmd},
     {"install_update_cmd", Async, Cmd, args(text("version")), update::install_update_cmd, JoinReply::Reject, {"update task failed: ", "das Update ist fehlgeschlagen: "}},
-    {"pick_foreign_package_path_cmd", Async, Cmd, args(), nullptr},
+    {"pick_foreign_package_path_cmd", Async, Cmd, args(), import::pick_foreign_package_path_cmd},
     {"pick_wallpaper_file_cmd", Async, Cmd, args(), images::pick_wallpaper_file_cmd},
     {"remove_package_confirmed", Async, Plain, args(text("name")), packages::remove_package_confirmed_cmd},
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},

@@ -1,6 +1,7 @@
 #include "system/process/process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -240,6 +242,51 @@ std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector
   }
   return ProbeOutput{lib::lossy_utf8(raw->out), lib::lossy_utf8(raw->err), exited_zero(raw->status)};
 }
+
+// ---- dialogs ----------------------------------------------------------------------------
+
+std::optional<DialogResult> run_dialog(const std::string& program, std::vector<std::string> args) {
+  ChildCommand child;
+  child.program = program;
+  child.args = std::move(args);
+  child.stdin_mode = StdioMode::Null;
+  child.stdout_mode = StdioMode::Pipe;
+  child.stderr_mode = StdioMode::Pipe;
+  sanitize_child_env(child);
+  auto started = spawn_child(child);
+  if (!started) return std::nullopt;
+  DialogResult result;
+  std::string err;
+  std::array<pollfd, 2> fds{{{started->stdout_fd, POLLIN, 0}, {started->stderr_fd, POLLIN, 0}}};
+  std::array<std::string*, 2> sinks{&result.out, &err};
+  int open_streams = 2;
+  char buf[4096];
+  while (open_streams > 0) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      ::close(fds[i].fd);
+      fds[i].fd = -1;
+      --open_streams;
+    }
+  }
+  for (auto& p : fds)
+    if (p.fd >= 0) ::close(p.fd);
+  auto status = wait_child(started->pid);
+  if (!status) return std::nullopt;
+  result.status = *status;
+  return result;
+}
+
 
 // ---- version probe ----------------------------------------------------------------------
 

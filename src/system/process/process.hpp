@@ -121,6 +121,17 @@ class PipeCapture {
 std::expected<std::shared_ptr<PipeCapture>, std::string> start_pipe_capture(int fd, std::size_t cap,
                                                                             std::size_t chunk);
 
+// ---- dialogs ----------------------------------------------------------------------------
+
+// A desktop dialog (kdialog, zenity) runs until the user closes it: no time-out. Both streams
+// are read until they close; the standard output is kept.
+struct DialogResult {
+  int status = 0;  // wait status
+  std::string out;
+};
+// Nothing when it could not be started or waited for.
+std::optional<DialogResult> run_dialog(const std::string& program, std::vector<std::string> args);
+
 // ---- the two runners --------------------------------------------------------------------
 
 struct CapturedOutput {

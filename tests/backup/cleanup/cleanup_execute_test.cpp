@@ -22,6 +22,7 @@
 #include "packages/stub_backend.hpp"
 #include "persistence/journal.hpp"
 #include "persistence/transaction_lock.hpp"
+#include "support/lock_holder.hpp"
 #include "support/temp_home.hpp"
 #include "system/scan.hpp"
 
@@ -271,21 +272,15 @@ TEST_F(CleanupExecuteTest, PackagesOnlyTheProgramInstalledAndCatalogued) {
 TEST_F(CleanupExecuteTest, PackageLockHeldElsewhere) {
   if (std::system("command -v flock >/dev/null 2>&1") != 0) GTEST_SKIP() << "flock is not installed";
   record_packages({{"kitty", "apt", "2025-03-09T14:15:02+00:00", std::nullopt, true}});
-  fs::create_directories(data);
-  const std::string cmd = fmt::format("flock '{}' sleep 12 & echo $! >'{}'", (data / "packages.lock").string(),
-                                      (home.root() / "flock.pid").string());
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  auto free_run = cleanup(request("keep_design"));
-  ASSERT_TRUE(free_run->ok) << "no packages listed: no package lock taken";
+  const test::FlockHolder other_window(data / "packages.lock");
   auto locked = cleanup(request("keep_design", {{"packages_to_remove", {"kitty"}}}));
   ASSERT_FALSE(locked->ok);
   EXPECT_EQ(platform::json::write_compact(locked->value),
             R"({"kind":"internal","message":"Internal error: Another Zarnwick window is installing or removing a package. )"
             R"(Please wait until it is done."})");
   EXPECT_TRUE(backend->removals_asked().empty());
-  const std::string pid = test::read_file(home.root() / "flock.pid");
-  (void)std::system(("kill " + pid + " 2>/dev/null; pkill -P " + pid + " 2>/dev/null").c_str());
+  auto free_run = cleanup(request("keep_design"));
+  EXPECT_TRUE(free_run->ok) << "no packages listed: no package lock taken";
 }
 
 }  // namespace

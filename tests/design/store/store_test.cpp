@@ -193,6 +193,19 @@ TEST(SaveDesign, WritesUnvalidated) {
   EXPECT_EQ(test::read_file(path), design_file_text(invalid).value());
 }
 
+TEST(SaveNewDesign, WritesTheSameTextButNeverReplaces) {
+  test::TempHome home;
+  const fs::path path = home.home() / "out" / "new.json";
+  const auto design = document::new_empty_design("new", "New");
+  ASSERT_TRUE(save_new_design(design, path));
+  EXPECT_EQ(test::read_file(path), design_file_text(design).value());
+  const auto other = document::new_empty_design("new", "Other");
+  const auto refused = save_new_design(other, path);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().is_io(lib::IoKind::AlreadyExists));
+  EXPECT_EQ(test::read_file(path), design_file_text(design).value());
+}
+
 TEST(DesignReferences, NormalizeAndRequireKnown) {
   EXPECT_EQ(normalize_design_reference(std::nullopt), std::nullopt);
   EXPECT_EQ(normalize_design_reference(std::string(" \t\u3000 ")), std::nullopt);

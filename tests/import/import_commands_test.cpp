@@ -1,0 +1,165 @@
+// The import commands through the dispatcher: new files only, the name override, refusals.
+#include "import/commands/import_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "design/store/store.hpp"
+#include "lib/commands/call.hpp"
+#include "lib/lang_guard.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::import {
+namespace {
+namespace fs = std::filesystem;
+using lib::commands::Json;
+
+class ImportCommands : public lib::commands::test::CommandTest {
+ protected:
+  std::vector<std::string> design_files() {
+    std::vector<std::string> names;
+    auto dir = design::store::designs_dir();
+    EXPECT_TRUE(dir);
+    std::error_code ec;
+    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec))
+      names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path kitty_package() {
+    home_.write("../pkg/theme/kitty.conf", "font_size 13\n");
+    return home_.root() / "pkg";
+  }
+
+  test::TempHome home_;
+  test::LanguageScope english_{true};
+};
+
+TEST_F(ImportCommands, TheSystemImportTwiceMakesTwoFiles) {
+  auto first = call("import_system_config_cmd", Json{{"nameOverride", nullptr}});
+  ASSERT_TRUE(first->ok) << first->value.dump();
+  EXPECT_EQ(first->value, (Json{{"id", "system-import"}, {"name", "Systemkonfiguration"}}));
+  auto second = call("import_system_config_cmd", Json{{"nameOverride", "   "}});  // blank: ignored
+  ASSERT_TRUE(second->ok) << second->value.dump();
+  EXPECT_EQ(second->value, (Json{{"id", "system-import-2"}, {"name", "Systemkonfiguration"}}));
+  EXPECT_EQ(design_files(), (std::vector<std::string>{"system-import-2.json", "system-import.json"}));
+  auto saved = design::store::read_design_file(*design::store::designs_dir() / "system-import-2.json");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->id, "system-import-2");
+}
+
+TEST_F(ImportCommands, AnUnsafeOverrideIsRefusedBeforeAnythingIsSaved) {
+  auto refused = call("import_foreign_package_cmd", Json{{"packagePath", kitty_package().string()},
+                                                         {"nameOverride", "Mine $(rm -rf ~)"}});
+  ASSERT_FALSE(refused->ok);
+  EXPECT_EQ(refused->value["kind"], "security_violation");
+  EXPECT_TRUE(design_files().empty());
+  auto named = call("import_foreign_package_cmd",
+                    Json{{"packagePath", kitty_package().string()}, {"nameOverride", "  My theme "}});
+  ASSERT_TRUE(named->ok) << named->value.dump();
+  EXPECT_EQ(named->value, (Json{{"id", "system-import"}, {"name", "My theme"}}));
+  auto templated = call("import_foreign_package_cmd", Json{{"packagePath", kitty_package().string()}});
+  ASSERT_TRUE(templated->ok) << templated->value.dump();
+  EXPECT_EQ(templated->value, (Json{{"id", "system-import-2"}, {"name", "Template: pkg"}}));
+}
+
+TEST_F(ImportCommands, AMissingPackageIsAnIoError) {
+  const std::string missing = (home_.root() / "gone.zip").string();
+  auto r = call("import_foreign_package_cmd", Json{{"packagePath", missing}});
+  ASSERT_FALSE(r->ok);
+  EXPECT_EQ(r->value["kind"], "io");
+  EXPECT_NE(r->value["message"].get<std::string>().find("Path does not exist: " + missing), std::string::npos)
+      << r->value.dump();
+}
+
+TEST_F(ImportCommands, ConcurrentImportsOverwriteNothing) {
+  const std::string path = kitty_package().string();
+  std::vector<std::shared_ptr<lib::commands::test::Answer>> answers;
+  for (int i = 0; i < 4; ++i) {
+    auto [channel, answer] = lib::commands::test::fake_reply();
+    lib::commands::dispatch_command({"import_foreign_package_cmd", Json{{"packagePath", path}}, std::move(channel), false});
+    answers.push_back(answer);
+  }
+  pump_until(answers);
+  std::vector<std::string> ids;
+  for (const auto& a : answers) {
+    ASSERT_TRUE(a->ok) << a->value.dump();
+    ids.push_back(a->value["id"]);
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"system-import", "system-import-2", "system-import-3", "system-import-4"}));
+  EXPECT_EQ(design_files().size(), 4u);
+}
+
+TEST_F(ImportCommands, TheChooserFallsBackToZenityAndACancelRepliesNull) {
+  // A PATH of the two stand-ins and the system folders for the shell's tools.
+  const fs::path bin = home_.root() / "bin";
+  fs::create_directories(bin);
+  fs::create_symlink(test::fakes_bin() / ".fake-common.sh", bin / ".fake-common.sh");
+  for (const char* tool : {"kdialog", "zenity"}) fs::create_symlink(test::fakes_bin() / tool, bin / tool);
+  home_.set_env("PATH", bin.string() + ":/usr/bin:/bin");
+  home_.set_env("FAKE_DIALOG_PATH", "  /home/me/dotfiles.tar.gz \n");
+  const auto argv = [&](const std::string& tool) {
+    const fs::path p = home_.fake_log().string() + "." + tool + ".argv";
+    std::string text = fs::exists(p) ? test::read_file(p) : "<not started>";
+    fs::remove(p);
+    return text;
+  };
+  const std::string zenity_args =
+      "--file-selection\n--title=Choose a foreign configuration package\n--file-filter=Archives and configurations | "
+      "*.zip *.tar.gz *.tgz *.tar.xz *.tar kitty.conf starship.toml config.jsonc\n";
+  struct Case {
+    std::string kdialog, zenity;
+    Json reply;
+    bool zenity_started;
+  };
+  const std::vector<Case> cases = {
+      {"ok", "ok", "/home/me/dotfiles.tar.gz", false},
+      {"cancel", "ok", "/home/me/dotfiles.tar.gz", true},
+      {"empty", "ok", "/home/me/dotfiles.tar.gz", true},
+      {"cancel", "cancel", nullptr, true},
+      {"error", "empty", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kdialog + "/" + c.zenity);
+    home_.set_env("FAKE_KDIALOG_MODE", c.kdialog);
+    home_.set_env("FAKE_ZENITY_MODE", c.zenity);
+    auto answer = call("pick_foreign_package_path_cmd", Json::object());
+    ASSERT_TRUE(answer->ok) << answer->value.dump();
+    EXPECT_EQ(answer->value, c.reply);
+    EXPECT_EQ(argv("kdialog"), "--getopenfilename\n" + home_.home().string() +
+                                   "\nDotfiles & Archive (*.zip *.tar.gz *.tgz *.tar.xz *.tar kitty.conf starship.toml "
+                                   "config.jsonc) | Ordner\n");
+    EXPECT_EQ(argv("zenity"), c.zenity_started ? zenity_args : "<not started>");
+  }
+  // Without either dialog: null.
+  home_.set_env("PATH", (home_.root() / "empty").string());
+  EXPECT_EQ(call("pick_foreign_package_path_cmd", Json::object())->value, Json(nullptr));
+}
+
+TEST(CreateDesignFromImport, NameChecksAndLongIds) {
+  test::TempHome home;
+  test::LanguageScope english(true);
+  auto design = design::document::new_empty_design(std::string(128, 'a'), "Imported");
+  const fs::path folder = home.root() / "designs";
+  ASSERT_TRUE(create_design_from_import(design, std::nullopt, folder));
+  auto second = create_design_from_import(design, std::nullopt, folder);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->id, std::string(126, 'a') + "-2");  // cut to keep 128 characters
+  design.id = "not an id!";
+  auto fallback = create_design_from_import(design, std::nullopt, folder);
+  ASSERT_TRUE(fallback);
+  EXPECT_EQ(fallback->id, "system-import");
+  auto invalid = create_design_from_import(design, std::string(300, 'n'), folder);
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().kind(), lib::AppErrorKind::ValidationFailed);
+  EXPECT_EQ(invalid.error().text(), "Invalid overridden design name");
+}
+
+}  // namespace
+}  // namespace zarnwick::import

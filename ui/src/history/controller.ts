@@ -1,0 +1,83 @@
+import { callCommand } from "../bridge";
+import type { WorkingDesign } from "../design/record";
+import { canRedo, canUndo, emptyHistory, push, redo, undo, type DraftHistory } from "./draftHistory";
+import { buildReplayCalls, runReplayCalls, type Send } from "./replay";
+
+export interface StepContext {
+  current: WorkingDesign | null;
+  /** The shell's draft refresh; it hands the record it replaces to `record`. */
+  refresh: () => Promise<void>;
+  onError: (error: unknown) => void;
+  send?: Send;
+}
+
+/** The undo history with its two flags: a step is running, a step is being replayed. */
+export class DraftHistoryController {
+  history: DraftHistory = emptyHistory();
+  running = false;
+  replaying = false;
+  private readonly listeners = new Set<() => void>();
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  private set(history: DraftHistory) {
+    this.history = history;
+    for (const l of this.listeners) l();
+  }
+
+  /** Called by every draft refresh with the record it replaces. */
+  record(replaced: WorkingDesign | null | undefined): void {
+    if (replaced && !this.replaying) this.set(push(this.history, replaced));
+  }
+
+  reset(): void {
+    this.set(emptyHistory());
+  }
+
+  get canUndo(): boolean {
+    return canUndo(this.history);
+  }
+
+  get canRedo(): boolean {
+    return canRedo(this.history);
+  }
+
+  undo(ctx: StepContext): Promise<void> {
+    return this.step(undo, ctx);
+  }
+
+  redo(ctx: StepContext): Promise<void> {
+    return this.step(redo, ctx);
+  }
+
+  private async step(move: typeof undo<WorkingDesign>, ctx: StepContext): Promise<void> {
+    if (!ctx.current || this.running) return;
+    const result = move(this.history, ctx.current);
+    if (!result) return;
+    const before = this.history;
+    this.running = true;
+    this.set(result.history);
+    this.replaying = true;
+    try {
+      await runReplayCalls(buildReplayCalls(result.target, ctx.current), ctx.send ?? callCommand);
+      await ctx.refresh();
+    } catch (error) {
+      // The draft may now hold part of the target: go back to the old history and record what
+      // the draft holds, so the page shows it and one undo returns to the state before.
+      this.set(before);
+      this.replaying = false;
+      try {
+        await ctx.refresh();
+      } catch {
+        // The first error is the one reported.
+      }
+      ctx.onError(error);
+    } finally {
+      this.replaying = false;
+      this.running = false;
+    }
+  }
+}

@@ -1,0 +1,202 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { WorkingDesign } from "../design/record";
+import { FakeTransport, failWithKind, failWithText } from "../test/fakeTransport";
+import { record } from "../test/records";
+import { DraftHistoryController } from "./controller";
+import { canRedo, canUndo, changedZoneCount, emptyHistory, push, redo, undo } from "./draftHistory";
+import { buildReplayCalls } from "./replay";
+
+const NO_BAR = { elapsed: null, total: null, width: null, border_left: null, border_right: null, color_elapsed: null, color_total: null, color_border: null };
+
+describe("history lists", () => {
+  it("keeps 100 undo steps after 101 recorded refreshes; the first state is gone", () => {
+    let h = emptyHistory<number>();
+    for (let i = 0; i <= 100; i++) h = push(h, i);
+    let current = 101;
+    let steps = 0;
+    for (let s = undo(h, current); s; s = undo(h, current)) {
+      h = s.history;
+      current = s.target;
+      steps++;
+    }
+    expect([steps, current]).toEqual([100, 1]);
+    expect(h.future).toHaveLength(100);
+  });
+
+  it("undo then redo returns; a new refresh drops the redo", () => {
+    const h = push(push(emptyHistory<string>(), "a"), "b");
+    const u = undo(h, "c")!;
+    expect([u.target, u.history]).toEqual(["b", { past: ["a"], future: ["c"] }]);
+    const r = redo(u.history, "b")!;
+    expect([r.target, r.history]).toEqual(["c", { past: ["a", "b"], future: [] }]);
+    expect(canRedo(push(u.history, "b"))).toBe(false);
+    expect(undo(emptyHistory<string>(), "x")).toBeNull();
+    expect(redo(emptyHistory<string>(), "x")).toBeNull();
+    expect(canUndo(h)).toBe(true);
+  });
+});
+
+describe("changed-zone count", () => {
+  const base = record();
+  it.each([
+    ["sync state wins", { zones: [{ zone: "window", state: "draft_changed" }, { zone: "prompt", state: "drifted" }, { zone: "logo", state: "in_sync" }] }, base, base, 2],
+    ["own comparison without sync state", null, { ...base, bg: "#000000", accent: "#000000" }, base, 2],
+    ["nothing without baseline", null, base, null, 0],
+    ["odd sync state falls back", { zones: "x" }, { ...base, bg: "#000000" }, base, 1],
+  ] as const)("%s", (_l, sync, design, baseline, count) => {
+    expect(changedZoneCount(sync, design as WorkingDesign, baseline as WorkingDesign | null)).toBe(count);
+  });
+});
+
+describe("replay calls", () => {
+  it("put the target back in the fixed order with exact arguments", () => {
+    const current = record({ draft_padding: 6, draft_item_labels: { cpu: "Prozessor" }, draft_seg_colors: { git: "#111111" } });
+    const target = record({ draft_item_labels: {}, draft_prompt: { rules: [{ module: "username", show: "always", min_seconds: null }], symbol: "»", segment_symbols: { dir: "d", rust: "r" }, two_line: true } });
+    expect(buildReplayCalls(target, current)).toEqual([
+      { cmd: "v2_save_draft_colors", args: { terminalId: "kitty", bgHex: "#202020", fgHex: "#eeeeee" } },
+      { cmd: "v2_save_draft_transparency", args: { opacity: 0.9, blur: false } },
+      { cmd: "v2_save_draft_font_cursor", args: { terminalId: "kitty", fontFamily: "Fira Code", fontSize: 12, cursorStyle: "beam" } },
+      { cmd: "v2_save_draft_font_spacing", args: { terminalId: "kitty", lineHeightPercent: 110, letterSpacingPx: 1 } },
+      { cmd: "v2_save_draft_cursor_effects", args: { terminalId: "kitty", cursorBlink: true, cursorTrail: false } },
+      { cmd: "v2_save_draft_cursor_color", args: { terminalId: "kitty", hex: "" } },
+      { cmd: "v2_save_draft_window_details", args: { terminalId: "kitty", ansi: null, padding: null, hideDecorations: false } },
+      { cmd: "v2_clear_draft_padding", args: { terminalId: "kitty" } },
+      { cmd: "v2_save_draft_background_image", args: { terminalId: "kitty", path: "", fit: null, visibility: null, position: null, linear: null, tintGaps: null, flip: null } },
+      {
+        cmd: "v2_save_draft_fastfetch",
+        args: {
+          args: {
+            showLogo: true, logoStyle: "minimal", logoText: null, logoLetters: null, logoLetterStyle: "block", logoSmall: false,
+            logoDistro: null, logoColor: "", logoGradientTo: "", logoType: "auto", showSysinfo: true, sysinfoStyle: "standard",
+            sysinfoModules: ["os", "cpu"], sysinfoColor: "#a6e3a1", runAtStart: true, barMode: "", barStyle: NO_BAR,
+            treePrefixes: false, groupBox: "rounded", groupTitles: ["System"], groupColors: [], sysinfoValueColor: "",
+            itemKeyColors: { cpu: "#F38BA8" }, itemValueColors: {}, showSysinfoIcons: false, sysinfoSeparator: "",
+            alignValues: false, alignGap: 0, showTemps: false, barTrafficLight: false,
+          },
+        },
+      },
+      { cmd: "v2_save_draft_sysinfo_items", args: { itemLabels: { cpu: "" }, itemIcons: {} } },
+      { cmd: "v2_save_draft_prompt", args: { segments: ["user", "dir", "git"] } },
+      { cmd: "v2_save_draft_prompt_colors", args: { accentHex: "#d97736", segColors: { git: "", dir: "#89b4fa" } } },
+      { cmd: "v2_save_draft_prompt_options", args: { addNewline: true, transient: false, separator: "powerline" } },
+      { cmd: "v2_save_draft_prompt_details", args: { twoLine: true, symbol: "»", rules: [{ module: "username", show: "always", min_seconds: null }], segmentSymbols: { dir: "d" }, shortDir: false, rightPrompt: "" } },
+      { cmd: "v2_save_draft_animation", args: { terminalId: "kitty", change: { kind: "fade", speed: 1, repetitions: 1, transition: "direct", showSysinfo: false, playAtStart: true } } },
+    ]);
+  });
+
+  it("leaves out the spacing call without adjustable spacing and the padding clear without a padding to clear", () => {
+    const caps = { font_line_height: { status: "unsupported" } };
+    const names = buildReplayCalls(record({}, caps), record({}, caps)).map((c) => c.cmd);
+    expect(names).not.toContain("v2_save_draft_font_spacing");
+    expect(names).not.toContain("v2_clear_draft_padding");
+    const one = buildReplayCalls(record({}, { font_letter_spacing: { status: "supported" } }), record());
+    expect(one.find((c) => c.cmd === "v2_save_draft_font_spacing")?.args).toEqual({ terminalId: "kitty", lineHeightPercent: null, letterSpacingPx: 1 });
+  });
+
+  it("sends an image's fields and a custom animation kind as null", () => {
+    const image = { path: "/b.png", fit: "cover", visibility: 0.4, position: "center", linear: true, tint_gaps: true, flip: "both" };
+    const calls = buildReplayCalls(record({ draft_background_image: image, draft_animation: { kind: "custom" } }), record());
+    expect(calls.find((c) => c.cmd === "v2_save_draft_background_image")?.args).toEqual({
+      terminalId: "kitty", path: "/b.png", fit: "cover", visibility: 0.4, position: "center", linear: true, tintGaps: true, flip: "both",
+    });
+    expect((calls.find((c) => c.cmd === "v2_save_draft_animation")?.args.change as { kind: unknown }).kind).toBeNull();
+  });
+
+  it("replays the extras with all thirteen values when they differ, and not otherwise", () => {
+    const target = record({ draft_ff_extras: { key_language: "en", logo_position: "top" } });
+    const current = record({ draft_ff_extras: { key_language: "de", size_ndigits: 2, logo_spin: true } });
+    const calls = buildReplayCalls(target, current);
+    const at = calls.findIndex((c) => c.cmd === "v2_save_draft_fastfetch_extras");
+    expect(calls[at - 1].cmd).toBe("v2_save_draft_fastfetch");
+    expect(calls[at].args).toEqual({
+      extras: {
+        logo_position: "top", logo_preserve_aspect_ratio: false, logo_spin: false, logo_spin_speed: 0, logo_spin_tilt: -32768,
+        key_language: "en", size_binary_prefix: "", size_ndigits: -1, space_before_unit: "", trailing_zeros: "",
+        disk_health: false, show_empty_ram_slots: false, show_all_ips: false,
+      },
+    });
+    expect(buildReplayCalls(target, target).map((c) => c.cmd)).not.toContain("v2_save_draft_fastfetch_extras");
+  });
+});
+
+describe("running a step", () => {
+  let fake: FakeTransport;
+  beforeEach(() => {
+    fake = new FakeTransport().install();
+  });
+  afterEach(() => fake.uninstall());
+
+  // The shell's refresh: the record it replaces goes to the history, then the new one is shown.
+  function shell(controller: DraftHistoryController, first: WorkingDesign) {
+    const state = { current: first as WorkingDesign | null, next: [] as WorkingDesign[], errors: [] as unknown[] };
+    const refresh = async () => {
+      const rebuilt = state.next.shift() ?? state.current!;
+      controller.record(state.current);
+      state.current = rebuilt;
+    };
+    const ctx = () => ({ current: state.current, refresh, onError: (e: unknown) => void state.errors.push(e) });
+    return { state, refresh, ctx };
+  }
+
+  it("records a language switch's refresh as one step, and the replay's refresh not at all", async () => {
+    const c = new DraftHistoryController();
+    const a = record();
+    const s = shell(c, a);
+    await s.refresh(); // language change: the same design, one step
+    expect(c.history.past).toEqual([a]);
+    s.state.next.push(a);
+    await c.undo(s.ctx());
+    expect(c.history).toEqual({ past: [], future: [a] });
+    expect(fake.names()[0]).toBe("v2_save_draft_colors");
+    expect(fake.names().at(-1)).toBe("v2_save_draft_animation");
+  });
+
+  it("ignores a second undo while one runs", async () => {
+    const c = new DraftHistoryController();
+    const s = shell(c, record());
+    c.record(record({ draft_bg: "#000001" }));
+    c.record(record({ draft_bg: "#000002" }));
+    let release: () => void = () => {};
+    fake.answer("v2_save_draft_colors", () => new Promise<void>((r) => (release = r)));
+    const first = c.undo(s.ctx());
+    await c.undo(s.ctx());
+    expect(c.running).toBe(true);
+    release();
+    await first;
+    expect(fake.names().filter((n) => n === "v2_save_draft_colors")).toHaveLength(1);
+    expect(c.history.past).toHaveLength(1);
+    expect(c.running || c.replaying).toBe(false);
+  });
+
+  it.each([
+    ["a command error", failWithKind("invalid_input", "bad font")],
+    ["a text error", failWithText("boom")],
+  ])("after %s restores the history and records what the draft holds", async (_label, failure) => {
+    const c = new DraftHistoryController();
+    const before = record({ draft_bg: "#000001" });
+    const now = record({ draft_bg: "#000002" });
+    const s = shell(c, now);
+    c.record(before);
+    fake.fail("v2_save_draft_font_cursor", failure);
+    const mixed = record({ draft_bg: "#000001", draft_font_family: "Fira Code" });
+    s.state.next.push(mixed);
+    await c.undo(s.ctx());
+    expect(fake.names()).toEqual(["v2_save_draft_colors", "v2_save_draft_transparency", "v2_save_draft_font_cursor"]);
+    expect(s.state.errors).toHaveLength(1);
+    expect(s.state.current).toBe(mixed);
+    expect(c.history).toEqual({ past: [before, now], future: [] });
+    expect(c.running || c.replaying).toBe(false);
+    // One undo returns to the state before the failed step.
+    fake.answer("v2_save_draft_font_cursor", null);
+    s.state.next.push(now);
+    await c.undo(s.ctx());
+    expect(s.state.current).toBe(now);
+  });
+
+  it("does nothing without a design or a target", async () => {
+    const c = new DraftHistoryController();
+    await c.undo({ current: null, refresh: async () => {}, onError: () => {} });
+    await c.redo({ current: record(), refresh: async () => {}, onError: () => {} });
+    expect(fake.sent).toEqual([]);
+  });
+});

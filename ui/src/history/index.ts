@@ -1,0 +1,3 @@
+export * from "./draftHistory";
+export * from "./replay";
+export { DraftHistoryController, type StepContext } from "./controller";
