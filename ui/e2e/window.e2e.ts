@@ -3,6 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { buildWorkingDesign, machineValues } from "../src/design";
 import { Session, TempHome, cssRgb, paintedPixels, pixel } from "./harness";
 
 const kittyExample = "/usr/share/doc/kitty/examples/kitty.conf";
@@ -64,6 +65,12 @@ describe("the window under automation", () => {
     expect(view.live_fg).toBe(settings.get("foreground"));
     expect(view.live_font_family).toBe(settings.get("font_family"));
     expect(view.live_font_size).toBe(Number(settings.get("font_size")));
+    // The page's record of that reply: with no draft values, the file's own.
+    const capabilities = await session.value("v2_get_terminal_capabilities", { terminalId: "kitty" });
+    const record = buildWorkingDesign(view, capabilities, { id: "live", name: "Live" });
+    expect(record.terminalId).toBe("kitty");
+    expect([record.bg, record.fg]).toEqual([settings.get("background"), settings.get("foreground")]);
+    expect([record.fontFamily, record.fontSize]).toEqual([settings.get("font_family"), Number(settings.get("font_size"))]);
   });
 
   it("shows the machine's own user and host in the preview values", async () => {
@@ -72,6 +79,10 @@ describe("the window under automation", () => {
     const host = execFileSync("hostname", { encoding: "utf8" }).trim();
     expect(identity.user).toBe(user);
     expect(identity.host).toBe(host);
+    const machine = machineValues(identity, false);
+    expect(machine?.user).toBe(user);
+    expect(machine?.host).toBe(host);
+    expect(machine?.userHost).toBe(`${user}@${host}`);
   });
 
   it("ends the program when the driver ends its session", async () => {
