@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -89,7 +90,7 @@ std::optional<std::filesystem::path> user_cache_dir() {
 
 }  // namespace
 
-std::expected<std::unique_ptr<wv::Application>, std::string> create_application() {
+std::expected<std::unique_ptr<wv::Application>, std::string> create_application(bool automation) {
   auto context = build_app_context_on_thread();
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().c_str());
@@ -99,12 +100,17 @@ std::expected<std::unique_ptr<wv::Application>, std::string> create_application(
   if (auto data = lib::app_data_dir()) options.storage_dir = *data / "webview";
   if (auto cache = user_cache_dir()) options.cache_dir = *cache / "zarnwick" / "webview";
   options.debug_log = [](const std::string& message) { app_log(LogLevel::Debug, "zarnwick_lib::webview", message); };
+  options.automation = automation;
   return wv::Application::build(std::move(*context), &dispatch_page_call, &setup_app, std::move(options));
 }
 
-int run_app() {
+bool selects_automation(std::span<const std::string_view> args) {
+  return args.size() > 1 && std::find(args.begin() + 1, args.end(), kAutomationFlag) != args.end();
+}
+
+int run_app(bool automation) {
   prepare_start();
-  auto app = create_application();
+  auto app = create_application(automation);
   if (!app) {
     std::fprintf(stderr, "error while running Zarnwick: %s\n", app.error().c_str());
     return 1;
@@ -118,7 +124,7 @@ int run_app() {
 void program_main(int argc, char** argv) {
   std::vector<std::string_view> args(argv, argv + argc);
   if (selects_fetch_wrapper(args)) std::exit(run_fetch_wrapper(args));
-  std::exit(run_app());
+  std::exit(run_app(selects_automation(args)));
 }
 
 }  // namespace zarnwick::app

@@ -14,6 +14,8 @@
 namespace zarnwick::app {
 
 inline constexpr std::string_view kFetchWrapFlag = "--fetch-wrap";
+// The one option of the window program: lets a WebDriver session drive the main window.
+inline constexpr std::string_view kAutomationFlag = "--automation";
 inline constexpr std::string_view kFetchProgramSuffix = "zarnwick-fetch";
 inline constexpr std::string_view kDmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 inline constexpr std::string_view kRenderWorkaroundReason =
@@ -45,9 +47,12 @@ void dispatch_page_call(platform::webview::PageCall call);
 // Logger and render work-around (steps before the context is built).
 void prepare_start();
 // Context thread, then the application with its one window. The error is the framework's text.
-std::expected<std::unique_ptr<platform::webview::Application>, std::string> create_application();
+std::expected<std::unique_ptr<platform::webview::Application>, std::string> create_application(bool automation = false);
 
-int run_app();
+// True when an argument after the program name is exactly the automation option.
+bool selects_automation(std::span<const std::string_view> args);
+
+int run_app(bool automation = false);
 int run_fetch_wrapper(std::span<const std::string_view> args);
 [[noreturn]] void program_main(int argc, char** argv);
 

@@ -40,6 +40,23 @@ TEST(EntryTest, FirstArgumentOrProgramNameSelectsTheFetchWrapper) {
   }
 }
 
+TEST(EntryTest, OnlyTheExactOptionAfterTheProgramNameAllowsAutomation) {
+  struct Case {
+    std::vector<std::string_view> args;
+    bool automation;
+  };
+  const Case cases[] = {
+      {{"zarnwick", "--automation"}, true},
+      {{"zarnwick", "-v", "--automation"}, true},
+      {{"--automation"}, false},
+      {{"zarnwick", "--automation=1"}, false},
+      {{"zarnwick", "--AUTOMATION"}, false},
+      {{"zarnwick"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(selects_automation(c.args), c.automation) << c.args.size();
+}
+
 fs::path program() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "src/zarnwick"; }
 
 TEST(EntryTest, TheProgramRunsTheWrapperOrTheApplication) {

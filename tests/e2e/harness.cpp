@@ -32,6 +32,7 @@ const results = {
   // React marks the container it renders into: proof that the page script ran.
   mounted: Object.keys(document.getElementById("root") ?? {}).some((k) => k.startsWith("__reactContainer")),
   bodyBackground: getComputedStyle(document.body).backgroundColor,
+  controlledByAutomation: navigator.webdriver,
   inlineScriptRan: window.__inlineRan === true,
   newWindowOpened: window.open("zarnwick://localhost/index.html") !== null,
   stored,

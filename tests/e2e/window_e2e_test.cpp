@@ -48,6 +48,8 @@ TEST_F(WindowE2E, PageCallsReachTheDispatcherAndComeBackAsEnvelopes) {
   EXPECT_EQ(r["href"], "zarnwick://localhost/index.html");
   EXPECT_EQ(r["title"], "Zarnwick");
   EXPECT_EQ(r["hasRoot"], true);
+  // Started without the automation option, the window is not one a driver can take over.
+  EXPECT_EQ(r["controlledByAutomation"], false);
 #ifdef ZW_UI_EMBEDDED
   // The real page: its module script and style sheet load from the own scheme under the policy.
   EXPECT_EQ(r["mounted"], true);

@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace zarnwick::platform::webview {
@@ -64,6 +65,7 @@ class GtkAppWindow final : public Window {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  static void on_view_close(WebKitWebView*, gpointer self) { static_cast<GtkAppWindow*>(self)->close(); }
 
   void handle_call(std::string name, Json args, std::function<void(bool, Json)> reply);
   bool window_service(std::string_view operation, Json& result);
@@ -107,6 +109,10 @@ class GtkApp final : public Application {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(web_context_, TRUE);
+      g_signal_connect(web_context_, "automation-started", G_CALLBACK(&GtkApp::on_automation_started), this);
+    }
     if (context_.windows.empty()) {
       error = "the application context has no window";
       return false;
@@ -172,6 +178,9 @@ class GtkApp final : public Application {
 
  private:
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  // The session drives the window that exists already instead of opening one of its own.
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
   AppContext context_;
   CallHandler handler_;
@@ -220,6 +229,25 @@ void GtkApp::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   g_bytes_unref(bytes);
 }
 
+void GtkApp::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  auto& app = *static_cast<GtkApp*>(self);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, app.context_.product_name.c_str());
+  unsigned part[3] = {0, 0, 0};
+  std::sscanf(app.context_.version.c_str(), "%u.%u.%u", &part[0], &part[1], &part[2]);
+  webkit_application_info_set_version(info, static_cast<guint64>(part[0]), static_cast<guint64>(part[1]),
+                                      static_cast<guint64>(part[2]));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkApp::on_automation_create_view), self);
+}
+
+WebKitWebView* GtkApp::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
+  auto& app = *static_cast<GtkApp*>(self);
+  auto* main = static_cast<GtkAppWindow*>(app.window(app.context_.windows.front().label));
+  return main ? main->view() : nullptr;
+}
+
 GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config) : app_(app), label_(config.label) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config.title.c_str());
@@ -248,13 +276,16 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config) : app_(app),
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, handler.c_str(), nullptr);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager",
-                                       content_, nullptr));
+                                       content_, "is-controlled-by-automation",
+                                       static_cast<gboolean>(app.options().automation), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkAppWindow::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkAppWindow::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkAppWindow::on_load_changed), this);
+  // A driver ending its session closes the browsing context: the window goes with it.
+  g_signal_connect(view_, "close", G_CALLBACK(&GtkAppWindow::on_view_close), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkAppWindow::on_button_press), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkAppWindow::on_destroy), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

@@ -86,6 +86,8 @@ struct Options {
   std::filesystem::path cache_dir;
   // Debug records of the framework (refused navigations, fallback answers); may be empty.
   std::function<void(const std::string&)> debug_log;
+  // Lets a WebDriver session drive the main window (only when the program is started for it).
+  bool automation = false;
 };
 
 class Application {

@@ -1,0 +1,281 @@
+// The real zarnwick window through WebKitWebDriver. Each test file starts one driver, which
+// starts the test build's zarnwick with "--automation" in a throw-away HOME with the stand-ins
+// of tests/fakes/bin first on PATH; logs and screenshots go to the build folder.
+import { spawn, type ChildProcess } from "node:child_process";
+import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir, userInfo } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { PNG } from "pngjs";
+import { WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+
+function required(name: string): string {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (the build's test runs set it)`);
+  return value;
+}
+
+/** The program under test and the folder for logs and screenshots, both given by the build. */
+export const program = () => realpathSync(required("ZW_BINARY"));
+export const outDir = () => required("ZW_E2E_OUT");
+
+/** A throw-away HOME with the XDG folders inside it. */
+export class TempHome {
+  readonly root = mkdtempSync(join(tmpdir(), "zw-e2e-"));
+  readonly home = join(this.root, "home");
+  readonly config = join(this.home, ".config");
+  readonly data = join(this.home, ".local/share");
+  readonly cache = join(this.home, ".cache");
+
+  constructor() {
+    for (const dir of [this.config, this.data, this.cache]) mkdirSync(dir, { recursive: true });
+  }
+
+  write(relative: string, text: string | Uint8Array): string {
+    const path = join(this.home, relative);
+    mkdirSync(dirname(path), { recursive: true });
+    writeFileSync(path, text);
+    return path;
+  }
+
+  env(): NodeJS.ProcessEnv {
+    return {
+      ...process.env,
+      HOME: this.home,
+      XDG_CONFIG_HOME: this.config,
+      XDG_DATA_HOME: this.data,
+      XDG_CACHE_HOME: this.cache,
+      FAKE_LOG: join(this.root, "fake.log"),
+      // As a login session sets them (a CI shell may not).
+      USER: process.env.USER ?? userInfo().username,
+      LOGNAME: process.env.LOGNAME ?? userInfo().username,
+      PATH: `${join(repo, "tests/fakes/bin")}:${process.env.PATH ?? ""}`,
+      // The toolkit keeps caches until exit; only the sanitizers' errors matter here.
+      ASAN_OPTIONS: "detect_leaks=0",
+    };
+  }
+
+  remove(): void {
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+async function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      server.close(() => (typeof address === "object" && address ? done(address.port) : fail(new Error("no port"))));
+    });
+  });
+}
+
+/** Children of a process, from the kernel's list of each of its threads. */
+function childrenOf(pid: number): number[] {
+  const found: number[] = [];
+  try {
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      const text = readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim();
+      if (text) found.push(...text.split(/\s+/).map(Number));
+    }
+  } catch {
+    // gone meanwhile
+  }
+  return found;
+}
+
+function exeOf(pid: number): string | undefined {
+  try {
+    return realpathSync(`/proc/${pid}/exe`);
+  } catch {
+    return undefined;
+  }
+}
+
+/** Running, not ended and not waiting to be reaped. */
+export function isRunning(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const state = stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3);
+    return state !== "Z" && state !== "X";
+  } catch {
+    return false;
+  }
+}
+
+function groupAlive(pgid: number): boolean {
+  try {
+    process.kill(-pgid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export async function waitFor(condition: () => boolean, ms: number): Promise<boolean> {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (condition()) return true;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return condition();
+}
+
+export interface Envelope {
+  ok: boolean;
+  value?: unknown;
+  error?: unknown;
+}
+
+export class Session {
+  private constructor(
+    readonly name: string,
+    readonly home: TempHome,
+    readonly driver: WebDriver,
+    private readonly webdriver: ChildProcess,
+    /** The zarnwick process the driver started. */
+    readonly pid: number,
+  ) {}
+
+  /** Starts the driver and through it the program; resolves once the page has loaded. */
+  static async start(name: string, home: TempHome, args: string[] = ["--automation"]): Promise<Session> {
+    const logs = outDir();
+    mkdirSync(logs, { recursive: true });
+    const port = await freePort();
+    const log = openSync(join(logs, `${name}.driver.log`), "w");
+    // Its own process group: the driver, the program and the web processes end together.
+    const webdriver = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env: home.env(),
+      cwd: home.home,
+      detached: true,
+      stdio: ["ignore", log, log],
+    });
+    closeSync(log);
+    // Even a test run that is ended early leaves none of them behind.
+    const endGroup = () => killGroup(webdriver);
+    process.once("exit", endGroup);
+    webdriver.once("exit", () => process.removeListener("exit", endGroup));
+    const ended = new Promise<never>((_, fail) =>
+      webdriver.once("exit", (code) => fail(new Error(`WebKitWebDriver ended (${code}); see ${name}.driver.log`))),
+    );
+    ended.catch(() => {});
+    const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
+    const capabilities = {
+      browserName: "Zarnwick",
+      "webkitgtk:browserOptions": { binary: program(), args },
+    };
+    let driver: WebDriver | undefined;
+    try {
+      for (let attempt = 0; !driver; ++attempt) {
+        try {
+          const created = WebDriver.createSession(executor, capabilities);
+          await Promise.race([created.getSession(), ended]);
+          driver = created;
+        } catch (error) {
+          // The driver's port may not be open yet.
+          if (attempt > 50 || !String(error).includes("ECONNREFUSED")) throw error;
+          await new Promise((r) => setTimeout(r, 100));
+        }
+      }
+      const pid = childrenOf(webdriver.pid!).find((child) => exeOf(child) === program());
+      if (pid === undefined) throw new Error("the driver's child is not the program under test");
+      const session = new Session(name, home, driver, webdriver, pid);
+      await session.pageLoaded();
+      return session;
+    } catch (error) {
+      killGroup(webdriver);
+      throw error;
+    }
+  }
+
+  async pageLoaded(): Promise<void> {
+    await this.driver.wait(
+      async () => (await this.driver.executeScript<string>("return document.readyState")) === "complete",
+      30_000,
+    );
+  }
+
+  /** One page command through the page's message handler, as the bridge sends it. */
+  async call(cmd: string, args: Record<string, unknown> = {}): Promise<Envelope> {
+    return this.driver.executeAsyncScript<Envelope>(
+      `const done = arguments[arguments.length - 1];
+       window.webkit.messageHandlers.zarnwick.postMessage({ cmd: arguments[0], args: arguments[1] })
+         .then(done, (e) => done({ ok: false, error: "postMessage failed: " + e }));`,
+      cmd,
+      args,
+    );
+  }
+
+  /** The command's value; its failure fails the test with the error value. */
+  async value<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+    const reply = await this.call(cmd, args);
+    if (!reply.ok) throw new Error(`${cmd} failed: ${JSON.stringify(reply.error)}`);
+    return reply.value as T;
+  }
+
+  /** Saves the window's picture in the build folder and returns it decoded. */
+  async screenshot(label: string): Promise<PNG> {
+    // What the last change drew reaches the picture only after the next frames are painted.
+    await this.driver.executeAsyncScript(
+      "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 100)));",
+    );
+    const bytes = Buffer.from(await this.driver.takeScreenshot(), "base64");
+    writeFileSync(join(outDir(), `${this.name}.${label}.png`), bytes);
+    return PNG.sync.read(bytes);
+  }
+
+  /** Ends the session; the program must end with it. */
+  async quit(): Promise<boolean> {
+    await this.driver.quit();
+    return waitFor(() => !isRunning(this.pid), 20_000);
+  }
+
+  /** Ends the driver; true when nothing of its process group is left afterwards. */
+  async stop(): Promise<boolean> {
+    const pgid = this.webdriver.pid!;
+    try {
+      process.kill(-pgid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+    if (await waitFor(() => !groupAlive(pgid), 10_000)) return true;
+    killGroup(this.webdriver);
+    return waitFor(() => !groupAlive(pgid), 5_000);
+  }
+}
+
+function killGroup(child: ChildProcess): void {
+  try {
+    process.kill(-child.pid!, "SIGKILL");
+  } catch {
+    // already gone
+  }
+}
+
+/** One pixel as [r, g, b, a]. */
+export function pixel(png: PNG, x: number, y: number): number[] {
+  const at = (png.width * y + x) * 4;
+  return Array.from(png.data.subarray(at, at + 4));
+}
+
+/** Parses a CSS "rgb(r, g, b)" text. */
+export function cssRgb(text: string): number[] {
+  const parts = /^rgba?\((\d+), (\d+), (\d+)/.exec(text);
+  if (!parts) throw new Error(`not an rgb colour: ${text}`);
+  return [Number(parts[1]), Number(parts[2]), Number(parts[3])];
+}
+
+/** How many pixels are neither white nor transparent: an unpainted view has none. */
+export function paintedPixels(png: PNG): number {
+  let painted = 0;
+  for (let i = 0; i < png.data.length; i += 4) {
+    const [r, g, b, a] = png.data.subarray(i, i + 4);
+    if (a !== 0 && !(r === 255 && g === 255 && b === 255)) ++painted;
+  }
+  return painted;
+}

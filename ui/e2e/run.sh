@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the end-to-end tests on a display of their own. xvfb-run -a picks the first free display
+# number, which parallel tests can pick at once; only that failure of Xvfb itself is retried.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+out="${ZW_E2E_OUT:?ZW_E2E_OUT names the folder for logs and screenshots}"
+mkdir -p "$out"
+for attempt in 1 2 3; do
+  xvfb-run -a -s "-screen 0 1600x1000x24" npx --no-install vitest run --config e2e/vitest.config.ts "$@" \
+    2> >(tee "$out/xvfb-run.err" >&2)
+  status=$?
+  wait
+  grep -q "Xvfb failed to start" "$out/xvfb-run.err" || exit "$status"
+  sleep "$attempt"
+done
+exit "$status"
