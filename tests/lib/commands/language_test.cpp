@@ -58,13 +58,16 @@ TEST_F(Language, BadArgumentLeavesTheFlagUnchanged) {
 }
 
 TEST_F(Language, MessagesBuiltAfterTheSwitchUseTheNewLanguage) {
+  // A refusal made before any work, so nothing but the language flag decides the text.
+  const Json blank_name{{"name", "   "}};
   call("set_backend_language", Json{{"language", "en"}});
-  auto english = call("get_ist_state_info", Json::object());
+  auto english = call("v2_preview_builtin_logo", blank_name);
   call("set_backend_language", Json{{"language", "de"}});
-  auto german = call("get_ist_state_info", Json::object());
-  if (find_command("get_ist_state_info")->handler) GTEST_SKIP() << "bound; its own tests cover the texts";
-  EXPECT_EQ(english->value.value("message", ""), "Internal error: get_ist_state_info is not available in this build");
-  EXPECT_EQ(german->value.value("message", ""), "Interner Fehler: get_ist_state_info is not available in this build");
+  auto german = call("v2_preview_builtin_logo", blank_name);
+  ASSERT_FALSE(english->ok);
+  ASSERT_FALSE(german->ok);
+  EXPECT_EQ(english->value, Json("The logo name must not be empty."));
+  EXPECT_EQ(german->value, Json("Logo-Name darf nicht leer sein."));
 }
 
 }  // namespace
