@@ -43,6 +43,7 @@ struct MissingBuildingBlock {
   bool installable_by_zarnwick = false;
   std::optional<std::string> guidance;
   std::optional<std::string> target_section;
+  bool operator==(const MissingBuildingBlock&) const = default;
 };
 
 // "program", "nerd_font", "font", "script", "override", "animation".

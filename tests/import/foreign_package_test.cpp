@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "dotfiles_package.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/app_error_print.hpp"
 #include "support/temp_home.hpp"
@@ -190,15 +191,7 @@ TEST_F(ForeignPackage, AnUnpackedTreeOfOneFolderAndAHiddenFileIsAnalysedFromTheR
 }
 
 TEST_F(ForeignPackage, ADotfilesTreeGivesOnePreviewAsFolderAndAsEachArchive) {
-  auto art = system::process::run_captured("toilet", {"--gay", "Zw"}, {}, 65536, std::chrono::seconds(10));
-  ASSERT_TRUE(art && art->success) << "toilet (Debian package toilet) must be installed";
-  write("src/dotfiles/kitty/kitty.conf", "font_family JetBrains Mono\nfont_size 12\nbackground #101010\n");
-  write("src/dotfiles/fish/config.fish", "set -g fish_greeting\nstarship init fish | source\n");
-  write("src/dotfiles/starship.toml", "format = \"$directory$git_branch$character\"\n");
-  write("src/dotfiles/fastfetch/config.jsonc", "{\"modules\": [\"os\", \"kernel\", \"shell\"]}\n");
-  write("src/dotfiles/logo.ansi", art->stdout_text);
-  for (int i = 1; i <= 12; ++i) write(fmt::format("src/dotfiles/frames/frame{:02}.txt", i), fmt::format("frame {}\n", i));
-  write("src/dotfiles/install.sh", "#!/bin/sh\ncp -r kitty ~/.config/\n");
+  ASSERT_TRUE(test::write_dotfiles_package(pkg() / "src"));
 
   const fs::path src = pkg() / "src";
   auto folder = analyse_foreign_package(src / "dotfiles", {});
@@ -212,6 +205,12 @@ TEST_F(ForeignPackage, ADotfilesTreeGivesOnePreviewAsFolderAndAsEachArchive) {
   // The preview names no path of the temporary folder: the components' files are relative too.
   ASSERT_FALSE(folder->components.empty());
   EXPECT_EQ(folder->components[0].file_path, "kitty/kitty.conf");
+  // The greeting script that config.fish sources is missing; the empty snapshot lacks starship.
+  const auto& blocks = folder->missing_building_blocks;
+  const auto script = std::find_if(blocks.begin(), blocks.end(), [](const auto& b) { return b.id == "script:greeting.sh"; });
+  ASSERT_NE(script, blocks.end());
+  EXPECT_EQ(script->guidance, test::kMissingGreetingGuidance);
+  EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [](const auto& b) { return b.id == "starship"; }));
 
   const std::vector<std::string> packers = {"tar -czf '{0}.tar.gz' -C '{1}' dotfiles", "tar -cJf '{0}.tar.xz' -C '{1}' dotfiles",
                                             "cd '{1}' && zip -qr '{0}.zip' dotfiles"};
@@ -234,6 +233,7 @@ TEST_F(ForeignPackage, ADotfilesTreeGivesOnePreviewAsFolderAndAsEachArchive) {
     EXPECT_EQ(packed->recognized_files, folder->recognized_files);
     EXPECT_EQ(packed->script_notes, folder->script_notes);
     EXPECT_EQ(packed->warnings, folder->warnings);
+    EXPECT_EQ(packed->missing_building_blocks, folder->missing_building_blocks);
     EXPECT_EQ(*packed, *folder);
   }
 }

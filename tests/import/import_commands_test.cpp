@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "design/store/store.hpp"
+#include "dotfiles_package.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
@@ -75,6 +79,65 @@ TEST_F(ImportCommands, AMissingPackageIsAnIoError) {
   EXPECT_EQ(r->value["kind"], "io");
   EXPECT_NE(r->value["message"].get<std::string>().find("Path does not exist: " + missing), std::string::npos)
       << r->value.dump();
+}
+
+TEST_F(ImportCommands, InspectingAPackedDotfilesTreeShowsTheFolderItself) {
+  // The analysis's temporary folders go here, where the test can see what is left.
+  const fs::path tmp = home_.root() / "tmp";
+  fs::create_directories(tmp);
+  home_.set_env("TMPDIR", tmp.string());
+  const fs::path src = home_.root() / "src";
+  ASSERT_TRUE(test::write_dotfiles_package(src));
+  const fs::path archive = home_.root() / "dotfiles.tar.gz";
+  ASSERT_EQ(std::system(fmt::format("tar -czf '{}' -C '{}' dotfiles", archive.string(), src.string()).c_str()), 0);
+
+  auto folder = call("inspect_foreign_package_cmd", Json{{"packagePath", (src / "dotfiles").string()}});
+  ASSERT_TRUE(folder->ok) << folder->value.dump();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : folder->value.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"design", "components", "extracted_summary", "recognized_files",
+                                            "unmanaged_files", "script_notes", "missing_building_blocks", "warnings",
+                                            "source_name", "is_valid"}));
+  EXPECT_EQ(folder->value["design"]["name"], "Template: dotfiles");
+  EXPECT_EQ(folder->value["components"][0]["file_path"], "kitty/kitty.conf");
+  EXPECT_EQ(folder->value["script_notes"],
+            Json::array({{{"file_path", "install.sh"}, {"title", "install.sh"}, {"snippet", "#!/bin/sh\ncp -r kitty ~/.config/"}}}));
+  const Json greeting = {{"id", "script:greeting.sh"},
+                         {"kind", "script"},
+                         {"name", "Startup script 'greeting.sh'"},
+                         {"effect", "Runs your own output or greetings when the terminal starts."},
+                         {"installed", false},
+                         {"package", nullptr},
+                         {"command", nullptr},
+                         {"tested", false},
+                         {"installable_by_zarnwick", false},
+                         {"guidance", test::kMissingGreetingGuidance},
+                         {"target_section", "animation"}};
+  const Json& blocks = folder->value["missing_building_blocks"];
+  EXPECT_NE(std::find(blocks.begin(), blocks.end(), greeting), blocks.end()) << blocks.dump();
+
+  auto packed = call("inspect_foreign_package_cmd", Json{{"packagePath", archive.string()}});
+  ASSERT_TRUE(packed->ok) << packed->value.dump();
+  EXPECT_EQ(packed->value["source_name"], "dotfiles.tar.gz");
+  packed->value["source_name"] = "dotfiles";
+  EXPECT_EQ(packed->value, folder->value);
+
+  // A refused archive: the guard's refusal as the command's error, nothing unpacked anywhere.
+  const fs::path hostile = home_.root() / "hostile.tar.gz";
+  ASSERT_EQ(std::system(fmt::format("python3 -c \"import io, sys, tarfile\n"
+                                    "t = tarfile.open(sys.argv[1], 'w:gz'); i = tarfile.TarInfo('../x'); i.size = 1\n"
+                                    "t.addfile(i, io.BytesIO(b'x')); t.close()\" '{}'",
+                                    hostile.string())
+                            .c_str()),
+            0);
+  auto refused = call("inspect_foreign_package_cmd", Json{{"packagePath", hostile.string()}});
+  ASSERT_FALSE(refused->ok);
+  EXPECT_EQ(refused->value,
+            (Json{{"kind", "validation_failed"},
+                  {"message", "Validation failed: The archive contains a path with '..' (../x) and was not unpacked."}}));
+  EXPECT_FALSE(fs::exists(home_.root() / "x"));
+  EXPECT_TRUE(fs::is_empty(tmp)) << "a temporary folder was left behind";
+  EXPECT_TRUE(design_files().empty());  // inspecting saves nothing
 }
 
 TEST_F(ImportCommands, ConcurrentImportsOverwriteNothing) {

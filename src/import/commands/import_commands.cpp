@@ -113,6 +113,12 @@ lib::commands::Outcome import_system_config_cmd(const lib::commands::Args& args)
   return reply(create_design_from_import(std::move(imported.design), args.opt_text("nameOverride"), *folder));
 }
 
+lib::commands::Outcome inspect_foreign_package_cmd(const lib::commands::Args& args) {
+  auto preview = analyse_foreign_package(fs::path(args.text("packagePath")), system::scan_system());
+  if (!preview) return lib::commands::fail(preview.error());
+  return lib::commands::ok(to_json(*preview));
+}
+
 lib::commands::Outcome import_foreign_package_cmd(const lib::commands::Args& args) {
   const auto snapshot = system::scan_system();
   auto preview = analyse_foreign_package(fs::path(args.text("packagePath")), snapshot);

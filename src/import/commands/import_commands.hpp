@@ -33,6 +33,7 @@ std::optional<std::string> choose_foreign_package_path();
 
 lib::commands::Outcome pick_foreign_package_path_cmd(const lib::commands::Args& args);
 lib::commands::Outcome import_system_config_cmd(const lib::commands::Args& args);
+lib::commands::Outcome inspect_foreign_package_cmd(const lib::commands::Args& args);
 lib::commands::Outcome import_foreign_package_cmd(const lib::commands::Args& args);
 
 }  // namespace zarnwick::import

@@ -12,6 +12,7 @@
 #include "design/validation/design.hpp"
 #include "foundation/ansi.hpp"
 #include "import/archive_guard.hpp"
+#include "import/blocks/building_blocks.hpp"
 #include "import/configs/configs.hpp"
 #include "lib/files.hpp"
 #include "lib/utf8.hpp"
@@ -185,7 +186,46 @@ std::string script_snippet(const fs::path& script) {
   return snippet;
 }
 
+// A missing script is named by its place in the package, as every other path of the preview:
+// an unpacked package's folder is gone once the analysis returns.
+void name_scripts_by_package_path(std::vector<packages::MissingBuildingBlock>& blocks, const fs::path& root) {
+  std::string prefix = "'" + lib::path_to_lossy_text(root);
+  if (!prefix.ends_with('/')) prefix += '/';
+  for (auto& block : blocks) {
+    if (block.kind != packages::BuildingBlockKind::Script || !block.guidance) continue;
+    if (const auto at = block.guidance->find(prefix); at != std::string::npos) block.guidance->replace(at, prefix.size(), "'");
+  }
+}
+
 }  // namespace
+
+platform::json::Json to_json(const ImportPreview& preview) {
+  using platform::json::Json;
+  Json out = Json::object();
+  out["design"] = design::document::to_json(preview.design);
+  Json components = Json::array();
+  for (const auto& component : preview.components) components.push_back(to_json(component));
+  out["components"] = std::move(components);
+  out["extracted_summary"] = preview.extracted_summary;
+  out["recognized_files"] = preview.recognized_files;
+  out["unmanaged_files"] = preview.unmanaged_files;
+  Json notes = Json::array();
+  for (const auto& note : preview.script_notes) {
+    Json j = Json::object();
+    j["file_path"] = note.file_path;
+    j["title"] = note.title;
+    j["snippet"] = note.snippet;
+    notes.push_back(std::move(j));
+  }
+  out["script_notes"] = std::move(notes);
+  Json blocks = Json::array();
+  for (const auto& block : preview.missing_building_blocks) blocks.push_back(packages::missing_building_block_to_json(block));
+  out["missing_building_blocks"] = std::move(blocks);
+  out["warnings"] = preview.warnings;
+  out["source_name"] = preview.source_name;
+  out["is_valid"] = preview.is_valid;
+  return out;
+}
 
 lib::Result<ImportPreview> analyse_foreign_package(const fs::path& path, const system::SystemInfo& snapshot) {
   ImportPreview preview;
@@ -346,6 +386,8 @@ lib::Result<ImportPreview> analyse_foreign_package(const fs::path& path, const s
         "package."));
 
   preview.is_valid = !design::validation::has_errors(design::validation::validate_design(preview.design));
+  preview.missing_building_blocks = blocks::list_import_building_blocks(preview.design, snapshot, source);
+  name_scripts_by_package_path(preview.missing_building_blocks, root);
   return preview;
 }
 

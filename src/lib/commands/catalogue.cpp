@@ -227,7 +227,7 @@ constexpr CommandSpec kRows[] = {
     {"execute_cleanup_cmd", Async, Cmd, args(structured("request", read_cleanup_request)), backup::execute_cleanup_cmd, JoinReply::Reject, {}, true},
     {"import_foreign_package_cmd", Async, Cmd, args(text("packagePath"), opt_text("nameOverride")),
      import::import_foreign_package_cmd},
-    {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), nullptr},
+    {"inspect_foreign_package_cmd", Async, Cmd, args(text("packagePath")), import::inspect_foreign_package_cmd},
     {"install_package_confirmed", Async, Plain, args(text("name")), packages::install_package_confirmed_cmd},
     {"install_update_cmd", Async, Cmd, args(text("version")), update::install_update_cmd, JoinReply::Reject, {"update task failed: ", "das Update ist fehlgeschlagen: "}},
     {"pick_foreign_package_path_cmd", Async, Cmd, args(), import::pick_foreign_package_path_cmd},
