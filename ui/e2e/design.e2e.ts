@@ -52,6 +52,7 @@ describe("the page's record against the real backend", () => {
     const reply = await session.call("v2_save_draft_fastfetch", { args: fastfetchArgs(chosen) });
     expect(reply.error).toBeUndefined();
     expect(reply.ok).toBe(true);
+    expect((await record()).logoStyle).toBe(style);
   });
 
   it("replays a record over changes in every zone and gets it back by every comparator", async () => {
