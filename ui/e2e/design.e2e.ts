@@ -86,6 +86,7 @@ describe("the page's record against the real backend", () => {
         show_all_ips: true,
       },
       segments: ["dir", "git", "user"],
+      promptRules: [{ module: "username", show: "always", min_seconds: null }],
       accent: "#aa3377",
       addNewline: !a.addNewline,
       transient: !a.transient,
@@ -93,7 +94,8 @@ describe("the page's record against the real backend", () => {
     await runReplayCalls(buildReplayCalls(changed, a), send);
     const afterChanges = await record();
     expect(changedZones(afterChanges, a)).toEqual([...ZONES]);
-    // The extras and the window's image each reached the draft, not only some zone value.
+    // The extras, the window's image and the prompt rule each reached the draft.
+    expect(afterChanges.promptRules).toContainEqual({ module: "username", show: "always", min_seconds: null });
     expect(afterChanges.ffExtras).toMatchObject({ logo_position: "top", size_ndigits: 3, disk_health: true });
     expect(afterChanges.backgroundImage?.visibility).toBeCloseTo(0.5);
 
