@@ -279,3 +279,32 @@ export function paintedPixels(png: PNG): number {
   }
   return painted;
 }
+
+const kittyExample = "/usr/share/doc/kitty/examples/kitty.conf";
+
+/** The last set line of each option, as kitty reads the file. */
+export function kittySettings(text: string): Map<string, string> {
+  const settings = new Map<string, string>();
+  for (const line of text.split("\n")) {
+    const match = /^([a-z_0-9]+)\s+(.*?)\s*$/.exec(line);
+    if (match) settings.set(match[1], match[2]);
+  }
+  return settings;
+}
+
+/** Colours and font of the user's own, none of them the program's defaults or the example's. */
+export const OWN_KITTY = { background: "#102a3c", foreground: "#f0e6c8", font_family: "DejaVu Sans Mono", font_size: "13.5" };
+
+/**
+ * Debian's example kitty.conf with its colour and font lines set to OWN_KITTY: its own values
+ * equal the program's defaults, so only a file that is really read shows these.
+ */
+export function ownKittyConf(): string {
+  let text = readFileSync(kittyExample, "utf8");
+  for (const [option, value] of Object.entries(OWN_KITTY)) {
+    const line = new RegExp(`^${option}\\s.*$`, "gm");
+    if (text.search(line) < 0) throw new Error(`${kittyExample} has no ${option} line`);
+    text = text.replace(line, `${option} ${value}`);
+  }
+  return text;
+}

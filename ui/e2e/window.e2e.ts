@@ -1,26 +1,13 @@
-// The real window with the real backend: a HOME holding Debian's example kitty.conf, whose
-// colour and font settings are set lines already; the page's calls reach the commands.
+// The real window with the real backend: a HOME holding Debian's example kitty.conf with its
+// colour and font lines set to the user's own values; the page's calls reach the commands.
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { buildWorkingDesign, machineValues } from "../src/design";
-import { Session, TempHome, cssRgb, paintedPixels, pixel } from "./harness";
-
-const kittyExample = "/usr/share/doc/kitty/examples/kitty.conf";
-
-/** The last set line of each option, as kitty reads the file. */
-function kittySettings(text: string): Map<string, string> {
-  const settings = new Map<string, string>();
-  for (const line of text.split("\n")) {
-    const match = /^([a-z_0-9]+)\s+(.*?)\s*$/.exec(line);
-    if (match) settings.set(match[1], match[2]);
-  }
-  return settings;
-}
+import { OWN_KITTY, Session, TempHome, cssRgb, kittySettings, ownKittyConf, paintedPixels, pixel } from "./harness";
 
 describe("the window under automation", () => {
   const home = new TempHome();
-  const kitty = readFileSync(kittyExample, "utf8");
+  const kitty = ownKittyConf();
   const settings = kittySettings(kitty);
   let session: Session;
 
@@ -58,6 +45,7 @@ describe("the window under automation", () => {
   });
 
   it("reads the terminal's colours and font from the user's kitty.conf", async () => {
+    expect(Object.fromEntries(Object.keys(OWN_KITTY).map((k) => [k, settings.get(k)]))).toEqual(OWN_KITTY);
     const view = await session.value<Record<string, unknown>>("v2_read_terminal_colors", { terminalId: "kitty" });
     expect(view.terminal_id).toBe("kitty");
     expect(view.config_found).toBe(true);

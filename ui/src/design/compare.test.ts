@@ -76,6 +76,7 @@ const marks: Array<[ZoneId, Partial<WorkingDesign>]> = [
   ["prompt", { segments: ["dir", "user", "git"] }],
   ["prompt", { segColors: {} }],
   ["prompt", { promptRules: [{ module: "username", show: "always", min_seconds: null }] }],
+  ["prompt", { promptRules: [{ module: "cmd_duration", show: null, min_seconds: 0 }] }],
   ["prompt", { segmentSymbols: { git: "g" } }],
 ];
 
@@ -96,6 +97,7 @@ describe("zone comparators", () => {
     ["absent own flags as true", { sysinfoColorOwn: undefined as unknown as boolean }],
     ["absent extras as none", { ffExtras: {} }],
     ["absent right prompt as empty", { rightPrompt: "" as unknown as null }],
+    ["a rule that sets nothing as none", { promptRules: [{ module: "username", show: null, min_seconds: null }] }],
   ])("%s", (_label, change) => {
     const b = { ...base, lineHeightPercent: 100, sysinfoColorOwn: true };
     expect(changedZones({ ...b, ...change }, b)).toEqual([]);

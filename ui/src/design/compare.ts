@@ -97,6 +97,11 @@ function sysinfoKey(r: WorkingDesign): Key {
   ];
 }
 
+// A rule with neither visibility nor threshold keeps the module's default, as no rule does:
+// the view lists one for every such module of a draft prompt and none for the live one.
+const settingRules = (rules: WorkingDesign["promptRules"]) =>
+  (rules ?? []).filter((rule) => orNull(rule.show) !== null || orNull(rule.min_seconds) !== null);
+
 function promptKey(r: WorkingDesign): Key {
   return [
     lower(r.accent),
@@ -107,7 +112,7 @@ function promptKey(r: WorkingDesign): Key {
     r.promptTwoLine,
     orDefault(r.rightPrompt, ""),
     orDefault(r.promptSymbol, ""),
-    ...[r.segments, r.segColors, r.promptRules, r.segmentSymbols].map(json),
+    ...[r.segments, r.segColors, settingRules(r.promptRules), r.segmentSymbols].map(json),
   ];
 }
 

@@ -199,4 +199,23 @@ describe("running a step", () => {
     await c.redo({ current: record(), refresh: async () => {}, onError: () => {} });
     expect(fake.sent).toEqual([]);
   });
+
+  it("resets a rule the current prompt set and the target does not name, while its module stays", () => {
+    const rules = (target: WorkingDesign, current: WorkingDesign) =>
+      buildReplayCalls(target, current).find((c) => c.cmd === "v2_save_draft_prompt_details")?.args.rules;
+    const set = [
+      { module: "username", show: "always", min_seconds: null },
+      { module: "cmd_duration", show: null, min_seconds: 5 },
+    ];
+    const current = { ...record(), segments: ["user", "dir"], promptRules: set };
+    const named = { module: "cmd_duration", show: null, min_seconds: 2 };
+    expect(rules({ ...record(), segments: ["user", "dir"], promptRules: [named] }, current)).toEqual([
+      named,
+      { module: "username", show: null, min_seconds: null },
+    ]);
+    expect(rules({ ...record(), segments: ["dir"], promptRules: [] }, current)).toEqual([
+      { module: "cmd_duration", show: null, min_seconds: null },
+    ]);
+    expect(rules({ ...record(), promptRules: [] }, { ...record(), promptRules: [{ module: "username", show: null, min_seconds: null }] })).toEqual([]);
+  });
 });

@@ -1,5 +1,11 @@
 import { fastfetchArgs } from "../design/fastfetchArgs";
-import { letterSpacingAdjustable, lineHeightAdjustable, type FetchExtras, type WorkingDesign } from "../design/record";
+import {
+  letterSpacingAdjustable,
+  lineHeightAdjustable,
+  type FetchExtras,
+  type PromptRule,
+  type WorkingDesign,
+} from "../design/record";
 
 export interface ReplayCall {
   cmd: string;
@@ -42,6 +48,23 @@ export function fullExtras(x: FetchExtras | null): Required<FetchExtras> {
     show_empty_ram_slots: e.show_empty_ram_slots ?? false,
     show_all_ips: e.show_all_ips ?? false,
   };
+}
+
+const setsSomething = (rule: PromptRule) =>
+  (rule.show !== undefined && rule.show !== null) || (rule.min_seconds !== undefined && rule.min_seconds !== null);
+
+/**
+ * The target's rules, and a reset for each rule the current prompt set that the target does not
+ * name: an empty rule list changes nothing. The user's name is the one ruled module the segment
+ * save can drop; a reset of a module no longer in the prompt would be refused.
+ */
+function replacingRules(current: readonly PromptRule[], target: WorkingDesign): PromptRule[] {
+  const named = new Set(target.promptRules.map((rule) => rule.module));
+  const resets = current
+    .filter((rule) => setsSomething(rule) && !named.has(rule.module))
+    .filter((rule) => rule.module !== "username" || target.segments.includes("user"))
+    .map((rule) => ({ module: rule.module, show: null, min_seconds: null }));
+  return [...target.promptRules, ...resets];
 }
 
 /** The calls that put the target record back into the draft, in order. */
@@ -118,7 +141,7 @@ export function buildReplayCalls(target: WorkingDesign, current: WorkingDesign):
   call("v2_save_draft_prompt_details", {
     twoLine: target.promptTwoLine,
     symbol: target.promptSymbol ?? "",
-    rules: target.promptRules,
+    rules: replacingRules(current.promptRules, target),
     segmentSymbols: symbols,
     shortDir: target.shortDir,
     rightPrompt: target.rightPrompt ?? "",
