@@ -52,7 +52,11 @@ std::vector<MissingComponent> find_missing_components(const system::SystemInfo& 
   for (const auto& g : groups) {
     for (const auto& c : g.before) {
       if (!c.available || adapters::capabilities::is_component_detected(g.here, c.id)) continue;
-      MissingComponent m{g.kind, c.id, c.name, c.version};
+      MissingComponent m;
+      m.kind = g.kind;
+      m.id = c.id;
+      m.name = c.name;
+      m.version_before = c.version;
       if (manager) {
         m.package = packages::package_name_for_tool(g.lookup, c.id, *manager, distribution);
         if (m.package) m.command = packages::format_install_command(manager, *m.package);
@@ -71,7 +75,10 @@ std::vector<MissingComponent> find_missing_components(const system::SystemInfo& 
         std::find(listed.begin(), listed.end(), base) != listed.end())
       continue;
     listed.push_back(base);
-    MissingComponent m{"nerd_font", base, shortened_family(family), std::nullopt};
+    MissingComponent m;
+    m.kind = "nerd_font";
+    m.id = base;
+    m.name = shortened_family(family);
     if (tested) m.package = packages::nerd_font_pacman_package(base);
     if (m.package) m.command = packages::format_install_command(manager, *m.package);
     m.tested = tested;

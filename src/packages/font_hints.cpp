@@ -19,7 +19,9 @@ std::vector<FontInstallHint> font_install_hints(const std::vector<std::string>& 
                                                 std::optional<system::PackageManagerKind> primary) {
   std::vector<FontInstallHint> out;
   for (const auto& row : kNerdFontRows) {
-    FontInstallHint hint{std::string(row.key), std::string(row.name)};
+    FontInstallHint hint;
+    hint.key = row.key;
+    hint.name = row.name;
     for (const auto& family : nerd_families)
       if (system::text::ascii_lower(family).starts_with(row.prefix)) hint.installed = true;
     if (primary == system::PackageManagerKind::Pacman) {

@@ -77,7 +77,9 @@ TEST_F(ForeignPackage, EdgeCasesOfTheWalk) {
        [](const ImportPreview& p) {
          EXPECT_TRUE(has(p.warnings, "1 file(s) larger than 1 MiB were not read: starship.toml"));
          for (const auto& c : p.components)
-           if (c.component == "starship") EXPECT_EQ(c.status, ComponentStatus::not_found);
+           if (c.component == "starship") {
+             EXPECT_EQ(c.status, ComponentStatus::not_found);
+           }
        }},
       {"2500 files: the walk is cut short, German whatever the language",
        [](ForeignPackage& t) {

@@ -75,17 +75,6 @@ namespace json = platform::json;
 using Check = std::expected<void, std::string>;
 
 // ---- readers of the structured arguments -------------------------------------------------
-// An enumeration as a JSON value: its name as text, or an object with one member naming it.
-Check read_enum(const Json& v, std::initializer_list<std::string_view> variants) {
-  if (auto index = json::read_variant(v, variants); !index) return std::unexpected(index.error());
-  return {};
-}
-
-Check read_object(const Json& v, std::string_view expected) {
-  if (!v.is_object()) return std::unexpected(json::invalid_type(v, expected));
-  return {};
-}
-
 Check read_source_kind(const Json& v) {
   if (auto source = backup::read_previous_ist_source(v); !source) return std::unexpected(source.error());
   return {};
