@@ -76,6 +76,29 @@ inline std::map<std::filesystem::path, std::string> listing(const test::TempHome
   return out;
 }
 
+// Every path of `before` as it was; whatever is new may only be a folder. Returns the new
+// folders, relative to the home folder.
+inline std::vector<std::string> expect_listing_as_before(const test::TempHome& home,
+                                                         const std::map<std::filesystem::path, std::string>& before) {
+  namespace fs = std::filesystem;
+  const auto now = listing(home);
+  for (const auto& [path, entry] : before) {
+    auto it = now.find(path);
+    if (it == now.end()) {
+      ADD_FAILURE() << path << " is gone";
+      continue;
+    }
+    EXPECT_EQ(it->second, entry) << path;
+  }
+  std::vector<std::string> new_folders;
+  for (const auto& [path, entry] : now) {
+    if (before.count(path)) continue;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(path))) << "left behind: " << path;
+    new_folders.push_back(path.lexically_relative(home.home()).string());
+  }
+  return new_folders;
+}
+
 // A kitty draft with a starship prompt, fastfetch at start and a start-up animation.
 inline design::document::DesignModel kitty_draft() {
   auto d = design::document::new_empty_design("rt", "Rundreise");

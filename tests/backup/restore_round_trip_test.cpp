@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 using platform::json::Json;
 
 using test_support::kitty_draft;
+using test_support::expect_listing_as_before;
 using test_support::listing;
 
 std::string kind_performed(const lib::SavedFileState& before, const lib::SavedFileState& after) {
@@ -70,20 +71,7 @@ class RestoreRoundTrip : public lib::commands::test::CommandTest {
 
   // Every listed path as before the apply; only folders the restore leaves in place are new.
   void expect_original_listing() {
-    const auto now = listing(home);
-    for (const auto& [path, entry] : before_apply) {
-      auto it = now.find(path);
-      if (it == now.end()) {
-        ADD_FAILURE() << path << " is gone";
-        continue;
-      }
-      EXPECT_EQ(it->second, entry) << path;
-    }
-    for (const auto& [path, entry] : now) {
-      if (before_apply.count(path)) continue;
-      EXPECT_TRUE(fs::is_directory(fs::symlink_status(path))) << "left behind: " << path;
-      left_folders.insert(path.lexically_relative(home.home()).string());
-    }
+    for (auto& folder : expect_listing_as_before(home, before_apply)) left_folders.insert(std::move(folder));
   }
 
   std::size_t snapshot_count(std::string_view label) {

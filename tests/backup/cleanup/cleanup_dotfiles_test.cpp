@@ -38,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::json::Json;
+using test_support::expect_listing_as_before;
 using test_support::listing;
 using ::testing::HasSubstr;
 
@@ -104,19 +105,7 @@ class CleanupDotfiles : public lib::commands::test::CommandTest {
   fs::path starter() const { return home.home() / ".local/bin/zarnwick-fetch"; }
   fs::path marker() const { return home.home() / ".local/bin/.zarnwick-fetch.managed"; }
 
-  void expect_before_apply_listing() {
-    const auto now = listing(home);
-    for (const auto& [path, entry] : before_apply) {
-      auto it = now.find(path);
-      if (it == now.end()) {
-        ADD_FAILURE() << path << " is gone";
-        continue;
-      }
-      EXPECT_EQ(it->second, entry) << path;
-    }
-    for (const auto& [path, entry] : now)
-      if (!before_apply.count(path)) EXPECT_TRUE(fs::is_directory(fs::symlink_status(path))) << "left behind: " << path;
-  }
+  void expect_before_apply_listing() { (void)expect_listing_as_before(home, before_apply); }
 
   // The paths of the managed-removal list the original state does not hold.
   std::vector<lib::SavedPath> leftovers() {
