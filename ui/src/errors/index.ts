@@ -1,0 +1,3 @@
+export { errorText } from "./errorText";
+export { ErrorToast, type ErrorToastProps } from "./ErrorToast";
+export { Toast, type ToastMessage, type ToastProps } from "./Toast";

@@ -1,0 +1,1 @@
+export { PreviewStage, type PreviewStageProps, type StarshipModuleInfo, type FetchModuleInfo } from "./PreviewStage";
