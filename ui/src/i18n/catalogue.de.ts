@@ -1085,8 +1085,8 @@ export const DE: LanguageTexts = {
     "mirvTooLarge": "Mirv too large",
   },
   preview: {
-    "logoHidden": "Logo hidden",
-    "sysinfoHidden": "Sysinfo hidden",
+    "logoHidden": "[Logo ausgeblendet]",
+    "sysinfoHidden": "[Systeminfo ausgeblendet]",
   },
   imageImport: {
     "readError": "Fehler beim Lesen der Bilddatei",

@@ -1085,8 +1085,8 @@ export const EN: LanguageTexts = {
     "mirvTooLarge": "Mirv too large",
   },
   preview: {
-    "logoHidden": "Logo hidden",
-    "sysinfoHidden": "Sysinfo hidden",
+    "logoHidden": "[Logo hidden]",
+    "sysinfoHidden": "[System info hidden]",
   },
   imageImport: {
     "readError": "Could not read the image file",

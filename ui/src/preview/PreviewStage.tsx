@@ -1,4 +1,21 @@
-import type { MachineValues, WorkingDesign } from "../design";
+import type { CSSProperties } from "react";
+import {
+  capabilityPossible,
+  letterSpacingAdjustable,
+  lineHeightAdjustable,
+  promptSymbolColor,
+  SAMPLE_PROMPT_TITLE,
+  SAMPLE_SHELL,
+  type MachineValues,
+  type WorkingDesign,
+} from "../design";
+import { useLanguage } from "../i18n";
+import { useAnimationFrame, type AnimationPlayback } from "./animation";
+import { LogoZone } from "./LogoZone";
+import { PromptZone } from "./PromptZone";
+import { SysinfoZone } from "./SysinfoZone";
+import { clamp } from "./text";
+import { outlineIf, ZONE_LABEL_KEYS, type ZoneContext } from "./zone";
 
 /** A prompt segment as the catalogue lists it. */
 export interface StarshipModuleInfo {
@@ -31,8 +48,159 @@ export interface PreviewStageProps {
   onSelectZone: (zone: string) => void;
   /** None while sample data is on or no identity is known. */
   machine: MachineValues | null;
+  /** The animation playback to show; the page-wide one unless given. */
+  playback?: AnimationPlayback;
 }
 
+const POSITIONS: Record<string, string> = {
+  top_left: "left top",
+  top_center: "center top",
+  top_right: "right top",
+  center_left: "left center",
+  center: "center",
+  center_right: "right center",
+  bottom_left: "left bottom",
+  bottom_center: "center bottom",
+  bottom_right: "right bottom",
+};
+const SIZES: Record<string, string> = { cover: "cover", contain: "contain", stretch: "100% 100%" };
+const FLIPS: Record<string, string> = { horizontal: "scaleX(-1)", vertical: "scaleY(-1)", both: "scale(-1, -1)" };
+
+/** The colour with an alpha; colours that are not hexadecimal stay as they are. */
+function withAlpha(color: string, alpha: number): string {
+  if (alpha >= 1) return color;
+  let hex = color.trim().replace(/^#/, "");
+  if (/^[0-9a-fA-F]{3}$/.test(hex)) hex = [...hex].map((c) => c + c).join("");
+  if (!/^[0-9a-fA-F]{6}$/.test(hex)) return color;
+  const [r, g, b] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  return `rgba(${r}, ${g}, ${b}, ${alpha})`;
+}
+
+const cssUrl = (url: string) => `url("${url.replace(/["\\\n\r]/g, (c) => `\\${c === "\n" ? "a " : c === "\r" ? "d " : c}`)}")`;
+
+function BackgroundLayers({ design }: { design: WorkingDesign }) {
+  const image = design.backgroundImage;
+  if (!image || !design.backgroundImageDataUrl) return null;
+  const fill: CSSProperties = { position: "absolute", inset: 0, pointerEvents: "none", borderRadius: "inherit" };
+  const visibility = clamp(image.visibility ?? 1, 0, 1);
+  return (
+    <>
+      <div
+        className="bg-image-layer"
+        style={{
+          ...fill,
+          backgroundImage: cssUrl(design.backgroundImageDataUrl),
+          backgroundPosition: POSITIONS[image.position ?? ""] ?? "center",
+          backgroundRepeat: image.fit === "tile" ? "repeat" : "no-repeat",
+          backgroundSize: SIZES[image.fit ?? ""] ?? "auto",
+          transform: FLIPS[image.flip ?? ""],
+        }}
+      />
+      <div className="bg-tint-layer" style={{ ...fill, background: design.bg, opacity: 1 - visibility }} />
+    </>
+  );
+}
+
+function TitleBar({ design, machine, terminalName }: { design: WorkingDesign; machine: MachineValues | null; terminalName: string }) {
+  const who = machine ? `${machine.userHost}:~` : SAMPLE_PROMPT_TITLE;
+  const shell = machine?.shell ?? SAMPLE_SHELL;
+  return (
+    <div className="title-bar" style={{ display: "flex", alignItems: "center", gap: "8px", marginBottom: "8px", opacity: 0.9 }}>
+      <span className="title-dots" aria-hidden="true" style={{ display: "flex", gap: "5px" }}>
+        {["#ff5f57", "#febc2e", "#28c840"].map((c) => (
+          <span key={c} style={{ width: "10px", height: "10px", borderRadius: "50%", background: c, display: "inline-block" }} />
+        ))}
+      </span>
+      <span className="title-text">{`${who} · ${terminalName.toLowerCase()} (${shell})`}</span>
+      <span className="title-design" style={{ marginLeft: "auto", fontSize: "0.8em", opacity: 0.55 }}>
+        {design.name}
+      </span>
+    </div>
+  );
+}
+
+const LAYOUTS: Record<string, CSSProperties["flexDirection"]> = { top: "column", right: "row-reverse", bottom: "column-reverse" };
+
+const STAGE_CSS = `
+#terminal-canvas .zw-blink { animation: zw-cursor-blink 1.1s steps(1) infinite; }
+@keyframes zw-cursor-blink { 50% { opacity: 0; } }
+#terminal-canvas [data-zone] { cursor: pointer; border-radius: 4px; }
+`;
+
+const VISUALLY_HIDDEN: CSSProperties = {
+  position: "absolute",
+  width: "1px",
+  height: "1px",
+  padding: 0,
+  margin: "-1px",
+  overflow: "hidden",
+  clip: "rect(0, 0, 0, 0)",
+  whiteSpace: "nowrap",
+  border: 0,
+};
+
+/** The working design drawn as a terminal window whose areas open their inspectors. */
 export function PreviewStage(props: PreviewStageProps) {
-  return <div id="terminal-canvas" data-terminal={props.terminalName} />;
+  const { design, machine, terminalName, activeZone, onSelectZone } = props;
+  const { t } = useLanguage();
+  const frame = useAnimationFrame(props.playback);
+  const caps = design.capabilities;
+  const zones: ZoneContext = { activeZone, select: onSelectZone, label: (z) => t(ZONE_LABEL_KEYS[z]) };
+
+  const opacity = capabilityPossible(caps, "opacity_support") ? clamp(design.opacity, 0, 1) : 1;
+  const blurred = design.blur && capabilityPossible(caps, "blur_support") && opacity < 1;
+  const inner: CSSProperties = {
+    position: "relative",
+    background: withAlpha(design.bg, opacity),
+    color: design.fg,
+    fontFamily: design.font,
+    fontSize: `${design.fontSize}px`,
+    ...outlineIf(activeZone === "background"),
+  };
+  if (blurred) {
+    inner.backdropFilter = "blur(14px)";
+    inner.WebkitBackdropFilter = "blur(14px)";
+  }
+  if (design.padding !== null) inner.padding = `${clamp(design.padding, 0, 40)}px`;
+  if (lineHeightAdjustable(caps) && design.lineHeightPercent !== 100) inner.lineHeight = (1.25 * design.lineHeightPercent) / 100;
+  if (letterSpacingAdjustable(caps) && design.letterSpacingPx !== 0) inner.letterSpacing = `${design.letterSpacingPx}px`;
+
+  return (
+    <div
+      id="terminal-canvas"
+      className={`terminal-canvas${props.inspectorOpen ? " inspector-open" : ""}`}
+      data-terminal={terminalName}
+      onClick={() => onSelectZone("background")}
+    >
+      <style>{STAGE_CSS}</style>
+      <button
+        type="button"
+        data-zone="background"
+        style={VISUALLY_HIDDEN}
+        onClick={(e) => {
+          e.stopPropagation();
+          onSelectZone("background");
+        }}
+      >
+        {zones.label("background")}
+      </button>
+      <div id="term-inner" className="term-inner" style={inner}>
+        <BackgroundLayers design={design} />
+        <div className="term-content" style={{ position: "relative" }}>
+          {!design.hideDecorations && <TitleBar design={design} machine={machine} terminalName={terminalName} />}
+          <div className="fetch-command">
+            <span style={{ color: promptSymbolColor(design.symbolColor, design.ansi) }}>❯</span> fastfetch
+          </div>
+          <div
+            className="fetch-area"
+            style={{ display: "flex", flexDirection: LAYOUTS[design.ffExtras?.logo_position ?? ""] ?? "row", gap: "18px", alignItems: "flex-start", margin: "6px 0" }}
+          >
+            <LogoZone design={design} distroLogoText={props.distroLogoText} frame={frame} zones={zones} />
+            <SysinfoZone design={design} modules={props.fastfetchModules} machine={machine} terminalName={terminalName} zones={zones} />
+          </div>
+          <PromptZone design={design} modules={props.starshipModules} machine={machine} zones={zones} />
+        </div>
+      </div>
+    </div>
+  );
 }
