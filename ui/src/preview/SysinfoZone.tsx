@@ -90,7 +90,7 @@ export interface SysinfoZoneProps {
 export function SysinfoZone({ design, modules, machine, terminalName, zones }: SysinfoZoneProps) {
   const { t } = useLanguage();
   const active = zones.activeZone === "sysinfo";
-  const separator = design.sysinfoSeparator || ": ";
+  const separator = design.sysinfoSeparator;
   const groupColor = (g: number) => design.groupColors[g] || design.sysinfoColor;
   const title = (g: number) => design.groupTitles[g] ?? "";
 

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { WorkingDesign } from "../design";
+import { machineValues, type WorkingDesign } from "../design";
 import { LanguageProvider, type Language } from "../i18n";
 import { KITTY_CAPS, record } from "../test/records";
 import { animationPlayback } from "./animation";
@@ -90,6 +90,34 @@ describe("stage frame", () => {
     expect(document.querySelector(".title-design")!.textContent).toBe("Nacht");
   });
 
+  it.each([
+    ["adjustable", KITTY_CAPS, "1.5", "2px"],
+    ["fixed", {}, "", ""],
+  ])("line height and letter spacing when %s", (_, caps, lineHeight, spacing) => {
+    stage({ lineHeightPercent: 120, letterSpacingPx: 2, fontSize: 13 }, {}, caps);
+    expect([inner().style.lineHeight, inner().style.letterSpacing, inner().style.fontSize]).toEqual([lineHeight, spacing, "13px"]);
+  });
+
+  const image = { path: "/i.png", fit: null, visibility: null, position: null, linear: null, tintGaps: null, flip: null };
+  it.each([
+    [{ fit: "tile", position: "top_left", flip: "horizontal", visibility: 0.25 }, ["left top", "repeat", "auto", "scaleX(-1)", "0.75"]],
+    [{ fit: "stretch", position: "bottom_right", flip: "both", visibility: 3 }, ["right bottom", "no-repeat", "100% 100%", "scale(-1, -1)", "0"]],
+    [{ fit: "cover", position: "somewhere", flip: "vertical", visibility: -1 }, ["center center", "no-repeat", "cover", "scaleY(-1)", "1"]],
+    [{ fit: "contain", position: "center_left" }, ["left center", "no-repeat", "contain", "", "0"]],
+  ])("background image %j", (changes, expected) => {
+    stage({ backgroundImage: { ...image, ...changes }, backgroundImageDataUrl: "data:image/png;base64,AAAA" });
+    const layer = document.querySelector<HTMLElement>(".bg-image-layer")!;
+    const tint = document.querySelector<HTMLElement>(".bg-tint-layer")!;
+    const s = layer.style;
+    expect([s.backgroundPosition, s.backgroundRepeat, s.backgroundSize, s.transform, tint.style.opacity]).toEqual(expected);
+    expect(s.backgroundImage).toContain("data:image/png;base64,AAAA");
+  });
+
+  it("draws no image layer before the image data is loaded", () => {
+    stage({ backgroundImage: image, backgroundImageDataUrl: null });
+    expect(document.querySelector(".bg-image-layer")).toBeNull();
+  });
+
   it("hides the title bar without decorations", () => {
     stage({ hideDecorations: true });
     expect(document.querySelector(".title-bar")).toBeNull();
@@ -175,6 +203,72 @@ describe("system-information rows", () => {
   });
 });
 
+describe("rows from machine values", () => {
+  const machine = machineValues(
+    {
+      user: "anna",
+      host: "werk",
+      shell: "/bin/bash",
+      os_pretty: "Debian GNU/Linux 12",
+      cpu: "Ryzen",
+      disks: [
+        { mountpoint: "/", usage: "10 GiB / 50 GiB", pct: 20, label: "" },
+        { mountpoint: "/media/4f3a-9b21-77c0", usage: "1 TiB / 2 TiB", pct: 50, label: "" },
+      ],
+      fastfetch_rows: { gpu: [{ name: "GPU 1", value: "Intel" }, { name: "GPU 2", value: "AMD" }] },
+    },
+    false,
+  );
+  const fetch = [
+    ...FETCH,
+    { id: "disk", label: "", ff_key: "Disk", icon: "", has_key: true, val: "sample disk" },
+    { id: "gpu", label: "", ff_key: "GPU", icon: "", has_key: true, val: "sample gpu" },
+    { id: "de", label: "", ff_key: "DE", icon: "", has_key: true, val: "GNOME" },
+  ];
+
+  it.each([
+    [false, ["OS: Debian GNU/Linux 12", "Disk (/): [ ■■-------- ] 10 GiB / 50 GiB", "Disk (/media/4f3a-9b21-77c0): [ ■■■■■----- ] 1 TiB / 2 TiB", "GPU (GPU 1): Intel", "GPU (GPU 2): AMD"]],
+    [
+      true,
+      [
+        // A mount point without a short name is cut to 14 columns; rows are padded to 14.
+        `${"OS".padEnd(19)}: Debian GNU/Linux 12`,
+        `${"Disk (/)".padEnd(19)}: [ ■■-------- ] 10 GiB / 50 GiB`,
+        "Disk /media/4f3a-9b: [ ■■■■■----- ] 1 TiB / 2 TiB",
+        `${"GPU GPU 1".padEnd(19)}: Intel`,
+        `${"GPU GPU 2".padEnd(19)}: AMD`,
+      ],
+    ],
+  ])("spread disks and rows (aligned %s)", (alignValues, texts) => {
+    stage({ sysinfoModules: ["os", "disk", "gpu"], barMode: "bar_and_number", alignValues }, { machine, fastfetchModules: fetch });
+    expect(rows()).toEqual(texts);
+  });
+
+  it("keeps the list as it is with sample values", () => {
+    stage({ sysinfoModules: ["disk", "gpu"] }, { fastfetchModules: fetch });
+    expect(rows()).toEqual(["Disk: sample disk", "GPU: sample gpu"]);
+  });
+
+  it.each([
+    ["nothing else on", {}, "Desktop Environment: GNOME"],
+    ["aligned values", { alignValues: true, alignGap: 0 }, "DE: GNOME"],
+    ["tree prefixes", { treePrefixes: true }, "DE: GNOME"],
+    ["a user icon", { itemIcons: { de: "*" } }, "* DE: GNOME"],
+  ])("long key names with %s", (_, changes, text) => {
+    stage({ sysinfoModules: ["de"], ...changes }, { fastfetchModules: fetch });
+    expect(rows()).toEqual([text]);
+  });
+
+  it("heads each titled group without a box", () => {
+    stage({ sysinfoModules: ["os", "break", "break", "kernel"], groupTitles: ["A", "B"], groupColors: ["", "#ff0000"] });
+    const headings = [...document.querySelectorAll<HTMLElement>(".sys-heading")].map((h) => [h.textContent, h.style.color]);
+    expect(headings).toEqual([
+      ["── A ──", "rgb(166, 227, 161)"],
+      ["── B ──", "rgb(255, 0, 0)"],
+    ]);
+  });
+});
+
 describe("group boxes", () => {
   const boxLines = () => [...document.querySelectorAll(".sys-box > div")].map((l) => l.textContent!);
 
@@ -243,6 +337,16 @@ describe("logo", () => {
     stage({ logoStyle: "custom", logoText: "A\nB", logoLineColors: ["#ff0000", "#00ff00"] });
     const colours = [...document.querySelectorAll(".logo-line")].map((l) => (l as HTMLElement).style.color);
     expect(colours).toEqual(["rgb(255, 0, 0)", "rgb(0, 255, 0)"]);
+  });
+
+  it.each([
+    [60, "48ch"],
+    [5, "14ch"],
+    [30, "30ch"],
+  ])("an image logo of width %s is %s wide", (logoWidth, width) => {
+    stage({ logoStyle: "image", logoImageDataUrl: "data:image/png;base64,AAAA", logoWidth });
+    const img = document.querySelector<HTMLImageElement>(".logo-zone img")!;
+    expect([img.style.width, img.style.maxHeight]).toEqual([width, "380px"]);
   });
 
   it("draws big texts small", () => {
