@@ -118,6 +118,16 @@ describe("stage frame", () => {
     expect(document.querySelector(".bg-image-layer")).toBeNull();
   });
 
+  it.each([
+    ["top", "column"],
+    ["right", "row-reverse"],
+    ["bottom", "column-reverse"],
+    ["left", "row"],
+  ])("logo position %s lays the fetch area out as %s", (logo_position, direction) => {
+    stage({ ffExtras: { logo_position } });
+    expect(document.querySelector<HTMLElement>(".fetch-area")!.style.flexDirection).toBe(direction);
+  });
+
   it("hides the title bar without decorations", () => {
     stage({ hideDecorations: true });
     expect(document.querySelector(".title-bar")).toBeNull();
