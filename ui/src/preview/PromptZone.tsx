@@ -1,4 +1,4 @@
-import type { CSSProperties } from "react";
+import type { CSSProperties, MouseEvent } from "react";
 import { promptSymbolColor, RIGHT_PROMPT_PILL_SAMPLES, RIGHT_PROMPT_SAMPLES, type MachineValues, type WorkingDesign } from "../design";
 import type { StarshipModuleInfo } from "./PreviewStage";
 import { joinedPills, pillStyle, promptPills, readableTextOn, shownSegments } from "./prompt";
@@ -60,18 +60,19 @@ export function PromptZone({ design, modules, machine, zones }: PromptZoneProps)
           style={{ display: "flex", alignItems: "center", gap: joinedPills(design.separator) ? 0 : "6px", ...outlineIf(zones.activeZone === "prompt") }}
         >
           {pills.map((pill, i) => {
-            const zone = `seg-${pill.id}`;
+            const zone = pill.sample ? `seg-${pill.id}` : undefined;
+            const select = (e: MouseEvent) => {
+              e.stopPropagation();
+              zones.select(zone!);
+            };
             return (
               <span
                 key={pill.id}
                 className="prompt-pill"
                 data-zone={zone}
                 data-shape={design.separator}
-                onClick={(e) => {
-                  e.stopPropagation();
-                  zones.select(zone);
-                }}
-                style={{ ...pillStyle(design, pill, i === 0), ...outlineIf(zones.activeZone === zone) }}
+                onClick={zone ? select : undefined}
+                style={{ ...pillStyle(design, pill, i === 0), ...outlineIf(zone !== undefined && zones.activeZone === zone) }}
               >
                 {pill.icon ? `${pill.icon} ${pill.text}` : pill.text}
               </span>

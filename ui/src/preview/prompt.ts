@@ -44,6 +44,8 @@ export interface Pill {
   icon: string;
   text: string;
   color: string;
+  /** Sample segments are zones of their own; other modules belong to the prompt zone. */
+  sample: boolean;
 }
 
 export function promptPills(design: WorkingDesign, modules: StarshipModuleInfo[], machine: MachineValues | null): Pill[] {
@@ -55,7 +57,7 @@ export function promptPills(design: WorkingDesign, modules: StarshipModuleInfo[]
     const icon = design.segmentSymbols[id] ?? (sample ? "" : module!.icon);
     let text = (machine ? segmentValue(machine, id) : null) ?? (sample ? sample.text : module!.text);
     if (id === "dir" && design.shortDir) text = shortenDir(text);
-    pills.push({ id, icon, text, color: design.segColors[id] ?? design.accent });
+    pills.push({ id, icon, text, color: design.segColors[id] ?? design.accent, sample: sample !== null });
   }
   return pills;
 }

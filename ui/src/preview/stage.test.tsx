@@ -373,7 +373,7 @@ describe("prompt", () => {
     expect(pills()).toEqual([
       ["seg-dir", "~/p/zarnwick"],
       ["seg-git", "main *"],
-      ["seg-nodejs", "⬢ v22"],
+      [null, "⬢ v22"],
     ]);
   });
 
@@ -433,13 +433,14 @@ describe("zone selection", () => {
     expect(onSelectZone.mock.calls).toEqual(zone === "background" ? [[zone]] : [[zone], [zone], [zone]]);
   });
 
-  it("selects a segment by click only and the background elsewhere", () => {
-    const { onSelectZone } = stage();
-    const pill = document.querySelector('[data-zone="seg-dir"]')!;
-    fireEvent.click(pill);
-    fireEvent.keyDown(pill, { key: "Enter" });
+  it("selects a sample segment by click only, another module's pill as the prompt, the background elsewhere", () => {
+    const { onSelectZone } = stage({ segments: ["dir", "nodejs"] });
+    const [dir, nodejs] = document.querySelectorAll(".prompt-pill");
+    fireEvent.click(dir);
+    fireEvent.keyDown(dir, { key: "Enter" });
+    fireEvent.click(nodejs);
     fireEvent.click(document.querySelector(".title-bar")!);
-    expect(onSelectZone.mock.calls).toEqual([["seg-dir"], ["background"]]);
+    expect(onSelectZone.mock.calls).toEqual([["seg-dir"], ["prompt"], ["background"]]);
   });
 
   it("outlines the active zone", () => {

@@ -24,7 +24,6 @@ export function zoneProps(ctx: ZoneContext, zone: string) {
     role: "button",
     tabIndex: 0,
     "aria-label": ctx.label(zone),
-    "aria-pressed": ctx.activeZone === zone,
     onClick: (e: MouseEvent) => {
       e.stopPropagation();
       ctx.select(zone);
