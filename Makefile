@@ -14,8 +14,11 @@ deps:
 $(BUILD_RUN)/build.ninja:
 	cmake -S . -B $(BUILD_RUN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZW_TESTS=OFF
 
+# Line tables are all the sanitisers' reports need; full debug information would make the
+# several dozen test programs more than a CI disk holds.
 $(BUILD_TEST)/build.ninja:
-	cmake -S . -B $(BUILD_TEST) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZW_SANITIZE=ON -DZW_TESTS=ON
+	cmake -S . -B $(BUILD_TEST) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZW_SANITIZE=ON -DZW_TESTS=ON \
+		-DCMAKE_CXX_FLAGS_DEBUG=-g1
 
 build-release: deps $(BUILD_RUN)/build.ninja
 	cmake --build $(BUILD_RUN) -j $(JOBS)
