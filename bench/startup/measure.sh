@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Start-up time of zarnwick (process start to the page's first load event) under Xvfb, in a
-# throw-away home. Usage: bench/startup/measure.sh [build folder, default build/bench]
+# Start-up time of zarnwick (spawn to the gallery's first paint with the start-up calls answered)
+# against a bare WebKitGTK window loading an empty page, under Xvfb, in a throw-away home, with
+# the stand-in programs first on PATH so the start-up calls get their answers.
+# Usage: bench/startup/measure.sh [build folder, default build/bench] [benchmark options...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${1:-$root/build/bench}"
+[ $# -gt 0 ] && shift
 bench="$build/bench/startup/bench_startup"
 if [ ! -x "$bench" ]; then
   echo "measure.sh: $bench is missing; run 'make bench' first" >&2
@@ -12,6 +15,8 @@ fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
+export PATH="$root/tests/fakes/bin:$PATH"
 export ASAN_OPTIONS=detect_leaks=0
-# One warm-up start fills the file-system caches; the repetitions give min, median and spread.
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+# The benchmark starts each program once untimed first; the repetitions give median and spread.
+# Not exec: the trap has to remove the home afterwards.
+xvfb-run -a -s "-screen 0 1920x1080x24" "$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
