@@ -8,7 +8,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, cssRgb, pixel, program } from "./harness";
+import { Session, TempHome, endSession, cssRgb, pixel, program } from "./harness";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const FAMILY = "Zwprobe Nerd Font Mono";
@@ -71,11 +71,7 @@ describe("the page shell", () => {
   });
 
   afterAll(async () => {
-    const ended = await session?.quit();
-    const nothingLeft = await session?.stop();
-    home.remove();
-    expect(ended).toBe(true);
-    expect(nothingLeft).toBe(true);
+    expect(await endSession(session, home)).toEqual([true, true]);
   });
 
   const script = <T>(text: string, ...args: unknown[]) => session.driver.executeScript<T>(text, ...args);
@@ -92,6 +88,12 @@ describe("the page shell", () => {
        }).concat(document.documentElement.lang)`,
     );
 
+  // The family inside the variable's one pair of quotes (WebKit writes them back as double ones).
+  async function symbolFont(): Promise<string | null> {
+    const value = await script<string>(`return document.documentElement.style.getPropertyValue("--zw-symbol-font")`);
+    return /^(["'])(.*)\1$/.exec(value.trim())?.[2] ?? null;
+  }
+
   async function bannerText(): Promise<string> {
     const banner = await session.driver.wait(async () => {
       const found = await session.driver.findElements(By.css("[data-testid=recovery-banner]"));
@@ -107,8 +109,7 @@ describe("the page shell", () => {
 
   it("takes the user's Nerd Font as the symbol font", async () => {
     expect(await session.value("v2_symbol_font")).toBe(FAMILY);
-    const value = await script<string>(`return document.documentElement.style.getPropertyValue("--zw-symbol-font")`);
-    expect(value).toBe(`'${FAMILY}'`);
+    expect(await symbolFont()).toBe(FAMILY);
   });
 
   it("shows the banner for the two killed applies, in its own colour", async () => {
@@ -138,6 +139,6 @@ describe("the page shell", () => {
     await started();
     expect(await screens()).toEqual(["screen", "null", "visible", "screen hidden", "true", "hidden", "en"]);
     expect(await bannerText()).toBe("2 earlier operations were interrupted. New changes are blocked until you decide.");
-    expect(await script<string>(`return document.documentElement.style.getPropertyValue("--zw-symbol-font")`)).toBe(`'${FAMILY}'`);
+    expect(await symbolFont()).toBe(FAMILY);
   });
 });
