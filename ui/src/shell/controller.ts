@@ -67,6 +67,7 @@ export class WorkbenchController {
   private scanSeq = 0;
   private lastLogoImagePath: string | null = null;
   private lastDistroPair = JSON.stringify([false, null]);
+  private readonly storage: Pick<Storage, "getItem" | "setItem"> | null | undefined;
 
   constructor(storage?: Pick<Storage, "getItem" | "setItem"> | null) {
     this.store = new ShellStore(initialState(readSampleData(storage)));
@@ -82,8 +83,6 @@ export class WorkbenchController {
       reloadMyDesigns: () => this.reloadMyDesigns(),
     });
   }
-
-  private readonly storage: Pick<Storage, "getItem" | "setItem"> | null | undefined;
 
   get state(): RootState {
     return this.store.get();
@@ -125,7 +124,8 @@ export class WorkbenchController {
     try {
       await this.runStartup();
     } finally {
-      // The start-up measurement ends here: the data calls are answered and drawn.
+      // The start-up benchmark's measuring point: the start-up calls are answered (or failed)
+      // and the gallery they fill has been drawn.
       afterNextPaint(() => (document.documentElement.dataset.zwStartup = "done"));
     }
   }

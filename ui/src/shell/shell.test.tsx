@@ -189,6 +189,19 @@ describe("entering and refreshing", () => {
     expect(calls("v2_get_terminal_capabilities")).toHaveLength(2);
   });
 
+  it("a refresh still running when a design is entered does not replace it", async () => {
+    const c = await mount();
+    await onCanvas(c);
+    let release: (v: unknown) => void = () => {};
+    fake.answer("v2_read_terminal_colors", () => new Promise((r) => (release = r)));
+    const slow = c.refreshDraft();
+    await act(() => c.loadSavedDesign({ id: "m1", terminal_id: "kitty" }));
+    const entered = c.state.design;
+    release({ ...fullView(), draft_bg: "#999999" });
+    await act(() => slow);
+    expect([c.state.design === entered, c.history.history.past.length, c.state.saving]).toEqual([true, 0, false]);
+  });
+
   it("keeps the read image data through a refresh and reads it for a new path", async () => {
     const image = { draft_logo_style: "image", draft_logo_image_path: "/p/a.png" };
     fake.answer("v2_load_my_design", () => ({ id: "m1", name: "N", colors: { ...fullView(), ...image }, capabilities: {} }));
