@@ -66,6 +66,13 @@ async function onCanvas(c: WorkbenchController) {
 
 const calls = (name: string) => fake.sent.filter((s) => s.cmd === name);
 
+/** Answers to `cmd` wait until the returned function gives the reply. */
+function held(cmd: string): (reply: unknown) => void {
+  let release: (v: unknown) => void = () => {};
+  fake.answer(cmd, () => new Promise((r) => (release = r)));
+  return (reply) => release(reply);
+}
+
 beforeEach(() => {
   vi.useFakeTimers();
   fake = transport().install();
@@ -173,8 +180,7 @@ describe("entering and refreshing", () => {
   it("a refresh records the replaced record; a stale one is dropped", async () => {
     const c = await mount();
     await onCanvas(c);
-    let release: (v: unknown) => void = () => {};
-    fake.answer("v2_read_terminal_colors", () => new Promise((r) => (release = r)));
+    const release = held("v2_read_terminal_colors");
     const slow = c.refreshDraft();
     expect(c.state.saving).toBe(true);
     fake.answer("v2_read_terminal_colors", { ...fullView(), draft_bg: "#333333" });
@@ -192,8 +198,7 @@ describe("entering and refreshing", () => {
   it("a refresh still running when a design is entered does not replace it", async () => {
     const c = await mount();
     await onCanvas(c);
-    let release: (v: unknown) => void = () => {};
-    fake.answer("v2_read_terminal_colors", () => new Promise((r) => (release = r)));
+    const release = held("v2_read_terminal_colors");
     const slow = c.refreshDraft();
     await act(() => c.loadSavedDesign({ id: "m1", terminal_id: "kitty" }));
     const entered = c.state.design;
@@ -286,8 +291,7 @@ describe("sync state", () => {
     fireEvent.focus(window);
     await advance(499);
     expect(calls("v2_get_sync_state")).toHaveLength(0);
-    let release: (v: unknown) => void = () => {};
-    fake.answer("v2_get_sync_state", () => new Promise((r) => (release = r)));
+    const release = held("v2_get_sync_state");
     await advance(1);
     expect(calls("v2_get_sync_state")).toHaveLength(1);
     fake.answer("v2_get_sync_state", { zones: [{ zone: "logo", state: "in_sync", drifted_files: [] }] });
