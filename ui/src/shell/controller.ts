@@ -121,9 +121,15 @@ export class WorkbenchController {
   async startup(): Promise<void> {
     if (this.started) return;
     this.started = true;
+    // The font lookup runs the system's font listing, which can be slow on a cold cache: it is
+    // asked first but holds up none of the data calls.
+    const symbolFont = WorkbenchApi.symbolFont().then(applySymbolFont, () => {
+      // Symbols then use the page's own fallback fonts.
+    });
     try {
       await this.runStartup();
     } finally {
+      await symbolFont;
       // The start-up benchmark's measuring point: the start-up calls are answered (or failed)
       // and the gallery they fill has been drawn.
       afterNextPaint(() => (document.documentElement.dataset.zwStartup = "done"));
@@ -131,11 +137,6 @@ export class WorkbenchController {
   }
 
   private async runStartup(): Promise<void> {
-    try {
-      applySymbolFont(await WorkbenchApi.symbolFont());
-    } catch {
-      // Symbols then use the page's own fallback fonts.
-    }
     void this.scanInterrupted();
     void this.startupUpdateCheck();
     await announceBackendLanguage(this.language);
