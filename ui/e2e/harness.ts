@@ -308,3 +308,11 @@ export function ownKittyConf(): string {
   }
   return text;
 }
+
+/** Quits the session and removes its HOME: [the program ended, nothing of the driver is left]. */
+export async function endSession(session: Session | undefined, home: TempHome): Promise<[boolean, boolean]> {
+  const ended = (await session?.quit()) ?? false;
+  const nothingLeft = (await session?.stop()) ?? false;
+  home.remove();
+  return [ended, nothingLeft];
+}

@@ -1,7 +1,7 @@
 // The page's language at start: German unless "en" is stored, and a stored value it does not
 // know is replaced by the one it uses.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome } from "./harness";
+import { Session, TempHome, endSession } from "./harness";
 
 const KEY = "zarnwick.language";
 
@@ -14,11 +14,7 @@ describe("the page's language at start", () => {
   });
 
   afterAll(async () => {
-    const ended = await session?.quit();
-    const nothingLeft = await session?.stop();
-    home.remove();
-    expect(ended).toBe(true);
-    expect(nothingLeft).toBe(true);
+    expect(await endSession(session, home)).toEqual([true, true]);
   });
 
   const state = () =>

@@ -1,4 +1,6 @@
-// The screens mount here; until they exist the root stays empty.
-export function App() {
-  return null;
+import type { Language } from "./i18n";
+import { WorkbenchRoot } from "./shell";
+
+export function App({ initialLanguage }: { initialLanguage: Language }) {
+  return <WorkbenchRoot initialLanguage={initialLanguage} />;
 }

@@ -1,0 +1,624 @@
+// The root's work: start-up, loads, the draft refresh, terminal switch, reloads, sync state,
+// recovery scan, dialogs and failures. The state lives in one store the root hands to the
+// screens; every overlapping call is guarded by a generation counter or a cancellation flag.
+import { SystemApi, WorkbenchApi, isRecoveryError } from "../bridge";
+import { buildWorkingDesign, type WorkingDesign } from "../design";
+import { isObject, str } from "../design/values";
+import { errorText } from "../errors";
+import { DraftHistoryController } from "../history";
+import { CATALOGUE, announceBackendLanguage, translate, type Language, type TextLookup } from "../i18n";
+import { createSharedActions, type SharedActions } from "./actions";
+import type { KeyAction } from "./keyboard";
+import {
+  applySymbolFont,
+  catalogueTerminals,
+  chooseTerminal,
+  driftedUnion,
+  interruptedCount,
+  keyedZones,
+  readSampleData,
+  writeSampleData,
+  type SyncZones,
+} from "./rules";
+import { ShellStore, initialState, type Confirm, type Modal, type RootState, type SavedDesign } from "./state";
+
+export const SYNC_DELAY_MS = 500;
+
+type Cancel = () => void;
+
+/** Runs `done` after the frame that follows now has been drawn. */
+function afterNextPaint(done: () => void): void {
+  if (typeof requestAnimationFrame !== "function") {
+    setTimeout(done, 0);
+    return;
+  }
+  requestAnimationFrame(() => requestAnimationFrame(() => done()));
+}
+
+/** Keeps the image data the page already read when the new record points at the same files. */
+export function keepImageData(previous: WorkingDesign | null, next: WorkingDesign): WorkingDesign {
+  if (!previous) return next;
+  const out = { ...next };
+  if (next.logoStyle === "image" && next.logoImagePath === previous.logoImagePath) {
+    out.logoImageDataUrl = previous.logoImageDataUrl;
+  }
+  if ((next.backgroundImage?.path ?? null) === (previous.backgroundImage?.path ?? null)) {
+    out.backgroundImageDataUrl = previous.backgroundImageDataUrl;
+  }
+  return out;
+}
+
+const linesText = (reply: unknown): string | null => {
+  if (!isObject(reply) || !Array.isArray(reply.lines) || reply.lines.length === 0) return null;
+  return reply.lines.map(String).join("\n");
+};
+
+export class WorkbenchController {
+  readonly store: ShellStore;
+  readonly history = new DraftHistoryController();
+  readonly actions: SharedActions;
+  t: TextLookup = (key, values, fallback) => translate(CATALOGUE, "de", key, values, fallback);
+  language: Language = "de";
+
+  private started = false;
+  private generation = 0;
+  private capabilityCache: { terminalId: string; capabilities: unknown } | null = null;
+  private messageId = 0;
+  private scanSeq = 0;
+  private lastLogoImagePath: string | null = null;
+  private lastDistroPair = JSON.stringify([false, null]);
+  private readonly storage: Pick<Storage, "getItem" | "setItem"> | null | undefined;
+
+  constructor(storage?: Pick<Storage, "getItem" | "setItem"> | null) {
+    this.store = new ShellStore(initialState(readSampleData(storage)));
+    this.storage = storage;
+    this.history.subscribe(() => this.set((s) => ({ historyVersion: s.historyVersion + 1 })));
+    this.actions = createSharedActions({
+      state: () => this.state,
+      update: (patch) => this.set(patch),
+      toast: (text) => this.showToast(text),
+      fail: (error) => this.handleError(error),
+      t: (key, values, fallback) => this.t(key, values, fallback),
+      refreshDraft: () => this.refreshDraft(),
+      reloadMyDesigns: () => this.reloadMyDesigns(),
+    });
+  }
+
+  get state(): RootState {
+    return this.store.get();
+  }
+
+  private set(patch: Partial<RootState> | ((s: RootState) => Partial<RootState>)): void {
+    this.store.set(patch);
+  }
+
+  // ---- messages and failures ----
+
+  showToast(text: string): void {
+    this.set({ toast: { id: ++this.messageId, text } });
+  }
+
+  /** A toast's time ran out; a newer text keeps its own time. */
+  expireToast(id: number): void {
+    if (this.state.toast?.id === id) this.set({ toast: null });
+  }
+
+  closeError(): void {
+    this.set({ error: null });
+  }
+
+  handleError = (error: unknown): void => {
+    if (isRecoveryError(error)) {
+      void this.scanInterrupted();
+      // Opened first: opening a dialog clears the error, and this one must stay visible.
+      this.openModal("backup");
+    }
+    this.set({ error: { id: ++this.messageId, text: errorText(error, this.t) } });
+  };
+
+  // ---- start-up ----
+
+  async startup(): Promise<void> {
+    if (this.started) return;
+    this.started = true;
+    // The font lookup runs the system's font listing, which can be slow on a cold cache: it is
+    // asked first but holds up none of the data calls.
+    const symbolFont = WorkbenchApi.symbolFont().then(applySymbolFont, () => {
+      // Symbols then use the page's own fallback fonts.
+    });
+    try {
+      await this.runStartup();
+    } finally {
+      await symbolFont;
+      // The start-up benchmark's measuring point: the start-up calls are answered (or failed)
+      // and the gallery they fill has been drawn.
+      afterNextPaint(() => (document.documentElement.dataset.zwStartup = "done"));
+    }
+  }
+
+  private async runStartup(): Promise<void> {
+    void this.scanInterrupted();
+    void this.startupUpdateCheck();
+    await announceBackendLanguage(this.language);
+
+    const [catalogue, status, designs, logo, pair] = await Promise.allSettled([
+      WorkbenchApi.getCatalog(),
+      WorkbenchApi.getSystemStatus(),
+      WorkbenchApi.listMyDesigns(),
+      WorkbenchApi.previewDistroLogo(false),
+      WorkbenchApi.getThemePair(),
+    ]);
+    if (catalogue.status === "rejected") return this.handleError(catalogue.reason);
+    if (status.status === "rejected") return this.handleError(status.reason);
+    const s = isObject(status.value) ? status.value : {};
+    const logoReply = logo.status === "fulfilled" ? logo.value : null;
+    const patch: Partial<RootState> = {
+      catalogue: isObject(catalogue.value) ? catalogue.value : null,
+      themePair: pair.status === "fulfilled" && isObject(pair.value) ? pair.value : null,
+      myDesigns: designs.status === "fulfilled" && Array.isArray(designs.value) ? (designs.value as SavedDesign[]) : [],
+      appVersion: str(s.app_version),
+      istCaptured: s.ist_captured === true,
+      istFileCount: typeof s.ist_file_count === "number" ? s.ist_file_count : 0,
+      terminalId: chooseTerminal(s, catalogue.value),
+    };
+    const text = linesText(logoReply);
+    if (text !== null) patch.distroLogoText = text;
+    if (isObject(logoReply) && typeof logoReply.small_available === "boolean") {
+      patch.distroSmallAvailable = logoReply.small_available;
+    }
+    this.set(patch);
+  }
+
+  private async startupUpdateCheck(): Promise<void> {
+    try {
+      const settings = await SystemApi.getUpdateSettings();
+      if (!isObject(settings) || settings.auto_check_enabled !== true) return;
+      const check = await SystemApi.checkForUpdates();
+      if (!isObject(check) || check.is_offline === true) return;
+      this.set({ availableUpdate: check.update_available === true ? str(check.latest_version) : null });
+    } catch {
+      // The status dialog can still check by hand.
+    }
+  }
+
+  // ---- entering a design ----
+
+  private setTerminal(terminalId: string): void {
+    if (terminalId !== this.state.terminalId) this.set({ terminalId, acceptedOverwrite: [] });
+  }
+
+  /** Common end of every load: the record becomes design and baseline, the history starts over. */
+  enterDesign(record: WorkingDesign, view: unknown, options: { showCanvas?: boolean } = {}): void {
+    // A refresh still running belongs to the design before.
+    ++this.generation;
+    this.history.reset();
+    const patch: Partial<RootState> = {
+      design: record,
+      baseline: record,
+      appliedThisSession: false,
+      draftDirty: isObject(view) && view.draft_dirty === true,
+      saving: false,
+    };
+    if (options.showCanvas !== false) Object.assign(patch, { activeZone: null, systemHubOpen: false, screen: "canvas" });
+    this.set(patch);
+  }
+
+  /**
+   * A load that names the terminal first: when it fails the terminal goes back to the one
+   * before, so the shown record and the terminal every draft command goes to stay one pair.
+   */
+  private async loadForTerminal(terminalId: string, load: () => Promise<void>): Promise<boolean> {
+    const before = { terminalId: this.state.terminalId, acceptedOverwrite: this.state.acceptedOverwrite };
+    this.setTerminal(terminalId);
+    try {
+      await load();
+      return true;
+    } catch (error) {
+      if (this.state.terminalId === terminalId) this.set(before);
+      this.handleError(error);
+      return false;
+    }
+  }
+
+  private recordFromLoad(reply: unknown): { record: WorkingDesign; view: unknown } {
+    const r = isObject(reply) ? reply : {};
+    const record = buildWorkingDesign(r.colors, r.capabilities, {
+      id: String(r.id ?? "draft"),
+      name: String(r.name ?? "Entwurf"),
+      demoCmd: this.state.design?.demoCmd,
+    });
+    return { record, view: r.colors };
+  }
+
+  loadSavedDesign(saved: Pick<SavedDesign, "id" | "terminal_id">): Promise<boolean> {
+    const terminalId = (saved.terminal_id || this.state.terminalId).toLowerCase();
+    return this.loadForTerminal(terminalId, async () => {
+      const { record, view } = this.recordFromLoad(await WorkbenchApi.loadMyDesign(saved.id, terminalId));
+      this.enterDesign(record, view);
+    });
+  }
+
+  loadPairSide(mode: "light" | "dark"): Promise<boolean> {
+    const terminalId = this.state.terminalId.toLowerCase();
+    return this.loadForTerminal(terminalId, async () => {
+      const { record, view } = this.recordFromLoad(await WorkbenchApi.switchThemePair(mode, terminalId));
+      this.enterDesign(record, view);
+      this.showToast(this.t("themePair.loaded", { name: record.name }));
+    });
+  }
+
+  // ---- draft refresh, terminal switch, reloads ----
+
+  private capabilitiesFor(terminalId: string): Promise<unknown> {
+    const cached = this.capabilityCache;
+    if (cached && cached.terminalId === terminalId) return Promise.resolve(cached.capabilities);
+    return WorkbenchApi.getTerminalCapabilities(terminalId);
+  }
+
+  private rebuilt(view: unknown, capabilities: unknown): WorkingDesign {
+    const previous = this.state.design;
+    const record = buildWorkingDesign(view, capabilities, {
+      id: previous?.id ?? "draft",
+      name: previous?.name ?? "Entwurf",
+      demoCmd: previous?.demoCmd ?? "fastfetch",
+    });
+    return keepImageData(previous, record);
+  }
+
+  /** Reads the draft again and records the replaced record; rejects on failure. */
+  refresh = async (): Promise<void> => {
+    const generation = ++this.generation;
+    const terminalId = this.state.terminalId;
+    this.set({ saving: true });
+    try {
+      const [capabilities, view] = await Promise.all([
+        this.capabilitiesFor(terminalId),
+        WorkbenchApi.readTerminalColors(terminalId),
+      ]);
+      if (generation !== this.generation) return;
+      this.capabilityCache = { terminalId, capabilities };
+      const previous = this.state.design;
+      this.set({ design: this.rebuilt(view, capabilities), draftDirty: isObject(view) && view.draft_dirty === true });
+      this.history.record(previous);
+    } finally {
+      if (generation === this.generation) this.set({ saving: false });
+    }
+  };
+
+  /** The refresh every save of an inspector ends with; its failure is shown. */
+  refreshDraft = async (): Promise<void> => {
+    try {
+      await this.refresh();
+    } catch (error) {
+      this.handleError(error);
+    }
+  };
+
+  async switchTerminal(terminalId: string): Promise<boolean> {
+    this.set({ error: null });
+    const before = { terminalId: this.state.terminalId, acceptedOverwrite: this.state.acceptedOverwrite };
+    this.setTerminal(terminalId);
+    const generation = ++this.generation;
+    try {
+      const [view, capabilities] = await Promise.all([
+        WorkbenchApi.switchTerminalDraft(terminalId),
+        WorkbenchApi.getTerminalCapabilities(terminalId),
+      ]);
+      if (generation !== this.generation) return false;
+      this.capabilityCache = { terminalId, capabilities };
+      this.set({ draftDirty: isObject(view) && view.draft_dirty === true });
+      const current = this.state.design;
+      if (current) {
+        const record = buildWorkingDesign(view, capabilities, { id: current.id, name: current.name, demoCmd: current.demoCmd });
+        if (record.logoStyle === "image") record.logoImageDataUrl = current.logoImageDataUrl;
+        this.enterDesign(record, view, { showCanvas: false });
+      }
+      return true;
+    } catch (error) {
+      // A newer switch or load has taken over; its outcome counts, not this one's.
+      if (generation !== this.generation) return false;
+      if (this.state.terminalId === terminalId) this.set(before);
+      this.handleError(error);
+      return false;
+    }
+  }
+
+  /**
+   * After apply, restore, a backup action or disabling an area: the files changed, so the
+   * record becomes the new baseline (the history stays).
+   */
+  async reloadAfterFileChange(cause: "apply" | "other", message?: string | null): Promise<void> {
+    const terminalId = this.state.terminalId;
+    try {
+      const [view, capabilities, status] = await Promise.all([
+        WorkbenchApi.readTerminalColors(terminalId),
+        WorkbenchApi.getTerminalCapabilities(terminalId),
+        WorkbenchApi.getSystemStatus().catch(() => null),
+      ]);
+      this.capabilityCache = { terminalId, capabilities };
+      const record = this.rebuilt(view, capabilities);
+      const patch: Partial<RootState> = {
+        design: record,
+        baseline: record,
+        draftDirty: isObject(view) && view.draft_dirty === true,
+        appliedThisSession: cause === "apply",
+        syncBump: this.state.syncBump + 1,
+      };
+      if (isObject(status)) {
+        patch.istCaptured = status.ist_captured === true;
+        patch.istFileCount = typeof status.ist_file_count === "number" ? status.ist_file_count : 0;
+      }
+      if (cause === "apply") patch.acceptedOverwrite = [];
+      this.set(patch);
+      if (message) this.showToast(message);
+    } catch (error) {
+      this.handleError(error);
+    }
+  }
+
+  /** The language provider has told the backend; reload what carries its texts. */
+  languageChanged = async (language: Language): Promise<void> => {
+    this.language = language;
+    this.capabilityCache = null;
+    try {
+      const catalogue = await WorkbenchApi.getCatalog();
+      if (isObject(catalogue)) this.set({ catalogue });
+    } catch {
+      // The previous catalogue stays.
+    }
+    if (this.state.design) await this.refreshDraft();
+  };
+
+  async reloadMyDesigns(): Promise<void> {
+    const list = await WorkbenchApi.listMyDesigns();
+    this.set({ myDesigns: Array.isArray(list) ? (list as SavedDesign[]) : [] });
+  }
+
+  // ---- sync state ----
+
+  bumpSync(): void {
+    this.set((s) => ({ syncBump: s.syncBump + 1 }));
+  }
+
+  /** One delayed read of the sync state; the returned function cancels it (or drops its reply). */
+  scheduleSync(): Cancel {
+    if (this.state.screen !== "canvas") return () => {};
+    const terminalId = this.state.terminalId;
+    let cancelled = false;
+    const timer = setTimeout(async () => {
+      let zones: SyncZones | null = null;
+      try {
+        zones = keyedZones(await WorkbenchApi.getSyncState(terminalId));
+      } catch {
+        zones = null;
+      }
+      if (!cancelled) this.set({ syncZones: zones });
+    }, SYNC_DELAY_MS);
+    return () => {
+      cancelled = true;
+      clearTimeout(timer);
+    };
+  }
+
+  /** While the apply confirmation is open for all terminals: every installed one's drifted files. */
+  gatherAllDrift(): Cancel {
+    const s = this.state;
+    if (s.confirm !== "apply" || !s.applyAll) return () => {};
+    let cancelled = false;
+    const installed = catalogueTerminals(s.catalogue).filter((t) => t.installed);
+    void Promise.all(
+      installed.map((t) => WorkbenchApi.getSyncState(t.id).then(keyedZones, () => null)),
+    ).then((sets) => {
+      if (!cancelled) this.set({ allDriftedFiles: driftedUnion(sets) });
+    });
+    return () => {
+      cancelled = true;
+      this.set({ allDriftedFiles: null });
+    };
+  }
+
+  /** The drifted files the apply dialog lists. */
+  driftedFilesForApply(): string[] {
+    const s = this.state;
+    if (s.applyAll && s.allDriftedFiles) return s.allDriftedFiles;
+    if (s.syncZones) return driftedUnion([s.syncZones]);
+    return [];
+  }
+
+  adoptZone = async (zone: string): Promise<void> => {
+    try {
+      await WorkbenchApi.adoptSystemZone(this.state.terminalId, zone);
+      this.set((s) => ({ acceptedOverwrite: s.acceptedOverwrite.filter((z) => z !== zone) }));
+      await this.refresh();
+      this.bumpSync();
+    } catch (error) {
+      this.handleError(error);
+    }
+  };
+
+  acceptOverwrite = (zone: string): void => {
+    this.set((s) => (s.acceptedOverwrite.includes(zone) ? {} : { acceptedOverwrite: [...s.acceptedOverwrite, zone] }));
+  };
+
+  // ---- recovery ----
+
+  async scanInterrupted(): Promise<void> {
+    const seq = ++this.scanSeq;
+    try {
+      const count = interruptedCount(await SystemApi.scanInterruptedTransactions());
+      if (count !== null && seq === this.scanSeq) this.set({ interruptedCount: count });
+    } catch {
+      // The count stays as it was.
+    }
+  }
+
+  /** The backup dialog finished one of its actions. */
+  backupActionDone(): void {
+    void this.scanInterrupted();
+  }
+
+  // ---- screens and dialogs ----
+
+  showGallery(): void {
+    this.set({ activeZone: null, systemHubOpen: false, screen: "gallery" });
+  }
+
+  /** The gallery's way back; only once a design exists. */
+  returnToCanvas(): void {
+    if (this.state.design) this.set({ screen: "canvas" });
+  }
+
+  setActiveZone(zone: string | null): void {
+    if (zone !== this.state.activeZone) this.set({ activeZone: zone, error: null });
+  }
+
+  setSystemHubOpen(open: boolean): void {
+    this.set({ systemHubOpen: open });
+  }
+
+  openModal(modal: Modal): void {
+    this.set((s) => ({ modal, confirm: null, ...(s.modal !== modal ? { error: null } : {}) }));
+  }
+
+  closeModal(): void {
+    const closing = this.state.modal;
+    if (closing === null) return;
+    this.set({ modal: null, error: null, ...(closing === "status" ? { statusCheckOnOpen: false } : {}) });
+    if (closing === "backup") void this.scanInterrupted();
+  }
+
+  togglePalette(): void {
+    if (this.state.modal === "palette") this.closeModal();
+    else this.openModal("palette");
+  }
+
+  openConfirm(confirm: Confirm): void {
+    this.set((s) => ({ confirm, modal: null, ...(s.modal !== null ? { error: null } : {}) }));
+  }
+
+  closeConfirm(): void {
+    this.set({ confirm: null });
+  }
+
+  setApplyAll(applyAll: boolean): void {
+    this.set({ applyAll });
+  }
+
+  /** "Check for updates" from the header, hub or bottom bar. */
+  checkForUpdates(): void {
+    this.set({ statusCheckOnOpen: true });
+    this.openModal("status");
+  }
+
+  setPendingSetting(pendingSetting: unknown): void {
+    this.set({ pendingSetting });
+  }
+
+  toggleSampleData(): void {
+    const sampleData = !this.state.sampleData;
+    writeSampleData(sampleData, this.storage);
+    this.set({ sampleData });
+  }
+
+  // ---- keyboard ----
+
+  runKeyAction(action: KeyAction): void {
+    const step = { current: this.state.design, refresh: this.refresh, onError: this.handleError };
+    if (action === "palette") this.togglePalette();
+    else if (action === "save") this.openModal("save");
+    else if (action === "undo") void this.history.undo(step);
+    else void this.history.redo(step);
+  }
+
+  // ---- data that follows the working design ----
+
+  /** The first canvas visit without an identity asks for it; a failure asks again next time. */
+  fetchIdentity(): Cancel {
+    if (this.state.screen !== "canvas" || this.state.identity) return () => {};
+    let cancelled = false;
+    WorkbenchApi.getPreviewIdentity().then(
+      (identity) => {
+        if (!cancelled && isObject(identity)) this.set({ identity });
+      },
+      () => {},
+    );
+    return () => {
+      cancelled = true;
+    };
+  }
+
+  private storeInDesign(change: (d: WorkingDesign) => Partial<WorkingDesign> | null): void {
+    const design = this.state.design;
+    if (!design) return;
+    const patch = change(design);
+    if (patch) this.set({ design: { ...design, ...patch } });
+  }
+
+  loadLogoImage(): Cancel {
+    const d = this.state.design;
+    const path = d?.logoImagePath ?? null;
+    if (!d || d.logoStyle !== "image" || !path) return () => {};
+    if (d.logoImageDataUrl && this.lastLogoImagePath === path) return () => {};
+    let cancelled = false;
+    WorkbenchApi.readLogoImageDataUrl(path).then(
+      (data) => {
+        if (cancelled || typeof data !== "string") return;
+        this.lastLogoImagePath = path;
+        this.storeInDesign((now) => (now.logoImagePath === path ? { logoImageDataUrl: data } : null));
+      },
+      () => {},
+    );
+    return () => {
+      cancelled = true;
+    };
+  }
+
+  loadBackgroundImage(): Cancel {
+    const d = this.state.design;
+    const path = d?.backgroundImage?.path ?? null;
+    if (!d || !path || d.backgroundImageDataUrl) return () => {};
+    let cancelled = false;
+    WorkbenchApi.readBackgroundImageDataUrl(path).then(
+      (data) => {
+        if (cancelled || typeof data !== "string") return;
+        this.storeInDesign((now) => (now.backgroundImage?.path === path ? { backgroundImageDataUrl: data } : null));
+      },
+      () => {},
+    );
+    return () => {
+      cancelled = true;
+    };
+  }
+
+  loadDistroLogo(): Cancel {
+    const d = this.state.design;
+    if (!d) return () => {};
+    const pair = JSON.stringify([d.logoSmall, d.logoDistro]);
+    if (pair === this.lastDistroPair) return () => {};
+    const before = this.lastDistroPair;
+    this.lastDistroPair = pair;
+    let cancelled = false;
+    let answered = false;
+    WorkbenchApi.previewDistroLogo(d.logoSmall, d.logoDistro).then(
+      (reply) => {
+        answered = true;
+        if (cancelled) return;
+        const patch: Partial<RootState> = {};
+        const text = linesText(reply);
+        if (text !== null) patch.distroLogoText = text;
+        if (isObject(reply) && typeof reply.small_available === "boolean") {
+          patch.distroSmallAvailable = reply.small_available;
+        }
+        this.set(patch);
+      },
+      () => {
+        answered = true;
+      },
+    );
+    return () => {
+      cancelled = true;
+      // Dropped before its reply: the same pair asks again next time.
+      if (!answered && this.lastDistroPair === pair) this.lastDistroPair = before;
+    };
+  }
+}

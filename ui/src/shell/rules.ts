@@ -1,0 +1,150 @@
+// The shell's decisions that need no screen: which terminal to start with, the symbol font's
+// CSS value, the zones' display states, the banner's count and the sample-data flag.
+import { isObject, str } from "../design/values";
+
+export interface CatalogueTerminal {
+  id: string;
+  name: string;
+  installed: boolean;
+}
+
+export const DEFAULT_TERMINAL = "kitty";
+
+function terminalsOf(catalogue: unknown): CatalogueTerminal[] {
+  if (!isObject(catalogue) || !Array.isArray(catalogue.terminals)) return [];
+  return catalogue.terminals.filter(isObject).map((t) => ({
+    id: String(t.id ?? ""),
+    name: String(t.name ?? ""),
+    installed: t.installed === true,
+  }));
+}
+
+export const catalogueTerminals = terminalsOf;
+
+/**
+ * The terminal the page starts with: the one the status found (by name, ignoring case), else
+ * the first installed one, else kitty. A found name the catalogue lacks keeps kitty, even when
+ * others are installed: the user runs a terminal the page cannot serve.
+ */
+export function chooseTerminal(status: unknown, catalogue: unknown): string {
+  const terminals = terminalsOf(catalogue);
+  const s = isObject(status) ? status : {};
+  const found = str(s.terminal_name);
+  if (s.terminal_found === true && found !== null) {
+    const match = terminals.find((t) => t.name.toLowerCase() === found.toLowerCase());
+    return match ? match.id : DEFAULT_TERMINAL;
+  }
+  return terminals.find((t) => t.installed)?.id ?? DEFAULT_TERMINAL;
+}
+
+/** The family as a quoted CSS value; characters that could leave the quotes are dropped. */
+export function symbolFontValue(family: string): string | null {
+  const clean = family.replace(/['"\\;{}(),]/g, "").trim();
+  return clean === "" ? null : `'${clean}'`;
+}
+
+export const SYMBOL_FONT_VARIABLE = "--zw-symbol-font";
+
+export function applySymbolFont(family: unknown, root: HTMLElement = document.documentElement): void {
+  const value = typeof family === "string" ? symbolFontValue(family) : null;
+  if (value === null) root.style.removeProperty(SYMBOL_FONT_VARIABLE);
+  else root.style.setProperty(SYMBOL_FONT_VARIABLE, value);
+}
+
+
+export interface SyncZone {
+  zone: string;
+  state: string;
+  drifted_files: string[];
+}
+
+export type SyncZones = Record<string, SyncZone>;
+
+export function keyedZones(reply: unknown): SyncZones | null {
+  if (!isObject(reply) || !Array.isArray(reply.zones)) return null;
+  const out: SyncZones = {};
+  for (const z of reply.zones) {
+    if (!isObject(z) || typeof z.zone !== "string") continue;
+    out[z.zone] = {
+      zone: z.zone,
+      state: str(z.state) ?? "unknown",
+      drifted_files: Array.isArray(z.drifted_files) ? z.drifted_files.filter((f): f is string => typeof f === "string") : [],
+    };
+  }
+  return out;
+}
+
+/** The sync zone behind one of the page's zone ids, or none. */
+export function syncZoneOf(zoneId: string): string | null {
+  if (zoneId === "background") return "window";
+  if (zoneId === "font-cursor") return "font";
+  if (zoneId === "logo" || zoneId === "sysinfo" || zoneId === "prompt") return zoneId;
+  if (zoneId.startsWith("seg-")) return "prompt";
+  return null;
+}
+
+/** The key inside "statusLine" that describes a zone's sync state. */
+export function zoneDisplayStatus(state: string, appliedThisSession: boolean): string {
+  switch (state) {
+    case "not_installed":
+      return "notInstalled";
+    case "drifted":
+      return "external";
+    case "draft_changed":
+      return "draft";
+    case "in_sync":
+      return appliedThisSession ? "applied" : "same";
+    default:
+      return "unknown";
+  }
+}
+
+/** Every drifted file once, in the order first seen. */
+export function driftedUnion(zoneSets: ReadonlyArray<SyncZones | null | undefined>): string[] {
+  const seen = new Set<string>();
+  for (const zones of zoneSets) for (const z of Object.values(zones ?? {})) for (const f of z.drifted_files) seen.add(f);
+  return [...seen];
+}
+
+const countOf = (v: unknown) => (Array.isArray(v) ? v.length : 0);
+
+/** Interrupted changes in a scan reply: a list, or the three groups of the report. */
+export function interruptedCount(reply: unknown): number | null {
+  if (Array.isArray(reply)) return reply.length;
+  if (!isObject(reply)) return null;
+  return countOf(reply.candidates) + countOf(reply.unreadable) + countOf(reply.damaged_journals);
+}
+
+export const SAMPLE_DATA_KEY = "zarnwick.preview.sampleData";
+
+type MaybeStorage = Pick<Storage, "getItem" | "setItem"> | null | undefined;
+
+function pageStorage(): MaybeStorage {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+export function readSampleData(storage: MaybeStorage = pageStorage()): boolean {
+  try {
+    return storage?.getItem(SAMPLE_DATA_KEY) === "1";
+  } catch {
+    return false;
+  }
+}
+
+export function writeSampleData(on: boolean, storage: MaybeStorage = pageStorage()): void {
+  try {
+    storage?.setItem(SAMPLE_DATA_KEY, on ? "1" : "0");
+  } catch {
+    // Not remembered; the toggle still works for this page's life.
+  }
+}
+
+/** Local time as "HH:MM", the timeline's label. */
+export function timeLabel(now: Date = new Date()): string {
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${two(now.getHours())}:${two(now.getMinutes())}`;
+}
