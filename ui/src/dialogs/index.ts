@@ -1,1 +1,4 @@
-export { ModalDialog, type ModalDialogProps } from "./ModalDialog";
+export { ModalDialog, focusableIn, type ModalDialogProps } from "./ModalDialog";
+export { displayTime } from "./dateDisplay";
+export { Dialogs } from "./Dialogs";
+export * from "./palette";
