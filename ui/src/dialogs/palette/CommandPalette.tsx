@@ -47,6 +47,15 @@ function lineKind(line: string): "added" | "removed" | "hunk" {
   return "hunk";
 }
 
+function PaletteItem(props: { testId: string; label: string; hint: string; onChoose: () => void }) {
+  return (
+    <button type="button" className="zw-palette-item" data-testid={props.testId} onClick={props.onChoose}>
+      <span className="zw-palette-label">{props.label}</span>
+      <span className="zw-palette-hint">{props.hint}</span>
+    </button>
+  );
+}
+
 export function CommandPalette(props: CommandPaletteProps) {
   const { t, language } = useLanguage();
   const english = language.startsWith("en");
@@ -132,30 +141,22 @@ export function CommandPalette(props: CommandPaletteProps) {
       />
       <div className="zw-palette-list">
         {settings.map((row) => (
-          <button
+          <PaletteItem
             key={row.settingId}
-            type="button"
-            className="zw-palette-item"
-            data-testid={`palette-setting-${row.settingId}`}
-            onClick={() => closeThen(() => props.onSelectSetting(row))}
-          >
-            <span className="zw-palette-label">{english ? row.labelEn : row.labelDe}</span>
-            <span className="zw-palette-hint">
-              {(english ? row.zoneLabelEn : row.zoneLabelDe) + (row.advanced ? advanced : "")}
-            </span>
-          </button>
+            testId={`palette-setting-${row.settingId}`}
+            label={english ? row.labelEn : row.labelDe}
+            hint={(english ? row.zoneLabelEn : row.zoneLabelDe) + (row.advanced ? advanced : "")}
+            onChoose={() => closeThen(() => props.onSelectSetting(row))}
+          />
         ))}
         {actions.map((action) => (
-          <button
+          <PaletteItem
             key={action.id}
-            type="button"
-            className="zw-palette-item"
-            data-testid={`palette-action-${action.id}`}
-            onClick={() => closeThen(runners[action.id])}
-          >
-            <span className="zw-palette-label">{actionLabel(action)}</span>
-            <span className="zw-palette-hint">{"key" in action.hint ? t(action.hint.key) : action.hint.text}</span>
-          </button>
+            testId={`palette-action-${action.id}`}
+            label={actionLabel(action)}
+            hint={"key" in action.hint ? t(action.hint.key) : action.hint.text}
+            onChoose={() => closeThen(runners[action.id])}
+          />
         ))}
         {shownStates.map((state) => (
           <div key={state.id} className="zw-palette-state" data-testid={`palette-state-${state.id}`}>
