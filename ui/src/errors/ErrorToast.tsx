@@ -1,14 +1,49 @@
+import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { useLanguage } from "../i18n";
+
+/** How long a failure stays on screen unless it is closed. */
+export const ERROR_TOAST_MS = 8_000;
+
 export interface ErrorToastProps {
   /** A new id shows the text again for its full time, even when the text is the same. */
   message: { id: number; text: string } | null;
+  /** The user closed the message or its time ran out. */
   onClose: () => void;
 }
 
+const PLACE: CSSProperties = {
+  position: "fixed",
+  bottom: "72px",
+  left: "50%",
+  transform: "translateX(-50%)",
+  zIndex: 1000,
+};
+
 export function ErrorToast(props: ErrorToastProps) {
-  if (!props.message) return null;
+  const { t } = useLanguage();
+  const { message, onClose } = props;
+  const id = message?.id;
+  const [hiddenId, setHiddenId] = useState<number | null>(null);
+  // The latest callback, without restarting the timer when the caller hands a new one.
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
+
+  useEffect(() => {
+    if (id === undefined) return;
+    const timer = setTimeout(() => {
+      setHiddenId(id);
+      closeRef.current();
+    }, ERROR_TOAST_MS);
+    return () => clearTimeout(timer);
+  }, [id]);
+
+  if (!message || message.id === hiddenId) return null;
   return (
-    <div role="alert" className="zw-error-toast">
-      {props.message.text}
+    <div role="alert" className="zw-error-toast" style={PLACE}>
+      <span className="zw-error-toast-text">{message.text}</span>
+      <button type="button" aria-label={t("dialog.closeError")} title={t("dialog.closeError")} onClick={onClose}>
+        ×
+      </button>
     </div>
   );
 }

@@ -473,7 +473,7 @@ export const DE: LanguageTexts = {
   },
   dialog: {
     "close": "Close",
-    "closeError": "Close error",
+    "closeError": "Fehlermeldung schließen",
   },
   header: {
     "autosaveSaved": "Autosave saved",

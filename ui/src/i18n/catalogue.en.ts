@@ -473,7 +473,7 @@ export const EN: LanguageTexts = {
   },
   dialog: {
     "close": "Close",
-    "closeError": "Close error",
+    "closeError": "Close error message",
   },
   header: {
     "autosaveSaved": "Autosave saved",
