@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import type { CSSProperties } from "react";
 import { useLanguage } from "../i18n";
+import { useTimedMessage } from "./timedMessage";
 
 /** How long a failure stays on screen unless it is closed. */
 export const ERROR_TOAST_MS = 8_000;
@@ -22,22 +23,9 @@ const PLACE: CSSProperties = {
 export function ErrorToast(props: ErrorToastProps) {
   const { t } = useLanguage();
   const { message, onClose } = props;
-  const id = message?.id;
-  const [hiddenId, setHiddenId] = useState<number | null>(null);
-  // The latest callback, without restarting the timer when the caller hands a new one.
-  const closeRef = useRef(onClose);
-  closeRef.current = onClose;
+  const shown = useTimedMessage(message?.id, ERROR_TOAST_MS, () => onClose());
 
-  useEffect(() => {
-    if (id === undefined) return;
-    const timer = setTimeout(() => {
-      setHiddenId(id);
-      closeRef.current();
-    }, ERROR_TOAST_MS);
-    return () => clearTimeout(timer);
-  }, [id]);
-
-  if (!message || message.id === hiddenId) return null;
+  if (!message || !shown) return null;
   return (
     <div role="alert" className="zw-error-toast" style={PLACE}>
       <span className="zw-error-toast-text">{message.text}</span>

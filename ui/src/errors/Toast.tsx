@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import type { CSSProperties } from "react";
+import { useTimedMessage } from "./timedMessage";
 
 /** How long a toast text stays, counted from the moment it replaced the one before. */
 export const TOAST_MS = 3_200;
@@ -26,23 +27,8 @@ const PLACE: CSSProperties = {
 // The live region stays in the page, so a text put into it is announced.
 export function Toast(props: ToastProps) {
   const { message, onExpire } = props;
-  const id = message?.id;
-  const [expiredId, setExpiredId] = useState<number | null>(null);
-  // The latest callback, without restarting the timer when the caller hands a new one.
-  const expireRef = useRef(onExpire);
-  expireRef.current = onExpire;
-
-  useEffect(() => {
-    if (id === undefined) return;
-    // A newer message clears this timer, so the older one's time never removes it.
-    const timer = setTimeout(() => {
-      setExpiredId(id);
-      expireRef.current(id);
-    }, TOAST_MS);
-    return () => clearTimeout(timer);
-  }, [id]);
-
-  const shown = message && message.id !== expiredId ? message.text : "";
+  const current = useTimedMessage(message?.id, TOAST_MS, onExpire);
+  const shown = message && current ? message.text : "";
   return (
     <div id="toast" role="status" aria-live="polite" className={shown ? "zw-toast" : "zw-toast empty"} style={PLACE}>
       {shown}
