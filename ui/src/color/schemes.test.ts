@@ -55,7 +55,9 @@ describe("colour schemes of the installed packages", () => {
     expect(SCHEMES.filter((s) => s.file.includes("/tilix/") && s.colours.length > 1).length).toBeGreaterThan(5);
   });
 
-  it("repair every pair just far enough, and leave passing colours alone", () => {
+  // Findings are gathered and compared once: an assertion a pair would make the run too slow.
+  it("repair every pair just far enough, and leave passing colours alone", { timeout: 60_000 }, () => {
+    const problems: string[] = [];
     let repaired = 0;
     for (const { file, colours } of SCHEMES) {
       for (const bg of colours) {
@@ -64,44 +66,48 @@ describe("colour schemes of the installed packages", () => {
         const full = target === 255 ? "#ffffff" : "#000000";
         const goal = ratio(bg, full)! >= 7 ? 7 : ratio(bg, full)! >= 4.5 ? 4.5 : null;
         for (const colour of colours) {
-          const where = `${file}: ${colour} on ${bg}`;
           const fixed = repair(bg, colour)!;
+          const fault = (what: string) => problems.push(`${file}: ${colour} on ${bg} gives ${fixed}: ${what}`);
           if (ratio(bg, colour)! >= 4.5) {
-            expect(fixed, where).toBe(colour);
+            if (fixed !== colour) fault("a passing colour changed");
             continue;
           }
           repaired++;
           const reached = ratio(bg, fixed)!;
-          expect(reached >= 4.5 || fixed === "#ffffff" || fixed === "#000000", where).toBe(true);
+          if (!(reached >= 4.5 || fixed === "#ffffff" || fixed === "#000000")) fault("below 4.5");
           if (goal === null) {
-            expect(fixed, where).toBe(full);
+            if (fixed !== full) fault(`not ${full}`);
             continue;
           }
-          expect(reached, where).toBeGreaterThanOrEqual(goal);
+          if (reached < goal) fault(`misses ${goal}`);
           // The result lies on the blend towards the chosen end, and 0.01 less of it misses the goal.
           const fractions = blendFractions(parseColor(colour)!, target, parseColor(fixed)!);
-          expect(fractions, where).not.toBeNull();
-          const weaker = blendShown(parseColor(colour)!, target, Math.max(0, fractions![0] - 0.01));
-          expect([where, ratio(bg, weaker)! < goal]).toEqual([where, true]);
+          if (!fractions) {
+            fault(`not a blend towards ${full}`);
+            continue;
+          }
+          const weaker = blendShown(parseColor(colour)!, target, Math.max(0, fractions[0] - 0.01));
+          if (ratio(bg, weaker)! >= goal) fault(`${weaker}, 0.01 weaker, reaches ${goal} too`);
         }
       }
     }
+    expect(problems).toEqual([]);
     expect(repaired).toBeGreaterThan(1000);
   });
 
-  it("give gradients of 1 to 20 lines with at most 9 colours, from the first to the last", () => {
+  it("give gradients of 1 to 20 lines with at most 9 colours, from the first to the last", { timeout: 60_000 }, () => {
+    const problems: string[] = [];
     for (const { file, colours } of SCHEMES) {
       for (let i = 0; i + 1 < colours.length; i++) {
         const [from, to] = [colours[i], colours[i + 1]];
         for (let n = 1; n <= 20; n++) {
           const lines = gradient(n, from, to);
-          const where = `${file}: ${n} lines ${from} → ${to}`;
-          expect(lines.length, where).toBe(n);
-          expect(new Set(lines).size, where).toBeLessThanOrEqual(9);
-          expect(lines[0], where).toBe(from);
-          if (n > 1) expect(lines[n - 1], where).toBe(to);
+          const last = n > 1 ? to : from;
+          const ok = lines.length === n && new Set(lines).size <= 9 && lines[0] === from && lines[n - 1] === last;
+          if (!ok) problems.push(`${file}: ${n} lines ${from} → ${to}: ${lines.join(" ")}`);
         }
       }
     }
+    expect(problems).toEqual([]);
   });
 });
