@@ -4,6 +4,8 @@
 // unchanged (a CommandError object or a text).
 
 export const HANDLER_NAME = "zarnwick";
+/** The page object every call goes through; the bridge's own failures name it. */
+export const BRIDGE_OBJECT = `window.webkit.messageHandlers.${HANDLER_NAME}`;
 
 export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
 export type CommandArgs = Record<string, unknown>;
@@ -27,7 +29,7 @@ function isEnvelope(reply: unknown): reply is Envelope {
 function handler(): ReplyHandler {
   const found = typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.[HANDLER_NAME];
   if (!found || typeof found.postMessage !== "function") {
-    throw new TypeError(`window.webkit.messageHandlers.${HANDLER_NAME}.postMessage is not available`);
+    throw new TypeError(`${BRIDGE_OBJECT}.postMessage is not available`);
   }
   return found;
 }
@@ -36,7 +38,7 @@ function handler(): ReplyHandler {
 export async function invoke(cmd: string, args: CommandArgs = {}): Promise<unknown> {
   const reply = await handler().postMessage({ cmd, args });
   if (!isEnvelope(reply)) {
-    throw new TypeError(`malformed reply to ${cmd}`);
+    throw new TypeError(`malformed reply to ${cmd} from ${BRIDGE_OBJECT}`);
   }
   if (reply.ok) {
     return reply.value;

@@ -1,2 +1,23 @@
 // Colour rules of the page: contrast checks and repair, tones, complements and gradients.
-export { gradient } from "./color";
+export {
+  PASSING_RATIO,
+  CONTRAST_CHECK_IDS,
+  parseColor,
+  formatColor,
+  normalizeColor,
+  luminance,
+  ratio,
+  passes,
+  ratioText,
+  repair,
+  evaluate,
+  repairAll,
+  isLight,
+  readableTextColor,
+  complement,
+  gradient,
+  type Rgb,
+  type ContrastCheckId,
+  type ContrastResult,
+  type ContrastRepair,
+} from "./color";
