@@ -14,6 +14,7 @@
 #include "import/colors.hpp"
 #include "platform/json/json.hpp"
 #include "system/process/process.hpp"
+#include "support/real_kitty.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::adapters::kitty {
@@ -50,8 +51,7 @@ std::optional<platform::json::Json> kitty_loader_values(const fs::path& conf) {
       "    print(json.dumps({'font_size': o.font_size, 'foreground': c(o.foreground), 'background': c(o.background),\n"
       "      'ansi': [c(getattr(o, 'color%d' % i)) for i in range(16)], 'padding': [p.left, p.top]}))\n"
       "main()\n";
-  auto out = system::process::run_captured("kitty", {"+runpy", script, conf.string()}, {}, 1 << 20,
-                                           std::chrono::seconds(60));
+  auto out = test::run_real_kitty("kitty", {"+runpy", script, conf.string()});
   if (!out) {
     ADD_FAILURE() << system::process::describe_run_failure(out.error());
     return std::nullopt;

@@ -16,6 +16,7 @@
 
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
+#include "support/real_kitty.hpp"
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
@@ -216,10 +217,9 @@ TEST_F(Terminals, DraftPreviewOfKittyAndFoot) {
     // The terminal's own loader takes the file.
     const std::string conf_path = (folder / conf).string();
     auto check = id == "kitty"
-                     ? system::process::run_captured(
+                     ? test::run_real_kitty(
                            "/usr/bin/kitty",
-                           {"+runpy", "import sys; from kitty.config import load_config; load_config(sys.argv[-1])", conf_path},
-                           {}, 1 << 20, 60s)
+                           {"+runpy", "import sys; from kitty.config import load_config; load_config(sys.argv[-1])", conf_path})
                      : system::process::run_captured("/usr/bin/foot", {"--check-config", "-c", conf_path}, {}, 1 << 20, 60s);
     if (system::process::is_executable_file("/usr/bin/" + id)) {
       ASSERT_TRUE(check);

@@ -1,4 +1,5 @@
 import type { CSSProperties } from "react";
+import { parseColor } from "../color";
 import {
   capabilityPossible,
   letterSpacingAdjustable,
@@ -69,11 +70,8 @@ const FLIPS: Record<string, string> = { horizontal: "scaleX(-1)", vertical: "sca
 /** The colour with an alpha; colours that are not hexadecimal stay as they are. */
 function withAlpha(color: string, alpha: number): string {
   if (alpha >= 1) return color;
-  let hex = color.trim().replace(/^#/, "");
-  if (/^[0-9a-fA-F]{3}$/.test(hex)) hex = [...hex].map((c) => c + c).join("");
-  if (!/^[0-9a-fA-F]{6}$/.test(hex)) return color;
-  const [r, g, b] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
-  return `rgba(${r}, ${g}, ${b}, ${alpha})`;
+  const rgb = parseColor(color);
+  return rgb ? `rgba(${rgb[0]}, ${rgb[1]}, ${rgb[2]}, ${alpha})` : color;
 }
 
 const cssUrl = (url: string) => `url("${url.replace(/["\\\n\r]/g, (c) => `\\${c === "\n" ? "a " : c === "\r" ? "d " : c}`)}")`;

@@ -1,7 +1,8 @@
 import type { CSSProperties, MouseEvent } from "react";
 import { promptSymbolColor, RIGHT_PROMPT_PILL_SAMPLES, RIGHT_PROMPT_SAMPLES, type MachineValues, type WorkingDesign } from "../design";
 import type { StarshipModuleInfo } from "./PreviewStage";
-import { joinedPills, pillStyle, promptPills, readableTextOn, shownSegments } from "./prompt";
+import { readableTextColor } from "../color";
+import { joinedPills, pillStyle, promptPills, shownSegments } from "./prompt";
 import { outlineIf, zoneProps, type ZoneContext } from "./zone";
 
 const CURSOR_SHAPES: Record<string, CSSProperties> = {
@@ -19,7 +20,7 @@ function RightPrompt({ design }: { design: WorkingDesign }) {
     const look: CSSProperties =
       design.separator === "none"
         ? { color: c, background: design.segBackgrounds[choice] ?? undefined }
-        : { background: c, color: readableTextOn(c) };
+        : { background: c, color: readableTextColor(c) };
     const text = [design.segmentSymbols[choice], RIGHT_PROMPT_PILL_SAMPLES[choice]].filter(Boolean).join(" ");
     return (
       <span className="right-prompt right-pill" style={{ ...right, ...look, borderRadius: "999px", padding: "0 2px" }}>

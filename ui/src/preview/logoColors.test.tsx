@@ -5,7 +5,10 @@ import { record } from "../test/records";
 import { PreviewStage } from "./PreviewStage";
 
 // The gradient's own colours belong to the colour rules; here only whether the logo asks for one.
-vi.mock("../color", () => ({ gradient: vi.fn((n: number) => Array.from({ length: n }, () => "#010203")) }));
+vi.mock("../color", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../color")>()),
+  gradient: vi.fn((n: number) => Array.from({ length: n }, () => "#010203")),
+}));
 const { gradient } = await import("../color");
 
 afterEach(() => {

@@ -1,4 +1,5 @@
 // The prompt line of the stage: which segments show, their texts and their pill shapes.
+import { readableTextColor } from "../color";
 import type { CSSProperties } from "react";
 import { SEGMENT_SAMPLES, segmentValue, type MachineValues, type WorkingDesign } from "../design";
 import type { StarshipModuleInfo } from "./PreviewStage";
@@ -32,13 +33,6 @@ export function shortenDir(path: string): string {
     .join("/");
 }
 
-// Readable text on a pill: light text on dark colours, dark text on light ones.
-export function readableTextOn(background: string): string {
-  if (!/^#[0-9a-fA-F]{6}$/.test(background)) return "#eeeeee";
-  const [r, g, b] = [1, 3, 5].map((i) => parseInt(background.slice(i, i + 2), 16));
-  return 0.299 * r + 0.587 * g + 0.114 * b > 150 ? "#11141a" : "#eeeeee";
-}
-
 export interface Pill {
   id: string;
   icon: string;
@@ -69,7 +63,7 @@ const SLANT = "polygon(7px 0, 100% 0, calc(100% - 7px) 100%, 0 100%)";
 /** The pill's look by the prompt separator; `first` is the line's first pill. */
 export function pillStyle(design: WorkingDesign, pill: Pill, first: boolean): CSSProperties {
   const c = pill.color;
-  const onColor = { background: c, color: readableTextOn(c) };
+  const onColor = { background: c, color: readableTextColor(c) };
   switch (design.separator) {
     case "rounded":
       return { ...onColor, fontWeight: "bold", borderRadius: "999px", padding: "3px 12px" };
