@@ -1,1 +1,3 @@
 export { ModalDialog, type ModalDialogProps } from "./ModalDialog";
+export { StatusDialog, type StatusDialogProps } from "./status/StatusDialog";
+export { ToolsDialog, type ToolsDialogProps } from "./tools/ToolsDialog";
