@@ -1,3 +1,6 @@
-export { ModalDialog, type ModalDialogProps } from "./ModalDialog";
+export { ModalDialog, focusableIn, type ModalDialogProps } from "./ModalDialog";
+export { displayTime } from "./dateDisplay";
+export { Dialogs } from "./Dialogs";
+export * from "./palette";
 export { StatusDialog, type StatusDialogProps } from "./status/StatusDialog";
 export { ToolsDialog, type ToolsDialogProps } from "./tools/ToolsDialog";

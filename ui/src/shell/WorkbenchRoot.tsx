@@ -46,6 +46,7 @@ function Shell({ controller, slots }: { controller: WorkbenchController; slots: 
   useEffect(() => controller.scheduleSync(), [controller, screen, state.terminalId, design, state.syncBump]);
   useEffect(() => controller.gatherAllDrift(), [controller, state.confirm, state.applyAll]);
   useEffect(() => controller.fetchIdentity(), [controller, screen]);
+  useEffect(() => controller.focusPendingSetting(), [controller, state.pendingSetting, state.activeZone]);
   useEffect(
     () => controller.loadLogoImage(),
     [controller, design?.logoStyle, design?.logoImagePath, design?.logoImageDataUrl],

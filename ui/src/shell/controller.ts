@@ -20,11 +20,32 @@ import {
   writeSampleData,
   type SyncZones,
 } from "./rules";
-import { ShellStore, initialState, type Confirm, type Modal, type RootState, type SavedDesign } from "./state";
+import {
+  ShellStore,
+  initialState,
+  type Confirm,
+  type Modal,
+  type PendingSetting,
+  type RootState,
+  type SavedDesign,
+} from "./state";
 
 export const SYNC_DELAY_MS = 500;
+/** How long after choosing a setting its control gets the focus; the zone's inspector is drawn by then. */
+export const SETTING_FOCUS_DELAY_MS = 40;
 
 type Cancel = () => void;
+
+/** Focuses the first control inside the element that carries the setting id; false when there is none. */
+function focusSettingControl(settingId: string): boolean {
+  const holder = Array.from(document.querySelectorAll<HTMLElement>("[data-setting-id]")).find(
+    (el) => el.getAttribute("data-setting-id") === settingId,
+  );
+  const control = holder?.querySelector<HTMLElement>("input:not([type='hidden']), select, textarea, button");
+  if (!control) return false;
+  control.focus();
+  return true;
+}
 
 /** Runs `done` after the frame that follows now has been drawn. */
 function afterNextPaint(done: () => void): void {
@@ -520,8 +541,30 @@ export class WorkbenchController {
     }
   };
 
-  setPendingSetting(pendingSetting: unknown): void {
+  setPendingSetting(pendingSetting: PendingSetting | null): void {
     this.set({ pendingSetting });
+  }
+
+  /** A setting chosen in the palette: its zone opens on the canvas and its control gets the focus. */
+  selectSetting(row: PendingSetting): void {
+    this.returnToCanvas();
+    this.setSystemHubOpen(false);
+    this.setActiveZone(row.zoneId);
+    this.setPendingSetting(row);
+  }
+
+  /**
+   * Shortly after a setting was chosen (and again when the open zone changes meanwhile) its
+   * control gets the focus and the row is forgotten; without its element nothing moves.
+   */
+  focusPendingSetting(): Cancel {
+    const row = this.state.pendingSetting;
+    if (!row) return () => {};
+    const timer = setTimeout(() => {
+      focusSettingControl(row.settingId);
+      if (this.state.pendingSetting === row) this.setPendingSetting(null);
+    }, SETTING_FOCUS_DELAY_MS);
+    return () => clearTimeout(timer);
   }
 
   toggleSampleData(): void {

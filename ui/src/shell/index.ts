@@ -1,5 +1,5 @@
 export { WorkbenchRoot, type WorkbenchRootProps } from "./WorkbenchRoot";
-export { WorkbenchController, keepImageData, SYNC_DELAY_MS } from "./controller";
+export { WorkbenchController, keepImageData, SETTING_FOCUS_DELAY_MS, SYNC_DELAY_MS } from "./controller";
 export { createSharedActions, type ActionHost, type SharedActions } from "./actions";
 export { SyncContext, useSync, type SyncContextValue } from "./SyncContext";
 export { RecoveryBanner } from "./RecoveryBanner";

@@ -1,6 +1,7 @@
 // The places the screens and dialogs fill. Each gets the root's state, its controller and the
 // shared actions; until a screen exists its place holds a plain, empty stand-in.
 import type { ComponentType } from "react";
+import { Dialogs } from "../dialogs/Dialogs";
 import type { SharedActions } from "./actions";
 import type { WorkbenchController } from "./controller";
 import type { RootState } from "./state";
@@ -29,9 +30,6 @@ function standIn(name: SlotName): ComponentType<SlotProps> {
   return Empty;
 }
 
-// Dialogs are mounted once and opened by the modal or confirm state; none exists yet.
-const NoDialogs = () => null;
-
 export const DEFAULT_SLOTS: ShellSlots = {
   GalleryScreen: standIn("GalleryScreen"),
   CanvasHeader: standIn("CanvasHeader"),
@@ -40,5 +38,5 @@ export const DEFAULT_SLOTS: ShellSlots = {
   StepBar: standIn("StepBar"),
   BottomBar: standIn("BottomBar"),
   ZonePanel: standIn("ZonePanel"),
-  Dialogs: NoDialogs,
+  Dialogs,
 };

@@ -6,6 +6,13 @@ export type Screen = "gallery" | "canvas";
 export type Modal = "palette" | "save" | "status" | "tools" | "backup" | "disable" | "presets" | "foreign";
 export type Confirm = "apply" | "restore";
 
+/** A settings-index row chosen in the palette, until its control has the focus. */
+export interface PendingSetting {
+  settingId: string;
+  zoneId: string;
+  advanced: boolean;
+}
+
 export interface SavedDesign {
   id: string;
   name: string;
@@ -41,7 +48,7 @@ export interface RootState {
   distroSmallAvailable: boolean;
   availableUpdate: string | null;
   statusCheckOnOpen: boolean;
-  pendingSetting: unknown;
+  pendingSetting: PendingSetting | null;
   toast: ToastMessage | null;
   error: ToastMessage | null;
   interruptedCount: number;

@@ -1,0 +1,152 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { WorkbenchController, WorkbenchRoot, type SlotProps } from "../shell";
+import { FakeTransport } from "../test/fakeTransport";
+import { KITTY_CAPS, fullView } from "../test/records";
+
+const SCAN_NONE = { candidates: [], orphaned_temp_files: [], unreadable: [], damaged_journals: [] };
+
+function transport(): FakeTransport {
+  return new FakeTransport()
+    .answer("scan_interrupted_transactions_cmd", SCAN_NONE)
+    .answer("get_update_settings_cmd", { auto_check_enabled: false })
+    .answer("v2_get_catalog", { terminals: [{ id: "kitty", name: "Kitty", installed: true }] })
+    .answer("v2_get_system_status", { terminal_found: false, app_version: "1.5.1" })
+    .answer("v2_list_my_designs", [{ id: "m1", name: "Nacht", terminal_id: "kitty" }])
+    .answer("v2_read_terminal_colors", fullView())
+    .answer("v2_get_terminal_capabilities", KITTY_CAPS)
+    .answer("v2_get_sync_state", { zones: [] })
+    .answer("v2_list_timeline_snapshots", [{ id: "s1", time: "2026-03-05T14:07:00", name: "Morgens" }])
+    .answer("v2_load_my_design", () => ({ id: "m1", name: "Nacht", colors: fullView(), capabilities: KITTY_CAPS }));
+}
+
+/** A zone panel that holds the opacity control in the window zone only, and shows the handed row. */
+function ZonePanel({ state }: SlotProps) {
+  return (
+    <div data-testid="zone-panel" data-pending={state.pendingSetting?.settingId ?? ""}>
+      {state.activeZone === "background" ? (
+        <div data-setting-id="window.opacity">
+          <span>Deckkraft</span>
+          <input aria-label="opacity" type="range" />
+        </div>
+      ) : null}
+      <div data-setting-id="window.opacityExtra">
+        <input aria-label="decoy" />
+      </div>
+    </div>
+  );
+}
+
+let fake: FakeTransport;
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+const ctrlK = () => act(() => void fireEvent.keyDown(window, { key: "K", ctrlKey: true }));
+
+async function mount(withDesign: boolean) {
+  const controller = new WorkbenchController(null);
+  render(<WorkbenchRoot controller={controller} initialLanguage="de" slots={{ ZonePanel }} />);
+  await advance(0);
+  if (withDesign) {
+    await act(() => controller.loadSavedDesign({ id: "m1", terminal_id: "kitty" }));
+    await advance(600);
+  }
+  return controller;
+}
+
+async function search(query: string) {
+  await ctrlK();
+  await advance(0);
+  fireEvent.change(screen.getByTestId("palette-query"), { target: { value: query } });
+}
+
+async function choose(query: string, testId: string) {
+  await search(query);
+  fireEvent.click(screen.getByTestId(testId));
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  fake = transport().install();
+});
+
+afterEach(() => {
+  cleanup();
+  fake.uninstall();
+  vi.useRealTimers();
+});
+
+describe("dialogs slot", () => {
+  it("Ctrl+K on the gallery opens the palette with the focus in its field and closes it again", async () => {
+    const c = await mount(false);
+    await ctrlK();
+    await advance(0);
+    expect(c.state.modal).toBe("palette");
+    expect(document.activeElement).toBe(screen.getByTestId("palette-query"));
+    await ctrlK();
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("runs the palette's actions through the shell: dialogs by the modal, the rest by the shared actions", async () => {
+    const c = await mount(true);
+    await choose("status", "palette-action-status");
+    expect(c.state.modal).toBe("status");
+    for (const [id, modal] of [["presets", "presets"], ["save", "save"], ["backup", "backup"], ["disable-area", "disable"], ["tools", "tools"]] as const) {
+      await act(() => c.closeModal());
+      await choose("", `palette-action-${id}`);
+      expect([id, c.state.modal]).toEqual([id, modal]);
+    }
+    await act(() => c.closeModal());
+    await choose("galerie", "palette-action-gallery");
+    expect([c.state.modal, c.state.screen]).toEqual([null, "gallery"]);
+
+    fake.answer("v2_open_manual", null);
+    await choose("handbuch", "palette-action-manual");
+    await advance(0);
+    expect(fake.sent.at(-1)).toEqual({ cmd: "v2_open_manual", args: { lang: "de", anchor: null } });
+
+    fake.answer("v2_load_timeline_snapshot", null);
+    await search("morgens");
+    fireEvent.click(screen.getByText("Stand aus dem Zeitstrahl laden: 05.03.26, 14:07 (Morgens)"));
+    await advance(0);
+    expect(c.state.modal).toBeNull();
+    expect(fake.sent.filter((s) => s.cmd === "v2_load_timeline_snapshot").map((s) => s.args)).toEqual([{ snapshotId: "s1" }]);
+  });
+
+  it("a chosen setting opens its zone on the canvas and its control has the focus 40 ms later", async () => {
+    const c = await mount(true);
+    c.showGallery();
+    c.setSystemHubOpen(true);
+    await choose("deckkraft", "palette-setting-window.opacity");
+    expect([c.state.modal, c.state.screen, c.state.systemHubOpen, c.state.activeZone]).toEqual([null, "canvas", false, "background"]);
+    expect(screen.getByTestId("zone-panel").dataset.pending).toBe("window.opacity");
+    const control = screen.getByLabelText("opacity");
+    await advance(39);
+    expect(document.activeElement).not.toBe(control);
+    await advance(1);
+    expect(document.activeElement).toBe(control);
+    expect(c.state.pendingSetting).toBeNull();
+    expect(screen.getByTestId("zone-panel").dataset.pending).toBe("");
+  });
+
+  it("a zone change while the row is remembered waits its 40 ms again", async () => {
+    const c = await mount(true);
+    await choose("deckkraft", "palette-setting-window.opacity");
+    await advance(30);
+    await act(() => c.setActiveZone("logo"));
+    await advance(30);
+    expect(c.state.pendingSetting?.settingId).toBe("window.opacity");
+    await act(() => c.setActiveZone("background"));
+    await advance(40);
+    expect(document.activeElement).toBe(screen.getByLabelText("opacity"));
+    expect(c.state.pendingSetting).toBeNull();
+  });
+
+  it("moves no focus when the setting's element is absent", async () => {
+    const c = await mount(true);
+    await choose("logo-stil", "palette-setting-logo.style");
+    const before = document.activeElement;
+    await advance(40);
+    expect(c.state.activeZone).toBe("logo");
+    expect(document.activeElement).toBe(before);
+    expect(c.state.pendingSetting).toBeNull();
+  });
+});

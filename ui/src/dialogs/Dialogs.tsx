@@ -1,0 +1,30 @@
+// The dialogs over both screens: mounted once, each opened by the shell's modal state and closed
+// through the shell's own close action.
+import type { SlotProps } from "../shell/slots";
+import { CommandPalette } from "./palette";
+
+export function Dialogs({ state, controller, actions }: SlotProps) {
+  const close = () => controller.closeModal();
+  return (
+    <>
+      <CommandPalette
+        open={state.modal === "palette"}
+        terminalId={state.terminalId}
+        hasDesign={state.design !== null}
+        onClose={close}
+        onGallery={() => controller.showGallery()}
+        onStatus={() => controller.openModal("status")}
+        onTools={() => controller.openModal("tools")}
+        onBackup={() => controller.openModal("backup")}
+        onPresets={() => controller.openModal("presets")}
+        onSave={() => controller.openModal("save")}
+        onMarkTimeline={() => void actions.markTimelineState()}
+        onExport={() => void actions.exportDesignFile()}
+        onLoadTimeline={(id) => void actions.loadTimelineState(id)}
+        onSelectSetting={(row) => controller.selectSetting(row)}
+        onHandbook={() => void actions.openHandbook()}
+        onDisableArea={() => controller.openModal("disable")}
+      />
+    </>
+  );
+}
