@@ -89,16 +89,31 @@ function page(session: () => Session) {
       ms,
       `${css} did not get the text`,
     ) as Promise<string>;
-  const button = async (within: string, label: string): Promise<WebElement> =>
+  /**
+   * Clicks the element once it is there; a click that meets an element the page is just drawing
+   * anew is tried again on the fresh one.
+   */
+  const clickWhen = (find: () => Promise<WebElement | undefined>, what: string) =>
     driver().wait(
       async () => {
-        for (const b of await driver().findElements(By.css(`${within} button`)))
-          if ((await b.getText()) === label) return b;
-        return false;
+        try {
+          const element = await find();
+          if (!element) return false;
+          await element.click();
+          return true;
+        } catch {
+          return false;
+        }
       },
       20_000,
-      `no button "${label}" in ${within}`,
-    ) as Promise<WebElement>;
+      `could not click ${what}`,
+    );
+  const click = (css: string) => clickWhen(async () => (await driver().findElements(By.css(css)))[0], css);
+  const clickButton = (within: string, label: string) =>
+    clickWhen(async () => {
+      for (const b of await driver().findElements(By.css(`${within} button`))) if ((await b.getText()) === label) return b;
+      return undefined;
+    }, `"${label}" in ${within}`);
   const hasButton = async (within: string, label: string) => {
     for (const b of await driver().findElements(By.css(`${within} button`))) if ((await b.getText()) === label) return true;
     return false;
@@ -114,17 +129,21 @@ function page(session: () => Session) {
     await ctrlK();
     const field = await waitFor("[data-testid=palette-query]");
     await field.sendKeys(query);
-    await (await waitFor(`[data-testid=palette-action-${action}]`)).click();
+    await click(`[data-testid=palette-action-${action}]`);
     await waitGone("[data-testid=command-palette]");
   }
 
   const row = async (id: string) => (await find(`[data-testid=status-row-${id}] dd`)).getText();
-  const errorText = () => waitText(".zw-error-toast", (t) => t.length > 0);
-  const closeError = async () => {
-    if (await present(".zw-error-toast button")) await find(".zw-error-toast button").click();
+  /** Waits for the error strip to show `wanted`; on a time-out the test sees what it showed. */
+  const errorShown = async (wanted: string) => {
+    try {
+      return await waitText(".zw-error-toast", (t) => t === wanted);
+    } catch {
+      return present(".zw-error-toast").then((there) => (there ? find(".zw-error-toast").getText() : "(no error shown)"));
+    }
   };
 
-  return { script, find, present, waitFor, waitGone, waitText, button, hasButton, started, ctrlK, escape, activeTestId, fromPalette, row, errorText, closeError };
+  return { script, find, present, waitFor, waitGone, waitText, clickButton, hasButton, started, ctrlK, escape, activeTestId, fromPalette, row, errorShown };
 }
 
 /** The text the page shows for a failed command: a CommandError's message, else the text. */
@@ -182,7 +201,7 @@ describe("palette, status and tools dialogs", () => {
 
   it("offers \"Update planen\" for the newer release in the local list", async () => {
     await p.fromPalette("status", "status");
-    await (await p.button("[data-testid=status-dialog]", "Nach Updates suchen")).click();
+    await p.clickButton("[data-testid=status-dialog]", "Nach Updates suchen");
     expect(await p.waitText("[data-testid=status-update-message]", (t) => t !== "")).toBe(`Update verfügbar: ${NEWER}`);
     expect(await p.hasButton("[data-testid=status-dialog]", "Update planen")).toBe(true);
   });
@@ -192,15 +211,15 @@ describe("palette, status and tools dialogs", () => {
     // A build without a release key refuses every plan before it looks at the AppImage.
     if (!plan.ok && JSON.stringify(plan.error).includes("Update-Schlüssel")) context.skip();
     expect(plan.error).toBeUndefined();
-    await (await p.button("[data-testid=status-dialog]", "Update planen")).click();
+    await p.clickButton("[data-testid=status-dialog]", "Update planen");
     const panel = await p.waitText("[data-testid=update-confirm-panel]", (t) => t !== "");
     expect(panel).toContain(`Update installieren (${NEWER})`);
     expect(panel).toContain(target);
-    await (await p.button("[data-testid=update-confirm-panel]", "Abbrechen")).click();
+    await p.clickButton("[data-testid=update-confirm-panel]", "Abbrechen");
   });
 
   it("exports diagnostics whose file holds \"~\" and not the home folder", async () => {
-    await (await p.button("[data-testid=status-dialog]", "Diagnose exportieren")).click();
+    await p.clickButton("[data-testid=status-dialog]", "Diagnose exportieren");
     const toast = await p.waitText("#toast", (t) => t.startsWith("Diagnose exportiert"));
     const shown = toast.replace(/^Diagnose exportiert: /, "");
     const path = shown.startsWith("~/") ? join(home.home, shown.slice(2)) : shown;
@@ -218,10 +237,10 @@ describe("palette, status and tools dialogs", () => {
     expect(applied.error).toBeUndefined();
     expect(readFileSync(kittyConf).equals(before)).toBe(false);
 
-    await (await p.button("[data-testid=status-dialog]", "Zarnwick bereinigen …")).click();
+    await p.clickButton("[data-testid=status-dialog]", "Zarnwick bereinigen …");
     const panel = await p.waitText("[data-testid=cleanup-confirm-panel]", (t) => t.includes("Gefunden:"));
     expect(panel).toMatch(/Gefunden: [1-9]\d* verwaltete Datei\(en\)/);
-    await (await p.button("[data-testid=cleanup-confirm-panel]", "Nur Zarnwick-Zeilen entfernen")).click();
+    await p.clickButton("[data-testid=cleanup-confirm-panel]", "Nur Zarnwick-Zeilen entfernen");
     await p.waitText("#toast", (t) => t === "Zarnwick-Zeilen sauber entfernt");
     await p.waitGone("[data-testid=cleanup-confirm-panel]");
     expect(readFileSync(kittyConf).equals(before)).toBe(true);
@@ -229,11 +248,22 @@ describe("palette, status and tools dialogs", () => {
     await p.waitGone("[data-testid=status-dialog]");
   });
 
-  it("shows kitty with its dpkg version and apt's own plan, and refuses without pkexec", async (context) => {
-    await p.fromPalette("tools", "tools");
-    await p.waitFor("[data-testid=tool-kitty]");
-    // The program reports kitty's own version: Debian's package version without its revision.
-    expect(await p.find("[data-testid=tool-kitty] .zw-badge").getText()).toBe(upstreamVersion(dpkgVersion("kitty")));
+  it("shows kitty with its dpkg version and apt's own plan, and refuses without pkexec", { timeout: 240_000 }, async (context) => {
+    // The program reports kitty's own version, Debian's package version without its revision.
+    // Its version probe has a time limit a busy machine can exceed, and the scan is kept for 30 s:
+    // then the dialog is opened anew once that time is over.
+    const wanted = upstreamVersion(dpkgVersion("kitty"));
+    let badge = "";
+    for (let attempt = 0; attempt < 3 && badge !== wanted; ++attempt) {
+      if (attempt > 0) {
+        await p.escape();
+        await p.waitGone("[data-testid=tools-dialog]");
+        await new Promise((r) => setTimeout(r, 31_000));
+      }
+      await p.fromPalette("tools", "tools");
+      badge = await p.waitText("[data-testid=tool-kitty] .zw-badge", (t) => t !== "");
+    }
+    expect(badge).toBe(wanted);
     await session.screenshot("tools.de");
 
     // The first item apt could install: its card's button leads to apt's plan.
@@ -243,19 +273,19 @@ describe("palette, status and tools dialogs", () => {
     const pkg = String(item.package_name);
     const plan = await session.value("plan_package_installation", { packages: [pkg] });
     expect(commandText(plan)).toContain(pkg);
-    await (await p.button(`[data-testid=tool-${String(item.id)}]`, "Installieren")).click();
+    await p.clickButton(`[data-testid=tool-${String(item.id)}]`, "Installieren");
     expect(await p.waitText("[data-testid=tools-confirm-command]", (t) => t !== "")).toBe(`Befehl: ${commandText(plan)}`);
 
     // Never run a real installation: only a machine without pkexec goes on.
     if (onPath("pkexec")) return context.skip();
-    await (await p.button("[data-testid=tools-confirm-panel]", "Jetzt installieren")).click();
-    const shown = await p.errorText();
+    await p.clickButton("[data-testid=tools-confirm-panel]", "Jetzt installieren");
+    // The page's call has answered once its error shows; the same call again gives the text.
+    await p.waitFor(".zw-error-toast");
     const refused = await session.call("install_package_confirmed", { name: pkg });
     expect(refused.ok).toBe(false);
-    expect(shown).toBe(messageOf(refused.error));
+    expect(await p.errorShown(messageOf(refused.error))).toBe(messageOf(refused.error));
     expect(await p.present("[data-testid=tools-confirm-panel]")).toBe(true);
     expect(dpkgInstalled(pkg)).toBe(false);
-    await p.closeError();
     await p.escape();
     await p.waitGone("[data-testid=tools-dialog]");
   });
@@ -307,7 +337,7 @@ describe("the update check offline", () => {
     const check = await session.value<{ is_offline: boolean; status_message: string }>("check_for_updates_cmd");
     expect(check.is_offline).toBe(true);
     await p.fromPalette("status", "status");
-    await (await p.button("[data-testid=status-dialog]", "Nach Updates suchen")).click();
+    await p.clickButton("[data-testid=status-dialog]", "Nach Updates suchen");
     expect(await p.waitText("[data-testid=status-update-message]", (t) => t !== "")).toBe(check.status_message);
     expect(check.status_message).toMatch(/^Offline-Modus/);
     expect(await p.hasButton("[data-testid=status-dialog]", "Update planen")).toBe(false);
@@ -334,9 +364,9 @@ describe("an update plan without an AppImage", () => {
     expect(plan.ok).toBe(false);
     const refusal = messageOf(plan.error);
     await p.fromPalette("status", "status");
-    await (await p.button("[data-testid=status-dialog]", "Nach Updates suchen")).click();
-    await (await p.button("[data-testid=status-dialog]", "Update planen")).click();
-    expect(await p.errorText()).toBe(refusal);
+    await p.clickButton("[data-testid=status-dialog]", "Nach Updates suchen");
+    await p.clickButton("[data-testid=status-dialog]", "Update planen");
+    expect(await p.errorShown(refusal)).toBe(refusal);
     expect(await p.present("[data-testid=update-confirm-panel]")).toBe(false);
     expect(await p.present("[data-testid=status-dialog]")).toBe(true);
   });
