@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LanguageProvider } from "../i18n";
@@ -88,6 +88,37 @@ describe("dialog frame", () => {
     press("Escape");
     expect(log).toEqual(["inner1", "outer1"]);
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("keeps a dialog opened from another one's content to itself", () => {
+    function Nested() {
+      const [inner, setInner] = useState(false);
+      return (
+        <ModalDialog open title="Outer" onClose={() => {}}>
+          <button type="button" onClick={() => setInner(true)}>
+            open inner
+          </button>
+          <ModalDialog open={inner} title="Inner" onClose={() => setInner(false)}>
+            <button type="button">inner last</button>
+          </ModalDialog>
+        </ModalDialog>
+      );
+    }
+    mount(<Nested />);
+    const opener = screen.getByText("open inner");
+    opener.focus();
+    fireEvent.click(opener);
+    const inner = screen.getByRole("dialog", { name: "Inner" });
+    const [innerClose, innerLast] = within(inner).getAllByRole("button");
+    expect(document.activeElement).toBe(innerClose);
+    innerLast.focus();
+    press("Tab");
+    expect(document.activeElement).toBe(innerClose);
+    press("Tab", true);
+    expect(document.activeElement).toBe(innerLast);
+    press("Escape");
+    expect(screen.queryByRole("dialog", { name: "Inner" })).toBeNull();
+    expect(document.activeElement).toBe(opener);
   });
 
   it("cycles Tab inside the card and skips hidden and undisplayed elements", () => {

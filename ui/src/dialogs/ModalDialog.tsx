@@ -91,7 +91,8 @@ export function ModalDialog(props: ModalDialogProps) {
   const onCardKey = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     if (event.key !== "Tab") return;
     const card = cardRef.current;
-    if (!card) return;
+    // A dialog opened from this one's content sends its keys up the component tree as well.
+    if (!card || !(event.target instanceof Node) || !card.contains(event.target)) return;
     const items = focusableIn(card);
     if (items.length === 0) {
       event.preventDefault();

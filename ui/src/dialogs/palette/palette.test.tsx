@@ -198,6 +198,40 @@ describe("command palette", () => {
     expect(text("s2")).toBe("Stand aus dem Zeitstrahl laden: gestern abend (Nacht)");
   });
 
+  it.each([
+    ["de", [
+      ["gallery", "Zur Galerie wechseln", "Start"],
+      ["save", "Als Entwurf speichern", "Strg+S"],
+      ["save-tl", "Stand im Zeitstrahl merken", "Zeitstrahl"],
+      ["export", "Aktuellen Entwurf als .mirv exportieren", ".mirv"],
+      ["presets", "Vorlagen & Text-Logos", "Starship / Fastfetch"],
+      ["status", "System-Status öffnen", "Diagnose"],
+      ["tools", "Tools & Software verwalten", "Pakete"],
+      ["backup", "Wiederherstellungspunkte & Ursprungszustand", "Wiederherstellen"],
+      ["manual", "Handbuch im Browser öffnen", "Hilfe / .mirv"],
+      ["disable-area", "Einzelnen Bereich abschalten", "Prompt / Sysinfo / Terminal"],
+    ]],
+    ["en", [
+      ["gallery", "Switch to Gallery", "Home"],
+      ["save", "Save as draft", "Ctrl+S"],
+      ["save-tl", "Save state to timeline", "Timeline"],
+      ["export", "Export current draft as .mirv", ".mirv"],
+      ["presets", "Presets & Text Logos", "Starship / Fastfetch"],
+      ["status", "Open system status", "Diagnostics"],
+      ["tools", "Manage tools & software", "Packages"],
+      ["backup", "Restore points & original state", "Restore"],
+      ["manual", "Open manual in browser (German)", "Help / .mirv"],
+      ["disable-area", "Disable single section", "Prompt / System info / Terminal"],
+    ]],
+  ] as const)("labels its actions and hints as the action table does (%s)", async (language, table) => {
+    await mount({ language });
+    const rows = shown("action").map((id) => {
+      const button = screen.getByTestId(`palette-action-${id}`);
+      return [id, button.querySelector(".zw-palette-label")!.textContent, button.querySelector(".zw-palette-hint")!.textContent];
+    });
+    expect(rows).toEqual(table.map((r) => [...r]));
+  });
+
   it("closes first and then runs the chosen action, setting or state", async () => {
     await mount();
     const runs: Record<string, string> = {
