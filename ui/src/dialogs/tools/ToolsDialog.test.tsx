@@ -174,6 +174,18 @@ describe("installation and removal", () => {
     expect(card("kitty").querySelector(".zw-badge")!.textContent).toBe("0.26.5");
   });
 
+  it("falls back to all items when the reloaded catalogue lacks the chosen category", async () => {
+    fake.answer("plan_package_removal", { command: "apt-get remove eza", dependents: [] });
+    await mount([item("eza", { installed: true }), item("zsh", { category: "shell" })]);
+    await click(screen.getByRole("tab", { name: "Tools & Schriften" }));
+    await click(screen.getByRole("button", { name: "Entfernen" }));
+    fake.answer("get_software_catalog_cmd", [item("zsh", { category: "shell" })]);
+    await click(screen.getByRole("button", { name: "Jetzt entfernen" }));
+    expect(tabNames()).toEqual(["Alle", "Shells"]);
+    expect(screen.getByRole("tab", { name: "Alle" }).getAttribute("aria-selected")).toBe("true");
+    expect(card("zsh")).toBeTruthy();
+  });
+
   it("removes a recorded package by its name", async () => {
     fake.answer("plan_package_removal", { program: "apt-get", args: ["remove", "-y", "eza"], dependents: [] });
     const spies = await mount([item("eza", { installed: true })], "en");

@@ -96,7 +96,9 @@ export function ToolsDialog(props: ToolsDialogProps) {
   const recorded = recordedPackages(summary);
   const manager = managerName(summary);
   const tabs = [ALL, ...categoryTabs(items)];
-  const shown = tab === ALL ? items : items.filter((item) => categoryKey(item.category) === tab);
+  // A reloaded catalogue may no longer hold the chosen category.
+  const activeTab = tabs.includes(tab) ? tab : ALL;
+  const shown = activeTab === ALL ? items : items.filter((item) => categoryKey(item.category) === activeTab);
   const command = pending ? commandText(pending.plan) : "";
   const dependents = pending?.kind === "remove" ? dependentsOf(pending.plan) : [];
 
@@ -115,8 +117,8 @@ export function ToolsDialog(props: ToolsDialogProps) {
               key={key}
               type="button"
               role="tab"
-              aria-selected={tab === key}
-              className={tab === key ? "zw-tab active" : "zw-tab"}
+              aria-selected={activeTab === key}
+              className={activeTab === key ? "zw-tab active" : "zw-tab"}
               onClick={() => setTab(key)}
             >
               {t(key)}
