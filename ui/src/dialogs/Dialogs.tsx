@@ -2,6 +2,8 @@
 // through the shell's own close action.
 import type { SlotProps } from "../shell/slots";
 import { CommandPalette } from "./palette";
+import { StatusDialog } from "./status/StatusDialog";
+import { ToolsDialog } from "./tools/ToolsDialog";
 
 export function Dialogs({ state, controller, actions }: SlotProps) {
   const close = () => controller.closeModal();
@@ -24,6 +26,24 @@ export function Dialogs({ state, controller, actions }: SlotProps) {
         onSelectSetting={(row) => controller.selectSetting(row)}
         onHandbook={() => void actions.openHandbook()}
         onDisableArea={() => controller.openModal("disable")}
+      />
+      <StatusDialog
+        open={state.modal === "status"}
+        onClose={close}
+        onError={controller.handleError}
+        onToast={(text) => controller.showToast(text)}
+        // Cleaning up changes the user's files: a loaded draft is read again.
+        onDraftRefresh={() => (controller.state.design ? controller.refreshDraft() : undefined)}
+        knownUpdateVersion={state.availableUpdate}
+        checkOnOpen={state.statusCheckOnOpen}
+        onUpdateResult={controller.updateChecked}
+      />
+      <ToolsDialog
+        open={state.modal === "tools"}
+        onClose={close}
+        onError={controller.handleError}
+        onToast={(text) => controller.showToast(text)}
+        onCatalogueChanged={controller.reloadCatalogue}
       />
     </>
   );

@@ -381,12 +381,7 @@ export class WorkbenchController {
   languageChanged = async (language: Language): Promise<void> => {
     this.language = language;
     this.capabilityCache = null;
-    try {
-      const catalogue = await WorkbenchApi.getCatalog();
-      if (isObject(catalogue)) this.set({ catalogue });
-    } catch {
-      // The previous catalogue stays.
-    }
+    await this.reloadCatalogue();
     if (this.state.design) await this.refreshDraft();
   };
 
@@ -530,6 +525,21 @@ export class WorkbenchController {
     this.set({ statusCheckOnOpen: true });
     this.openModal("status");
   }
+
+  /** The status dialog's update check: the version the update pill offers, or none. */
+  updateChecked = (version: string | null): void => {
+    this.set({ availableUpdate: version });
+  };
+
+  /** After a language change or an installation: the catalogue's texts and terminals. */
+  reloadCatalogue = async (): Promise<void> => {
+    try {
+      const catalogue = await WorkbenchApi.getCatalog();
+      if (isObject(catalogue)) this.set({ catalogue });
+    } catch {
+      // The previous catalogue stays.
+    }
+  };
 
   setPendingSetting(pendingSetting: PendingSetting | null): void {
     this.set({ pendingSetting });
