@@ -149,11 +149,12 @@ TEST_F(ScanCache, ProbesOfOneScanRunSideBySide) {
   fs::path bin = home_.root() / "meet-bin", marks = home_.root() / "marks", log = home_.root() / "runs.log";
   fs::create_directories(marks);
   const std::vector<StandIn> programs = {
-      {"kitty", "0.35.2"}, {"foot", "1.13.1"}, {"zsh", "5.9"}, {"fish", "3.6.0"}, {"fzf", "0.44.1"}};
-  write_stand_ins(bin, log, programs, "kitty foot zsh fish fzf", marks);
+      {"konsole", "23.08.1"}, {"foot", "1.13.1"}, {"zsh", "5.9"}, {"fish", "3.6.0"}, {"fzf", "0.44.1"}};
+  write_stand_ins(bin, log, programs, "konsole foot zsh fish fzf", marks);
   home_.set_env("PATH", bin.string() + ":" + test::fakes_bin().string());
   SystemInfo s = scan_system();
-  EXPECT_EQ(s.terminals[0], (DetectedComponent{"kitty", "Kitty", (bin / "kitty").string(), "0.35.2", true}));
+  EXPECT_EQ(s.terminals[1],
+            (DetectedComponent{"konsole", "KDE Konsole", (bin / "konsole").string(), "23.08.1", true}));
   EXPECT_EQ(s.terminals[4], (DetectedComponent{"foot", "Foot", (bin / "foot").string(), "1.13.1", true}));
   EXPECT_EQ(s.shells[0], (DetectedComponent{"fish", "Fish", (bin / "fish").string(), "3.6.0", true}));
   EXPECT_EQ(s.shells[2], (DetectedComponent{"zsh", "Zsh", (bin / "zsh").string(), "5.9", true}));
@@ -165,7 +166,7 @@ TEST_F(ScanCache, ProbesOfOneScanRunSideBySide) {
 TEST_F(ScanCache, SideBySideProbesGiveWhatProbingOneByOneGives) {
   fs::path bin = home_.root() / "bin", log = home_.root() / "runs.log";
   write_stand_ins(bin, log,
-                  {{"kitty", "0.35.2", "0.4"}, {"alacritty", "0.13.1"}, {"foot", "1.13.1", "0.2"},
+                  {{"konsole", "23.08.1", "0.4"}, {"alacritty", "0.13.1"}, {"foot", "1.13.1", "0.2"},
                    {"terminator", "2.1.3"}, {"bash", "5.2.15", "0.3"}, {"zsh", "5.9"}, {"eza", "0.18.2", "0.2"},
                    {"batcat", "0.22.1"}, {"fzf", "0.44.1", "0.3"}});
   home_.set_env("PATH", bin.string() + ":" + test::fakes_bin().string());
@@ -188,7 +189,7 @@ TEST_F(ScanCache, SideBySideProbesGiveWhatProbingOneByOneGives) {
   auto programs = one_by_one(optional_program_table());
   programs[7] = DetectedComponent{"bat", "bat", (bin / "batcat").string(), "0.22.1", true};
   EXPECT_EQ(s.optional_programs, programs);
-  EXPECT_EQ(s.terminals[0].version, "0.35.2");
+  EXPECT_EQ(s.terminals[1].version, "23.08.1");
   EXPECT_EQ(s.optional_programs[0].version, "1.17.1");  // the starship stand-in
   auto fonts = detect_installed_fonts();
   EXPECT_EQ(s.fonts, fonts.fonts);
