@@ -14,7 +14,8 @@ int main() {
   using bench::startup::print_stamp;
   // The steps of the window program's start, with the probe hooked in before the event loop.
   app::prepare_start();
-  auto created = app::create_application();
+  app::SystemWarmup warmup;
+  auto created = app::create_application(false, &warmup);
   if (!created) {
     std::fprintf(stderr, "error while running Zarnwick: %s\n", created.error().c_str());
     return 1;

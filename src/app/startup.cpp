@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
+#include "system/scan.hpp"
 
 namespace zarnwick::app {
 
@@ -90,7 +92,8 @@ std::optional<std::filesystem::path> user_cache_dir() {
 
 }  // namespace
 
-std::expected<std::unique_ptr<wv::Application>, std::string> create_application(bool automation) {
+std::expected<std::unique_ptr<wv::Application>, std::string> create_application(bool automation,
+                                                                              SystemWarmup* warmup) {
   auto context = build_app_context_on_thread();
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().c_str());
@@ -101,24 +104,60 @@ std::expected<std::unique_ptr<wv::Application>, std::string> create_application(
   if (auto cache = user_cache_dir()) options.cache_dir = *cache / "zarnwick" / "webview";
   options.debug_log = [](const std::string& message) { app_log(LogLevel::Debug, "zarnwick_lib::webview", message); };
   options.automation = automation;
+  // Not earlier: GTK's start-up edits the environment, which the scan reads.
+  if (warmup) options.toolkit_ready = [warmup] { *warmup = SystemWarmup::start(); };
   return wv::Application::build(std::move(*context), &dispatch_page_call, &setup_app, std::move(options));
 }
+
+SystemWarmup SystemWarmup::start() {
+  SystemWarmup warmup;
+  try {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([done] {
+      try {
+        (void)system::scan_system();
+      } catch (...) {
+        // The page's own calls scan again.
+      }
+      done->store(true);
+    }).detach();
+    warmup.done_ = std::move(done);
+  } catch (...) {
+  }
+  return warmup;
+}
+
+bool SystemWarmup::finished() const { return !done_ || done_->load(); }
 
 bool selects_automation(std::span<const std::string_view> args) {
   return args.size() > 1 && std::find(args.begin() + 1, args.end(), kAutomationFlag) != args.end();
 }
 
+namespace {
+
+// The status, or the end of the process at once while the first scan still runs: the exit
+// handlers would tear down what the scan uses. Everything the program writes is written through
+// by then, and the probes' children end on their own.
+int finish_run(int status, const SystemWarmup& warmup) {
+  if (warmup.finished()) return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace
+
 int run_app(bool automation) {
   prepare_start();
-  auto app = create_application(automation);
+  SystemWarmup warmup;
+  auto app = create_application(automation, &warmup);
   if (!app) {
     std::fprintf(stderr, "error while running Zarnwick: %s\n", app.error().c_str());
-    return 1;
+    return finish_run(1, warmup);
   }
   lib::commands::start_command_runtime();
   int status = (*app)->run();
   lib::commands::stop_command_runtime();
-  return status;
+  return finish_run(status, warmup);
 }
 
 void program_main(int argc, char** argv) {

@@ -1,6 +1,8 @@
 #pragma once
 // The program's entry and start-up: fetch-wrapper test, logger, render work-around, context on
 // its own thread, the application around the command dispatcher, and the setup hook.
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,8 +48,25 @@ void dispatch_page_call(platform::webview::PageCall call);
 
 // Logger and render work-around (steps before the context is built).
 void prepare_start();
+
+
+// The first system scan, started while the window and its page load, so the page's first calls
+// find the scan cache filled or wait for this scan instead of starting their own.
+class SystemWarmup {
+ public:
+  // Starts the scan on a detached thread; a thread that cannot start leaves the scan to the page.
+  static SystemWarmup start();
+  // True once the scan has ended (or never started).
+  bool finished() const;
+
+ private:
+  std::shared_ptr<std::atomic<bool>> done_;
+};
+
 // Context thread, then the application with its one window. The error is the framework's text.
-std::expected<std::unique_ptr<platform::webview::Application>, std::string> create_application(bool automation = false);
+// With `warmup`, the first system scan starts as soon as GTK is set up, and its handle lands there.
+std::expected<std::unique_ptr<platform::webview::Application>, std::string> create_application(
+    bool automation = false, SystemWarmup* warmup = nullptr);
 
 // True when an argument after the program name is exactly the automation option.
 bool selects_automation(std::span<const std::string_view> args);

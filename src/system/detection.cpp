@@ -138,15 +138,53 @@ std::optional<std::string_view> last_component(std::string_view path) {
   return parts.back();
 }
 
-DetectedComponent found_component(std::string id, std::string name, const std::string& path) {
+DetectedComponent unprobed_component(std::string id, std::string name, const std::string& path) {
   DetectedComponent c;
   c.id = std::move(id);
   c.name = std::move(name);
   c.path = lib::lossy_utf8(path);
-  c.version = process::probe_version_isolated(path, {"--version"});
   c.available = true;
   return c;
 }
+
+DetectedComponent found_component(std::string id, std::string name, const std::string& path) {
+  DetectedComponent c = unprobed_component(std::move(id), std::move(name), path);
+  c.version = process::probe_version_isolated(path, {"--version"});
+  return c;
+}
+
+DetectedComponent missing_component(const ComponentRow& row) {
+  return DetectedComponent{std::string(row.id), std::string(row.name), std::nullopt, std::nullopt, false};
+}
+
+// A list in the making: found entries get their version probes later, all side by side, each
+// into its own entry, so the list comes out as if they had been probed one after another.
+class ProbedList {
+ public:
+  const std::vector<DetectedComponent>& entries() const { return list_; }
+  void add_missing(const ComponentRow& row) {
+    list_.push_back(missing_component(row));
+    paths_.emplace_back();
+  }
+  void add_found(std::string id, std::string name, const std::string& path) {
+    list_.push_back(unprobed_component(std::move(id), std::move(name), path));
+    paths_.push_back(path);
+  }
+  std::vector<DetectedComponent> probe() && {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < paths_.size(); ++i)
+      if (paths_[i]) found.push_back(i);
+    process::run_side_by_side(found.size(), [&](std::size_t k) {
+      auto i = found[k];
+      list_[i].version = process::probe_version_isolated(*paths_[i], {"--version"});
+    });
+    return std::move(list_);
+  }
+
+ private:
+  std::vector<DetectedComponent> list_;
+  std::vector<std::optional<std::string>> paths_;  // the path to probe; none for a missing entry
+};
 
 const DetectedComponent* find_available(const std::vector<DetectedComponent>& list, std::string_view id) {
   for (const auto& c : list)
@@ -247,15 +285,23 @@ std::span<const ComponentRow> optional_program_table() { return kOptionalProgram
 
 DetectedComponent detect_component(const ComponentRow& row) {
   auto path = process::find_executable(row.program);
-  if (!path)
-    return DetectedComponent{std::string(row.id), std::string(row.name), std::nullopt, std::nullopt, false};
+  if (!path) return missing_component(row);
   return found_component(std::string(row.id), std::string(row.name), *path);
 }
 
+namespace {
+void add_row(ProbedList& list, const ComponentRow& row, const std::optional<std::string>& path) {
+  if (path)
+    list.add_found(std::string(row.id), std::string(row.name), *path);
+  else
+    list.add_missing(row);
+}
+}  // namespace
+
 std::vector<DetectedComponent> detect_terminals() {
-  std::vector<DetectedComponent> out;
-  for (const auto& row : kTerminals) out.push_back(detect_component(row));
-  return out;
+  ProbedList out;
+  for (const auto& row : kTerminals) add_row(out, row, process::find_executable(row.program));
+  return std::move(out).probe();
 }
 
 std::optional<DetectedComponent> detect_active_terminal(const std::vector<DetectedComponent>& terminals,
@@ -300,21 +346,17 @@ std::optional<DetectedComponent> detect_active_terminal(const std::vector<Detect
 }
 
 std::vector<DetectedComponent> detect_shells(const fs::path& etc_shells) {
-  std::vector<DetectedComponent> shells;
+  ProbedList shells;
   std::vector<std::string> found_paths;
   for (const auto& row : kShells) {
     auto path = process::find_executable(row.program);
-    if (path) {
-      shells.push_back(found_component(std::string(row.id), std::string(row.name), *path));
-      found_paths.push_back(*path);
-    } else {
-      shells.push_back(detect_component(row));
-    }
+    add_row(shells, row, path);
+    if (path) found_paths.push_back(*path);
   }
   struct stat st {};
-  if (::stat(etc_shells.c_str(), &st) != 0) return shells;
+  if (::stat(etc_shells.c_str(), &st) != 0) return std::move(shells).probe();
   auto content = lib::read_text_file(etc_shells);
-  if (!content) return shells;
+  if (!content) return std::move(shells).probe();
   std::vector<std::string> kept;
   for (auto raw : text::split_lines(*content)) {
     auto line = text::trim(raw);
@@ -334,12 +376,12 @@ std::vector<DetectedComponent> detect_shells(const fs::path& etc_shells) {
     if (*base == "sh" || *base == "rbash" || *base == "git-shell" || *base == "systemd-home-fallback-shell")
       continue;
     bool have_id = false;
-    for (const auto& s : shells) have_id = have_id || s.id == *base;
+    for (const auto& s : shells.entries()) have_id = have_id || s.id == *base;
     if (have_id) continue;
-    shells.push_back(found_component(std::string(*base), std::string(*base), path));
+    shells.add_found(std::string(*base), std::string(*base), path);
     found_paths.push_back(path);
   }
-  return shells;
+  return std::move(shells).probe();
 }
 
 std::optional<DetectedComponent> detect_active_shell(const std::vector<DetectedComponent>& shells) {
@@ -360,20 +402,13 @@ std::optional<DetectedComponent> detect_active_shell(const std::vector<DetectedC
 }
 
 std::vector<DetectedComponent> detect_optional_programs() {
-  std::vector<DetectedComponent> out;
+  ProbedList out;
   for (const auto& row : kOptionalPrograms) {
-    if (row.id == "bat") {
-      auto path = process::find_executable("bat");
-      if (!path) path = process::find_executable("batcat");
-      if (path)
-        out.push_back(found_component("bat", "bat", *path));
-      else
-        out.push_back(detect_component(row));
-      continue;
-    }
-    out.push_back(detect_component(row));
+    auto path = process::find_executable(row.program);
+    if (row.id == "bat" && !path) path = process::find_executable("batcat");
+    add_row(out, row, path);
   }
-  return out;
+  return std::move(out).probe();
 }
 
 }  // namespace zarnwick::system

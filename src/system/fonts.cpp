@@ -108,10 +108,15 @@ std::vector<fs::path> font_folders() {
 
 FontLists detect_installed_fonts() {
   if (auto fc_list = process::find_executable("fc-list")) {
-    if (auto all = run_fc_list(*fc_list, ":scalable=true")) {
+    // Both queries at once; the monospace one counts only when the full one answered.
+    std::optional<std::string> all, mono_out;
+    process::run_side_by_side(2, [&](std::size_t i) {
+      (i == 0 ? all : mono_out) = run_fc_list(*fc_list, i == 0 ? ":scalable=true" : ":scalable=true:spacing=mono");
+    });
+    if (all) {
       auto a = parse_fc_list_families(*all);
       FontLists mono;
-      if (auto m = run_fc_list(*fc_list, ":scalable=true:spacing=mono")) mono = parse_fc_list_families(*m);
+      if (mono_out) mono = parse_fc_list_families(*mono_out);
       return {merged(mono.fonts, a.fonts), merged(mono.nerd_fonts, a.nerd_fonts)};
     }
   }

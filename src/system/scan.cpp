@@ -93,12 +93,25 @@ SystemInfo detect_system() {
   s.desktop_environment = detect_desktop(env);
   s.compositor = detect_compositor(env, s.session_type, s.desktop_environment);
   s.package_manager = detect_package_managers(family);
-  s.terminals = detect_terminals();
+  // The groups wait mostly for their probes' children, so they run side by side.
+  FontLists fonts;
+  process::run_side_by_side(4, [&](std::size_t group) {
+    switch (group) {
+      case 0:
+        s.terminals = detect_terminals();
+        break;
+      case 1:
+        s.shells = detect_shells();
+        s.active_shell = detect_active_shell(s.shells);
+        break;
+      case 2:
+        s.optional_programs = detect_optional_programs();
+        break;
+      default:
+        fonts = detect_installed_fonts();
+    }
+  });
   s.active_terminal = detect_active_terminal(s.terminals);
-  s.shells = detect_shells();
-  s.active_shell = detect_active_shell(s.shells);
-  s.optional_programs = detect_optional_programs();
-  auto fonts = detect_installed_fonts();
   s.fonts = std::move(fonts.fonts);
   s.nerd_fonts = std::move(fonts.nerd_fonts);
   return s;

@@ -1,5 +1,5 @@
 // The entry's choice between fetch wrapper and desktop application, the start-up environment
-// snapshot and the render work-around's decision.
+// snapshot, the render work-around's decision and the first system scan in the background.
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 
 #include "app/startup.hpp"
 #include "e2e/child.hpp"
+#include "lib/commands/call.hpp"
 #include "support/temp_home.hpp"
+#include "system/scan.hpp"
 
 namespace zarnwick::app {
 namespace {
@@ -148,6 +150,46 @@ TEST(RenderWorkaround, LeavesTheEnvironmentAloneWithoutNvidia) {
   apply_render_workaround([&](auto...) { ++logged; });
   EXPECT_EQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), nullptr);
   EXPECT_EQ(logged, 0);
+}
+
+// The page's first calls arrive while the background scan still runs: they wait for it and
+// answer from its result, so the slow program is probed once.
+class WarmupScan : public lib::commands::test::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    system::testing::reset_scan_cache();
+  }
+  void TearDown() override {
+    system::testing::reset_scan_cache();
+    CommandTest::TearDown();
+  }
+  test::TempHome home;
+};
+
+TEST_F(WarmupScan, PageCallsDuringTheScanWaitForItAndShareItsResult) {
+  fs::path bin = home.root() / "bin", runs = home.root() / "starship-runs";
+  fs::create_directories(bin);
+  std::ofstream(bin / "starship") << "#!/bin/sh\necho run >> '" << runs.string()
+                                   << "'\n/bin/sleep 1\necho 'starship 1.99.0'\n";
+  fs::permissions(bin / "starship", fs::perms::owner_all);
+  home.set_env("PATH", bin.string() + ":" + test::fakes_bin().string());
+
+  auto warmup = SystemWarmup::start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(warmup.finished()) << "the scan waits for the slow stand-in";
+  auto [status_channel, status] = lib::commands::test::fake_reply();
+  auto [catalog_channel, catalog] = lib::commands::test::fake_reply();
+  lib::commands::dispatch_command({"v2_get_system_status", platform::json::Json::object(), std::move(status_channel)});
+  lib::commands::dispatch_command({"v2_get_catalog", platform::json::Json::object(), std::move(catalog_channel)});
+  pump_until({status, catalog});
+  ASSERT_TRUE(status->ok) << status->value.dump();
+  ASSERT_TRUE(catalog->ok) << catalog->value.dump();
+  EXPECT_EQ(status->value["starship_version"], "1.99.0");
+  EXPECT_EQ(test::read_file(runs), "run\n") << "one scan for the warm-up and both calls";
+  for (int i = 0; i < 100 && !warmup.finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(warmup.finished());
+  EXPECT_TRUE(system::system_scan_key_matches(system::current_scan_key()));
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <thread>
 
 #include "logging/logging.hpp"
 #include "support/temp_home.hpp"
+#include "system/detection.hpp"
 #include "system/distribution.hpp"
+#include "system/fonts.hpp"
 
 namespace zarnwick::system {
 namespace {
@@ -106,6 +109,91 @@ TEST_F(ScanCache, ConcurrentCallersShareOneScan) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(scans(), 1);
   for (const auto& r : results) EXPECT_EQ(r, results[0]);
+}
+
+// Stand-ins for real programs in all three tables: each logs its start and prints its version
+// after `delay` seconds (slow stand-ins may also wait for others to start, see below).
+struct StandIn {
+  std::string name, version;
+  std::string delay = "0";
+};
+
+void write_stand_ins(const fs::path& bin, const fs::path& log, const std::vector<StandIn>& programs,
+                     const std::string& wait_for = "", const fs::path& marks = {}) {
+  fs::create_directories(bin);
+  for (const auto& p : programs) {
+    std::ofstream out(bin / p.name);
+    out << "#!/bin/sh\necho " << p.name << " >> '" << log.string() << "'\n";
+    if (!wait_for.empty()) {
+      // Waits (up to three seconds) until every stand-in named in wait_for has started; one
+      // probed after the other, the first would give up and print the fallback version.
+      out << ": > '" << (marks / p.name).string() << "'\ni=0\nwhile [ $i -lt 60 ]; do\n  all=1\n  for m in "
+          << wait_for << "; do [ -e '" << marks.string() << "'/$m ] || all=0; done\n"
+          << "  [ $all = 1 ] && break\n  /bin/sleep 0.05\n  i=$((i+1))\ndone\n"
+          << "[ $all = 1 ] || { echo '" << p.name << " 0.0.1'; exit 0; }\n";
+    }
+    out << "/bin/sleep " << p.delay << "\necho '" << p.name << " version " << p.version << "'\n";
+    out.close();
+    fs::permissions(bin / p.name, fs::perms::owner_all);
+  }
+}
+
+int count_lines(const std::string& text, const std::string& line) {
+  int n = 0;
+  for (std::size_t pos = 0; (pos = text.find(line + "\n", pos)) != std::string::npos; pos += line.size())
+    if (pos == 0 || text[pos - 1] == '\n') ++n;
+  return n;
+}
+
+TEST_F(ScanCache, ProbesOfOneScanRunSideBySide) {
+  fs::path bin = home_.root() / "meet-bin", marks = home_.root() / "marks", log = home_.root() / "runs.log";
+  fs::create_directories(marks);
+  const std::vector<StandIn> programs = {
+      {"konsole", "23.08.1"}, {"foot", "1.13.1"}, {"zsh", "5.9"}, {"fish", "3.6.0"}, {"fzf", "0.44.1"}};
+  write_stand_ins(bin, log, programs, "konsole foot zsh fish fzf", marks);
+  home_.set_env("PATH", bin.string() + ":" + test::fakes_bin().string());
+  SystemInfo s = scan_system();
+  EXPECT_EQ(s.terminals[1],
+            (DetectedComponent{"konsole", "KDE Konsole", (bin / "konsole").string(), "23.08.1", true}));
+  EXPECT_EQ(s.terminals[4], (DetectedComponent{"foot", "Foot", (bin / "foot").string(), "1.13.1", true}));
+  EXPECT_EQ(s.shells[0], (DetectedComponent{"fish", "Fish", (bin / "fish").string(), "3.6.0", true}));
+  EXPECT_EQ(s.shells[2], (DetectedComponent{"zsh", "Zsh", (bin / "zsh").string(), "5.9", true}));
+  EXPECT_EQ(s.optional_programs[9], (DetectedComponent{"fzf", "fzf", (bin / "fzf").string(), "0.44.1", true}));
+  std::string runs = test::read_file(log);
+  for (const auto& p : programs) EXPECT_EQ(count_lines(runs, p.name), 1) << p.name << "\n" << runs;
+}
+
+TEST_F(ScanCache, SideBySideProbesGiveWhatProbingOneByOneGives) {
+  fs::path bin = home_.root() / "bin", log = home_.root() / "runs.log";
+  write_stand_ins(bin, log,
+                  {{"konsole", "23.08.1", "0.4"}, {"alacritty", "0.13.1"}, {"foot", "1.13.1", "0.2"},
+                   {"terminator", "2.1.3"}, {"bash", "5.2.15", "0.3"}, {"zsh", "5.9"}, {"eza", "0.18.2", "0.2"},
+                   {"batcat", "0.22.1"}, {"fzf", "0.44.1", "0.3"}});
+  home_.set_env("PATH", bin.string() + ":" + test::fakes_bin().string());
+  home_.set_env("SHELL", (bin / "zsh").string());
+  SystemInfo s = scan_system();
+
+  // The same lists, one probe at a time.
+  auto one_by_one = [](std::span<const ComponentRow> rows) {
+    std::vector<DetectedComponent> out;
+    for (const auto& row : rows) out.push_back(detect_component(row));
+    return out;
+  };
+  auto terminals = one_by_one(terminal_table());
+  EXPECT_EQ(s.terminals, terminals);
+  EXPECT_EQ(s.active_terminal, detect_active_terminal(terminals));
+  auto shells = one_by_one(shell_table());
+  ASSERT_GE(s.shells.size(), shells.size());
+  EXPECT_EQ(std::vector(s.shells.begin(), s.shells.begin() + static_cast<long>(shells.size())), shells);
+  EXPECT_EQ(s.active_shell, (DetectedComponent{"zsh", "Zsh", (bin / "zsh").string(), "5.9", true}));
+  auto programs = one_by_one(optional_program_table());
+  programs[7] = DetectedComponent{"bat", "bat", (bin / "batcat").string(), "0.22.1", true};
+  EXPECT_EQ(s.optional_programs, programs);
+  EXPECT_EQ(s.terminals[1].version, "23.08.1");
+  EXPECT_EQ(s.optional_programs[0].version, "1.17.1");  // the starship stand-in
+  auto fonts = detect_installed_fonts();
+  EXPECT_EQ(s.fonts, fonts.fonts);
+  EXPECT_EQ(s.nerd_fonts, fonts.nerd_fonts);
 }
 
 TEST_F(ScanCache, InvalidationDuringAScanIsNotOverwritten) {

@@ -99,16 +99,19 @@ DistroLogoSuggestion detect_distro_logo_for(const FastfetchContext& context,
   if (!s.fastfetch_installed) return s;
   auto logos = list_fastfetch_logos(context.runner());
   if (!logos) return s;
-  std::vector<std::string_view> tries{os_release->id};
-  const auto name_words = system::text::split_white(os_release->name);
-  if (!name_words.empty()) tries.push_back(name_words.front());
-  for (const auto& like : os_release->id_like) tries.push_back(like);
-  for (std::string_view t : tries)
-    if (auto hit = find_logo_ignoring_case(*logos, t)) {
-      s.logo = std::move(*hit);
-      break;
-    }
+  s.logo = distro_logo_in(*logos, *os_release);
   return s;
+}
+
+std::optional<std::string> distro_logo_in(const std::vector<std::string>& logos,
+                                          const system::DistributionInfo& os_release) {
+  std::vector<std::string_view> tries{os_release.id};
+  const auto name_words = system::text::split_white(os_release.name);
+  if (!name_words.empty()) tries.push_back(name_words.front());
+  for (const auto& like : os_release.id_like) tries.push_back(like);
+  for (std::string_view t : tries)
+    if (auto hit = find_logo_ignoring_case(logos, t)) return hit;
+  return std::nullopt;
 }
 
 DistroLogoSuggestion detect_distro_logo(const FastfetchContext& context) {

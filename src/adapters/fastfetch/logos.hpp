@@ -34,6 +34,10 @@ struct DistroLogoSuggestion {
 DistroLogoSuggestion detect_distro_logo(const FastfetchContext& context);
 DistroLogoSuggestion detect_distro_logo_for(const FastfetchContext& context,
                                             const std::optional<system::DistributionInfo>& os_release);
+// The first of the distribution's id, the first word of its name and its ID_LIKE entries that
+// names a logo of the list (ignoring case), as the list spells it.
+std::optional<std::string> distro_logo_in(const std::vector<std::string>& logos,
+                                          const system::DistributionInfo& os_release);
 
 // The logo alone, escapes removed, every line kept as printed.
 lib::Result<std::vector<std::string>> render_builtin_logo(const FastfetchRunner& runner, std::string_view name);

@@ -427,6 +427,7 @@ std::expected<std::unique_ptr<Application>, std::string> Application::build(AppC
   if (!context.identifier.empty()) g_set_prgname(context.identifier.c_str());
   if (!context.product_name.empty()) g_set_application_name(context.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("failed to initialise GTK: no display could be opened");
+  if (options.toolkit_ready) options.toolkit_ready();
   auto app = std::make_unique<GtkApp>(std::move(context), std::move(handler), std::move(setup), std::move(options));
   std::string error;
   if (!app->start(error)) return std::unexpected(error);

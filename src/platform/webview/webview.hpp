@@ -88,6 +88,9 @@ struct Options {
   std::function<void(const std::string&)> debug_log;
   // Lets a WebDriver session drive the main window (only when the program is started for it).
   bool automation = false;
+  // Runs once GTK is initialised (with its start-up changes to the environment made), before
+  // the windows are built. May be empty.
+  std::function<void()> toolkit_ready;
 };
 
 class Application {

@@ -290,6 +290,25 @@ std::optional<DialogResult> run_dialog(const std::string& program, std::vector<s
 
 // ---- version probe ----------------------------------------------------------------------
 
+void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>& job) {
+  auto guarded = [&job](std::size_t i) noexcept {
+    try {
+      job(i);
+    } catch (...) {
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      threads.emplace_back(guarded, i);
+    } catch (...) {
+      guarded(i);
+    }
+  }
+  for (auto& t : threads) t.join();
+}
+
 std::optional<std::string> probe_version_isolated(std::string_view program,
                                                   const std::vector<std::string>& args) {
   std::string tmp = "/tmp";

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <condition_variable>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -169,6 +170,11 @@ std::expected<CapturedOutput, RunFailure> run_captured(std::string_view program,
 using ProbeOutput = CapturedOutput;
 std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector<std::string>& args,
                                      std::size_t cap, const EnvList& extra_env);
+
+// Runs job(0) … job(count - 1) each on a thread of its own and returns once all have ended, so
+// probes that mostly wait for their child overlap. A job whose thread cannot be started runs on
+// the calling thread; an exception a job lets out ends that job only (its result stays as it was).
+void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>& job);
 
 // Runs a version query under a throw-away HOME (and XDG folders inside it) and extracts the
 // version number from whatever the program printed.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <string_view>
 
 #include "lib/unicode.hpp"
+#include "system/process/process.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::v2::fonts {
@@ -61,9 +63,12 @@ std::vector<std::string> list_monospace_fonts() {
 }
 
 std::optional<std::string> find_symbol_font() {
+  // Both queries at once; either failing means no symbol font.
+  std::array<std::optional<std::string>, kSymbolProbes.size()> outputs;
+  system::process::run_side_by_side(kSymbolProbes.size(),
+                                    [&](std::size_t i) { outputs[i] = system::list_font_families(kSymbolProbes[i]); });
   std::vector<std::set<std::string>> answers;
-  for (std::uint32_t cp : kSymbolProbes) {
-    auto out = system::list_font_families(cp);
+  for (const auto& out : outputs) {
     if (!out) return std::nullopt;
     auto families = system::parse_fc_list_families(*out).fonts;
     answers.emplace_back(families.begin(), families.end());

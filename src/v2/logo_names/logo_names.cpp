@@ -4,6 +4,7 @@
 #include "design/validation/text_checks.hpp"
 #include "lib/app_error.hpp"
 #include "lib/unicode.hpp"
+#include "system/distribution.hpp"
 
 namespace zarnwick::v2::logo_names {
 namespace fastfetch = adapters::fastfetch;
@@ -41,10 +42,15 @@ std::optional<std::string> find_small_logo_variant(std::string_view name, const 
 
 PickedLogo pick_distro_preview_logo(bool small, const std::optional<std::string>& requested) {
   const fastfetch::FastfetchContext context = fastfetch::fastfetch_context();
+  // One list serves both the running distribution's logo and the small variant.
+  const auto listed = fastfetch::list_fastfetch_logos(context.runner());
   std::optional<std::string> candidate;
-  if (requested && !lib::trim_unicode(*requested).empty()) candidate = *requested;
-  else candidate = fastfetch::detect_distro_logo(context).logo;
-  const std::vector<std::string> logos = fastfetch::list_fastfetch_logos(context.runner()).value_or(std::vector<std::string>{});
+  if (requested && !lib::trim_unicode(*requested).empty()) {
+    candidate = *requested;
+  } else if (context.executable && listed) {
+    if (auto os_release = system::read_os_release()) candidate = fastfetch::distro_logo_in(*listed, *os_release);
+  }
+  const std::vector<std::string> logos = listed.value_or(std::vector<std::string>{});
   if (!candidate) return {};
   const std::string_view trimmed = lib::trim_unicode(*candidate);
   if (trimmed.empty()) return {};

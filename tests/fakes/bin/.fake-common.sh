@@ -12,7 +12,10 @@ fake_start() {
   fake_tool=$1
   shift
   if [ -n "${FAKE_LOG:-}" ]; then
-    { printf '%s' "$fake_tool"; for fake_a in "$@"; do printf ' %s' "$fake_a"; done; printf '\n'; } >>"$FAKE_LOG"
+    # One write per call: stand-ins probed side by side append to the same log.
+    fake_line=$fake_tool
+    for fake_a in "$@"; do fake_line="$fake_line $fake_a"; done
+    printf '%s\n' "$fake_line" >>"$FAKE_LOG"
   fi
   fake_var=FAKE_$(printf '%s' "$fake_tool" | tr 'a-z-' 'A-Z_')_MODE
   eval "FAKE_MODE=\${$fake_var:-ok}"

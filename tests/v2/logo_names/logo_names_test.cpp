@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "adapters/fastfetch/logos.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
@@ -112,7 +114,10 @@ TEST_F(PickDistroPreviewLogo, BlankOrAbsentMeansTheRunningDistribution) {
   list("1)  \"Arch\" \n2)  \"Debian\" \"debian_small\" \n");
   for (const std::optional<std::string>& requested : {std::optional<std::string>(), std::optional<std::string>(""),
                                                       std::optional<std::string>(" \t")}) {
+    std::ofstream(home_.fake_log(), std::ios::trunc).close();
     EXPECT_EQ(pick_distro_preview_logo(false, requested), (PickedLogo{"Debian", true}));
+    // One list answers both which logo the distribution has and whether it has a small one.
+    EXPECT_EQ(home_.read_fake_log(), "fastfetch --list-logos\n");
     EXPECT_EQ(pick_distro_preview_logo(true, requested), (PickedLogo{"debian_small", true}));
   }
   // A distribution the list does not know: no name at all.
