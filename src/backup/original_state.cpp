@@ -53,7 +53,10 @@ bool ist_state_present(const fs::path& folder) {
   return exists_following_links(folder / kOriginalStateFile) || exists_following_links(folder / kLockedMarkerFile);
 }
 
-lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& state) {
+namespace {
+
+template <class PathHash>
+lib::Result<std::string> manifest_hash_with(const OriginalIstState& state, PathHash path_hash) {
   std::vector<std::string> owned;
   owned.reserve(4 + state.files.size());
   owned.push_back(persistence::be_bytes(state.header.schema_version, 4));
@@ -61,7 +64,7 @@ lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& st
   owned.push_back(lib::format_rfc3339_offset(state.captured_at));
   owned.push_back(persistence::be_bytes(state.files.size(), 8));
   for (const auto& f : state.files) {
-    auto h = persistence::saved_path_hash(f);
+    auto h = path_hash(f);
     if (!h) return lib::Unexpected(h.error());
     owned.push_back(std::move(*h));
   }
@@ -69,13 +72,18 @@ lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& st
   return persistence::domain_sha256_hex(persistence::kOriginalStateDomain, parts);
 }
 
+}  // namespace
+
+lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& state) {
+  return manifest_hash_with(state, persistence::saved_path_hash);
+}
+
 lib::Result<void> validate_original_state(const OriginalIstState& state) {
   if (auto ok = persistence::check_document_header(state.header, persistence::StoredDocumentKind::original_state); !ok)
     return ok;
   if (auto ok = persistence::check_manifest_paths(state.files); !ok) return ok;
-  for (const auto& f : state.files)
-    if (auto ok = persistence::verify_saved_file_state(f); !ok) return ok;
-  auto hash = original_state_manifest_hash(state);
+  // Each saved state is checked as its hash is taken: the bytes are decoded once.
+  auto hash = manifest_hash_with(state, persistence::verified_saved_path_hash);
   if (!hash) return lib::Unexpected(hash.error());
   if (*hash != state.manifest_hash) {
     return lib::Unexpected(AppError::snapshot_integrity_failed(lib::lang_text(

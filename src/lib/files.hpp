@@ -103,4 +103,20 @@ Result<void> ensure_owned_by_current_user(const struct stat& st, const std::file
 std::string to_hex(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);
 
+// SHA-256 fed in pieces. OpenSSL's digest, which uses the processor's SHA instructions: the
+// stored states are hashed in full whenever they are read.
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  void update(std::string_view bytes);
+  // Lower-case hexadecimal; the hasher is spent afterwards.
+  std::string hex_digest();
+
+ private:
+  void* ctx_;
+};
+
 }  // namespace zarnwick::lib

@@ -1,5 +1,6 @@
 #include "persistence/saved_state.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -7,7 +8,6 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
-#include <sodium.h>
 
 #include "design/store/store.hpp"
 #include "lib/utf8.hpp"
@@ -18,23 +18,27 @@ namespace {
 
 using platform::json::Json;
 
-void update_framed(crypto_hash_sha256_state& st, std::string_view bytes) {
-  unsigned char len[8];
+void update_framed(lib::Sha256& hasher, std::string_view bytes) {
+  char len[8];
   std::uint64_t n = bytes.size();
   for (int i = 7; i >= 0; --i) {
-    len[i] = static_cast<unsigned char>(n & 0xff);
+    len[i] = static_cast<char>(n & 0xff);
     n >>= 8;
   }
-  crypto_hash_sha256_update(&st, len, sizeof len);
-  crypto_hash_sha256_update(&st, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  hasher.update(std::string_view(len, sizeof len));
+  hasher.update(bytes);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+constexpr std::array<signed char, 256> kHexValues = [] {
+  std::array<signed char, 256> t{};
+  t.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'A' + 10);
+  return t;
+}();
+
+int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 lib::AppError malformed(std::string_view what) {
   return lib::AppError::serialisation(std::string(what));
@@ -43,22 +47,17 @@ lib::AppError malformed(std::string_view what) {
 // States compare as text, so stored digits are brought to the case every capture writes;
 // otherwise a state written with upper-case digits could never be verified after a restore.
 std::string lower_hex(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
   return text;
 }
 
 }  // namespace
 
 std::string domain_sha256_hex(std::string_view domain, std::span<const std::string_view> parts) {
-  crypto_hash_sha256_state st;
-  crypto_hash_sha256_init(&st);
-  update_framed(st, domain);
-  for (auto p : parts) update_framed(st, p);
-  unsigned char digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256_final(&st, digest);
-  return lib::to_hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+  lib::Sha256 hasher;
+  update_framed(hasher, domain);
+  for (auto p : parts) update_framed(hasher, p);
+  return hasher.hex_digest();
 }
 
 std::string domain_sha256_hex(std::string_view domain, std::initializer_list<std::string_view> parts) {
@@ -70,33 +69,52 @@ lib::Result<std::string> decode_saved_hex(std::string_view hex) {
     return std::unexpected(lib::AppError::validation_failed(
         fmt::format("hex text has an odd number of digits ({})", hex.size())));
   }
-  std::string out;
-  out.reserve(hex.size() / 2);
+  std::string out(hex.size() / 2, '\0');
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     int hi = hex_value(hex[i]), lo = hex_value(hex[i + 1]);
-    if (hi < 0 || lo < 0) {
+    if ((hi | lo) < 0) {
       std::size_t bad = hi < 0 ? i : i + 1;
       return std::unexpected(lib::AppError::validation_failed(fmt::format(
           "invalid hex character {} at position {}", lib::describe_text_byte(hex[bad]), bad)));
     }
-    out.push_back(static_cast<char>(hi * 16 + lo));
+    out[i / 2] = static_cast<char>(hi * 16 + lo);
   }
   return out;
 }
+
+namespace {
+
+std::string symlink_fingerprint(std::string_view target) {
+  return domain_sha256_hex(kFileStateDomain, {"symlink", target});
+}
+
+std::string regular_fingerprint(std::uint32_t mode, std::string_view content) {
+  const char bytes[4] = {static_cast<char>((mode >> 24) & 0xff), static_cast<char>((mode >> 16) & 0xff),
+                         static_cast<char>((mode >> 8) & 0xff), static_cast<char>(mode & 0xff)};
+  return domain_sha256_hex(kFileStateDomain, {"regular", std::string_view(bytes, 4), content});
+}
+
+lib::Result<void> check_saved_bytes(const SavedPath& saved, std::string_view bytes, const std::string& hash) {
+  if (lib::sha256_hex(bytes) != hash) {
+    return std::unexpected(
+        lib::AppError::snapshot_integrity_failed(fmt::format("integrity mismatch for {}", saved.path.string())));
+  }
+  return {};
+}
+
+}  // namespace
 
 lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
   if (std::holds_alternative<lib::SavedMissing>(state)) return domain_sha256_hex(kFileStateDomain, {"missing"});
   if (const auto* link = std::get_if<lib::SavedSymlink>(&state)) {
     auto target = decode_saved_hex(link->target_hex);
     if (!target) return std::unexpected(target.error());
-    return domain_sha256_hex(kFileStateDomain, {"symlink", *target});
+    return symlink_fingerprint(*target);
   }
   const auto& reg = std::get<lib::SavedRegular>(state);
   auto content = decode_saved_hex(reg.content_hex);
   if (!content) return std::unexpected(content.error());
-  char mode[4] = {static_cast<char>((reg.mode >> 24) & 0xff), static_cast<char>((reg.mode >> 16) & 0xff),
-                  static_cast<char>((reg.mode >> 8) & 0xff), static_cast<char>(reg.mode & 0xff)};
-  return domain_sha256_hex(kFileStateDomain, {"regular", std::string_view(mode, 4), *content});
+  return regular_fingerprint(reg.mode, *content);
 }
 
 lib::Result<std::string> saved_path_hash(const SavedPath& saved) {
@@ -119,11 +137,25 @@ lib::Result<void> verify_saved_file_state(const SavedPath& saved) {
   }
   auto bytes = decode_saved_hex(*hex);
   if (!bytes) return std::unexpected(bytes.error());
-  if (lib::sha256_hex(*bytes) != *hash) {
-    return std::unexpected(
-        lib::AppError::snapshot_integrity_failed(fmt::format("integrity mismatch for {}", saved.path.string())));
+  return check_saved_bytes(saved, *bytes, *hash);
+}
+
+lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved) {
+  std::string fp;
+  if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
+    auto content = decode_saved_hex(reg->content_hex);
+    if (!content) return std::unexpected(content.error());
+    if (auto ok = check_saved_bytes(saved, *content, reg->hash); !ok) return std::unexpected(ok.error());
+    fp = regular_fingerprint(reg->mode, *content);
+  } else if (const auto* link = std::get_if<lib::SavedSymlink>(&saved.state)) {
+    auto target = decode_saved_hex(link->target_hex);
+    if (!target) return std::unexpected(target.error());
+    if (auto ok = check_saved_bytes(saved, *target, link->hash); !ok) return std::unexpected(ok.error());
+    fp = symlink_fingerprint(*target);
+  } else {
+    fp = domain_sha256_hex(kFileStateDomain, {"missing"});
   }
-  return {};
+  return domain_sha256_hex(kSavedPathDomain, {saved.path.native(), fp});
 }
 
 lib::Result<bool> path_matches_saved_state(const SavedPath& saved) {

@@ -32,6 +32,8 @@ lib::Result<std::string> saved_path_hash(const SavedPath& saved);
 
 // The stored hash matches the decoded bytes (a missing state always does).
 lib::Result<void> verify_saved_file_state(const SavedPath& saved);
+// verify_saved_file_state, then saved_path_hash, decoding the saved bytes once.
+lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved);
 // The path's current state equals the saved one (capture errors are passed on).
 lib::Result<bool> path_matches_saved_state(const SavedPath& saved);
 // Brings the path to the saved state: removal, atomic write with the saved mode, or link.

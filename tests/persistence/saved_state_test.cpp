@@ -59,6 +59,9 @@ TEST(SavedStateVerify, Table) {
   const std::vector<Case> cases = {
       {"missing always verifies", SavedMissing{}, std::nullopt, ""},
       {"regular", regular("abc", 0644), std::nullopt, ""},
+      {"symlink", SavedSymlink{lib::sha256_hex("target"), lib::to_hex("target")}, std::nullopt, ""},
+      {"symlink with a wrong hash", SavedSymlink{lib::sha256_hex("other"), lib::to_hex("target")},
+       lib::AppErrorKind::SnapshotIntegrityFailed, "integrity mismatch for /f"},
       {"upper-case hash", upper_hash, lib::AppErrorKind::SnapshotIntegrityFailed, "integrity mismatch for /f"},
       {"odd hex", bad_hex, lib::AppErrorKind::ValidationFailed, "odd number"},
       {"foreign hex character", foreign, lib::AppErrorKind::ValidationFailed, "\"z\" at position 4"},
@@ -66,11 +69,19 @@ TEST(SavedStateVerify, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = verify_saved_file_state(SavedPath{"/f", c.state});
+    const SavedPath saved{"/f", c.state};
+    auto r = verify_saved_file_state(saved);
+    // The one-pass check and hash of a stored state must agree with the two separate steps.
+    auto hashed = verified_saved_path_hash(saved);
     ASSERT_EQ(r.has_value(), !c.error.has_value());
+    ASSERT_EQ(hashed.has_value(), !c.error.has_value());
     if (c.error) {
       EXPECT_EQ(r.error().kind(), *c.error);
       EXPECT_NE(r.error().text().find(c.text), std::string::npos) << r.error().text();
+      EXPECT_EQ(hashed.error().kind(), *c.error);
+      EXPECT_EQ(hashed.error().text(), r.error().text());
+    } else {
+      EXPECT_EQ(*hashed, saved_path_hash(saved).value());
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "platform/json/json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -198,6 +199,13 @@ std::string write_pretty(const Json& value) {
 
 // ---- parser ----------------------------------------------------------------------------
 namespace {
+
+// Bytes a string holds as they are: printable ASCII except the quote and the backslash.
+constexpr std::array<bool, 256> kPlainStringByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
 
 class Parser {
  public:
@@ -407,8 +415,11 @@ class Parser {
       }
       if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", i_);
       if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-        ++i_;
+        // Plain ASCII goes over in one piece: stored documents hold megabytes of hex text.
+        std::size_t end = i_ + 1;
+        while (end < s_.size() && kPlainStringByte[static_cast<unsigned char>(s_[end])]) ++end;
+        out.append(s_.data() + i_, end - i_);
+        i_ = end;
         continue;
       }
       // A run of non-ASCII bytes must be UTF-8.
