@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -117,7 +118,11 @@ lib::Result<std::string> serialize_original_state(const OriginalIstState& state)
   return platform::json::write_pretty(*doc);
 }
 
-lib::Result<OriginalIstState> read_original_state_value(const Json& value) {
+namespace {
+
+// From a const value or, moving the saved states out, from one the caller gives up.
+template <class J>
+lib::Result<OriginalIstState> read_state_value(J& value) {
   if (!value.is_object()) {
     return lib::Unexpected(platform::json::to_app_error(platform::json::invalid_type(value, "struct OriginalIstState")));
   }
@@ -132,7 +137,11 @@ lib::Result<OriginalIstState> read_original_state_value(const Json& value) {
   state.captured_at = *captured;
   auto files_member = persistence::require_member(value, "files");
   if (!files_member) return lib::Unexpected(files_member.error());
-  auto files = persistence::read_saved_paths(**files_member);
+  lib::Result<std::vector<lib::SavedPath>> files;
+  if constexpr (std::is_const_v<J>)
+    files = persistence::read_saved_paths(**files_member);
+  else  // the member is part of `value`, which is not const
+    files = persistence::read_saved_paths(std::move(const_cast<Json&>(**files_member)));
   if (!files) return lib::Unexpected(files.error());
   state.files = std::move(*files);
   auto hash = persistence::read_text_member(value, "manifest_hash");
@@ -141,10 +150,14 @@ lib::Result<OriginalIstState> read_original_state_value(const Json& value) {
   return state;
 }
 
+}  // namespace
+
+lib::Result<OriginalIstState> read_original_state_value(const Json& value) { return read_state_value(value); }
+
 lib::Result<OriginalIstState> parse_original_state(std::string_view text) {
   auto doc = persistence::parse_stored_document(text, "OriginalIstState");
   if (!doc) return lib::Unexpected(doc.error());
-  return read_original_state_value(*doc);
+  return read_state_value(*doc);
 }
 
 lib::Result<OriginalIstState> load_original_state(const fs::path& folder) {

@@ -6,12 +6,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+// The plain SHA-256 calls: no context allocation and no algorithm fetch per digest, which
+// the EVP interface costs on every one of the thousands of small digests a stored state takes.
+#define OPENSSL_API_COMPAT 10101
+
 #include <fmt/format.h>
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include "lib/utf8.hpp"
 
@@ -236,42 +241,44 @@ Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t ca
   return bytes;
 }
 
+namespace {
+
+// Both digits of every byte value, so that each byte is one two-byte copy.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<char, 512> t{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    t[2 * b] = kDigits[b >> 4];
+    t[2 * b + 1] = kDigits[b & 15];
+  }
+  return t;
+}();
+
+}  // namespace
+
 std::string to_hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out(bytes.size() * 2, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out[2 * i] = kDigits[b >> 4];
-    out[2 * i + 1] = kDigits[b & 15];
+  char* dst = out.data();
+  for (char c : bytes) {
+    std::memcpy(dst, &kHexPairs[2 * static_cast<unsigned char>(c)], 2);
+    dst += 2;
   }
   return out;
 }
 
-namespace {
-
-// A digest call only fails when OpenSSL cannot allocate or lacks SHA-256; no hash can be given then.
-void require_digest(int ok) {
-  if (ok != 1) std::abort();
+Sha256::Sha256() {
+  static_assert(sizeof(SHA256_CTX) <= sizeof(state_) && alignof(SHA256_CTX) <= alignof(std::uint64_t));
+  SHA256_Init(reinterpret_cast<SHA256_CTX*>(state_.data()));
 }
-
-}  // namespace
-
-Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
-  if (ctx_ == nullptr) std::abort();
-  require_digest(EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr));
-}
-
-Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
 
 void Sha256::update(std::string_view bytes) {
-  require_digest(EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), bytes.data(), bytes.size()));
+  SHA256_Update(reinterpret_cast<SHA256_CTX*>(state_.data()), bytes.data(), bytes.size());
 }
 
 std::string Sha256::hex_digest() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  require_digest(EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), digest, &size));
-  return to_hex(std::string_view(reinterpret_cast<const char*>(digest), size));
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256_Final(digest, reinterpret_cast<SHA256_CTX*>(state_.data()));
+  return to_hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 std::string sha256_hex(std::string_view bytes) {

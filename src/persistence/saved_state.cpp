@@ -1,10 +1,11 @@
 #include "persistence/saved_state.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -29,16 +30,17 @@ void update_framed(lib::Sha256& hasher, std::string_view bytes) {
   hasher.update(bytes);
 }
 
-constexpr std::array<signed char, 256> kHexValues = [] {
-  std::array<signed char, 256> t{};
-  t.fill(-1);
-  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'A' + 10);
-  return t;
-}();
+// Either case. No table and no short-circuit, so that the decoding loop below runs on vector registers.
+constexpr bool not_hex_digit(unsigned char c) {
+  return (static_cast<unsigned char>(c - '0') > 9) & (static_cast<unsigned char>((c | 0x20) - 'a') > 5);
+}
 
-int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
+bool is_hex_digit(char c) { return !not_hex_digit(static_cast<unsigned char>(c)); }
+
+// The value of a hex digit of either case ('a' and 'A' are 0x61 and 0x41).
+constexpr unsigned char hex_digit_value(unsigned char c) {
+  return static_cast<unsigned char>((c & 15) + 9 * (c >> 6));
+}
 
 lib::AppError malformed(std::string_view what) {
   return lib::AppError::serialisation(std::string(what));
@@ -69,15 +71,21 @@ lib::Result<std::string> decode_saved_hex(std::string_view hex) {
     return std::unexpected(lib::AppError::validation_failed(
         fmt::format("hex text has an odd number of digits ({})", hex.size())));
   }
+  // Decoded without a branch per digit; a bad digit is looked for only once one was seen.
   std::string out(hex.size() / 2, '\0');
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    int hi = hex_value(hex[i]), lo = hex_value(hex[i + 1]);
-    if ((hi | lo) < 0) {
-      std::size_t bad = hi < 0 ? i : i + 1;
-      return std::unexpected(lib::AppError::validation_failed(fmt::format(
-          "invalid hex character {} at position {}", lib::describe_text_byte(hex[bad]), bad)));
-    }
-    out[i / 2] = static_cast<char>(hi * 16 + lo);
+  const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
+  auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+  unsigned char bad = 0;
+  const std::size_t n = out.size();  // held: the byte stores could alias the string's own size
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char hi = in[2 * i], lo = in[2 * i + 1];
+    bad |= static_cast<unsigned char>(not_hex_digit(hi) | not_hex_digit(lo));
+    bytes[i] = static_cast<unsigned char>((hex_digit_value(hi) << 4) | hex_digit_value(lo));
+  }
+  if (bad) {
+    const auto at = static_cast<std::size_t>(std::find_if_not(hex.begin(), hex.end(), is_hex_digit) - hex.begin());
+    return std::unexpected(lib::AppError::validation_failed(
+        fmt::format("invalid hex character {} at position {}", lib::describe_text_byte(hex[at]), at)));
   }
   return out;
 }
@@ -207,7 +215,7 @@ lib::Result<void> write_saved_state(const SavedPath& saved) {
 
 lib::Result<void> check_fingerprint_text(std::string_view text) {
   bool ok = text.size() == 64;
-  for (char c : text) ok = ok && hex_value(c) >= 0;
+  for (char c : text) ok = ok && is_hex_digit(c);
   if (!ok) return std::unexpected(lib::AppError::validation_failed("transaction contains an invalid fingerprint"));
   return {};
 }
@@ -250,13 +258,21 @@ lib::Result<void> write_saved_paths_json(Json& object, const std::vector<SavedPa
   return {};
 }
 
-lib::Result<SavedFileState> read_saved_file_state(const Json& value) {
+namespace {
+
+// Reads from a const value by copying its texts, from a value the caller gives up by moving
+// them out: the hex texts of a stored state are most of its bytes.
+template <class J>
+lib::Result<SavedFileState> read_state_from(J& value) {
   if (!value.is_object()) return std::unexpected(malformed("invalid type: expected a saved file state object"));
   auto text_member = [&](const char* name) -> lib::Result<std::string> {
     auto it = value.find(name);
     if (it == value.end()) return std::unexpected(malformed(platform::json::missing_field(name)));
     if (!it->is_string()) return std::unexpected(malformed(platform::json::invalid_type(*it, "a string")));
-    return it->get<std::string>();
+    if constexpr (std::is_const_v<J>)
+      return it->template get<std::string>();
+    else
+      return std::move(it->template get_ref<std::string&>());
   };
   auto kind = text_member("kind");
   if (!kind) return std::unexpected(kind.error());
@@ -270,34 +286,47 @@ lib::Result<SavedFileState> read_saved_file_state(const Json& value) {
     if (it == value.end()) return std::unexpected(malformed(platform::json::missing_field("mode")));
     auto mode = platform::json::read_u32(*it);
     if (!mode) return std::unexpected(malformed(mode.error()));
-    return lib::SavedRegular{*hash, *mode, lower_hex(std::move(*content))};
+    return lib::SavedRegular{std::move(*hash), *mode, lower_hex(std::move(*content))};
   }
   if (*kind == "symlink") {
     auto hash = text_member("hash");
     if (!hash) return std::unexpected(hash.error());
     auto target = text_member("target_hex");
     if (!target) return std::unexpected(target.error());
-    return lib::SavedSymlink{*hash, lower_hex(std::move(*target))};
+    return lib::SavedSymlink{std::move(*hash), lower_hex(std::move(*target))};
   }
   static constexpr std::string_view kinds[] = {"missing", "regular", "symlink"};
   return std::unexpected(malformed(platform::json::unknown_variant(*kind, kinds)));
 }
 
-lib::Result<std::vector<SavedPath>> read_saved_paths(const Json& files) {
+template <class J>
+lib::Result<std::vector<SavedPath>> read_paths_from(J& files) {
   if (!files.is_array()) return std::unexpected(malformed(platform::json::invalid_type(files, "a sequence")));
   std::vector<SavedPath> out;
-  for (const auto& entry : files) {
+  out.reserve(files.size());
+  for (auto& entry : files) {
     if (!entry.is_object()) return std::unexpected(malformed(platform::json::invalid_type(entry, "struct SavedPath")));
     auto p = entry.find("path");
     if (p == entry.end()) return std::unexpected(malformed(platform::json::missing_field("path")));
     if (!p->is_string()) return std::unexpected(malformed(platform::json::invalid_type(*p, "a string")));
     auto s = entry.find("state");
     if (s == entry.end()) return std::unexpected(malformed(platform::json::missing_field("state")));
-    auto state = read_saved_file_state(*s);
+    auto state = read_state_from(*s);
     if (!state) return std::unexpected(state.error());
-    out.push_back({std::filesystem::path(p->get<std::string>()), std::move(*state)});
+    if constexpr (std::is_const_v<J>)
+      out.push_back({std::filesystem::path(p->template get<std::string>()), std::move(*state)});
+    else
+      out.push_back({std::filesystem::path(std::move(p->template get_ref<std::string&>())), std::move(*state)});
   }
   return out;
 }
+
+}  // namespace
+
+lib::Result<SavedFileState> read_saved_file_state(const Json& value) { return read_state_from(value); }
+
+lib::Result<std::vector<SavedPath>> read_saved_paths(const Json& files) { return read_paths_from(files); }
+
+lib::Result<std::vector<SavedPath>> read_saved_paths(Json&& files) { return read_paths_from(files); }
 
 }  // namespace zarnwick::persistence

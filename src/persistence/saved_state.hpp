@@ -53,5 +53,7 @@ lib::Result<void> write_saved_paths_json(platform::json::Json& object, const std
 // upper-case hash still fails verification).
 lib::Result<SavedFileState> read_saved_file_state(const platform::json::Json& value);
 lib::Result<std::vector<SavedPath>> read_saved_paths(const platform::json::Json& files);
+// The same from a value given up: its texts are moved out, not copied.
+lib::Result<std::vector<SavedPath>> read_saved_paths(platform::json::Json&& files);
 
 }  // namespace zarnwick::persistence
