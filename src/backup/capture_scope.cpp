@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
 
 #include "adapters/capabilities/capabilities.hpp"
 #include "animation/animation.hpp"
@@ -34,8 +36,6 @@ Components components_of(std::string_view p) {
   }
   return out;
 }
-
-bool path_less(const fs::path& a, const fs::path& b) { return components_of(a.native()) < components_of(b.native()); }
 
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -126,13 +126,24 @@ std::string_view capture_skip_reason_name(CaptureSkipReason reason) {
   return kNames[static_cast<std::size_t>(reason)];
 }
 
-bool same_path(const fs::path& a, const fs::path& b) { return components_of(a.native()) == components_of(b.native()); }
+bool same_path(const fs::path& a, const fs::path& b) { return path_key(a) == path_key(b); }
 
 std::string path_key(const fs::path& p) {
+  // The components of components_of, each ended by a NUL (no component holds one), so that
+  // keys compare as the component lists do.
+  const std::string_view text = p.native();
   std::string key;
-  for (const auto& part : components_of(p.native())) {
-    key += part;
-    key.push_back('\0');
+  key.reserve(text.size() + 2);
+  if (text.starts_with('/')) key.append("/\0", 2);
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t slash = std::min(text.find('/', pos), text.size());
+    const std::string_view part = text.substr(pos, slash - pos);
+    if (!part.empty() && part != ".") {
+      key.append(part);
+      key.push_back('\0');
+    }
+    pos = slash + 1;
   }
   return key;
 }
@@ -363,13 +374,18 @@ HelperClassification classify_helpers(const std::vector<fs::path>& candidates, c
         helpers.push_back(path);
     }
   }
-  std::stable_sort(helpers.begin(), helpers.end(), path_less);
-  helpers.erase(std::unique(helpers.begin(), helpers.end(), [](const fs::path& a, const fs::path& b) { return same_path(a, b); }),
-                helpers.end());
+  // Sorted and compared through their keys, each taken once: a folder may give a thousand files.
+  std::vector<std::pair<std::string, fs::path>> keyed;
+  keyed.reserve(helpers.size());
+  for (auto& helper : helpers) keyed.emplace_back(path_key(helper), std::move(helper));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              keyed.end());
+  std::unordered_set<std::string> candidate_keys;
+  for (const auto& c : candidates) candidate_keys.insert(path_key(c));
 
-  for (const auto& helper : helpers) {
-    if (std::any_of(candidates.begin(), candidates.end(), [&](const fs::path& c) { return same_path(c, helper); }))
-      continue;
+  for (const auto& [key, helper] : keyed) {
+    if (candidate_keys.contains(key)) continue;
     if (result.accepted.size() >= kHelperTotalLimit) {
       result.skipped.push_back({helper, CaptureSkipReason::too_many_total});
     } else if (lib::read_path_state(helper)) {

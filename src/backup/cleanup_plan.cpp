@@ -170,6 +170,10 @@ lib::Result<CleanupPaths> cleanup_paths() {
 }
 
 lib::Result<std::vector<SavedPath>> collect_managed_removals() {
+  return collect_managed_removals(adapters::build_adapter_registry());
+}
+
+lib::Result<std::vector<SavedPath>> collect_managed_removals(const adapters::AdapterRegistry& registry) {
   std::vector<SavedPath> records;
   if (auto config = lib::user_config_dir()) {
     const fs::path fish = *config / "fish";
@@ -181,7 +185,6 @@ lib::Result<std::vector<SavedPath>> collect_managed_removals() {
     add_block_removal(*home / ".bashrc", records);
     add_block_removal(*home / ".zshrc", records);
   }
-  const auto registry = adapters::build_adapter_registry();
   const auto context = terminal_removal_context(true, true);
   for (const auto& adapter : registry.terminals) {
     if (!adapter) continue;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/registry/registry.hpp"
 #include "lib/app_error.hpp"
 #include "lib/commands/handler.hpp"
 #include "lib/files.hpp"
@@ -69,6 +70,8 @@ struct FactoryResetTargets {
 // The states that take every managed block and managed file away. Unreadable shell start files
 // are left out and a failing terminal adapter is skipped; only the owner check fails it.
 lib::Result<std::vector<lib::SavedPath>> collect_managed_removals();
+// The same with a registry the caller already built (building one probes programs).
+lib::Result<std::vector<lib::SavedPath>> collect_managed_removals(const adapters::AdapterRegistry& registry);
 lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::SystemInfo& snapshot);
 
 // Every entry the listing yields; 0 when the folder cannot be read.

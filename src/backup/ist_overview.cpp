@@ -52,7 +52,7 @@ lib::Result<std::optional<IstStateInfo>> build_ist_state_info(const system::Syst
 }
 
 lib::Result<std::optional<IstStateInfo>> build_ist_state_info() {
-  return build_ist_state_info(system::scan_system(), adapters::build_adapter_registry());
+  return build_ist_state_info(system::scan_system(), adapters::registry::build_reading_adapter_registry());
 }
 
 std::expected<std::optional<IstStateInfo>, lib::CommandError> load_ist_state_info() {
@@ -89,7 +89,8 @@ std::expected<Json, std::string> serialize_ist_state_info(const IstStateInfo& in
 }
 
 lib::Result<IstOverview> gather_ist_overview(const fs::path& ist_dir, const fs::path& archive_dir,
-                                             const fs::path& backup_dir, std::optional<IstStateInfo> info) {
+                                             const fs::path& backup_dir, std::optional<IstStateInfo> info,
+                                             const adapters::AdapterRegistry& registry) {
   IstOverview overview;
   if (ist_state_present(ist_dir)) {
     std::string manifest_hash;
@@ -107,7 +108,7 @@ lib::Result<IstOverview> gather_ist_overview(const fs::path& ist_dir, const fs::
   overview.backup_dir = backup_dir;
   overview.backups = list_backup_files(backup_dir);
   overview.archive = list_archived_states(archive_dir);
-  auto removals = collect_managed_removals();
+  auto removals = collect_managed_removals(registry);
   overview.zarnwick_layer_present = removals && !removals->empty();
   overview.ist = std::move(info);
   return overview;
@@ -151,7 +152,9 @@ std::expected<Json, std::string> serialize_ist_overview(const IstOverview& o) {
 }
 
 lib::commands::Outcome get_ist_overview_cmd(const lib::commands::Args&) {
-  auto info = build_ist_state_info();
+  // One registry for the whole reply, and one that starts no program: nothing is written here.
+  const auto registry = adapters::registry::build_reading_adapter_registry();
+  auto info = build_ist_state_info(system::scan_system(), registry);
   if (!info) return lib::commands::fail(std::move(info.error()));
   auto ist_dir = lib::ist_state_dir();
   if (!ist_dir) return lib::commands::fail(ist_dir.error());
@@ -159,7 +162,7 @@ lib::commands::Outcome get_ist_overview_cmd(const lib::commands::Args&) {
   if (!archive_dir) return lib::commands::fail(archive_dir.error());
   auto backup_dir = lib::backup_export_dir();
   if (!backup_dir) return lib::commands::fail(backup_dir.error());
-  auto overview = gather_ist_overview(*ist_dir, *archive_dir, *backup_dir, std::move(*info));
+  auto overview = gather_ist_overview(*ist_dir, *archive_dir, *backup_dir, std::move(*info), registry);
   if (!overview) return lib::commands::fail(std::move(overview.error()));
   auto json = serialize_ist_overview(*overview);
   if (!json) return std::unexpected(lib::commands::Failure::reply_unwritable(std::move(json.error())));

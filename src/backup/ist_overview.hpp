@@ -46,20 +46,22 @@ struct IstOverview {
 // afresh for this snapshot and registry; logs nothing.
 lib::Result<std::optional<IstStateInfo>> build_ist_state_info(const system::SystemInfo& snapshot,
                                                               const adapters::AdapterRegistry& registry);
-// With the cached system snapshot and a fresh registry.
+// With the cached system snapshot and a fresh reading registry (it starts no program).
 lib::Result<std::optional<IstStateInfo>> build_ist_state_info();
 std::expected<std::optional<IstStateInfo>, lib::CommandError> load_ist_state_info();
 
 // Fails with "path contains invalid UTF-8 characters" for a path that is not UTF-8.
 std::expected<platform::json::Json, std::string> serialize_ist_state_info(const IstStateInfo& info);
 
-// The profile (when a state is present), both folder listings and the managed-piece check;
-// `info` is handed in unchanged. The profile is checked against the manifest hash of `info`
-// when there is one (the state was just read for it), else against the stored state read anew.
+// The profile (when a state is present), both folder listings and the managed-piece check
+// (with `registry`); `info` is handed in unchanged. The profile is checked against the manifest
+// hash of `info` when there is one (the state was just read for it), else against the stored
+// state read anew.
 lib::Result<IstOverview> gather_ist_overview(const std::filesystem::path& ist_dir,
                                              const std::filesystem::path& archive_dir,
                                              const std::filesystem::path& backup_dir,
-                                             std::optional<IstStateInfo> info);
+                                             std::optional<IstStateInfo> info,
+                                             const adapters::AdapterRegistry& registry);
 std::expected<platform::json::Json, std::string> serialize_ist_overview(const IstOverview& overview);
 
 lib::commands::Outcome get_ist_state_info(const lib::commands::Args& args);

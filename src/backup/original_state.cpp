@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -53,7 +54,10 @@ bool ist_state_present(const fs::path& folder) {
   return exists_following_links(folder / kOriginalStateFile) || exists_following_links(folder / kLockedMarkerFile);
 }
 
-lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& state) {
+namespace {
+
+template <class PathHash>
+lib::Result<std::string> manifest_hash_with(const OriginalIstState& state, PathHash path_hash) {
   std::vector<std::string> owned;
   owned.reserve(4 + state.files.size());
   owned.push_back(persistence::be_bytes(state.header.schema_version, 4));
@@ -61,7 +65,7 @@ lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& st
   owned.push_back(lib::format_rfc3339_offset(state.captured_at));
   owned.push_back(persistence::be_bytes(state.files.size(), 8));
   for (const auto& f : state.files) {
-    auto h = persistence::saved_path_hash(f);
+    auto h = path_hash(f);
     if (!h) return lib::Unexpected(h.error());
     owned.push_back(std::move(*h));
   }
@@ -69,13 +73,18 @@ lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& st
   return persistence::domain_sha256_hex(persistence::kOriginalStateDomain, parts);
 }
 
+}  // namespace
+
+lib::Result<std::string> original_state_manifest_hash(const OriginalIstState& state) {
+  return manifest_hash_with(state, persistence::saved_path_hash);
+}
+
 lib::Result<void> validate_original_state(const OriginalIstState& state) {
   if (auto ok = persistence::check_document_header(state.header, persistence::StoredDocumentKind::original_state); !ok)
     return ok;
   if (auto ok = persistence::check_manifest_paths(state.files); !ok) return ok;
-  for (const auto& f : state.files)
-    if (auto ok = persistence::verify_saved_file_state(f); !ok) return ok;
-  auto hash = original_state_manifest_hash(state);
+  // Each saved state is checked as its hash is taken: the bytes are decoded once.
+  auto hash = manifest_hash_with(state, persistence::verified_saved_path_hash);
   if (!hash) return lib::Unexpected(hash.error());
   if (*hash != state.manifest_hash) {
     return lib::Unexpected(AppError::snapshot_integrity_failed(lib::lang_text(
@@ -109,7 +118,11 @@ lib::Result<std::string> serialize_original_state(const OriginalIstState& state)
   return platform::json::write_pretty(*doc);
 }
 
-lib::Result<OriginalIstState> read_original_state_value(const Json& value) {
+namespace {
+
+// From a const value or, moving the saved states out, from one the caller gives up.
+template <class J>
+lib::Result<OriginalIstState> read_state_value(J& value) {
   if (!value.is_object()) {
     return lib::Unexpected(platform::json::to_app_error(platform::json::invalid_type(value, "struct OriginalIstState")));
   }
@@ -124,7 +137,11 @@ lib::Result<OriginalIstState> read_original_state_value(const Json& value) {
   state.captured_at = *captured;
   auto files_member = persistence::require_member(value, "files");
   if (!files_member) return lib::Unexpected(files_member.error());
-  auto files = persistence::read_saved_paths(**files_member);
+  lib::Result<std::vector<lib::SavedPath>> files;
+  if constexpr (std::is_const_v<J>)
+    files = persistence::read_saved_paths(**files_member);
+  else  // the member is part of `value`, which is not const
+    files = persistence::read_saved_paths(std::move(const_cast<Json&>(**files_member)));
   if (!files) return lib::Unexpected(files.error());
   state.files = std::move(*files);
   auto hash = persistence::read_text_member(value, "manifest_hash");
@@ -133,10 +150,14 @@ lib::Result<OriginalIstState> read_original_state_value(const Json& value) {
   return state;
 }
 
+}  // namespace
+
+lib::Result<OriginalIstState> read_original_state_value(const Json& value) { return read_state_value(value); }
+
 lib::Result<OriginalIstState> parse_original_state(std::string_view text) {
   auto doc = persistence::parse_stored_document(text, "OriginalIstState");
   if (!doc) return lib::Unexpected(doc.error());
-  return read_original_state_value(*doc);
+  return read_state_value(*doc);
 }
 
 lib::Result<OriginalIstState> load_original_state(const fs::path& folder) {

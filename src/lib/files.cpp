@@ -6,11 +6,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
+// The plain SHA-256 calls: no context allocation and no algorithm fetch per digest, which
+// the EVP interface costs on every one of the thousands of small digests a stored state takes.
+#define OPENSSL_API_COMPAT 10101
+
 #include <fmt/format.h>
-#include <sodium.h>
+#include <openssl/sha.h>
 
 #include "lib/utf8.hpp"
 
@@ -235,22 +241,50 @@ Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t ca
   return bytes;
 }
 
+namespace {
+
+// Both digits of every byte value, so that each byte is one two-byte copy.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<char, 512> t{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    t[2 * b] = kDigits[b >> 4];
+    t[2 * b + 1] = kDigits[b & 15];
+  }
+  return t;
+}();
+
+}  // namespace
+
 std::string to_hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  std::string out(bytes.size() * 2, '\0');
+  char* dst = out.data();
   for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
+    std::memcpy(dst, &kHexPairs[2 * static_cast<unsigned char>(c)], 2);
+    dst += 2;
   }
   return out;
 }
 
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+Sha256::Sha256() {
+  static_assert(sizeof(SHA256_CTX) <= sizeof(state_) && alignof(SHA256_CTX) <= alignof(std::uint64_t));
+  SHA256_Init(reinterpret_cast<SHA256_CTX*>(state_.data()));
+}
+
+void Sha256::update(std::string_view bytes) {
+  SHA256_Update(reinterpret_cast<SHA256_CTX*>(state_.data()), bytes.data(), bytes.size());
+}
+
+std::string Sha256::hex_digest() {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256_Final(digest, reinterpret_cast<SHA256_CTX*>(state_.data()));
   return to_hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  Sha256 hasher;
+  hasher.update(bytes);
+  return hasher.hex_digest();
 }
 
 Result<void> ensure_owned_by_current_user(const struct stat& st, const fs::path& path) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -102,5 +103,19 @@ Result<void> ensure_owned_by_current_user(const struct stat& st, const std::file
 // Lower-case hexadecimal and SHA-256 (plain, no domain tag) of bytes.
 std::string to_hex(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);
+
+// SHA-256 fed in pieces, with OpenSSL's digest (it uses the processor's SHA instructions: the
+// stored states are hashed in full whenever they are read). Lives on the stack, allocates nothing.
+class Sha256 {
+ public:
+  Sha256();
+  void update(std::string_view bytes);
+  // Lower-case hexadecimal; the hasher is spent afterwards.
+  std::string hex_digest();
+
+ private:
+  // OpenSSL's context, kept opaque so that its headers stay out of this one.
+  alignas(std::uint64_t) std::array<unsigned char, 128> state_;
+};
 
 }  // namespace zarnwick::lib

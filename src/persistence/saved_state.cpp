@@ -1,13 +1,14 @@
 #include "persistence/saved_state.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 #include <fmt/format.h>
-#include <sodium.h>
 
 #include "design/store/store.hpp"
 #include "lib/utf8.hpp"
@@ -18,22 +19,27 @@ namespace {
 
 using platform::json::Json;
 
-void update_framed(crypto_hash_sha256_state& st, std::string_view bytes) {
-  unsigned char len[8];
+void update_framed(lib::Sha256& hasher, std::string_view bytes) {
+  char len[8];
   std::uint64_t n = bytes.size();
   for (int i = 7; i >= 0; --i) {
-    len[i] = static_cast<unsigned char>(n & 0xff);
+    len[i] = static_cast<char>(n & 0xff);
     n >>= 8;
   }
-  crypto_hash_sha256_update(&st, len, sizeof len);
-  crypto_hash_sha256_update(&st, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  hasher.update(std::string_view(len, sizeof len));
+  hasher.update(bytes);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// Either case. No table and no short-circuit, so that the decoding loop below runs on vector registers.
+constexpr bool not_hex_digit(unsigned char c) {
+  return (static_cast<unsigned char>(c - '0') > 9) & (static_cast<unsigned char>((c | 0x20) - 'a') > 5);
+}
+
+bool is_hex_digit(char c) { return !not_hex_digit(static_cast<unsigned char>(c)); }
+
+// The value of a hex digit of either case ('a' and 'A' are 0x61 and 0x41).
+constexpr unsigned char hex_digit_value(unsigned char c) {
+  return static_cast<unsigned char>((c & 15) + 9 * (c >> 6));
 }
 
 lib::AppError malformed(std::string_view what) {
@@ -43,22 +49,17 @@ lib::AppError malformed(std::string_view what) {
 // States compare as text, so stored digits are brought to the case every capture writes;
 // otherwise a state written with upper-case digits could never be verified after a restore.
 std::string lower_hex(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
   return text;
 }
 
 }  // namespace
 
 std::string domain_sha256_hex(std::string_view domain, std::span<const std::string_view> parts) {
-  crypto_hash_sha256_state st;
-  crypto_hash_sha256_init(&st);
-  update_framed(st, domain);
-  for (auto p : parts) update_framed(st, p);
-  unsigned char digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256_final(&st, digest);
-  return lib::to_hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+  lib::Sha256 hasher;
+  update_framed(hasher, domain);
+  for (auto p : parts) update_framed(hasher, p);
+  return hasher.hex_digest();
 }
 
 std::string domain_sha256_hex(std::string_view domain, std::initializer_list<std::string_view> parts) {
@@ -70,33 +71,58 @@ lib::Result<std::string> decode_saved_hex(std::string_view hex) {
     return std::unexpected(lib::AppError::validation_failed(
         fmt::format("hex text has an odd number of digits ({})", hex.size())));
   }
-  std::string out;
-  out.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    int hi = hex_value(hex[i]), lo = hex_value(hex[i + 1]);
-    if (hi < 0 || lo < 0) {
-      std::size_t bad = hi < 0 ? i : i + 1;
-      return std::unexpected(lib::AppError::validation_failed(fmt::format(
-          "invalid hex character {} at position {}", lib::describe_text_byte(hex[bad]), bad)));
-    }
-    out.push_back(static_cast<char>(hi * 16 + lo));
+  // Decoded without a branch per digit; a bad digit is looked for only once one was seen.
+  std::string out(hex.size() / 2, '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
+  auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+  unsigned char bad = 0;
+  const std::size_t n = out.size();  // held: the byte stores could alias the string's own size
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char hi = in[2 * i], lo = in[2 * i + 1];
+    bad |= static_cast<unsigned char>(not_hex_digit(hi) | not_hex_digit(lo));
+    bytes[i] = static_cast<unsigned char>((hex_digit_value(hi) << 4) | hex_digit_value(lo));
+  }
+  if (bad) {
+    const auto at = static_cast<std::size_t>(std::find_if_not(hex.begin(), hex.end(), is_hex_digit) - hex.begin());
+    return std::unexpected(lib::AppError::validation_failed(
+        fmt::format("invalid hex character {} at position {}", lib::describe_text_byte(hex[at]), at)));
   }
   return out;
 }
+
+namespace {
+
+std::string symlink_fingerprint(std::string_view target) {
+  return domain_sha256_hex(kFileStateDomain, {"symlink", target});
+}
+
+std::string regular_fingerprint(std::uint32_t mode, std::string_view content) {
+  const char bytes[4] = {static_cast<char>((mode >> 24) & 0xff), static_cast<char>((mode >> 16) & 0xff),
+                         static_cast<char>((mode >> 8) & 0xff), static_cast<char>(mode & 0xff)};
+  return domain_sha256_hex(kFileStateDomain, {"regular", std::string_view(bytes, 4), content});
+}
+
+lib::Result<void> check_saved_bytes(const SavedPath& saved, std::string_view bytes, const std::string& hash) {
+  if (lib::sha256_hex(bytes) != hash) {
+    return std::unexpected(
+        lib::AppError::snapshot_integrity_failed(fmt::format("integrity mismatch for {}", saved.path.string())));
+  }
+  return {};
+}
+
+}  // namespace
 
 lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
   if (std::holds_alternative<lib::SavedMissing>(state)) return domain_sha256_hex(kFileStateDomain, {"missing"});
   if (const auto* link = std::get_if<lib::SavedSymlink>(&state)) {
     auto target = decode_saved_hex(link->target_hex);
     if (!target) return std::unexpected(target.error());
-    return domain_sha256_hex(kFileStateDomain, {"symlink", *target});
+    return symlink_fingerprint(*target);
   }
   const auto& reg = std::get<lib::SavedRegular>(state);
   auto content = decode_saved_hex(reg.content_hex);
   if (!content) return std::unexpected(content.error());
-  char mode[4] = {static_cast<char>((reg.mode >> 24) & 0xff), static_cast<char>((reg.mode >> 16) & 0xff),
-                  static_cast<char>((reg.mode >> 8) & 0xff), static_cast<char>(reg.mode & 0xff)};
-  return domain_sha256_hex(kFileStateDomain, {"regular", std::string_view(mode, 4), *content});
+  return regular_fingerprint(reg.mode, *content);
 }
 
 lib::Result<std::string> saved_path_hash(const SavedPath& saved) {
@@ -119,11 +145,25 @@ lib::Result<void> verify_saved_file_state(const SavedPath& saved) {
   }
   auto bytes = decode_saved_hex(*hex);
   if (!bytes) return std::unexpected(bytes.error());
-  if (lib::sha256_hex(*bytes) != *hash) {
-    return std::unexpected(
-        lib::AppError::snapshot_integrity_failed(fmt::format("integrity mismatch for {}", saved.path.string())));
+  return check_saved_bytes(saved, *bytes, *hash);
+}
+
+lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved) {
+  std::string fp;
+  if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
+    auto content = decode_saved_hex(reg->content_hex);
+    if (!content) return std::unexpected(content.error());
+    if (auto ok = check_saved_bytes(saved, *content, reg->hash); !ok) return std::unexpected(ok.error());
+    fp = regular_fingerprint(reg->mode, *content);
+  } else if (const auto* link = std::get_if<lib::SavedSymlink>(&saved.state)) {
+    auto target = decode_saved_hex(link->target_hex);
+    if (!target) return std::unexpected(target.error());
+    if (auto ok = check_saved_bytes(saved, *target, link->hash); !ok) return std::unexpected(ok.error());
+    fp = symlink_fingerprint(*target);
+  } else {
+    fp = domain_sha256_hex(kFileStateDomain, {"missing"});
   }
-  return {};
+  return domain_sha256_hex(kSavedPathDomain, {saved.path.native(), fp});
 }
 
 lib::Result<bool> path_matches_saved_state(const SavedPath& saved) {
@@ -175,7 +215,7 @@ lib::Result<void> write_saved_state(const SavedPath& saved) {
 
 lib::Result<void> check_fingerprint_text(std::string_view text) {
   bool ok = text.size() == 64;
-  for (char c : text) ok = ok && hex_value(c) >= 0;
+  for (char c : text) ok = ok && is_hex_digit(c);
   if (!ok) return std::unexpected(lib::AppError::validation_failed("transaction contains an invalid fingerprint"));
   return {};
 }
@@ -218,13 +258,21 @@ lib::Result<void> write_saved_paths_json(Json& object, const std::vector<SavedPa
   return {};
 }
 
-lib::Result<SavedFileState> read_saved_file_state(const Json& value) {
+namespace {
+
+// Reads from a const value by copying its texts, from a value the caller gives up by moving
+// them out: the hex texts of a stored state are most of its bytes.
+template <class J>
+lib::Result<SavedFileState> read_state_from(J& value) {
   if (!value.is_object()) return std::unexpected(malformed("invalid type: expected a saved file state object"));
   auto text_member = [&](const char* name) -> lib::Result<std::string> {
     auto it = value.find(name);
     if (it == value.end()) return std::unexpected(malformed(platform::json::missing_field(name)));
     if (!it->is_string()) return std::unexpected(malformed(platform::json::invalid_type(*it, "a string")));
-    return it->get<std::string>();
+    if constexpr (std::is_const_v<J>)
+      return it->template get<std::string>();
+    else
+      return std::move(it->template get_ref<std::string&>());
   };
   auto kind = text_member("kind");
   if (!kind) return std::unexpected(kind.error());
@@ -238,34 +286,47 @@ lib::Result<SavedFileState> read_saved_file_state(const Json& value) {
     if (it == value.end()) return std::unexpected(malformed(platform::json::missing_field("mode")));
     auto mode = platform::json::read_u32(*it);
     if (!mode) return std::unexpected(malformed(mode.error()));
-    return lib::SavedRegular{*hash, *mode, lower_hex(std::move(*content))};
+    return lib::SavedRegular{std::move(*hash), *mode, lower_hex(std::move(*content))};
   }
   if (*kind == "symlink") {
     auto hash = text_member("hash");
     if (!hash) return std::unexpected(hash.error());
     auto target = text_member("target_hex");
     if (!target) return std::unexpected(target.error());
-    return lib::SavedSymlink{*hash, lower_hex(std::move(*target))};
+    return lib::SavedSymlink{std::move(*hash), lower_hex(std::move(*target))};
   }
   static constexpr std::string_view kinds[] = {"missing", "regular", "symlink"};
   return std::unexpected(malformed(platform::json::unknown_variant(*kind, kinds)));
 }
 
-lib::Result<std::vector<SavedPath>> read_saved_paths(const Json& files) {
+template <class J>
+lib::Result<std::vector<SavedPath>> read_paths_from(J& files) {
   if (!files.is_array()) return std::unexpected(malformed(platform::json::invalid_type(files, "a sequence")));
   std::vector<SavedPath> out;
-  for (const auto& entry : files) {
+  out.reserve(files.size());
+  for (auto& entry : files) {
     if (!entry.is_object()) return std::unexpected(malformed(platform::json::invalid_type(entry, "struct SavedPath")));
     auto p = entry.find("path");
     if (p == entry.end()) return std::unexpected(malformed(platform::json::missing_field("path")));
     if (!p->is_string()) return std::unexpected(malformed(platform::json::invalid_type(*p, "a string")));
     auto s = entry.find("state");
     if (s == entry.end()) return std::unexpected(malformed(platform::json::missing_field("state")));
-    auto state = read_saved_file_state(*s);
+    auto state = read_state_from(*s);
     if (!state) return std::unexpected(state.error());
-    out.push_back({std::filesystem::path(p->get<std::string>()), std::move(*state)});
+    if constexpr (std::is_const_v<J>)
+      out.push_back({std::filesystem::path(p->template get<std::string>()), std::move(*state)});
+    else
+      out.push_back({std::filesystem::path(std::move(p->template get_ref<std::string&>())), std::move(*state)});
   }
   return out;
 }
+
+}  // namespace
+
+lib::Result<SavedFileState> read_saved_file_state(const Json& value) { return read_state_from(value); }
+
+lib::Result<std::vector<SavedPath>> read_saved_paths(const Json& files) { return read_paths_from(files); }
+
+lib::Result<std::vector<SavedPath>> read_saved_paths(Json&& files) { return read_paths_from(files); }
 
 }  // namespace zarnwick::persistence

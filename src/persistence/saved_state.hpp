@@ -32,6 +32,8 @@ lib::Result<std::string> saved_path_hash(const SavedPath& saved);
 
 // The stored hash matches the decoded bytes (a missing state always does).
 lib::Result<void> verify_saved_file_state(const SavedPath& saved);
+// verify_saved_file_state, then saved_path_hash, decoding the saved bytes once.
+lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved);
 // The path's current state equals the saved one (capture errors are passed on).
 lib::Result<bool> path_matches_saved_state(const SavedPath& saved);
 // Brings the path to the saved state: removal, atomic write with the saved mode, or link.
@@ -51,5 +53,7 @@ lib::Result<void> write_saved_paths_json(platform::json::Json& object, const std
 // upper-case hash still fails verification).
 lib::Result<SavedFileState> read_saved_file_state(const platform::json::Json& value);
 lib::Result<std::vector<SavedPath>> read_saved_paths(const platform::json::Json& files);
+// The same from a value given up: its texts are moved out, not copied.
+lib::Result<std::vector<SavedPath>> read_saved_paths(platform::json::Json&& files);
 
 }  // namespace zarnwick::persistence

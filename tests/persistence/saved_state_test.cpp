@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "support/temp_home.hpp"
@@ -59,6 +60,9 @@ TEST(SavedStateVerify, Table) {
   const std::vector<Case> cases = {
       {"missing always verifies", SavedMissing{}, std::nullopt, ""},
       {"regular", regular("abc", 0644), std::nullopt, ""},
+      {"symlink", SavedSymlink{lib::sha256_hex("target"), lib::to_hex("target")}, std::nullopt, ""},
+      {"symlink with a wrong hash", SavedSymlink{lib::sha256_hex("other"), lib::to_hex("target")},
+       lib::AppErrorKind::SnapshotIntegrityFailed, "integrity mismatch for /f"},
       {"upper-case hash", upper_hash, lib::AppErrorKind::SnapshotIntegrityFailed, "integrity mismatch for /f"},
       {"odd hex", bad_hex, lib::AppErrorKind::ValidationFailed, "odd number"},
       {"foreign hex character", foreign, lib::AppErrorKind::ValidationFailed, "\"z\" at position 4"},
@@ -66,11 +70,41 @@ TEST(SavedStateVerify, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = verify_saved_file_state(SavedPath{"/f", c.state});
+    const SavedPath saved{"/f", c.state};
+    auto r = verify_saved_file_state(saved);
+    // The one-pass check and hash of a stored state must agree with the two separate steps.
+    auto hashed = verified_saved_path_hash(saved);
     ASSERT_EQ(r.has_value(), !c.error.has_value());
+    ASSERT_EQ(hashed.has_value(), !c.error.has_value());
     if (c.error) {
       EXPECT_EQ(r.error().kind(), *c.error);
       EXPECT_NE(r.error().text().find(c.text), std::string::npos) << r.error().text();
+      EXPECT_EQ(hashed.error().kind(), *c.error);
+      EXPECT_EQ(hashed.error().text(), r.error().text());
+    } else {
+      EXPECT_EQ(*hashed, saved_path_hash(saved).value());
+    }
+  }
+}
+
+// The decoder takes digits without a branch each: every byte value must come back, in either
+// case, and the first byte that is no digit (in a high or low half, early or late) is the one named.
+TEST(SavedHexDecode, EveryByteAndTheFirstBadDigit) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  std::string upper = lib::to_hex(all);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(decode_saved_hex(lib::to_hex(all)).value(), all);
+  EXPECT_EQ(decode_saved_hex(upper).value(), all);
+  const std::string good = lib::to_hex(std::string(40, '\x5a'));
+  for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{31}, good.size() - 1}) {
+    for (char bad : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xc3'}) {
+      std::string hex = good;
+      hex[at] = bad;
+      if (at + 3 < hex.size()) hex[at + 3] = 'z';  // a later bad digit is not the one named
+      auto r = decode_saved_hex(hex);
+      ASSERT_FALSE(r) << at << " " << static_cast<int>(bad);
+      EXPECT_NE(r.error().text().find(fmt::format("at position {}", at)), std::string::npos) << r.error().text();
     }
   }
 }

@@ -53,7 +53,9 @@ const AdapterPlace* AdapterRegistry::place(std::string_view id) const {
   return nullptr;
 }
 
-AdapterData build_adapter_data() {
+AdapterData build_adapter_data() { return build_adapter_data(true); }
+
+AdapterData build_adapter_data(bool probe_foot_version) {
   AdapterData d;
   // Every folder is looked up afresh for each adapter that needs it.
   d.kitty.folder = config_or_fallback() / "kitty";
@@ -68,8 +70,9 @@ AdapterData build_adapter_data() {
   d.wezterm.folder = config_or_fallback() / "wezterm";
   if (auto home = lib::user_home_dir()) d.wezterm.legacy_file = *home / ".wezterm.lua";
   d.foot.folder = config_or_fallback() / "foot";
-  if (auto foot = system::process::find_executable("foot"))
-    d.foot.version = system::process::probe_version_isolated(*foot, {"--version"});
+  if (probe_foot_version)
+    if (auto foot = system::process::find_executable("foot"))
+      d.foot.version = system::process::probe_version_isolated(*foot, {"--version"});
   d.fish.folder = config_or_fallback() / "fish";
   d.fish.conf_d_mode = false;
   {
@@ -114,6 +117,10 @@ AdapterRegistry build_adapter_registry(const AdapterData& data, const AdapterFac
 }
 
 AdapterRegistry build_adapter_registry() { return build_adapter_registry(build_adapter_data(), adapter_factories()); }
+
+AdapterRegistry build_reading_adapter_registry() {
+  return build_adapter_registry(build_adapter_data(false), adapter_factories());
+}
 
 std::expected<std::string, std::string> resolve_terminal_id(const AdapterRegistry& registry, std::string_view id) {
   const std::string lowered = system::text::unicode_lower(lib::trim_unicode(id));

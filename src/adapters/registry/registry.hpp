@@ -79,12 +79,17 @@ const AdapterFactories& adapter_factories();
 // Folders with their fallbacks (".config", ".local/share", "~"), and foot's version when foot
 // is on PATH (probed under a throw-away home; nothing is started when foot is absent).
 AdapterData build_adapter_data();
+// The same; foot's version only when asked for (it shapes the configuration written, nothing read).
+AdapterData build_adapter_data(bool probe_foot_version);
 // The start-up animation's folder: the user configuration folder (else "~/.config") +
 // "mirevane/animation"; what build_adapter_data hands the registry.
 Path animation_folder();
 // Never fails.
 AdapterRegistry build_adapter_registry();
 AdapterRegistry build_adapter_registry(const AdapterData& data, const AdapterFactories& factories);
+// For readers of the tools' files and managed blocks that write no configuration: starts no
+// program (foot's version is left out).
+AdapterRegistry build_reading_adapter_registry();
 
 // The id trimmed (Unicode white space) and lower-cased (full Unicode case mapping) when a
 // terminal adapter of a fresh registry has it, else

@@ -1,8 +1,11 @@
 #include "platform/json/json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
@@ -198,6 +201,20 @@ std::string write_pretty(const Json& value) {
 
 // ---- parser ----------------------------------------------------------------------------
 namespace {
+
+// Bytes a string holds as they are: printable ASCII except the quote and the backslash.
+constexpr std::array<bool, 256> kPlainStringByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
+
+// Whether any of eight bytes is not plain: a quote, a backslash, below 0x20 or above 0x7f.
+bool any_special_byte(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const auto below = [&](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHigh; };
+  return ((below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1) | below(w, 0x20) | w) & kHigh) != 0;
+}
 
 class Parser {
  public:
@@ -407,8 +424,15 @@ class Parser {
       }
       if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", i_);
       if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-        ++i_;
+        // Plain ASCII goes over in one piece: stored documents hold megabytes of hex text.
+        std::size_t end = i_ + 1;
+        for (std::uint64_t w; end + 8 <= s_.size(); end += 8) {
+          std::memcpy(&w, s_.data() + end, 8);
+          if (any_special_byte(w)) break;
+        }
+        while (end < s_.size() && kPlainStringByte[static_cast<unsigned char>(s_[end])]) ++end;
+        out.append(s_.data() + i_, end - i_);
+        i_ = end;
         continue;
       }
       // A run of non-ASCII bytes must be UTF-8.

@@ -176,6 +176,25 @@ TEST(AdapterRegistry, FootVersionProbeRunsUnderAThrowAwayHome) {
   EXPECT_EQ(log.find("XDG_CONFIG_HOME=" + home.config().string()), std::string::npos) << log;
 }
 
+// The registry of the readers (overview, state info) starts no foot but has the same adapters and folders.
+TEST(AdapterRegistry, ReadingRegistryStartsNoProgram) {
+  TempHome home;
+  const fs::path dir = write_logging_foot(home);
+  home.set_env("PATH", dir.string() + ":/usr/bin:/bin");
+  const AdapterData d = build_adapter_data(false);
+  EXPECT_FALSE(d.foot.version);
+  EXPECT_EQ(d.foot.folder, home.config() / "foot");
+  const auto reading = build_reading_adapter_registry();
+  EXPECT_EQ(home.read_fake_log(), "");
+  const auto full = build_adapter_registry();
+  EXPECT_NE(home.read_fake_log().find("--version"), std::string::npos);
+  ASSERT_EQ(reading.terminals.size(), full.terminals.size());
+  for (std::size_t i = 0; i < full.terminals.size(); ++i) {
+    EXPECT_EQ(reading.terminals[i]->adapter_id(), full.terminals[i]->adapter_id());
+    EXPECT_EQ(reading.terminals[i]->adapter_files(), full.terminals[i]->adapter_files());
+  }
+}
+
 TEST(AdapterRegistry, NoFootOnPathStartsNothing) {
   TempHome home;
   write_logging_foot(home);  // exists, but not on PATH

@@ -203,6 +203,37 @@ TEST(JsonParse, ErrorsNameTheFaultAndItsPosition) {
   }
 }
 
+// Plain runs of a string are taken eight bytes at a time: whatever ends a run must be seen at
+// every place within those eight bytes.
+TEST(JsonParse, StringRunsStopAtEveryEndOfARun) {
+  struct Case { std::string inner, value, error; };
+  const Case kinds[] = {
+      {"\\n", "\n", ""},
+      {"\\\"", "\"", ""},
+      {"\xc3\xa9", "\xc3\xa9", ""},
+      {"\x7f", "\x7f", ""},
+      {"\x1f", "", "control character (\\u0000-\\u001F) found while parsing a string"},
+      {"\xff", "", "invalid unicode code point"},
+  };
+  for (const auto& kind : kinds) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      const std::string head(before, 'a'), tail(19 - before, 'b');
+      auto r = parse("\"" + head + kind.inner + tail + "\"");
+      if (kind.error.empty()) {
+        ASSERT_TRUE(r) << before << " " << r.error().text();
+        EXPECT_EQ(r->get<std::string>(), head + kind.value + tail) << before;
+      } else {
+        ASSERT_FALSE(r) << before;
+        EXPECT_EQ(r.error().text(), fmt::format("{} at line 1 column {}", kind.error, before + 2)) << before;
+      }
+    }
+  }
+  // A run that reaches the end of the text without its closing quote.
+  auto open = parse("\"" + std::string(20, 'a'));
+  ASSERT_FALSE(open);
+  EXPECT_EQ(open.error().text(), "EOF while parsing a string at line 1 column 21");
+}
+
 TEST(JsonParse, DuplicateKeysLastWinsAtFirstPlaceUnlessRefused) {
   const std::string text = "{\"a\": 1, \"b\": 2,\n \"a\": 3}";
   auto doc = parse(text);
