@@ -209,8 +209,10 @@ TEST_F(UpdateInstall, PlanNamesThePathsAndAddresses) {
   EXPECT_EQ(*plan, (UpdateInstallPlan{"1.6.0", target_.string(), target_.string() + ".previous",
                                       prefix + "/v1.6.0/Zarnwick_1.6.0_amd64.AppImage",
                                       prefix + "/v1.6.0/Zarnwick_1.6.0_amd64.AppImage.minisig"}));
-  // The built-in record has no key in this build, and a key given as its bare line works.
-  EXPECT_TRUE(!plan_update_install(target_.string(), "1.6.0"));
+  // A test build carries a readable key of its own (a throw-away one unless one was given), and
+  // a key given as its bare line works.
+  auto builtin = plan_update_install(target_.string(), "1.6.0");
+  EXPECT_TRUE(builtin) << builtin.error().text();
   const std::string text = keys_->public_text();
   EXPECT_TRUE(plan_update_install(target_.string(), "1.6.0",
                                   {text.substr(text.find('\n') + 1), settings_.download_prefix, nullptr}));

@@ -134,12 +134,14 @@ function page(session: () => Session) {
   }
 
   const row = async (id: string) => (await find(`[data-testid=status-row-${id}] dd`)).getText();
-  /** Waits for the error strip to show `wanted`; on a time-out the test sees what it showed. */
+  /** Waits for the error strip to show `wanted`; on a time-out the test sees what it showed. The
+   *  strip's own text only: its close button "×" is part of the strip's text too. */
   const errorShown = async (wanted: string) => {
+    const text = ".zw-error-toast-text";
     try {
-      return await waitText(".zw-error-toast", (t) => t === wanted);
+      return await waitText(text, (t) => t === wanted);
     } catch {
-      return present(".zw-error-toast").then((there) => (there ? find(".zw-error-toast").getText() : "(no error shown)"));
+      return present(text).then((there) => (there ? find(text).getText() : "(no error shown)"));
     }
   };
 
@@ -206,10 +208,9 @@ describe("palette, status and tools dialogs", () => {
     expect(await p.hasButton("[data-testid=status-dialog]", "Update planen")).toBe(true);
   });
 
-  it("names the AppImage the update would replace", async (context) => {
+  it("names the AppImage the update would replace", async () => {
+    // The test build carries a throw-away update key, so the plan gets as far as the AppImage.
     const plan = await session.call("plan_update_install_cmd", { version: NEWER });
-    // A build without a release key refuses every plan before it looks at the AppImage.
-    if (!plan.ok && JSON.stringify(plan.error).includes("Update-Schlüssel")) context.skip();
     expect(plan.error).toBeUndefined();
     await p.clickButton("[data-testid=status-dialog]", "Update planen");
     const panel = await p.waitText("[data-testid=update-confirm-panel]", (t) => t !== "");
@@ -359,10 +360,11 @@ describe("an update plan without an AppImage", () => {
     expect(await endSession(session, home)).toEqual([true, true]);
   });
 
-  it("shows the refusal in the error strip and no update panel, the dialog left open", async () => {
+  it("shows the AppImage refusal in the error strip and no update panel, the dialog left open", async () => {
+    // The page shows a validation failure's own text, without the kind's prefix.
+    const refusal = "Zarnwick läuft nicht als AppImage: Bitte lade die neue Version von Hand herunter";
     const plan = await session.call("plan_update_install_cmd", { version: NEWER });
-    expect(plan.ok).toBe(false);
-    const refusal = messageOf(plan.error);
+    expect(plan.error).toEqual({ kind: "validation_failed", message: `Prüfung fehlgeschlagen: ${refusal}` });
     await p.fromPalette("status", "status");
     await p.clickButton("[data-testid=status-dialog]", "Nach Updates suchen");
     await p.clickButton("[data-testid=status-dialog]", "Update planen");
