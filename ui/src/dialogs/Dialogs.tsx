@@ -1,6 +1,7 @@
 // The dialogs over both screens: mounted once, each opened by the shell's modal state and closed
 // through the shell's own close action.
 import type { SlotProps } from "../shell/slots";
+import { BackupDialog } from "./backup/BackupDialog";
 import { CommandPalette } from "./palette";
 import { StatusDialog } from "./status/StatusDialog";
 import { ToolsDialog } from "./tools/ToolsDialog";
@@ -44,6 +45,17 @@ export function Dialogs({ state, controller, actions }: SlotProps) {
         onError={controller.handleError}
         onToast={(text) => controller.showToast(text)}
         onCatalogueChanged={controller.reloadCatalogue}
+      />
+      <BackupDialog
+        open={state.modal === "backup"}
+        onClose={close}
+        onError={controller.handleError}
+        onDone={(message, keepDraft) => {
+          controller.backupActionDone();
+          // The files changed: a loaded draft is read again unless the action changed none.
+          if (!keepDraft && controller.state.design) void controller.reloadAfterFileChange("other", message);
+          else controller.showToast(message);
+        }}
       />
     </>
   );

@@ -4,3 +4,4 @@ export { Dialogs } from "./Dialogs";
 export * from "./palette";
 export { StatusDialog, type StatusDialogProps } from "./status/StatusDialog";
 export { ToolsDialog, type ToolsDialogProps } from "./tools/ToolsDialog";
+export { BackupDialog, type BackupDialogProps } from "./backup/BackupDialog";

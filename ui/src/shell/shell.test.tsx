@@ -368,7 +368,8 @@ describe("recovery banner", () => {
     expect([c.state.modal, banner()]).toEqual(["backup", null]);
     act(() => c.closeModal());
     await flush();
-    expect(calls("scan_interrupted_transactions_cmd")).toHaveLength(2);
+    // Start-up, the dialog's own load, and the shell's rescan on closing.
+    expect(calls("scan_interrupted_transactions_cmd")).toHaveLength(3);
     expect(banner()).not.toBeNull();
     fake.answer("scan_interrupted_transactions_cmd", SCAN_NONE);
     act(() => c.backupActionDone());
