@@ -150,3 +150,34 @@ describe("dialogs slot", () => {
     expect(c.state.pendingSetting).toBeNull();
   });
 });
+
+describe("backup dialog in the shell", () => {
+  const count = (cmd: string) => fake.sent.filter((s) => s.cmd === cmd).length;
+
+  it("reloads the draft after a resolved change, only toasts an exported copy, and rescans each time", async () => {
+    fake
+      .answer("scan_interrupted_transactions_cmd", { candidates: [{ transaction_id: "tx1", kind: "complete", files: [] }] })
+      .answer("get_ist_state_info", { files: [{ path: "/a" }] })
+      .answer("export_ist_backup_cmd", "/b/ist.json");
+    const c = await mount(true);
+    c.openModal("backup");
+    await advance(0);
+    const reads = count("v2_read_terminal_colors");
+    const scans = count("scan_interrupted_transactions_cmd");
+    fake.answer("scan_interrupted_transactions_cmd", SCAN_NONE);
+    fireEvent.click(screen.getByRole("button", { name: "Änderung abschließen" }));
+    await advance(0);
+    expect(fake.sent.filter((s) => s.cmd === "resolve_interrupted_transaction_cmd").map((s) => s.args)).toEqual([
+      { transactionId: "tx1", action: "finalize" },
+    ]);
+    // The dialog's reload and the shell's banner scan.
+    expect(count("scan_interrupted_transactions_cmd")).toBe(scans + 2);
+    expect(count("v2_read_terminal_colors")).toBe(reads + 1);
+    expect([c.state.toast?.text, c.state.interruptedCount]).toEqual(["Unterbrochene Transaktion bereinigt.", 0]);
+
+    fireEvent.click(screen.getByRole("button", { name: "Extra 1:1-Kopie sichern" }));
+    await advance(0);
+    expect(count("v2_read_terminal_colors")).toBe(reads + 1);
+    expect(c.state.toast?.text).toBe("Sicherungsdatei exportiert: /b/ist.json");
+  });
+});
