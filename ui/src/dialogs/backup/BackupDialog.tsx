@@ -1,4 +1,5 @@
 import "../systemDialogs.css";
+import "./backupDialog.css";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { SystemApi } from "../../bridge";
 import { isObject, num, str } from "../../design/values";
@@ -67,6 +68,31 @@ function PreviewView({ text, t }: { text: PreviewText; t: TextLookup }) {
       ))}
       {text.changed ? <p>{text.changed}</p> : null}
       <p className="zw-dialog-hint">{text.note}</p>
+    </div>
+  );
+}
+
+interface EntryProps {
+  testId?: string;
+  /** Shown in monospace: an id or a path. */
+  code?: string;
+  text?: string;
+  buttons: ReactNode;
+  hint?: string;
+}
+
+/** One listed item: what it is, its buttons, and a line about it. */
+function Entry(props: EntryProps) {
+  return (
+    <div className="zw-backup-entry" data-testid={props.testId}>
+      {props.code !== undefined ? (
+        <p>
+          <code className="zw-dialog-code">{props.code}</code>
+        </p>
+      ) : null}
+      {props.text !== undefined ? <p>{props.text}</p> : null}
+      <div className="zw-dialog-buttons">{props.buttons}</div>
+      {props.hint !== undefined ? <p className="zw-dialog-hint">{props.hint}</p> : null}
     </div>
   );
 }
@@ -157,6 +183,12 @@ export function BackupDialog(props: BackupDialogProps) {
       source,
       name,
     });
+
+  const adoptButton = (source: Source, labelKey: string, name: string | null) => (
+    <button type="button" className="zw-btn" onClick={() => openAdopt(source, labelKey, name)}>
+      {t("backupDialog.adoptAsIst")}
+    </button>
+  );
 
   // ---- confirming ----
 
@@ -421,38 +453,33 @@ export function BackupDialog(props: BackupDialogProps) {
             {unreadable.map((entry, i) => {
               const id = str(entry.transaction_id) ?? "";
               return (
-                <div key={`u-${id}-${i}`} className="zw-backup-entry" data-testid="backup-unreadable">
-                  <p>
-                    <code className="zw-dialog-code">{id}</code>
-                  </p>
-                  <div className="zw-dialog-buttons">
-                    <button
-                      type="button"
-                      className="zw-btn"
-                      disabled={working}
-                      onClick={() => void resolve(id, "abandon", "", false)}
-                    >
+                <Entry
+                  key={`u-${id}-${i}`}
+                  testId="backup-unreadable"
+                  code={id}
+                  hint={t("backupDialog.unreadable", { reason: str(entry.reason) ?? "" })}
+                  buttons={
+                    <button type="button" className="zw-btn" disabled={working} onClick={() => void resolve(id, "abandon", "", false)}>
                       {t("backupDialog.action.abandon")}
                     </button>
-                  </div>
-                  <p className="zw-dialog-hint">{t("backupDialog.unreadable", { reason: str(entry.reason) ?? "" })}</p>
-                </div>
+                  }
+                />
               );
             })}
             {damaged.map((entry, i) => {
               const path = str(entry.path) ?? "";
               return (
-                <div key={`d-${path}-${i}`} className="zw-backup-entry" data-testid="backup-damaged">
-                  <p>
-                    <code className="zw-dialog-code">{path}</code>
-                  </p>
-                  <div className="zw-dialog-buttons">
+                <Entry
+                  key={`d-${path}-${i}`}
+                  testId="backup-damaged"
+                  code={path}
+                  hint={t("backupDialog.damaged", { error: str(entry.error) ?? "" })}
+                  buttons={
                     <button type="button" className="zw-btn" disabled={working} onClick={() => void quarantine(path)}>
                       {t("backupDialog.quarantine")}
                     </button>
-                  </div>
-                  <p className="zw-dialog-hint">{t("backupDialog.damaged", { error: str(entry.error) ?? "" })}</p>
-                </div>
+                  }
+                />
               );
             })}
           </section>
@@ -469,65 +496,35 @@ export function BackupDialog(props: BackupDialogProps) {
             {backups.map((backup, i) => {
               const name = str(backup.name) ?? "";
               return (
-                <div key={`b-${name}-${i}`} className="zw-backup-entry" data-testid="backup-previous-file">
-                  <p>
-                    {t("backupDialog.backupFileFrom", { date: dayOf(backup.modified) })} ({name})
-                  </p>
-                  <div className="zw-dialog-buttons">
-                    <button type="button" className="zw-btn" onClick={() => void openBackupFile(name)}>
-                      {t("backupDialog.inspectRestore")}
-                    </button>
-                    <button
-                      type="button"
-                      className="zw-btn"
-                      onClick={() => openAdopt("backup", "backupDialog.adoptLabelBackup", name)}
-                    >
-                      {t("backupDialog.adoptAsIst")}
-                    </button>
-                  </div>
-                </div>
+                <Entry
+                  key={`b-${name}-${i}`}
+                  testId="backup-previous-file"
+                  text={`${t("backupDialog.backupFileFrom", { date: dayOf(backup.modified) })} (${name})`}
+                  buttons={
+                    <>
+                      <button type="button" className="zw-btn" onClick={() => void openBackupFile(name)}>
+                        {t("backupDialog.inspectRestore")}
+                      </button>
+                      {adoptButton("backup", "backupDialog.adoptLabelBackup", name)}
+                    </>
+                  }
+                />
               );
             })}
-            {archive.map((entry, i) => {
-              const id = str(entry.id) ?? "";
-              return (
-                <div key={`a-${id}-${i}`} className="zw-backup-entry" data-testid="backup-previous-archive">
-                  <p>
-                    {t("backupDialog.archivedFrom", {
-                      date: dayOf(entry.captured_at),
-                      count: num(entry.file_count) ?? 0,
-                    })}
-                  </p>
-                  <div className="zw-dialog-buttons">
-                    <button
-                      type="button"
-                      className="zw-btn"
-                      onClick={() => openAdopt("archive", "backupDialog.adoptLabelArchive", id)}
-                    >
-                      {t("backupDialog.adoptAsIst")}
-                    </button>
-                  </div>
-                </div>
-              );
-            })}
+            {archive.map((entry, i) => (
+              <Entry
+                key={`a-${str(entry.id) ?? ""}-${i}`}
+                testId="backup-previous-archive"
+                text={t("backupDialog.archivedFrom", { date: dayOf(entry.captured_at), count: num(entry.file_count) ?? 0 })}
+                buttons={adoptButton("archive", "backupDialog.adoptLabelArchive", str(entry.id) ?? "")}
+              />
+            ))}
             {legacy ? (
-              <div className="zw-backup-entry" data-testid="backup-previous-legacy">
-                <p>
-                  {t("backupDialog.legacyFrom", {
-                    date: dayOf(legacy.captured_at),
-                    count: num(legacy.file_count) ?? 0,
-                  })}
-                </p>
-                <div className="zw-dialog-buttons">
-                  <button
-                    type="button"
-                    className="zw-btn"
-                    onClick={() => openAdopt("legacy", "backupDialog.adoptLabelLegacy", null)}
-                  >
-                    {t("backupDialog.adoptAsIst")}
-                  </button>
-                </div>
-              </div>
+              <Entry
+                testId="backup-previous-legacy"
+                text={t("backupDialog.legacyFrom", { date: dayOf(legacy.captured_at), count: num(legacy.file_count) ?? 0 })}
+                buttons={adoptButton("legacy", "backupDialog.adoptLabelLegacy", null)}
+              />
             ) : null}
           </section>
         ) : null}
