@@ -299,6 +299,21 @@ describe("original state and restore points", () => {
     expect(s.onDone).toHaveBeenCalledWith("Wiederherstellungspunkt snap-1 wiederhergestellt.");
   });
 
+  it("ignores a second confirmation while the first one runs", async () => {
+    let release: (v: unknown) => void = () => {};
+    fake.answer("restore_ist_state_cmd", () => new Promise((r) => (release = r)));
+    await mount();
+    await click("Prüfen & wiederherstellen", screen.getByTestId("backup-ist"));
+    const button = primary();
+    fireEvent.click(button);
+    fireEvent.click(button);
+    await settle();
+    expect(button.disabled).toBe(true);
+    expect(calls("restore_ist_state_cmd")).toHaveLength(1);
+    release({ kind: "committed" });
+    await settle();
+  });
+
   it("a failed preview opens no panel", async () => {
     fake.fail("preview_restore_ist_state_cmd", failWithKind("io", "x"));
     const s = await mount();
