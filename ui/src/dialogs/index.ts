@@ -4,3 +4,7 @@ export { Dialogs } from "./Dialogs";
 export * from "./palette";
 export { StatusDialog, type StatusDialogProps } from "./status/StatusDialog";
 export { ToolsDialog, type ToolsDialogProps } from "./tools/ToolsDialog";
+export { DisableAreaDialog, type DisableAreaDialogProps } from "./disable/DisableAreaDialog";
+export { PresetsDialog, type PresetsDialogProps } from "./presets/PresetsDialog";
+export { ForeignImportDialog, type ForeignImportDialogProps } from "./foreign/ForeignImportDialog";
+export { SaveDesignDialog, type SaveDesignDialogProps } from "./save/SaveDesignDialog";

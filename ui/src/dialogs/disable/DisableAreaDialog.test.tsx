@@ -144,15 +144,16 @@ describe("confirming", () => {
     expect(spies.onClose).toHaveBeenCalled();
   });
 
-  it("counts the affected files at 1 in both languages", async () => {
-    fake.answer("v2_preview_disable_area", { ...CHANGES, affected_paths: ["/h/.bashrc"] });
-    mount({}, "en");
+  it.each([
+    ["de", 1, "Betroffene Dateien: 1"],
+    ["de", 2, "Betroffene Dateien: 2"],
+    ["en", 1, "Affected files: 1"],
+    ["en", 2, "Affected files: 2"],
+  ] as const)("counts the affected files (%s, %i)", async (language, n, text) => {
+    fake.answer("v2_preview_disable_area", { ...CHANGES, affected_paths: CHANGES.affected_paths.slice(0, n) });
+    mount({}, language);
     await settle();
-    expect(screen.getByText("Affected files: 1")).toBeTruthy();
-    cleanup();
-    mount({}, "de");
-    await settle();
-    expect(screen.getByText("Betroffene Dateien: 1")).toBeTruthy();
+    expect(screen.getByText(text)).toBeTruthy();
   });
 
   it("a failed disable goes to the error handling and keeps the dialog", async () => {

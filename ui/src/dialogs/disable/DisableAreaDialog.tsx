@@ -1,4 +1,5 @@
 import "../systemDialogs.css";
+import "../designDialogs.css";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { WorkbenchApi } from "../../bridge";
 import { errorText } from "../../errors";

@@ -1,4 +1,5 @@
 import "../systemDialogs.css";
+import "../designDialogs.css";
 import { useEffect, useRef, useState } from "react";
 import { SystemApi } from "../../bridge";
 import { useLanguage } from "../../i18n";

@@ -1,4 +1,5 @@
 import "../systemDialogs.css";
+import "../designDialogs.css";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { SystemApi, WorkbenchApi } from "../../bridge";
 import { fastfetchArgs, type WorkingDesign } from "../../design";

@@ -1,4 +1,5 @@
 import "../systemDialogs.css";
+import "../designDialogs.css";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { errorText } from "../../errors";
 import { useLanguage } from "../../i18n";
