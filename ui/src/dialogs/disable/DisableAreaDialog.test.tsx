@@ -1,12 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { settle } from "../../test/dom";
 import { LanguageProvider, type Language } from "../../i18n";
 import { FakeTransport, failWithText } from "../../test/fakeTransport";
 import { DisableAreaDialog, type DisableAreaDialogProps } from "./DisableAreaDialog";
 
 let fake: FakeTransport;
-const calls = (name: string) => fake.sent.filter((s) => s.cmd === name).map((s) => s.args);
-const settle = () => act(() => new Promise<void>((r) => setTimeout(r, 0)));
+const calls = (name: string) => fake.argsOf(name);
 
 const TERMINALS = [
   { id: "kitty", name: "Kitty", installed: true },

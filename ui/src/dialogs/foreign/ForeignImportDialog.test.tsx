@@ -1,16 +1,13 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { clickAndSettle } from "../../test/dom";
 import { LanguageProvider, type Language } from "../../i18n";
 import { FakeTransport, failWithKind } from "../../test/fakeTransport";
 import { ForeignImportDialog, type ForeignImportDialogProps } from "./ForeignImportDialog";
 
 let fake: FakeTransport;
-const calls = (name: string) => fake.sent.filter((s) => s.cmd === name).map((s) => s.args);
-const settle = () => act(() => new Promise<void>((r) => setTimeout(r, 0)));
-const click = async (element: HTMLElement) => {
-  fireEvent.click(element);
-  await settle();
-};
+const calls = (name: string) => fake.argsOf(name);
+const click = clickAndSettle;
 
 const note = (title: string, file: string) => ({ title, file_path: file, snippet: "rm -rf" });
 const inspection = (patch: Record<string, unknown> = {}) => ({

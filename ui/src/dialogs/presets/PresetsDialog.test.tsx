@@ -1,18 +1,15 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fastfetchArgs } from "../../design";
+import { settle, clickAndSettle } from "../../test/dom";
 import { LanguageProvider, type Language } from "../../i18n";
 import { FakeTransport, failWithKind } from "../../test/fakeTransport";
 import { record } from "../../test/records";
 import { PresetsDialog, type PresetsDialogProps } from "./PresetsDialog";
 
 let fake: FakeTransport;
-const calls = (name: string) => fake.sent.filter((s) => s.cmd === name).map((s) => s.args);
-const settle = () => act(() => new Promise<void>((r) => setTimeout(r, 0)));
-const click = async (element: HTMLElement) => {
-  fireEvent.click(element);
-  await settle();
-};
+const calls = (name: string) => fake.argsOf(name);
+const click = clickAndSettle;
 
 function mount(patch: Partial<PresetsDialogProps> = {}, language: Language = "de") {
   const spies = { onClose: vi.fn(), onImported: vi.fn(), onError: vi.fn() };

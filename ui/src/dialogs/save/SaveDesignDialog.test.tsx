@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { BackendCommandError } from "../../bridge";
+import { settle } from "../../test/dom";
 import { LanguageProvider, type Language } from "../../i18n";
 import { SaveDesignDialog, type SaveDesignDialogProps } from "./SaveDesignDialog";
 
-const settle = () => act(() => new Promise<void>((r) => setTimeout(r, 0)));
 
 function mount(patch: Partial<SaveDesignDialogProps> = {}, language: Language = "de") {
   const spies = { onClose: vi.fn(), onSaveAsNew: vi.fn(async () => {}), onSaveIntoExisting: vi.fn(async () => {}) };
