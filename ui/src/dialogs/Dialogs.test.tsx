@@ -182,6 +182,20 @@ describe("dialogs the shell answers", () => {
     expect([c.state.modal, fake.argsOf("v2_read_terminal_colors").length, c.state.toast?.text]).toEqual([null, reads + 1, "Starship-Vorlage „tokyo-night“ geladen."]);
   });
 
+  it("a prompt preset taken on the gallery reads no draft into being", async () => {
+    fake
+      .answer("list_starship_presets_cmd", ["tokyo-night"])
+      .answer("list_fastfetch_presets_cmd", [])
+      .answer("import_starship_preset_cmd", { layout: { lines: [] }, add_newline: true });
+    const c = await mount(false);
+    await act(() => c.openModal("presets"));
+    await advance(0);
+    fireEvent.click(screen.getByRole("button", { name: "Laden" }));
+    await advance(0);
+    expect([c.state.design, c.state.screen, fake.argsOf("v2_read_terminal_colors").length]).toEqual([null, "gallery", 0]);
+    expect(c.state.toast?.text).toBe("Starship-Vorlage „tokyo-night“ geladen.");
+  });
+
   it("the save dialog offers the loaded design; a failure stays in its line, not as an error toast", async () => {
     fake.fail("v2_update_my_design", failWithText("disk full"));
     const c = await mount(true);

@@ -67,7 +67,8 @@ export function Dialogs({ state, controller, actions }: SlotProps) {
         design={state.design}
         onClose={close}
         onImported={async (message) => {
-          await controller.refreshDraft();
+          // A prompt preset can be taken on the gallery too; only a loaded draft is read again.
+          if (controller.state.design) await controller.refreshDraft();
           controller.showToast(message);
         }}
         onError={controller.handleError}
