@@ -122,7 +122,7 @@ export const WorkbenchApi = {
       ...(details.shortDir === undefined ? {} : { shortDir: details.shortDir }),
       ...(details.rightPrompt === undefined ? {} : { rightPrompt: details.rightPrompt }),
     }),
-  saveDraftPromptOptions: <T = unknown>(addNewline: boolean, transient: boolean, separator: string) =>
+  saveDraftPromptOptions: <T = unknown>(addNewline: boolean | null, transient: boolean | null, separator: string | null) =>
     call<T>("v2_save_draft_prompt_options", { addNewline, transient, separator }),
   saveDraftFontCursor: <T = unknown>(terminalId: string, fontFamily: string, fontSize: number, cursorStyle: string) =>
     call<T>("v2_save_draft_font_cursor", { terminalId, fontFamily, fontSize, cursorStyle }),

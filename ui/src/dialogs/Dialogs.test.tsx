@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WorkbenchController, WorkbenchRoot, type SlotProps } from "../shell";
-import { FakeTransport } from "../test/fakeTransport";
+import { FakeTransport, failWithText } from "../test/fakeTransport";
 import { KITTY_CAPS, fullView } from "../test/records";
 
 const SCAN_NONE = { candidates: [], orphaned_temp_files: [], unreadable: [], damaged_journals: [] };
@@ -179,5 +179,76 @@ describe("backup dialog in the shell", () => {
     await advance(0);
     expect(count("v2_read_terminal_colors")).toBe(reads + 1);
     expect(c.state.toast?.text).toBe("Sicherungsdatei exportiert: /b/ist.json");
+  });
+});
+
+describe("dialogs the shell answers", () => {
+  it("a disabled area reloads the draft as the new baseline and toasts the message", async () => {
+    fake
+      .answer("v2_preview_disable_area", { area: "terminal:kitty", has_changes: true, affected_paths: ["/h/kitty.conf"], diff_lines: [], notice: null })
+      .answer("v2_disable_area", { changed_files: ["/h/kitty.conf"], verified: true, detail: null, journal_warning: null });
+    const c = await mount(true);
+    await act(() => c.openModal("disable"));
+    await advance(0);
+    const reads = fake.argsOf("v2_read_terminal_colors").length;
+    fireEvent.click(screen.getByRole("button", { name: "Bereich jetzt abschalten" }));
+    await advance(0);
+    expect(c.state.modal).toBeNull();
+    expect(fake.argsOf("v2_read_terminal_colors").length).toBe(reads + 1);
+    expect(c.state.baseline).toBe(c.state.design);
+    expect(c.state.toast?.text).toBe("Terminal: Kitty abgeschaltet (1 Datei(en) aktualisiert).");
+  });
+
+  it("a preset import refreshes the draft and toasts", async () => {
+    fake
+      .answer("list_starship_presets_cmd", ["tokyo-night"])
+      .answer("list_fastfetch_presets_cmd", [])
+      .answer("import_starship_preset_cmd", { layout: { lines: [[{ module: "time", enabled: true }]] }, add_newline: null });
+    const c = await mount(true);
+    await act(() => c.openModal("presets"));
+    await advance(0);
+    const reads = fake.argsOf("v2_read_terminal_colors").length;
+    fireEvent.click(screen.getByRole("button", { name: "Laden" }));
+    await advance(0);
+    expect([c.state.modal, fake.argsOf("v2_read_terminal_colors").length, c.state.toast?.text]).toEqual([null, reads + 1, "Starship-Vorlage „tokyo-night“ geladen."]);
+  });
+
+  it("a prompt preset taken on the gallery reads no draft into being", async () => {
+    fake
+      .answer("list_starship_presets_cmd", ["tokyo-night"])
+      .answer("list_fastfetch_presets_cmd", [])
+      .answer("import_starship_preset_cmd", { layout: { lines: [] }, add_newline: true });
+    const c = await mount(false);
+    await act(() => c.openModal("presets"));
+    await advance(0);
+    fireEvent.click(screen.getByRole("button", { name: "Laden" }));
+    await advance(0);
+    expect([c.state.design, c.state.screen, fake.argsOf("v2_read_terminal_colors").length]).toEqual([null, "gallery", 0]);
+    expect(c.state.toast?.text).toBe("Starship-Vorlage „tokyo-night“ geladen.");
+  });
+
+  it("the save dialog offers the loaded design; a failure stays in its line, not as an error toast", async () => {
+    fake.fail("v2_update_my_design", failWithText("disk full"));
+    const c = await mount(true);
+    await act(() => c.openModal("save"));
+    expect((screen.getByLabelText("Name des Entwurfs") as HTMLInputElement).value).toBe("Nacht");
+    fireEvent.click(screen.getByRole("button", { name: "In „Nacht“ speichern" }));
+    await advance(0);
+    expect([c.state.modal, c.state.error]).toEqual(["save", null]);
+    expect(screen.getByTestId("save-design-error").textContent).toBe("disk full");
+  });
+
+  it("an imported foreign package reloads the saved designs and toasts", async () => {
+    fake
+      .answer("pick_foreign_package_path_cmd", "/h/p.tar.gz")
+      .answer("inspect_foreign_package_cmd", { is_valid: true, warnings: [], script_notes: [], source_name: "P" });
+    const c = await mount(true);
+    await act(() => c.openModal("foreign"));
+    const lists = fake.argsOf("v2_list_my_designs").length;
+    fireEvent.click(screen.getByRole("button", { name: "Paket wählen …" }));
+    await advance(0);
+    fireEvent.click(screen.getByRole("button", { name: "Importieren" }));
+    await advance(0);
+    expect([c.state.modal, fake.argsOf("v2_list_my_designs").length, c.state.toast?.text]).toEqual([null, lists + 1, "Design-Paket importiert."]);
   });
 });

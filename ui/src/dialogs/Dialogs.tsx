@@ -1,13 +1,21 @@
 // The dialogs over both screens: mounted once, each opened by the shell's modal state and closed
 // through the shell's own close action.
+import { catalogueTerminals } from "../shell/rules";
 import type { SlotProps } from "../shell/slots";
 import { BackupDialog } from "./backup/BackupDialog";
+import { DisableAreaDialog } from "./disable/DisableAreaDialog";
+import { ForeignImportDialog } from "./foreign/ForeignImportDialog";
 import { CommandPalette } from "./palette";
+import { PresetsDialog } from "./presets/PresetsDialog";
+import { SaveDesignDialog } from "./save/SaveDesignDialog";
 import { StatusDialog } from "./status/StatusDialog";
 import { ToolsDialog } from "./tools/ToolsDialog";
+import { useLanguage } from "../i18n";
 
 export function Dialogs({ state, controller, actions }: SlotProps) {
   const close = () => controller.closeModal();
+  const { t } = useLanguage();
+  const loadedDesign = state.design ? state.myDesigns.find((d) => d.id === state.design?.id) : undefined;
   return (
     <>
       <CommandPalette
@@ -56,6 +64,47 @@ export function Dialogs({ state, controller, actions }: SlotProps) {
           if (!keepDraft && controller.state.design) void controller.reloadAfterFileChange("other", message);
           else controller.showToast(message);
         }}
+      />
+      <DisableAreaDialog
+        open={state.modal === "disable"}
+        terminals={catalogueTerminals(state.catalogue)}
+        terminalId={state.terminalId}
+        onClose={close}
+        // The user's files changed: the draft is read again and becomes the baseline.
+        onDone={(message) => void controller.reloadAfterFileChange("other", message)}
+        onError={controller.handleError}
+      />
+      <PresetsDialog
+        open={state.modal === "presets"}
+        design={state.design}
+        onClose={close}
+        onImported={async (message) => {
+          // A prompt preset can be taken on the gallery too; only a loaded draft is read again.
+          if (controller.state.design) await controller.refreshDraft();
+          controller.showToast(message);
+        }}
+        onError={controller.handleError}
+      />
+      <ForeignImportDialog
+        open={state.modal === "foreign"}
+        onClose={close}
+        onImported={async (message) => {
+          try {
+            await controller.reloadMyDesigns();
+          } catch (error) {
+            controller.handleError(error);
+          }
+          controller.showToast(message);
+        }}
+        onError={controller.handleError}
+      />
+      <SaveDesignDialog
+        open={state.modal === "save"}
+        defaultName={state.design?.name || t("saveDialog.defaultName")}
+        loadedDesignName={loadedDesign ? loadedDesign.name : null}
+        onClose={close}
+        onSaveAsNew={actions.saveAsNewDesign}
+        onSaveIntoExisting={actions.saveIntoLoadedDesign}
       />
     </>
   );

@@ -5,3 +5,7 @@ export * from "./palette";
 export { StatusDialog, type StatusDialogProps } from "./status/StatusDialog";
 export { ToolsDialog, type ToolsDialogProps } from "./tools/ToolsDialog";
 export { BackupDialog, type BackupDialogProps } from "./backup/BackupDialog";
+export { DisableAreaDialog, type DisableAreaDialogProps } from "./disable/DisableAreaDialog";
+export { PresetsDialog, type PresetsDialogProps } from "./presets/PresetsDialog";
+export { ForeignImportDialog, type ForeignImportDialogProps } from "./foreign/ForeignImportDialog";
+export { SaveDesignDialog, type SaveDesignDialogProps } from "./save/SaveDesignDialog";

@@ -103,12 +103,12 @@ describe("shared actions", () => {
     expect(empty.failures).toEqual([]);
   });
 
-  it("saving into the loaded design needs one of the user's own", async () => {
+  it("saving into the loaded design needs one of the user's own and rejects to the dialog", async () => {
     const foreign = host("en");
-    expect(await createSharedActions(foreign).saveIntoLoadedDesign()).toBe(false);
-    expect(String(foreign.failures[0])).toContain("No design of your own is loaded.");
+    await expect(createSharedActions(foreign).saveIntoLoadedDesign()).rejects.toThrow("No design of your own is loaded.");
+    expect(foreign.failures).toEqual([]);
     const own = host("de", { myDesigns: [{ id: "d1", name: "Nacht" }] });
-    expect(await createSharedActions(own).saveIntoLoadedDesign()).toBe(true);
+    await createSharedActions(own).saveIntoLoadedDesign();
     expect(fake.sent.at(-1)).toMatchObject({ cmd: "v2_update_my_design", args: { id: "d1", name: "Nacht" } });
     expect(own.toasts).toEqual(["Vorlage „Nacht“ aktualisiert"]);
   });

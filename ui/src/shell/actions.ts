@@ -97,14 +97,14 @@ export function createSharedActions(host: ActionHost) {
       host.toast(`Entwurf „${finalName}“ gespeichert`);
     },
 
-    saveIntoLoadedDesign: () =>
-      guarded(async () => {
-        const { design, myDesigns } = host.state();
-        if (!design || !myDesigns.some((d) => d.id === design.id)) throw new Error(t("toasts.noOwnDesign"));
-        await WorkbenchApi.updateMyDesign({ ...payloadOf(design, design.name), id: design.id });
-        await host.reloadMyDesigns();
-        host.toast(t("toasts.designUpdated", { name: design.name }));
-      }),
+    /** Like saving as new, its failures are the save dialog's to show. */
+    async saveIntoLoadedDesign(): Promise<void> {
+      const { design, myDesigns } = host.state();
+      if (!design || !myDesigns.some((d) => d.id === design.id)) throw new Error(t("toasts.noOwnDesign"));
+      await WorkbenchApi.updateMyDesign({ ...payloadOf(design, design.name), id: design.id });
+      await host.reloadMyDesigns();
+      host.toast(t("toasts.designUpdated", { name: design.name }));
+    },
 
     exportDesignFile: () =>
       guarded(async () => {

@@ -32,6 +32,11 @@ export class FakeTransport {
     return this.sent.map((s) => s.cmd);
   }
 
+  /** The argument objects of every call of one command, in order. */
+  argsOf(cmd: string): Record<string, unknown>[] {
+    return this.sent.filter((s) => s.cmd === cmd).map((s) => s.args);
+  }
+
   install(): this {
     const postMessage = async (message: unknown) => {
       const { cmd, args } = message as Sent;
