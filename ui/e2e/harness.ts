@@ -2,7 +2,8 @@
 // starts the test build's zarnwick with "--automation" in a throw-away HOME with the stand-ins
 // of tests/fakes/bin first on PATH; logs and screenshots go to the build folder.
 import { spawn, type ChildProcess } from "node:child_process";
-import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir, userInfo } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -394,4 +395,17 @@ export function page(session: () => Session) {
   };
 
   return { script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId, fromPalette, row, errorShown };
+}
+
+/** The transaction engine's crash-test child, built beside the program under test. */
+export function transactionChild(): string {
+  const given = process.env.ZW_TRANSACTION_CHILD;
+  const path = given ? realpathSync(given) : resolve(dirname(program()), "../tests/backup/transaction_child");
+  if (!existsSync(path)) throw new Error(`${path} is missing (build the transaction_child target)`);
+  return path;
+}
+
+/** A regular file's state as a change plan gives it. */
+export function regular(text: string) {
+  return { kind: "regular", hash: createHash("sha256").update(text).digest("hex"), content_hex: Buffer.from(text).toString("hex"), mode: 0o644 };
 }

@@ -2,28 +2,15 @@
 // canvas hidden, takes a Nerd Font of the user's as its symbol font, and warns about changes
 // that a killed apply left unresolved, in both languages.
 import { spawnSync } from "node:child_process";
-import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, realpathSync, renameSync, writeFileSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
+import { existsSync, mkdirSync, readdirSync, renameSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession, cssRgb, pixel, program } from "./harness";
+import { Session, TempHome, endSession, cssRgb, pixel, regular, transactionChild } from "./harness";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const FAMILY = "Zwprobe Nerd Font Mono";
-
-/** The transaction engine's crash-test child, built beside the program under test. */
-function transactionChild(): string {
-  const given = process.env.ZW_TRANSACTION_CHILD;
-  const path = given ? realpathSync(given) : resolve(dirname(program()), "../tests/backup/transaction_child");
-  if (!existsSync(path)) throw new Error(`${path} is missing (build the transaction_child target)`);
-  return path;
-}
-
-function regular(text: string) {
-  return { kind: "regular", hash: createHash("sha256").update(text).digest("hex"), content_hex: Buffer.from(text).toString("hex"), mode: 0o644 };
-}
 
 /**
  * One change of a user file run by the real engine and killed with SIGKILL at a rename: the
