@@ -227,6 +227,11 @@ describe("foreign package and presets", () => {
   });
 
   it("refuses a package with a \"../\" entry: the guard's text, nothing kept, Import disabled", async () => {
+    // A sound package is inspected first: the refusal must not leave its result behind.
+    makePackage(join(home.root, "gut", "innen"), { "kitty.conf": "background #000000\n" });
+    await openModal(session, "foreign");
+    await p.clickButton("[data-testid=foreign-import-dialog]", "Paket wählen …");
+    await p.waitFor("[data-testid=foreign-safety]");
     makePackage(
       join(home.root, "boese", "innen"),
       { "kitty.conf": "background #000000\n", "../entkommen.txt": "out\n" },
@@ -241,7 +246,6 @@ describe("foreign package and presets", () => {
     expect(refused.ok).toBe(false);
     expect(messageOf(refused.error)).toBe(`Prüfung fehlgeschlagen: ${refusal}`);
 
-    await openModal(session, "foreign");
     await p.clickButton("[data-testid=foreign-import-dialog]", "Paket wählen …");
     expect(await p.errorShown(refusal)).toBe(refusal);
     expect(await p.present("[data-testid=foreign-path]")).toBe(false);
@@ -299,7 +303,7 @@ describe("foreign package and presets", () => {
 
   it("draws the foreign-package and presets dialogs in German and English", async () => {
     await openModal(session, "presets");
-    await p.waitFor("[data-testid=presets-dialog]");
+    await p.waitText("[data-testid=presets-panel-starship]", (t) => t.includes("pastel-look"));
     await session.screenshot("presets.de");
     await p.escape();
     await p.waitGone("[data-testid=presets-dialog]");
@@ -307,7 +311,7 @@ describe("foreign package and presets", () => {
     await setLanguage(session, "en");
     await p.started();
     await openModal(session, "presets");
-    await p.waitFor("[data-testid=presets-dialog]");
+    await p.waitText("[data-testid=presets-panel-starship]", (t) => t.includes("pastel-look"));
     expect(await p.find("[data-testid=presets-dialog] h2").getText()).toBe("Presets & text logos");
     await session.screenshot("presets.en");
     await p.escape();
