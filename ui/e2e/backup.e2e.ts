@@ -6,7 +6,8 @@ import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, renameSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession, ownKittyConf, page, regular, transactionChild } from "./harness";
+import { Session, TempHome, endSession, ownKittyConf, regular, transactionChild } from "./harness";
+import { page } from "./page";
 
 /** Every file below a folder with its bytes, by its path inside it. */
 function tree(dir: string, prefix = ""): Record<string, string> {

@@ -8,7 +8,8 @@ import { fileURLToPath } from "node:url";
 import type { PNG } from "pngjs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { commandText } from "../src/dialogs/tools/rules";
-import { Session, TempHome, endSession, ownKittyConf, page, pixel } from "./harness";
+import { Session, TempHome, endSession, ownKittyConf, pixel } from "./harness";
+import { messageOf, page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fakes = resolve(here, "../../tests/fakes/bin");
@@ -67,10 +68,6 @@ const upstreamVersion = (full: string | null) => full?.replace(/^\d+:/, "").repl
 const dpkgInstalled = (name: string) =>
   spawnSync("dpkg-query", ["-W", "-f=${Status}", "--", name], { encoding: "utf8" }).stdout.includes("install ok installed");
 const onPath = (name: string) => spawnSync("sh", ["-c", `command -v ${name}`]).status === 0;
-
-/** The text the page shows for a failed command: a CommandError's message, else the text. */
-const messageOf = (error: unknown) =>
-  typeof error === "object" && error !== null && "message" in error ? String(error.message) : String(error);
 
 /** The sum of a pixel's colour channels. */
 const brightness = (png: PNG, x: number, y: number) => pixel(png, x, y).slice(0, 3).reduce((a, b) => a + b, 0);

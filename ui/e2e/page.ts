@@ -1,0 +1,86 @@
+// The page's own helpers over one session, shared by the tests that drive its dialogs.
+import { By, Key, type WebElement } from "selenium-webdriver";
+import type { Session } from "./harness";
+
+/** The page's own helpers over one session. */
+export function page(session: () => Session) {
+  const driver = () => session().driver;
+  const script = <T>(text: string, ...args: unknown[]) => driver().executeScript<T>(text, ...args);
+  const find = (css: string) => driver().findElement(By.css(css));
+  const present = async (css: string) => (await driver().findElements(By.css(css))).length > 0;
+  const waitFor = (css: string, ms = 20_000) =>
+    driver().wait(async () => (await driver().findElements(By.css(css)))[0], ms, `${css} did not appear`);
+  const waitGone = (css: string, ms = 10_000) =>
+    driver().wait(async () => !(await present(css)), ms, `${css} did not go away`);
+  const waitText = (css: string, wanted: (text: string) => boolean, ms = 20_000) =>
+    driver().wait(
+      async () => {
+        const found = await driver().findElements(By.css(css));
+        const text = found[0] ? await found[0].getText() : "";
+        return wanted(text) ? text : false;
+      },
+      ms,
+      `${css} did not get the text`,
+    ) as Promise<string>;
+  /**
+   * Clicks the element once it is there; a click that meets an element the page is just drawing
+   * anew is tried again on the fresh one.
+   */
+  const clickWhen = (find: () => Promise<WebElement | undefined>, what: string) =>
+    driver().wait(
+      async () => {
+        try {
+          const element = await find();
+          if (!element) return false;
+          await element.click();
+          return true;
+        } catch {
+          return false;
+        }
+      },
+      20_000,
+      `could not click ${what}`,
+    );
+  const click = (css: string) => clickWhen(async () => (await driver().findElements(By.css(css)))[0], css);
+  const clickButton = (within: string, label: string) =>
+    clickWhen(async () => {
+      for (const b of await driver().findElements(By.css(`${within} button`))) if ((await b.getText()) === label) return b;
+      return undefined;
+    }, `"${label}" in ${within}`);
+  const hasButton = async (within: string, label: string) => {
+    for (const b of await driver().findElements(By.css(`${within} button`))) if ((await b.getText()) === label) return true;
+    return false;
+  };
+  const started = () =>
+    driver().wait(async () => (await script<string>("return document.documentElement.dataset.zwStartup ?? ''")) === "done", 30_000);
+  const ctrlK = () => driver().actions().keyDown(Key.CONTROL).sendKeys("k").keyUp(Key.CONTROL).perform();
+  const escape = () => driver().actions().sendKeys(Key.ESCAPE).perform();
+  const activeTestId = () => script<string | null>("return document.activeElement?.dataset?.testid ?? null");
+
+  /** Ctrl+K, the query, and the palette's action with that id. */
+  async function fromPalette(query: string, action: string): Promise<void> {
+    await ctrlK();
+    const field = await waitFor("[data-testid=palette-query]");
+    await field.sendKeys(query);
+    await click(`[data-testid=palette-action-${action}]`);
+    await waitGone("[data-testid=command-palette]");
+  }
+
+  const row = async (id: string) => (await find(`[data-testid=status-row-${id}] dd`)).getText();
+  /** Waits for the error strip to show `wanted`; on a time-out the test sees what it showed. The
+   *  strip's own text only: its close button "×" is part of the strip's text too. */
+  const errorShown = async (wanted: string) => {
+    const text = ".zw-error-toast-text";
+    try {
+      return await waitText(text, (t) => t === wanted);
+    } catch {
+      return present(text).then((there) => (there ? find(text).getText() : "(no error shown)"));
+    }
+  };
+
+  return { script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId, fromPalette, row, errorShown };
+}
+
+/** The text the page shows for a failed command: a CommandError's message, else the text. */
+export const messageOf = (error: unknown) =>
+  typeof error === "object" && error !== null && "message" in error ? String(error.message) : String(error);
