@@ -58,7 +58,43 @@ class ScriptFolder {
 // A started script, killed (with the shell it wrote its pid from) when the test ends.
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, std::filesystem::path log) : log_(std::move(log)) {
+  Child(const std::vector<std::string>& argv, std::filesystem::path log) : argv_(argv), log_(std::move(log)) {
+    start();
+  }
+  ~Child() { stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  pid_t pid() const { return pid_; }
+
+  // Waits for the script's first line. An apply in another test reloads every process of the
+  // user named like this one; a signal that arrives before the script has set its trap ends it,
+  // so a start that died without writing anything is started again.
+  bool wait_started() {
+    using namespace std::chrono_literals;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      for (int i = 0; i < 2000 && pid_ > 0; ++i) {
+        if (!test::read_file(log_).empty()) return true;
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+        else std::this_thread::sleep_for(10ms);
+      }
+      if (pid_ > 0) return false;  // still running, yet silent
+      start();
+    }
+    return false;
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    const std::string text = test::read_file(log_);
+    if (!text.empty()) ::kill(static_cast<pid_t>(std::stol(text)), SIGKILL);  // the script itself
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  void start() {
+    const auto& argv = argv_;
     pid_ = ::fork();
     if (pid_ == 0) {
       // Its own process group, and not the test's output: nothing it starts can keep the test open.
@@ -73,21 +109,8 @@ class Child {
       ::_exit(127);
     }
   }
-  ~Child() { stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  pid_t pid() const { return pid_; }
-  void stop() {
-    if (pid_ <= 0) return;
-    const std::string text = test::read_file(log_);
-    if (!text.empty()) ::kill(static_cast<pid_t>(std::stol(text)), SIGKILL);  // the script itself
-    ::kill(-pid_, SIGKILL);
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
 
- private:
+  std::vector<std::string> argv_;
   pid_t pid_ = -1;
   std::filesystem::path log_;
 };

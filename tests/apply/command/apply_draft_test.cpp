@@ -440,7 +440,7 @@ TEST_F(ApplyDraft, RunningKittyWithPaddingAndAStarterThatLostItsExecuteBit) {
   const fs::path starter = home.home() / ".local/bin/zarnwick-fetch";
   const fs::path log = folder.path() / "kitty.log";
   testing::Child kitty({folder.script("kitty", log, {}, "chmod 0644 " + starter.string()).string()}, log);
-  ASSERT_TRUE(testing::wait_lines(log, 1));
+  ASSERT_TRUE(kitty.wait_started());
   ASSERT_TRUE(call("v2_save_draft_window_details", Json{{"terminalId", "kitty"}, {"padding", 12}})->ok);
   edit_draft([](DesignModel& d) { d.global.fastfetch.run_at_start = true; });
   auto reply = apply(kitty_args());
