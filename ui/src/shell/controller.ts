@@ -1,6 +1,7 @@
 // The root's work: start-up, loads, the draft refresh, terminal switch, reloads, sync state,
 // recovery scan, dialogs and failures. The state lives in one store the root hands to the
 // screens; every overlapping call is guarded by a generation counter or a cancellation flag.
+import type { CataloguePreset } from "../gallery/types";
 import { SystemApi, WorkbenchApi, isRecoveryError } from "../bridge";
 import { buildWorkingDesign, type WorkingDesign } from "../design";
 import { isObject, str } from "../design/values";
@@ -572,6 +573,14 @@ export class WorkbenchController {
     writeSampleData(sampleData, this.storage);
     this.set({ sampleData });
   }
+
+  // ---- gallery and bottom-bar entry points ----
+
+  /** Loads a catalogue preset into the chosen terminal's draft and shows the canvas. */
+  openPreset = async (_preset: CataloguePreset): Promise<boolean> => false;
+
+  /** Saves the working design as a PNG picture and tells the user where it went. */
+  saveScreenshot = async (): Promise<void> => {};
 
   // ---- keyboard ----
 

@@ -1,0 +1,3 @@
+export { Menu, type MenuEntry, type MenuProps } from "./Menu";
+export { LanguageToggle } from "./LanguageToggle";
+export { WindowControls } from "./WindowControls";
