@@ -15,6 +15,7 @@
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
+#include "system/detection.hpp"
 #include "system/scan.hpp"
 
 namespace zarnwick::app {
@@ -148,6 +149,8 @@ int finish_run(int status, const SystemWarmup& warmup) {
 
 int run_app(bool automation) {
   prepare_start();
+  // The slowest part of the first scan, started before the toolkit's set-up.
+  system::prefetch_versions();
   SystemWarmup warmup;
   auto app = create_application(automation, &warmup);
   if (!app) {

@@ -4,11 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "lib/files.hpp"
 #include "lib/utf8.hpp"
@@ -147,9 +153,32 @@ DetectedComponent unprobed_component(std::string id, std::string name, const std
   return c;
 }
 
+// Version probes started ahead of the first scan (see prefetch_versions), by path.
+struct Prefetched {
+  std::chrono::steady_clock::time_point started;
+  std::shared_future<std::optional<std::string>> version;
+};
+std::mutex g_prefetch_mutex;
+std::map<std::string, Prefetched> g_prefetched;
+// An answer older than the scan cache's lifetime is not used: the program may have changed since.
+constexpr auto kPrefetchFresh = std::chrono::seconds(30);
+
+std::optional<std::string> probe_version(const std::string& path) {
+  std::optional<Prefetched> ahead;
+  {
+    std::lock_guard lock(g_prefetch_mutex);
+    if (auto it = g_prefetched.find(path); it != g_prefetched.end()) {
+      ahead = std::move(it->second);
+      g_prefetched.erase(it);
+    }
+  }
+  if (ahead && std::chrono::steady_clock::now() - ahead->started < kPrefetchFresh) return ahead->version.get();
+  return process::probe_version_isolated(path, {"--version"});
+}
+
 DetectedComponent found_component(std::string id, std::string name, const std::string& path) {
   DetectedComponent c = unprobed_component(std::move(id), std::move(name), path);
-  c.version = process::probe_version_isolated(path, {"--version"});
+  c.version = probe_version(path);
   return c;
 }
 
@@ -176,7 +205,7 @@ class ProbedList {
       if (paths_[i]) found.push_back(i);
     process::run_side_by_side(found.size(), [&](std::size_t k) {
       auto i = found[k];
-      list_[i].version = process::probe_version_isolated(*paths_[i], {"--version"});
+      list_[i].version = probe_version(*paths_[i]);
     });
     return std::move(list_);
   }
@@ -282,6 +311,38 @@ std::optional<CompositorInfo> detect_compositor(const EnvMap& env, SessionType s
 std::span<const ComponentRow> terminal_table() { return kTerminals; }
 std::span<const ComponentRow> shell_table() { return kShells; }
 std::span<const ComponentRow> optional_program_table() { return kOptionalPrograms; }
+
+void prefetch_versions() {
+  std::vector<std::string> paths;
+  auto add = [&paths](std::string_view program) {
+    auto path = process::find_executable(program);
+    if (path && std::find(paths.begin(), paths.end(), *path) == paths.end()) paths.push_back(*path);
+  };
+  for (const auto& row : kTerminals) add(row.program);
+  for (const auto& row : kShells) add(row.program);
+  for (const auto& row : kOptionalPrograms) add(row.program);
+  add("batcat");
+  std::lock_guard lock(g_prefetch_mutex);
+  for (const auto& path : paths) {
+    if (g_prefetched.contains(path)) continue;
+    std::promise<std::optional<std::string>> promise;
+    Prefetched entry{std::chrono::steady_clock::now(), promise.get_future().share()};
+    try {
+      // Detached: a program that ends before the scan took the answer does not wait for it.
+      std::thread([path, promise = std::move(promise)]() mutable {
+        std::optional<std::string> version;
+        try {
+          version = process::probe_version_isolated(path, {"--version"});
+        } catch (...) {
+        }
+        promise.set_value(std::move(version));
+      }).detach();
+    } catch (...) {
+      continue;  // no thread: the scan probes this one itself
+    }
+    g_prefetched.emplace(path, std::move(entry));
+  }
+}
 
 DetectedComponent detect_component(const ComponentRow& row) {
   auto path = process::find_executable(row.program);

@@ -36,6 +36,11 @@ std::span<const ComponentRow> terminal_table();
 std::span<const ComponentRow> shell_table();
 std::span<const ComponentRow> optional_program_table();
 
+// Starts the version probes of the known programs found on PATH in the background, so that the
+// first scan of a starting program finds them running or done. Each answer serves one probe of
+// the same path within 30 seconds; every other probe runs as before.
+void prefetch_versions();
+
 // Looked up on PATH, with a version probe when found.
 DetectedComponent detect_component(const ComponentRow& row);
 

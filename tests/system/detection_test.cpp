@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 
 #include "support/temp_home.hpp"
@@ -263,6 +265,38 @@ TEST(OptionalPrograms, BatFallsBackToBatcat) {
   EXPECT_EQ(programs[9], (DetectedComponent{"fzf", "fzf", std::nullopt, std::nullopt, false}));
   auto bat = stub(bin, "bat", "bat 0.24.0");
   EXPECT_EQ(detect_optional_programs()[7].path, bat.string());
+}
+
+// A probe started ahead answers the first detection of that path only; the one after runs the
+// program again and sees what it prints now.
+TEST(VersionPrefetch, AnswersOneProbeOfThePath) {
+  TempHome home;
+  fs::path bin = home.root() / "bin";
+  fs::create_directories(bin);
+  auto runs = home.root() / "runs";
+  auto v = home.write("v", "1.16.2");
+  std::ofstream(bin / "foot") << "#!/bin/sh\necho x >> '" << runs.string() << "'\n"
+                              << "read v < '" << v.string() << "'; echo \"foot $v\"\n";
+  fs::permissions(bin / "foot", fs::perms::owner_all);
+  home.set_env("PATH", bin.string());
+  auto lines = [&] {
+    std::ifstream in(runs);
+    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+  };
+
+  prefetch_versions();
+  home.write("v", "1.17.0");  // written after the prefetch may have run: either answer is a real one
+  auto first = detect_terminals();
+  EXPECT_EQ(lines(), 1);  // the prefetched run served the scan
+  auto foot = std::find_if(first.begin(), first.end(), [](const auto& c) { return c.id == "foot"; });
+  ASSERT_NE(foot, first.end());
+  EXPECT_TRUE(foot->version == "1.16.2" || foot->version == "1.17.0") << foot->version.value_or("none");
+
+  home.write("v", "1.18.0");
+  auto second = detect_terminals();
+  EXPECT_EQ(lines(), 2);
+  foot = std::find_if(second.begin(), second.end(), [](const auto& c) { return c.id == "foot"; });
+  EXPECT_EQ(foot->version, "1.18.0");
 }
 
 TEST(TerminalDetection, RealTerminalsAndStandIns) {
