@@ -39,6 +39,12 @@ export function normalizeColor(text: unknown): string | null {
   return rgb ? formatColor(rgb) : null;
 }
 
+/** Six hexadecimal digits with or without "#" in output form, or null; three digits are no colour here. */
+export function normalizeSixDigitColor(text: unknown): string | null {
+  const rgb = parseSixDigits(text);
+  return rgb ? formatColor(rgb) : null;
+}
+
 function channelLight(v: number): number {
   const c = v / 255;
   return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;

@@ -5,6 +5,7 @@ export {
   parseColor,
   formatColor,
   normalizeColor,
+  normalizeSixDigitColor,
   luminance,
   ratio,
   passes,
