@@ -8,15 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { machineValues, type WorkingDesign } from "../src/design";
 import { screenshotModel, type ScreenshotInput, type TextPart } from "../src/screenshot";
 import { Session, TempHome, endSession, outDir, ownKittyConf, pixel } from "./harness";
-import { page } from "./page";
-
-/** Runs a script with the shell's controller as `controller`; the gallery and bottom bar reach it the same way. */
-const withController = (body: string) =>
-  `const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
-   let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
-   while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
-   const controller = fiber.memoizedProps.controller;
-   ${body}`;
+import { page, withController } from "./page";
 
 const columns = (parts: TextPart[]) => parts.reduce((n, p) => n + [...p.text].length, 0);
 
