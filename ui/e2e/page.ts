@@ -84,3 +84,14 @@ export function page(session: () => Session) {
 /** The text the page shows for a failed command: a CommandError's message, else the text. */
 export const messageOf = (error: unknown) =>
   typeof error === "object" && error !== null && "message" in error ? String(error.message) : String(error);
+
+/**
+ * A page script with the shell's controller bound to `controller`, found through React's
+ * internals from the root's first element: for steps whose screen is not on the page yet.
+ */
+export const withController = (body: string) =>
+  `const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
+   let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
+   while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
+   const controller = fiber.memoizedProps.controller;
+   ${body}`;

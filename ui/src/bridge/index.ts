@@ -1,4 +1,4 @@
-export { invoke, HANDLER_NAME, BRIDGE_OBJECT, type CommandArgs, type JsonValue } from "./ipc";
+export { invoke, insideDesktopProgram, HANDLER_NAME, BRIDGE_OBJECT, type CommandArgs, type JsonValue } from "./ipc";
 export {
   BackendCommandError,
   callCommand,

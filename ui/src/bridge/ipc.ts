@@ -26,9 +26,19 @@ function isEnvelope(reply: unknown): reply is Envelope {
   return typeof reply === "object" && reply !== null && typeof (reply as { ok?: unknown }).ok === "boolean";
 }
 
-function handler(): ReplyHandler {
+function findHandler(): ReplyHandler | null {
   const found = typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.[HANDLER_NAME];
-  if (!found || typeof found.postMessage !== "function") {
+  return found && typeof found.postMessage === "function" ? found : null;
+}
+
+/** True inside the desktop program; a page opened in a plain browser has no message handler. */
+export function insideDesktopProgram(): boolean {
+  return findHandler() !== null;
+}
+
+function handler(): ReplyHandler {
+  const found = findHandler();
+  if (!found) {
     throw new TypeError(`${BRIDGE_OBJECT}.postMessage is not available`);
   }
   return found;

@@ -3,10 +3,12 @@
 // screens; every overlapping call is guarded by a generation counter or a cancellation flag.
 import type { CataloguePreset } from "../gallery/types";
 import { SystemApi, WorkbenchApi, isRecoveryError } from "../bridge";
-import { buildWorkingDesign, type WorkingDesign } from "../design";
+import { buildWorkingDesign, machineValues, type WorkingDesign } from "../design";
 import { isObject, str } from "../design/values";
 import { errorText } from "../errors";
 import { DraftHistoryController } from "../history";
+import type { FetchModuleInfo } from "../preview";
+import { ScreenshotUnavailableError, saveScreenshot } from "../screenshot";
 import { CATALOGUE, announceBackendLanguage, translate, type Language, type TextLookup } from "../i18n";
 import { createSharedActions, type SharedActions } from "./actions";
 import type { KeyAction } from "./keyboard";
@@ -580,7 +582,23 @@ export class WorkbenchController {
   openPreset = async (_preset: CataloguePreset): Promise<boolean> => false;
 
   /** Saves the working design as a PNG picture and tells the user where it went. */
-  saveScreenshot = async (): Promise<void> => {};
+  saveScreenshot = async (): Promise<void> => {
+    const s = this.state;
+    if (!s.design) return;
+    const modules = s.catalogue?.fastfetch_modules;
+    try {
+      const { path } = await saveScreenshot({
+        design: s.design,
+        distroLogoText: s.distroLogoText,
+        fastfetchModules: Array.isArray(modules) ? (modules as FetchModuleInfo[]) : [],
+        values: machineValues(s.identity, s.sampleData),
+        identity: s.identity,
+      });
+      this.showToast(path ? this.t("screenshot.savedAt", { path }) : this.t("screenshot.saved"));
+    } catch (error) {
+      this.showToast(this.t(error instanceof ScreenshotUnavailableError ? "screenshot.unavailable" : "screenshot.failed"));
+    }
+  };
 
   // ---- keyboard ----
 
