@@ -1,6 +1,6 @@
 import type { Language } from "./i18n";
-import { WorkbenchRoot } from "./shell";
+import { WorkbenchRoot, type WorkbenchController } from "./shell";
 
-export function App({ initialLanguage }: { initialLanguage: Language }) {
-  return <WorkbenchRoot initialLanguage={initialLanguage} />;
+export function App({ initialLanguage, controller }: { initialLanguage: Language; controller?: WorkbenchController }) {
+  return <WorkbenchRoot initialLanguage={initialLanguage} controller={controller} />;
 }

@@ -6,6 +6,7 @@ import { createRoot } from "react-dom/client";
 import { App } from "./App";
 import { installDragRegions } from "./bridge";
 import { startLanguage } from "./i18n";
+import { WorkbenchController } from "./shell";
 
 const root = document.getElementById("root");
 installDragRegions();
@@ -13,9 +14,12 @@ installDragRegions();
 // before its first data call, so its messages arrive in the same language.
 const language = startLanguage();
 if (root) {
+  // The start-up calls go out while the first screen is being drawn.
+  const controller = new WorkbenchController();
+  controller.startEarly(language);
   createRoot(root).render(
     <StrictMode>
-      <App initialLanguage={language} />
+      <App initialLanguage={language} controller={controller} />
     </StrictMode>,
   );
 }

@@ -142,6 +142,13 @@ export class WorkbenchController {
 
   // ---- start-up ----
 
+  /** Sends the start-up calls in the page's language before the first screen is drawn. */
+  startEarly(language: Language): void {
+    this.language = language;
+    this.t = (key, values, fallback) => translate(CATALOGUE, language, key, values, fallback);
+    void this.startup();
+  }
+
   async startup(): Promise<void> {
     if (this.started) return;
     this.started = true;

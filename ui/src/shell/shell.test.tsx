@@ -113,6 +113,19 @@ describe("start-up", () => {
     expect(document.documentElement.dataset.zwStartup).toBe("done");
   });
 
+  it("a start sent before the first screen runs once, in the page's language, and shows its failure", async () => {
+    fake.answer("v2_get_catalog", () => failWithText("boom"));
+    const c = new WorkbenchController(memory());
+    c.startEarly("en");
+    render(<WorkbenchRoot controller={c} initialLanguage="en" />);
+    await flush();
+    expect(calls("set_backend_language").map((x) => x.args)).toEqual([{ language: "en" }]);
+    expect(calls("v2_get_catalog")).toHaveLength(1);
+    expect(c.state.error?.text).toBeTruthy();
+    await advance(100);
+    expect(document.documentElement.dataset.zwStartup).toBe("done");
+  });
+
   it.each([
     [true, 1, "2.0.0"],
     ["true", 0, null],
