@@ -42,6 +42,30 @@ const Swatch = ({ bg, accent }: { bg: unknown; accent: unknown }) => (
   </span>
 );
 
+/** One template: a swatch "A" in its colours, its name and, for presets, its tone. */
+function templateItem(
+  testId: string,
+  bg: unknown,
+  accent: unknown,
+  name: string,
+  tone: string | null,
+  onSelect: () => void,
+): MenuEntry {
+  return {
+    kind: "item",
+    key: testId,
+    testId,
+    label: (
+      <>
+        <Swatch bg={bg} accent={accent} />
+        <span className="zw-template-name">{name}</span>
+        {tone !== null ? <span className="zw-template-tone">{tone}</span> : null}
+      </>
+    ),
+    onSelect,
+  };
+}
+
 function templateEntries(
   t: TextLookup,
   myDesigns: SavedDesign[],
@@ -52,36 +76,15 @@ function templateEntries(
   if (myDesigns.length > 0) {
     entries.push({ kind: "label", key: "mine", label: t("header.templatesMine") });
     for (const d of myDesigns) {
-      entries.push({
-        kind: "item",
-        key: `mine-${d.id}`,
-        testId: `quick-design-${d.id}`,
-        label: (
-          <>
-            <Swatch bg={d.bg_hex} accent={d.accent_hex} />
-            <span className="zw-template-name">{d.name}</span>
-          </>
-        ),
-        onSelect: () => actions.openSaved(d),
-      });
+      entries.push(templateItem(`quick-design-${d.id}`, d.bg_hex, d.accent_hex, d.name, null, () => actions.openSaved(d)));
     }
     entries.push({ kind: "separator", key: "sep-mine" });
     entries.push({ kind: "label", key: "builtin", label: t("header.templatesBuiltin") });
   }
   for (const p of presets) {
-    entries.push({
-      kind: "item",
-      key: `preset-${p.id}`,
-      testId: `quick-preset-${p.id}`,
-      label: (
-        <>
-          <Swatch bg={p.bg} accent={p.accent} />
-          <span className="zw-template-name">{catalogueDisplayName(t, "preset", p.id, p.name)}</span>
-          <span className="zw-template-tone">{t(isLight(p.bg) ? "header.templateLight" : "header.templateDark")}</span>
-        </>
-      ),
-      onSelect: () => actions.openPreset(p),
-    });
+    const name = catalogueDisplayName(t, "preset", p.id, p.name);
+    const tone = t(isLight(p.bg) ? "header.templateLight" : "header.templateDark");
+    entries.push(templateItem(`quick-preset-${p.id}`, p.bg, p.accent, name, tone, () => actions.openPreset(p)));
   }
   entries.push({ kind: "separator", key: "sep-all" });
   entries.push({

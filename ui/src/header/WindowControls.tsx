@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { AppWindow } from "../bridge/window";
 import { useLanguage } from "../i18n";
 
@@ -26,6 +26,28 @@ const CloseIcon = () => (
   <svg {...ICON}>
     <path d="M1.5 1.5l9 9M10.5 1.5l-9 9" />
   </svg>
+);
+
+interface WindowButtonProps {
+  testId: string;
+  label: string;
+  title: string;
+  className?: string;
+  onClick: () => void;
+  children: ReactNode;
+}
+
+const WindowButton = ({ testId, label, title, className, onClick, children }: WindowButtonProps) => (
+  <button
+    type="button"
+    className={`zw-window-button ${className ?? ""}`}
+    data-testid={testId}
+    aria-label={label}
+    title={title}
+    onClick={onClick}
+  >
+    {children}
+  </button>
 );
 
 /** The page's own minimise, maximise and close buttons (the window has no system title bar). */
@@ -83,36 +105,31 @@ export function WindowControls() {
   const maximizeShort = maximized ? t("windowControls.restoreShort") : t("windowControls.maximizeShort");
   return (
     <div role="group" aria-label={t("windowControls.group")} className="zw-window-controls">
-      <button
-        type="button"
-        className="zw-window-button"
-        data-testid="window-minimize"
-        aria-label={t("windowControls.minimize")}
+      <WindowButton
+        testId="window-minimize"
+        label={t("windowControls.minimize")}
         title={t("windowControls.minimizeShort")}
         onClick={() => void AppWindow.minimize()}
       >
         <MinimizeIcon />
-      </button>
-      <button
-        type="button"
-        className="zw-window-button"
-        data-testid="window-maximize"
-        aria-label={maximize}
+      </WindowButton>
+      <WindowButton
+        testId="window-maximize"
+        label={maximize}
         title={maximizeShort}
         onClick={() => void AppWindow.toggleMaximize().then(() => askRef.current())}
       >
         {maximized ? <RestoreIcon /> : <MaximizeIcon />}
-      </button>
-      <button
-        type="button"
-        className="zw-window-button zw-window-close"
-        data-testid="window-close"
-        aria-label={t("windowControls.close")}
+      </WindowButton>
+      <WindowButton
+        testId="window-close"
+        className="zw-window-close"
+        label={t("windowControls.close")}
         title={t("windowControls.closeShort")}
         onClick={() => void AppWindow.close()}
       >
         <CloseIcon />
-      </button>
+      </WindowButton>
     </div>
   );
 }
