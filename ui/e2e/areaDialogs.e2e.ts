@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { fastfetchModules, presetNames, starshipAddNewline, starshipSegments } from "../src/dialogs/presets/rules";
 import { Session, TempHome, endSession, ownKittyConf } from "./harness";
-import { controllerCall, messageOf, page } from "./page";
+import { messageOf, page, withController } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fakeShare = resolve(here, "../../tests/fakes/share");
@@ -46,7 +46,8 @@ class ShellHome extends TempHome {
 }
 
 /** Opens a dialog the way the shell does; the gallery's own opener is not on the page yet. */
-const openModal = (session: Session, modal: string) => controllerCall(session, "openModal", modal);
+const openModal = (session: Session, modal: string) =>
+  session.driver.executeScript(withController("controller.openModal(arguments[0]);"), modal);
 
 const setLanguage = async (session: Session, language: "de" | "en") => {
   await session.driver.executeScript(

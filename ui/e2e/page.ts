@@ -81,23 +81,17 @@ export function page(session: () => Session) {
   return { script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId, fromPalette, row, errorShown };
 }
 
-/**
- * Runs one of the shell controller's methods in the page and waits for it to finish: the way
- * into states whose own buttons are not on the page yet. The controller is found through the
- * React fibre of the first screen, whose parent component holds it as a property.
- */
-export const controllerCall = (session: Session, method: string, ...args: unknown[]) =>
-  session.driver.executeAsyncScript<unknown>(
-    `const done = arguments[arguments.length - 1];
-     const el = document.getElementById("root").firstElementChild;
-     let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
-     while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
-     const controller = fiber.memoizedProps.controller;
-     Promise.resolve(controller[arguments[0]](...arguments[1])).then(done, (e) => done("failed: " + e));`,
-    method,
-    args,
-  );
-
 /** The text the page shows for a failed command: a CommandError's message, else the text. */
 export const messageOf = (error: unknown) =>
   typeof error === "object" && error !== null && "message" in error ? String(error.message) : String(error);
+
+/**
+ * A page script with the shell's controller bound to `controller`, found through React's
+ * internals from the root's first element: for steps whose screen is not on the page yet.
+ */
+export const withController = (body: string) =>
+  `const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
+   let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
+   while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
+   const controller = fiber.memoizedProps.controller;
+   ${body}`;

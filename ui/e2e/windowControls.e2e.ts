@@ -6,7 +6,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, isRunning, program, waitFor } from "./harness";
-import { controllerCall, page } from "./page";
+import { page, withController } from "./page";
 
 const LANGUAGE_KEY = "zarnwick.language";
 
@@ -46,6 +46,16 @@ describe("window controls and language toggle under a window manager", () => {
   let session: Session | undefined;
   const p = page(() => session!);
   const inCanvas = (testId: string) => `#canvas-screen [data-testid=${testId}]`;
+  /** Runs one controller method in the page and waits for it to finish. */
+  const controllerCall = (method: string, ...args: unknown[]) =>
+    session!.driver.executeAsyncScript<unknown>(
+      withController(
+        `const done = arguments[arguments.length - 1];
+         Promise.resolve(controller[arguments[0]](...arguments[1])).then(done, (e) => done("failed: " + e));`,
+      ),
+      method,
+      args,
+    );
   const attribute = (css: string, name: string) => p.find(css).then((el) => el.getAttribute(name));
 
   beforeAll(async () => {
@@ -65,8 +75,8 @@ describe("window controls and language toggle under a window manager", () => {
       cursorStyle: "block",
       segments: ["dir"],
     });
-    expect(await controllerCall(session, "reloadMyDesigns")).toBeNull();
-    expect(await controllerCall(session, "loadSavedDesign", { id: saved.id, terminal_id: "kitty" })).toBe(true);
+    expect(await controllerCall("reloadMyDesigns")).toBeNull();
+    expect(await controllerCall("loadSavedDesign", { id: saved.id, terminal_id: "kitty" })).toBe(true);
     await p.waitFor("#canvas-screen.screen:not(.hidden) .zw-canvas-header");
   });
 
