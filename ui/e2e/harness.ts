@@ -90,6 +90,13 @@ function childrenOf(pid: number): number[] {
   return found;
 }
 
+/** Children, grandchildren and so on, nearest first. */
+function descendantsOf(pid: number): number[] {
+  const found: number[] = [];
+  for (let next = childrenOf(pid); next.length > 0; next = next.flatMap(childrenOf)) found.push(...next);
+  return found;
+}
+
 function exeOf(pid: number): string | undefined {
   try {
     return realpathSync(`/proc/${pid}/exe`);
@@ -143,8 +150,11 @@ export class Session {
     readonly pid: number,
   ) {}
 
-  /** Starts the driver and through it the program; resolves once the page has loaded. */
-  static async start(name: string, home: TempHome, args: string[] = ["--automation"]): Promise<Session> {
+  /**
+   * Starts the driver and through it the program; resolves once the page has loaded. `binary`
+   * is what the driver starts: the program, or a wrapper that starts it (and so sees its exit).
+   */
+  static async start(name: string, home: TempHome, args: string[] = ["--automation"], binary = program()): Promise<Session> {
     const logs = outDir();
     mkdirSync(logs, { recursive: true });
     const port = await freePort();
@@ -168,7 +178,7 @@ export class Session {
     const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
     const capabilities = {
       browserName: "Zarnwick",
-      "webkitgtk:browserOptions": { binary: program(), args },
+      "webkitgtk:browserOptions": { binary, args },
     };
     let driver: WebDriver | undefined;
     try {
@@ -183,8 +193,8 @@ export class Session {
           await new Promise((r) => setTimeout(r, 100));
         }
       }
-      const pid = childrenOf(webdriver.pid!).find((child) => exeOf(child) === program());
-      if (pid === undefined) throw new Error("the driver's child is not the program under test");
+      const pid = descendantsOf(webdriver.pid!).find((child) => exeOf(child) === program());
+      if (pid === undefined) throw new Error("the driver did not start the program under test");
       const session = new Session(name, home, driver, webdriver, pid);
       await session.pageLoaded();
       return session;

@@ -47,13 +47,14 @@ describe("window services", () => {
 });
 
 describe("drag regions", () => {
-  it("start a move on the marked area but not on its buttons, and toggle on double click", () => {
-    document.body.innerHTML = `<header ${DRAG_REGION_ATTRIBUTE}><span id="t">Zarnwick</span><button id="b">x</button></header><main id="m"></main>`;
+  it("start a move on the marked area but not on its buttons or open menus, and toggle on double click", () => {
+    document.body.innerHTML = `<header ${DRAG_REGION_ATTRIBUTE}><span id="t">Zarnwick</span><button id="b">x</button><div role="menu"><div id="l">Gruppe</div></div></header><main id="m"></main>`;
     const stop = installDragRegions();
     const press = (id: string, detail = 1) =>
       document.getElementById(id)!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0, detail }));
     press("t");
     press("b");
+    press("l");
     press("m");
     document.getElementById("t")!.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, button: 0 }));
     stop();

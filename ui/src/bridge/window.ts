@@ -31,7 +31,7 @@ function dragRegionOf(target: EventTarget | null): boolean {
   // buttons, inputs and links inside a header keep their own behaviour.
   let node = target instanceof Element ? target : null;
   while (node) {
-    if (node.matches("button, a, input, select, textarea, [role=button], [role=menuitem]")) {
+    if (node.matches("button, a, input, select, textarea, [role=button], [role=menuitem], [role=menu]")) {
       return false;
     }
     if (node.hasAttribute(DRAG_REGION_ATTRIBUTE)) {

@@ -1,11 +1,20 @@
 import { useLanguage } from "../i18n";
 
-/** Switches the interface between German and English. */
+/** Switches the interface between German and English; the shell then reloads the backend's texts. */
 export function LanguageToggle() {
-  const { language, setLanguage } = useLanguage();
+  const { language, t, setLanguage } = useLanguage();
   const english = language.startsWith("en");
+  const next = english ? "de" : "en";
+  const label = t("header.languageSwitch", { next: next.toUpperCase() });
   return (
-    <button type="button" data-testid="language-toggle" onClick={() => setLanguage(english ? "de" : "en")}>
+    <button
+      type="button"
+      className="zw-header-button zw-language-toggle"
+      data-testid="language-toggle"
+      aria-label={label}
+      title={label}
+      onClick={() => void setLanguage(next)}
+    >
       {english ? "EN" : "DE"}
     </button>
   );

@@ -1,6 +1,9 @@
 // One menu for the header's terminal and template menus and the bottom bar's "More" menu: a
-// button and, while open, its list of entries.
-import type { ReactNode } from "react";
+// button and, while open, its list of entries. The owner keeps whether it is open, so that of
+// several menus only one is open at a time.
+import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
+import { flushSync } from "react-dom";
+import "./header.css";
 
 export type MenuEntry =
   | {
@@ -23,6 +26,8 @@ export interface MenuProps {
   id: string;
   /** Element id of the button. */
   buttonId: string;
+  /** Element id of the element holding button and list. */
+  rootId?: string;
   buttonContent: ReactNode;
   buttonLabel?: string;
   buttonTitle?: string;
@@ -35,16 +40,72 @@ export interface MenuProps {
   entries: MenuEntry[];
 }
 
+const ITEM_SELECTOR = "[role=menuitem], [role=menuitemradio], [role=menuitemcheckbox]";
+
+function itemsOf(list: HTMLElement | null): HTMLElement[] {
+  if (!list) return [];
+  return Array.from(list.querySelectorAll<HTMLElement>(ITEM_SELECTOR)).filter(
+    (item) => !(item as HTMLButtonElement).disabled,
+  );
+}
+
 export function Menu(props: MenuProps) {
   const { open, onOpenChange, entries } = props;
+  const rootRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  // The listeners below live as long as the menu is open; they read the latest callback.
+  const changeRef = useRef(onOpenChange);
+  changeRef.current = onOpenChange;
+
+  useEffect(() => {
+    if (!open) return;
+    itemsOf(listRef.current)[0]?.focus();
+    const onPress = (event: MouseEvent) => {
+      // The button's own click toggles the menu; a press on it is not "outside".
+      if (event.target instanceof Node && rootRef.current?.contains(event.target)) return;
+      changeRef.current(false);
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      // Caught first, so a dialog or the page's own keys do not act on the same press.
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      changeRef.current(false);
+      buttonRef.current?.focus();
+    };
+    document.addEventListener("mousedown", onPress, true);
+    window.addEventListener("keydown", onKey, true);
+    return () => {
+      document.removeEventListener("mousedown", onPress, true);
+      window.removeEventListener("keydown", onKey, true);
+    };
+  }, [open]);
+
+  const onListKey = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    const items = itemsOf(listRef.current);
+    if (items.length === 0) return;
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    let next: number;
+    if (event.key === "ArrowDown") next = at < 0 ? 0 : (at + 1) % items.length;
+    else if (event.key === "ArrowUp") next = at < 0 ? items.length - 1 : (at - 1 + items.length) % items.length;
+    else if (event.key === "Home") next = 0;
+    else if (event.key === "End") next = items.length - 1;
+    else return;
+    event.preventDefault();
+    items[next].focus();
+  };
+
   return (
-    <div className={`zw-menu ${props.className ?? ""}`}>
+    <div id={props.rootId} ref={rootRef} className={`zw-menu ${props.className ?? ""}`}>
       <button
+        ref={buttonRef}
         type="button"
         id={props.buttonId}
         className={props.buttonClassName}
         aria-haspopup="menu"
         aria-expanded={open}
+        aria-controls={open ? props.id : undefined}
         aria-label={props.buttonLabel}
         title={props.buttonTitle}
         onClick={() => onOpenChange(!open)}
@@ -52,12 +113,19 @@ export function Menu(props: MenuProps) {
         {props.buttonContent}
       </button>
       {open ? (
-        <div id={props.id} role="menu" aria-label={props.menuLabel} className="zw-menu-list">
+        <div
+          id={props.id}
+          ref={listRef}
+          role="menu"
+          aria-label={props.menuLabel}
+          className="zw-menu-list"
+          onKeyDown={onListKey}
+        >
           {entries.map((entry) =>
             entry.kind === "separator" ? (
               <div key={entry.key} role="separator" className="zw-menu-separator" />
             ) : entry.kind === "label" ? (
-              <div key={entry.key} className="zw-menu-label">
+              <div key={entry.key} role="presentation" className="zw-menu-label">
                 {entry.label}
               </div>
             ) : (
@@ -69,10 +137,11 @@ export function Menu(props: MenuProps) {
                 disabled={entry.disabled}
                 title={entry.title}
                 data-testid={entry.testId}
+                tabIndex={-1}
                 className="zw-menu-item"
                 onClick={() => {
-                  // The menu closes before the entry's action runs.
-                  onOpenChange(false);
+                  // The menu is closed (and its listeners gone) before the entry's action runs.
+                  flushSync(() => onOpenChange(false));
                   entry.onSelect();
                 }}
               >

@@ -148,3 +148,34 @@ export function timeLabel(now: Date = new Date()): string {
   const two = (n: number) => String(n).padStart(2, "0");
   return `${two(now.getHours())}:${two(now.getMinutes())}`;
 }
+
+export interface ThemePair {
+  light_design_id: string | null;
+  dark_design_id: string | null;
+  follow_system: boolean;
+  detected_system_scheme: string | null;
+}
+
+/**
+ * The stored light/dark pair as the screens use it: an id whose design was deleted meanwhile
+ * counts as none (the backend reports it as stored). None while no pair is known.
+ */
+export function knownThemePair(pair: unknown, myDesigns: ReadonlyArray<{ id: string }>): ThemePair | null {
+  if (!isObject(pair)) return null;
+  const ids = new Set(myDesigns.map((d) => d.id));
+  const known = (v: unknown) => (typeof v === "string" && ids.has(v) ? v : null);
+  return {
+    light_design_id: known(pair.light_design_id),
+    dark_design_id: known(pair.dark_design_id),
+    follow_system: pair.follow_system === true,
+    detected_system_scheme: str(pair.detected_system_scheme),
+  };
+}
+
+/** Which side of the pair a design is, or none. */
+export function pairSideOf(pair: ThemePair | null, designId: string | null | undefined): "light" | "dark" | null {
+  if (!pair || !designId) return null;
+  if (designId === pair.light_design_id) return "light";
+  if (designId === pair.dark_design_id) return "dark";
+  return null;
+}

@@ -90,10 +90,12 @@ describe("start-up", () => {
   it("cleans the symbol font, tells the language, then loads the five in parallel and stays on the gallery", async () => {
     fake.answer("v2_symbol_font", "Hack Nerd Font'); x{");
     const c = await mount({ language: "en" });
-    const names = fake.names();
+    // The header's window controls ask the window service as they mount; that is not start-up.
+    const sent = fake.sent.filter((s) => !s.cmd.startsWith("plugin:window|"));
+    const names = sent.map((s) => s.cmd);
     const language = names.indexOf("set_backend_language");
     expect(names[0]).toBe("v2_symbol_font");
-    expect(fake.sent[language].args).toEqual({ language: "en" });
+    expect(sent[language].args).toEqual({ language: "en" });
     for (const cmd of ["v2_get_catalog", "v2_get_system_status", "v2_list_my_designs", "v2_preview_distro_logo", "v2_get_theme_pair"]) {
       expect([cmd, names.indexOf(cmd) > language]).toEqual([cmd, true]);
     }
@@ -187,7 +189,7 @@ describe("entering and refreshing", () => {
     await act(() => c.loadPairSide("dark"));
     expect(calls("v2_get_preview_identity")).toHaveLength(1);
     expect(calls("v2_switch_theme_pair")[0].args).toEqual({ mode: "dark", terminalId: "alacritty" });
-    expect(screen.getByRole("status").textContent).toBe("„Nacht“ geladen");
+    expect(document.getElementById("toast")!.textContent).toBe("„Nacht“ geladen");
   });
 
   it("a refresh records the replaced record; a stale one is dropped", async () => {
@@ -442,7 +444,7 @@ describe("dialogs, messages and keys", () => {
     const first = c.state.toast!.id;
     act(() => c.showToast("zwei"));
     act(() => c.expireToast(first));
-    expect(screen.getByRole("status").textContent).toBe("zwei");
+    expect(document.getElementById("toast")!.textContent).toBe("zwei");
     act(() => c.expireToast(c.state.toast!.id));
     expect(c.state.toast).toBeNull();
   });
@@ -514,6 +516,6 @@ describe("dialogs, messages and keys", () => {
     expect([s.baseline === s.design, s.appliedThisSession, s.acceptedOverwrite, s.istFileCount, c.history.history.past.length]).toEqual([
       true, true, [], 9, 1,
     ]);
-    expect(screen.getByRole("status").textContent).toBe("Angewendet.");
+    expect(document.getElementById("toast")!.textContent).toBe("Angewendet.");
   });
 });

@@ -2,6 +2,7 @@
 // shared actions; until a screen exists its place holds a plain, empty stand-in.
 import type { ComponentType } from "react";
 import { Dialogs } from "../dialogs/Dialogs";
+import { CanvasHeader } from "../header/CanvasHeader";
 import type { SharedActions } from "./actions";
 import type { WorkbenchController } from "./controller";
 import type { RootState } from "./state";
@@ -32,7 +33,7 @@ function standIn(name: SlotName): ComponentType<SlotProps> {
 
 export const DEFAULT_SLOTS: ShellSlots = {
   GalleryScreen: standIn("GalleryScreen"),
-  CanvasHeader: standIn("CanvasHeader"),
+  CanvasHeader,
   SystemHub: standIn("SystemHub"),
   Explorer: standIn("Explorer"),
   StepBar: standIn("StepBar"),
