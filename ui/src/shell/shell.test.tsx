@@ -174,7 +174,7 @@ describe("entering and refreshing", () => {
     await act(() => c.loadPairSide("dark"));
     expect(calls("v2_get_preview_identity")).toHaveLength(1);
     expect(calls("v2_switch_theme_pair")[0].args).toEqual({ mode: "dark", terminalId: "alacritty" });
-    expect(screen.getByRole("status").textContent).toBe("„Nacht“ geladen");
+    expect(document.getElementById("toast")?.textContent).toBe("„Nacht“ geladen");
   });
 
   it("a refresh records the replaced record; a stale one is dropped", async () => {
@@ -429,7 +429,7 @@ describe("dialogs, messages and keys", () => {
     const first = c.state.toast!.id;
     act(() => c.showToast("zwei"));
     act(() => c.expireToast(first));
-    expect(screen.getByRole("status").textContent).toBe("zwei");
+    expect(document.getElementById("toast")?.textContent).toBe("zwei");
     act(() => c.expireToast(c.state.toast!.id));
     expect(c.state.toast).toBeNull();
   });
@@ -501,6 +501,6 @@ describe("dialogs, messages and keys", () => {
     expect([s.baseline === s.design, s.appliedThisSession, s.acceptedOverwrite, s.istFileCount, c.history.history.past.length]).toEqual([
       true, true, [], 9, 1,
     ]);
-    expect(screen.getByRole("status").textContent).toBe("Angewendet.");
+    expect(document.getElementById("toast")?.textContent).toBe("Angewendet.");
   });
 });
