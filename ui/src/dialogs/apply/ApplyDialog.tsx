@@ -39,6 +39,7 @@ export function ApplyDialog(props: ApplyDialogProps) {
   // The Konsole box is checked again for every new mode or terminal.
   const boxKey = `${mode}|${terminalId}`;
   const [box, setBox] = useState({ key: boxKey, checked: true });
+  if (box.key !== boxKey) setBox({ key: boxKey, checked: true });
   const konsoleBox = box.key === boxKey ? box.checked : true;
   const konsoleApplies = terminalId === "konsole" || applyAll;
   const konsoleArg = konsoleApplies ? konsoleBox : undefined;
