@@ -66,6 +66,16 @@ async function openPreset(session: Session): Promise<Preset> {
   return preset;
 }
 
+/** Opens or closes the system hub through the shell's controller (no header button yet). */
+const showHub = (session: Session, open: boolean) =>
+  session.driver.executeScript(
+    `const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
+     let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
+     while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
+     fiber.memoizedProps.controller.setSystemHubOpen(arguments[0]);`,
+    open,
+  );
+
 /** Opens the apply dialog from the bottom bar and returns the paths its diff lists. */
 async function openApplyDialog(p: ReturnType<typeof page>, session: Session): Promise<string[]> {
   await p.click("#btn-apply-top");
@@ -178,6 +188,27 @@ describe("apply and restore from the bottom bar", () => {
     await p.waitGone("[data-testid=apply-dialog]");
     expect(readFileSync(kittyConf).equals(kittyBefore)).toBe(true);
     expect(readFileSync(bashrc).equals(bashrcBefore)).toBe(true);
+  });
+
+  it("draws the system hub and the apply dialog in both languages", async () => {
+    await showHub(session, true);
+    await p.waitFor("[data-testid=system-hub]");
+    await session.screenshot("system-hub.de");
+    await p.click("[data-testid=hub-back]");
+    await p.waitGone("[data-testid=system-hub]");
+    await session.driver.executeScript(`localStorage.setItem("zarnwick.language", "en"); delete document.documentElement.dataset.zwStartup;`);
+    await session.driver.navigate().refresh();
+    await session.pageLoaded();
+    await p.started();
+    await openPreset(session);
+    await openApplyDialog(p, session);
+    expect(await p.find(".zw-modal-title").getText()).toBe("Apply the draft to Kitty?");
+    await session.screenshot("apply-dialog.en");
+    await p.escape();
+    await p.waitGone("[data-testid=apply-dialog]");
+    await showHub(session, true);
+    expect(await p.find("[data-testid=system-hub] h2").getText()).toBe("System & protection");
+    await session.screenshot("system-hub.en");
   });
 });
 
