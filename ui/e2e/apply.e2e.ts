@@ -6,7 +6,7 @@ import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession, isRunning, waitFor } from "./harness";
-import { page } from "./page";
+import { page, withController } from "./page";
 
 const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
 const SKEL_BASHRC = "/etc/skel/.bashrc";
@@ -55,26 +55,12 @@ async function openPreset(session: Session): Promise<Preset> {
     cursorStyle: preset.cursor_style,
     segments: [...preset.segments],
   });
-  await session.driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
-     let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
-     while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
-     const c = fiber.memoizedProps.controller;
-     c.refresh().then(() => { c.enterDesign(c.state.design, { draft_dirty: true }); done(null); }, (e) => done(String(e)));`,
-  );
+  await withController(session, "await c.refresh(); c.enterDesign(c.state.design, { draft_dirty: true });");
   return preset;
 }
 
 /** Opens or closes the system hub through the shell's controller (no header button yet). */
-const showHub = (session: Session, open: boolean) =>
-  session.driver.executeScript(
-    `const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
-     let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
-     while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
-     fiber.memoizedProps.controller.setSystemHubOpen(arguments[0]);`,
-    open,
-  );
+const showHub = (session: Session, open: boolean) => withController(session, "c.setSystemHubOpen(args[0]);", open);
 
 /** Opens the apply dialog from the bottom bar and returns the paths its diff lists. */
 async function openApplyDialog(p: ReturnType<typeof page>, session: Session): Promise<string[]> {

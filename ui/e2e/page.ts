@@ -84,3 +84,19 @@ export function page(session: () => Session) {
 /** The text the page shows for a failed command: a CommandError's message, else the text. */
 export const messageOf = (error: unknown) =>
   typeof error === "object" && error !== null && "message" in error ? String(error.message) : String(error);
+
+/**
+ * Runs `body` in the page with the shell's controller as `c` (and the arguments as `args`), for
+ * states whose own buttons are not on the page yet; resolves with what the body returns.
+ */
+export const withController = <T = unknown>(session: Session, body: string, ...args: unknown[]) =>
+  session.driver.executeAsyncScript<T>(
+    `const done = arguments[arguments.length - 1];
+     const args = Array.from(arguments).slice(0, -1);
+     const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
+     let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
+     while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
+     const c = fiber.memoizedProps.controller;
+     Promise.resolve().then(async () => { ${body} }).then(done, (e) => done(String(e)));`,
+    ...args,
+  );

@@ -1,5 +1,6 @@
 // The bar under the preview stage: undo and redo, how many zones changed, every secondary action
 // in one menu, and Apply.
+import "../dialogs/systemDialogs.css";
 import "./bottomBar.css";
 import { useState } from "react";
 import { Menu, type MenuEntry } from "../header/Menu";
@@ -47,39 +48,35 @@ export function moreMenuEntries({ state, controller, actions }: SlotProps, t: Te
   ];
 }
 
+const STEPS = [
+  { action: "undo", icon: "↶" },
+  { action: "redo", icon: "↷" },
+] as const;
+
 export function BottomBar(props: SlotProps) {
   const { state, controller } = props;
   const { t } = useLanguage();
   const [menuOpen, setMenuOpen] = useState(false);
   const summary = changedSummary(changedZoneCountOf(state), t);
   const history = controller.history;
-  const step = (action: "undo" | "redo") => controller.runKeyAction(action);
 
   return (
     <div id="bottom-bar" className="zw-bottom-bar">
       <div className="zw-bottom-left">
-        <button
-          type="button"
-          className="zw-bottom-btn"
-          data-testid="btn-undo"
-          aria-label={t("bottomBar.undo")}
-          title={t("bottomBar.undo")}
-          disabled={!history.canUndo}
-          onClick={() => step("undo")}
-        >
-          <span aria-hidden="true">↶</span> {t("bottomBar.undoShort")}
-        </button>
-        <button
-          type="button"
-          className="zw-bottom-btn"
-          data-testid="btn-redo"
-          aria-label={t("bottomBar.redo")}
-          title={t("bottomBar.redo")}
-          disabled={!history.canRedo}
-          onClick={() => step("redo")}
-        >
-          <span aria-hidden="true">↷</span> {t("bottomBar.redoShort")}
-        </button>
+        {STEPS.map(({ action, icon }) => (
+          <button
+            key={action}
+            type="button"
+            className="zw-btn"
+            data-testid={`btn-${action}`}
+            aria-label={t(`bottomBar.${action}`)}
+            title={t(`bottomBar.${action}`)}
+            disabled={action === "undo" ? !history.canUndo : !history.canRedo}
+            onClick={() => controller.runKeyAction(action)}
+          >
+            <span aria-hidden="true">{icon}</span> {t(`bottomBar.${action}Short`)}
+          </button>
+        ))}
         <span className="zw-bottom-summary" role="status" aria-live="polite" title={summary} data-testid="bottom-summary">
           {summary}
         </span>
@@ -89,14 +86,14 @@ export function BottomBar(props: SlotProps) {
           id="more-menu"
           buttonId="btn-more-menu"
           buttonContent={`${t("bottomBar.more")} ▾`}
-          buttonClassName="zw-bottom-btn"
+          buttonClassName="zw-btn"
           menuLabel={t("bottomBar.more")}
           className="zw-bottom-more"
           open={menuOpen}
           onOpenChange={setMenuOpen}
           entries={moreMenuEntries(props, t)}
         />
-        <button type="button" id="btn-apply-top" className="zw-bottom-btn zw-bottom-apply" onClick={() => controller.openConfirm("apply")}>
+        <button type="button" id="btn-apply-top" className="zw-btn zw-btn-primary zw-bottom-apply" onClick={() => controller.openConfirm("apply")}>
           {`✓ ${t("bottomBar.apply")}`}
         </button>
       </div>
