@@ -85,6 +85,16 @@ describe("the diff", () => {
     expect(applyNow().disabled).toBe(true);
   });
 
+  it("a change of the box waits for its own diff: loading again and Apply disabled meanwhile", async () => {
+    const { rerender } = mount();
+    await settle();
+    expect(applyNow().disabled).toBe(false);
+    fake.answer("v2_preview_draft_diff", () => new Promise(() => {}));
+    rerender({ applyAll: true });
+    expect(screen.getByText("Vorschau wird geladen …")).toBeTruthy();
+    expect(applyNow().disabled).toBe(true);
+  });
+
   it("a reply for an older state is dropped", async () => {
     const pending: Array<(v: unknown) => void> = [];
     fake.answer("v2_preview_draft_diff", () => new Promise((r) => pending.push(r)));

@@ -44,7 +44,10 @@ export function ApplyDialog(props: ApplyDialogProps) {
   const konsoleApplies = terminalId === "konsole" || applyAll;
   const konsoleArg = konsoleApplies ? konsoleBox : undefined;
 
-  const [diff, setDiff] = useState<DiffState>({ state: "loading" });
+  // A diff counts only for the state it was asked for: until the newest one arrives it is loading.
+  const diffKey = JSON.stringify([mode, terminalId, applyAll, konsoleArg]);
+  const [answered, setAnswered] = useState<{ key: string; diff: DiffState }>({ key: "", diff: { state: "loading" } });
+  const diff: DiffState = answered.key === diffKey ? answered.diff : { state: "loading" };
   const request = useRef(0);
   const [working, setWorking] = useState(false);
   const busy = useRef(false);
@@ -52,14 +55,13 @@ export function ApplyDialog(props: ApplyDialogProps) {
   useEffect(() => {
     if (mode !== "apply") return;
     const mine = ++request.current;
-    setDiff({ state: "loading" });
     WorkbenchApi.previewDraftDiff(terminalId, applyAll, konsoleArg).then(
       (reply) => {
-        if (mine === request.current) setDiff({ state: "ready", reply });
+        if (mine === request.current) setAnswered({ key: diffKey, diff: { state: "ready", reply } });
       },
       (error: unknown) => {
         if (mine !== request.current) return;
-        setDiff({ state: "failed", text: errorText(error, t) });
+        setAnswered({ key: diffKey, diff: { state: "failed", text: errorText(error, t) } });
         latest.current.onError(error);
       },
     );
@@ -68,7 +70,7 @@ export function ApplyDialog(props: ApplyDialogProps) {
       request.current++;
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [mode, terminalId, applyAll, konsoleArg]);
+  }, [diffKey]);
 
   const reply = diff.state === "ready" ? diff.reply : null;
   const drifted = driftedFilesOf(reply, props.driftedFiles);
