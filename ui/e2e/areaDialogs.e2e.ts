@@ -46,8 +46,7 @@ class ShellHome extends TempHome {
 }
 
 /** Opens a dialog the way the shell does; the gallery's own opener is not on the page yet. */
-const openModal = (session: Session, modal: string) =>
-  session.driver.executeScript(withController("controller.openModal(arguments[0]);"), modal);
+const openModal = (session: Session, modal: string) => withController(session, "c.openModal(args[0]);", modal);
 
 const setLanguage = async (session: Session, language: "de" | "en") => {
   await session.driver.executeScript(

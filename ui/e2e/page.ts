@@ -89,9 +89,22 @@ export const messageOf = (error: unknown) =>
  * A page script with the shell's controller bound to `controller`, found through React's
  * internals from the root's first element: for steps whose screen is not on the page yet.
  */
-export const withController = (body: string) =>
+export const controllerScript = (body: string) =>
   `const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
    let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
    while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
    const controller = fiber.memoizedProps.controller;
    ${body}`;
+
+/**
+ * Runs `body` in the page with the shell's controller as `c` (and the arguments as `args`), for
+ * states whose own buttons are not on the page yet; resolves with what the body returns.
+ */
+export const withController = <T = unknown>(session: Session, body: string, ...args: unknown[]) =>
+  session.driver.executeAsyncScript<T>(
+    controllerScript(`const done = arguments[arguments.length - 1];
+     const args = Array.from(arguments).slice(0, -1);
+     const c = controller;
+     Promise.resolve().then(async () => { ${body} }).then(done, (e) => done(String(e)));`),
+    ...args,
+  );

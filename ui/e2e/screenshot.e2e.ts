@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { machineValues, type WorkingDesign } from "../src/design";
 import { screenshotModel, type ScreenshotInput, type TextPart } from "../src/screenshot";
 import { Session, TempHome, endSession, outDir, ownKittyConf, pixel } from "./harness";
-import { page, withController } from "./page";
+import { controllerScript, page } from "./page";
 
 const columns = (parts: TextPart[]) => parts.reduce((n, p) => n + [...p.text].length, 0);
 
@@ -33,14 +33,14 @@ describe("saving the design as a PNG", () => {
     });
     // Entering a saved design as the gallery's "Meine Entwürfe" does.
     const entered = await session.driver.executeAsyncScript<boolean>(
-      withController(`const done = arguments[arguments.length - 1];
+      controllerScript(`const done = arguments[arguments.length - 1];
         controller.loadSavedDesign({ id: arguments[0], terminal_id: "kitty" }).then(done, () => done(false));`),
       saved.id,
     );
     expect(entered).toBe(true);
     await p.waitFor("#canvas-screen:not(.hidden) .zw-workbench");
     // The canvas asks for the preview identity once shown; the picture then masks and shows it.
-    await session.driver.wait(() => session!.driver.executeScript<boolean>(withController("return controller.state.identity !== null;")), 20_000);
+    await session.driver.wait(() => session!.driver.executeScript<boolean>(controllerScript("return controller.state.identity !== null;")), 20_000);
   });
 
   afterAll(async () => {
@@ -49,7 +49,7 @@ describe("saving the design as a PNG", () => {
 
   it("writes the file the toast names, at twice the picture's size, with the background in the margin", async () => {
     // The bottom bar's "Mehr → Als PNG speichern" calls this action.
-    await session!.driver.executeScript(withController("void controller.saveScreenshot();"));
+    await session!.driver.executeScript(controllerScript("void controller.saveScreenshot();"));
     const toast = await p.waitText("#toast", (t) => t.startsWith("Screenshot gespeichert: "));
     // The program names a file below HOME from "~".
     const shownPath = toast.slice("Screenshot gespeichert: ".length);
@@ -59,7 +59,7 @@ describe("saving the design as a PNG", () => {
 
     // What the shell handed the screenshot, and the character width of its font in this page.
     const shown = await session!.driver.executeScript<{ input: ScreenshotInput; sampleData: boolean; charWidth: number }>(
-      withController(`const s = controller.state;
+      controllerScript(`const s = controller.state;
         const input = {
           design: s.design,
           distroLogoText: s.distroLogoText,

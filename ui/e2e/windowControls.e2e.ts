@@ -6,7 +6,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, isRunning, program, waitFor } from "./harness";
-import { page, withController } from "./page";
+import { controllerScript, page } from "./page";
 
 const LANGUAGE_KEY = "zarnwick.language";
 
@@ -49,7 +49,7 @@ describe("window controls and language toggle under a window manager", () => {
   /** Runs one controller method in the page and waits for it to finish. */
   const controllerCall = (method: string, ...args: unknown[]) =>
     session!.driver.executeAsyncScript<unknown>(
-      withController(
+      controllerScript(
         `const done = arguments[arguments.length - 1];
          Promise.resolve(controller[arguments[0]](...arguments[1])).then(done, (e) => done("failed: " + e));`,
       ),

@@ -252,3 +252,44 @@ describe("dialogs the shell answers", () => {
     expect([c.state.modal, fake.argsOf("v2_list_my_designs").length, c.state.toast?.text]).toEqual([null, lists + 1, "Design-Paket importiert."]);
   });
 });
+
+describe("the apply confirmation in the shell", () => {
+  const APPLIED = {
+    terminal_id: "kitty",
+    applied_files: ["/h/.config/kitty/zarnwick.conf"],
+    journal_warning: null,
+    warnings: [],
+    components: [{ component: "kitty", files: [], result: "reloaded", message_code: "reloaded", detail: null }],
+  };
+
+  it("Apply from the bottom bar lists the sync state's drifted files, applies them and reloads with the outcome as toast", async () => {
+    fake
+      .answer("v2_get_sync_state", { zones: [{ zone: "window", state: "drifted", drifted_files: ["/h/.config/kitty/kitty.conf"] }] })
+      .answer("v2_preview_draft_diff", { has_changes: true, lines: ["+x"], target_path: "/h/.config/kitty/zarnwick.conf" })
+      .answer("v2_apply_draft", APPLIED)
+      .answer("v2_get_system_status", { ist_captured: true, ist_file_count: 3 });
+    const c = await mount(true);
+    fireEvent.click(document.getElementById("btn-apply-top")!);
+    await advance(0);
+    expect(screen.getByTestId("apply-drift-warning").textContent).toContain("kitty.conf");
+    fireEvent.click(screen.getByTestId("apply-now"));
+    await advance(0);
+    expect(fake.argsOf("v2_apply_draft")).toEqual([{ terminalId: "kitty", applyAll: false, overwriteDrifted: ["/h/.config/kitty/kitty.conf"] }]);
+    expect(screen.queryByTestId("apply-dialog")).toBeNull();
+    expect(document.getElementById("toast")?.textContent).toBe("Angewendet. Kitty: sofort neu geladen.");
+    expect([c.state.confirm, c.state.appliedThisSession, c.state.baseline === c.state.design, c.state.istFileCount]).toEqual([null, true, true, 3]);
+  });
+
+  it("with applyAll on, the drifted files of every installed terminal are gathered", async () => {
+    fake
+      .answer("v2_get_catalog", { terminals: [{ id: "kitty", name: "Kitty", installed: true }, { id: "foot", name: "Foot", installed: true }] })
+      .answer("v2_get_sync_state", (a: Record<string, unknown>) => ({ zones: [{ zone: "window", state: "drifted", drifted_files: [`/h/${a.terminalId}.conf`] }] }))
+      .answer("v2_preview_draft_diff", { has_changes: false, lines: [] });
+    const c = await mount(true);
+    act(() => c.setApplyAll(true));
+    act(() => c.openConfirm("apply"));
+    await advance(0);
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("Auf alle installierten Terminals anwenden?");
+    expect(screen.getByTestId("apply-drift-warning").textContent).toContain("kitty.conf, foot.conf");
+  });
+});

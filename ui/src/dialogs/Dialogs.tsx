@@ -1,7 +1,8 @@
 // The dialogs over both screens: mounted once, each opened by the shell's modal state and closed
 // through the shell's own close action.
-import { catalogueTerminals } from "../shell/rules";
+import { catalogueTerminals, chosenTerminalName } from "../shell/rules";
 import type { SlotProps } from "../shell/slots";
+import { ApplyDialog } from "./apply/ApplyDialog";
 import { BackupDialog } from "./backup/BackupDialog";
 import { DisableAreaDialog } from "./disable/DisableAreaDialog";
 import { ForeignImportDialog } from "./foreign/ForeignImportDialog";
@@ -15,6 +16,7 @@ import { useLanguage } from "../i18n";
 export function Dialogs({ state, controller, actions }: SlotProps) {
   const close = () => controller.closeModal();
   const { t } = useLanguage();
+  const terminalName = chosenTerminalName(state.catalogue, state.terminalId, state.design?.terminal);
   const loadedDesign = state.design ? state.myDesigns.find((d) => d.id === state.design?.id) : undefined;
   return (
     <>
@@ -95,6 +97,25 @@ export function Dialogs({ state, controller, actions }: SlotProps) {
             controller.handleError(error);
           }
           controller.showToast(message);
+        }}
+        onError={controller.handleError}
+      />
+      <ApplyDialog
+        mode={state.confirm}
+        terminalId={state.terminalId}
+        terminalName={terminalName}
+        applyAll={state.applyAll}
+        onApplyAllChange={(applyAll) => controller.setApplyAll(applyAll)}
+        driftedFiles={controller.driftedFilesForApply()}
+        onClose={() => controller.closeConfirm()}
+        onDone={(message) => {
+          const cause = controller.state.confirm === "apply" ? "apply" : "other";
+          // The user's files changed: a loaded draft is read again and becomes the baseline.
+          if (controller.state.design) void controller.reloadAfterFileChange(cause, message);
+          else {
+            controller.bumpSync();
+            controller.showToast(message);
+          }
         }}
         onError={controller.handleError}
       />

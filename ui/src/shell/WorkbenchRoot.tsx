@@ -6,7 +6,7 @@ import { PreviewStage, type FetchModuleInfo, type StarshipModuleInfo } from "../
 import { WorkbenchController } from "./controller";
 import { keyAction } from "./keyboard";
 import { RecoveryBanner } from "./RecoveryBanner";
-import { catalogueTerminals } from "./rules";
+import { chosenTerminalName } from "./rules";
 import { DEFAULT_SLOTS, type ShellSlots, type SlotProps } from "./slots";
 import { SyncContext, type SyncContextValue } from "./SyncContext";
 
@@ -90,8 +90,7 @@ function Shell({ controller, slots }: { controller: WorkbenchController; slots: 
   const slot: SlotProps = { state, controller, actions: controller.actions };
   const { GalleryScreen, CanvasHeader, SystemHub, Explorer, StepBar, BottomBar, ZonePanel, Dialogs } = slots;
   const catalogue = state.catalogue ?? {};
-  const terminalName =
-    catalogueTerminals(state.catalogue).find((x) => x.id === state.terminalId)?.name ?? design?.terminal ?? state.terminalId;
+  const terminalName = chosenTerminalName(state.catalogue, state.terminalId, design?.terminal);
 
   return (
     <SyncContext.Provider value={sync}>

@@ -32,6 +32,12 @@ function payloadOf(design: WorkingDesign, name: string): DesignPayload {
   };
 }
 
+/** The changed zones the bottom bar, the hub and the test terminal's note count. */
+export function changedZoneCountOf(state: Pick<RootState, "design" | "baseline" | "syncZones">): number {
+  const sync = state.syncZones ? { zones: Object.values(state.syncZones) } : null;
+  return changedZoneCount(sync, state.design, state.baseline);
+}
+
 export function createSharedActions(host: ActionHost) {
   const t = (key: string, values?: Record<string, unknown>) => host.t(key, values);
   // Runs one action; a failure goes to the failure handler and the caller learns false.
@@ -126,10 +132,9 @@ export function createSharedActions(host: ActionHost) {
 
     openTestTerminal: () =>
       guarded(async () => {
-        const { terminalId, syncZones, design, baseline } = host.state();
-        const terminal = String(await WorkbenchApi.launchTestTerminal(terminalId));
-        const sync = syncZones ? { zones: Object.values(syncZones) } : null;
-        const count = changedZoneCount(sync, design, baseline);
+        const state = host.state();
+        const terminal = String(await WorkbenchApi.launchTestTerminal(state.terminalId));
+        const count = changedZoneCountOf(state);
         host.toast(count > 0 ? t("testTerminal.openedDirty", { terminal, count }) : t("testTerminal.opened", { terminal }));
       }),
 

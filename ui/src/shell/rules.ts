@@ -21,6 +21,11 @@ function terminalsOf(catalogue: unknown): CatalogueTerminal[] {
 
 export const catalogueTerminals = terminalsOf;
 
+/** The chosen terminal's name: the catalogue's, else the working design's, else its id. */
+export function chosenTerminalName(catalogue: unknown, terminalId: string, designTerminal?: string | null): string {
+  return terminalsOf(catalogue).find((t) => t.id === terminalId)?.name ?? designTerminal ?? terminalId;
+}
+
 /**
  * The terminal the page starts with: the one the status found (by name, ignoring case), else
  * the first installed one, else kitty. A found name the catalogue lacks keeps kitty, even when

@@ -1,8 +1,10 @@
 // The places the screens and dialogs fill. Each gets the root's state, its controller and the
 // shared actions; until a screen exists its place holds a plain, empty stand-in.
 import type { ComponentType } from "react";
+import { BottomBar } from "../bottombar/BottomBar";
 import { Dialogs } from "../dialogs/Dialogs";
 import { CanvasHeader } from "../header/CanvasHeader";
+import { SystemHub } from "../hub/SystemHub";
 import type { SharedActions } from "./actions";
 import type { WorkbenchController } from "./controller";
 import type { RootState } from "./state";
@@ -34,10 +36,10 @@ function standIn(name: SlotName): ComponentType<SlotProps> {
 export const DEFAULT_SLOTS: ShellSlots = {
   GalleryScreen: standIn("GalleryScreen"),
   CanvasHeader,
-  SystemHub: standIn("SystemHub"),
+  SystemHub,
   Explorer: standIn("Explorer"),
   StepBar: standIn("StepBar"),
-  BottomBar: standIn("BottomBar"),
+  BottomBar,
   ZonePanel: standIn("ZonePanel"),
   Dialogs,
 };
