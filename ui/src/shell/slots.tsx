@@ -2,6 +2,7 @@
 // shared actions; until a screen exists its place holds a plain, empty stand-in.
 import type { ComponentType } from "react";
 import { Dialogs } from "../dialogs/Dialogs";
+import { ExplorerSlot, StepBarSlot, ZonePanelSlot } from "../workbench/slots";
 import type { SharedActions } from "./actions";
 import type { WorkbenchController } from "./controller";
 import type { RootState } from "./state";
@@ -34,9 +35,9 @@ export const DEFAULT_SLOTS: ShellSlots = {
   GalleryScreen: standIn("GalleryScreen"),
   CanvasHeader: standIn("CanvasHeader"),
   SystemHub: standIn("SystemHub"),
-  Explorer: standIn("Explorer"),
-  StepBar: standIn("StepBar"),
+  Explorer: ExplorerSlot,
+  StepBar: StepBarSlot,
   BottomBar: standIn("BottomBar"),
-  ZonePanel: standIn("ZonePanel"),
+  ZonePanel: ZonePanelSlot,
   Dialogs,
 };
