@@ -8,6 +8,7 @@ import { ownZoneStatus } from "../inspector/status";
 import type { PendingSetting } from "../shell/state";
 import type { StepEntry } from "./steps";
 import { baseZone, segmentOf, type WorkbenchZoneId } from "./zones";
+import "./workbench.css";
 
 /** What every zone inspector gets from the panel. */
 export interface ZoneInspectorProps {
