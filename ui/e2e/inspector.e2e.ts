@@ -31,12 +31,21 @@ function filesUnder(dir: string): string[] {
   });
 }
 
+/** Changes the background line of a kitty file by hand, as the user's editor would. */
+function handEdit(file: string, from: string, to: string): void {
+  const line = new RegExp(`^background\\s+${from}\\s*$`, "im");
+  const text = readFileSync(file, "utf8");
+  expect(line.test(text)).toBe(true);
+  writeFileSync(file, text.replace(line, `background ${to}`));
+}
+
 describe("inspector frame over a real kitty file", () => {
   const home = new TempHome();
-  const kittyConf = home.write(".config/kitty/kitty.conf", readFileSync(KITTY_EXAMPLE));
+  home.write(".config/kitty/kitty.conf", readFileSync(KITTY_EXAMPLE));
   let session: Session | undefined;
   const p = page(() => session!);
   let presetBg = "";
+  let written = "";
 
   beforeAll(async () => {
     session = await Session.start("inspector", home);
@@ -79,20 +88,23 @@ describe("inspector frame over a real kitty file", () => {
     ).toMatch(/^#/);
 
     // The file that carries the applied background, changed by hand.
-    const written = filesUnder(join(home.config, "kitty")).find((f) =>
+    written = filesUnder(join(home.config, "kitty")).find((f) =>
       new RegExp(`^background\\s+${presetBg}\\s*$`, "im").test(readFileSync(f, "utf8")),
-    );
-    expect(written, "no kitty file carries the applied background").toBeDefined();
-    const text = readFileSync(written!, "utf8");
-    writeFileSync(written!, text.replace(new RegExp(`^background\\s+${presetBg}\\s*$`, "im"), `background ${HAND_BG}`));
-    expect(kittyConf).toBeTruthy();
+    ) ?? "";
+    expect(written, "no kitty file carries the applied background").toBeTruthy();
+    handEdit(written, presetBg, HAND_BG);
 
+    await p.waitText("[data-testid=zone-panel] h2", (t) => t === "Fünf Schritte");
+    await session!.screenshot("overview.de");
     await p.click(".zw-stepbar [data-step=background]");
     await p.waitFor("[data-testid=inspector-frame][data-zone-id=background]");
+    await p.click(".zw-inspector-help-toggle");
+    await p.waitFor("[data-testid=inspector-help]");
+    await session!.screenshot("help.de");
     await session!.driver.executeScript(`window.dispatchEvent(new Event("focus"));`);
     const line = await p.waitText(".zw-inspector-foot .zw-status-line", (t) => t.includes("Außerhalb von Zarnwick geändert"));
     expect(line.startsWith("⚠")).toBe(true);
-    expect(await p.find(".zw-status-detail").getText()).toBe(`Geändert: ${written!.split("/").pop()}`);
+    expect(await p.find(".zw-status-detail").getText()).toBe(`Geändert: ${written.split("/").pop()}`);
     await session!.screenshot("drifted.de");
 
     await p.clickButton(".zw-inspector-foot", "Beim Anwenden überschreiben");
@@ -121,5 +133,24 @@ describe("inspector frame over a real kitty file", () => {
     await p.started();
     expect(await p.script<string | null>(`return localStorage.getItem("zarnwick.adv.background");`)).toBe("1");
     expect(await p.script<string | null>(`return localStorage.getItem("zarnwick.adv.logo");`)).toBeNull();
+  });
+
+  it("draws the overview, the help and a drifted foot in English", async () => {
+    await session!.driver.executeScript(`localStorage.setItem("zarnwick.language", "en"); delete document.documentElement.dataset.zwStartup;`);
+    await session!.driver.navigate().refresh();
+    await session!.pageLoaded();
+    await p.started();
+    await withController(session!, `await c.reloadAfterFileChange("other"); c.store.set({ screen: "canvas" });`);
+    await p.waitText("[data-testid=zone-panel] h2", (t) => t === "Five steps");
+    await session!.screenshot("overview.en");
+    await p.click(".zw-stepbar [data-step=background]");
+    await p.click(".zw-inspector-help-toggle");
+    await p.waitFor("[data-testid=inspector-help]");
+    await session!.screenshot("help.en");
+    handEdit(written, HAND_BG, "#20304a");
+    await session!.driver.executeScript(`window.dispatchEvent(new Event("focus"));`);
+    await p.waitText(".zw-inspector-foot .zw-status-line", (t) => t.includes("Changed outside Zarnwick"));
+    expect(await p.find(".zw-status-detail").getText()).toBe(`Changed: ${written.split("/").pop()}`);
+    await session!.screenshot("drifted.en");
   });
 });
