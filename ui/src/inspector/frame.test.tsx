@@ -5,6 +5,7 @@ import { SyncContext, type SyncContextValue } from "../shell/SyncContext";
 import type { SyncZones } from "../shell/rules";
 import { record } from "../test/records";
 import { capabilityControls } from "./capabilities";
+import { ColorField } from "./controls";
 import { InspectorFrame, type InspectorFrameProps } from "./InspectorFrame";
 import { displayStatus, ownZoneStatus, type DisplayStatus } from "./status";
 
@@ -339,6 +340,15 @@ describe("closing rules", () => {
     fireEvent.keyDown(document.body, { key: "Escape" });
     expect((props.onClose as ReturnType<typeof vi.fn>).mock.calls.length).toBe(0);
     dialog.remove();
+  });
+
+  it("Escape inside a colour field only reverts the field", () => {
+    const onChange = vi.fn();
+    const { props } = mount({ children: <ColorField value="#112233" onChange={onChange} ariaLabel="Hintergrund" /> });
+    const hex = screen.getByLabelText("Hintergrund (Hex)") as HTMLInputElement;
+    fireEvent.change(hex, { target: { value: "#12" } });
+    fireEvent.keyDown(hex, { key: "Escape" });
+    expect([hex.value, (props.onClose as ReturnType<typeof vi.fn>).mock.calls.length, onChange.mock.calls.length]).toEqual(["#112233", 0, 0]);
   });
 
   it("a press outside closes; inside, on a preview zone or on the bottom bar it does not", () => {

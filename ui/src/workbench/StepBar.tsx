@@ -11,6 +11,16 @@ export interface StepBarProps {
   onRealTerminal: () => void;
 }
 
+/** The mark of a zone with changes against the baseline. */
+export function ChangedDot() {
+  const { t } = useLanguage();
+  return (
+    <span className="zw-step-dirty" role="img" aria-label={t("workbench.changed")} title={t("workbench.changedTitle")}>
+      •
+    </span>
+  );
+}
+
 export function StepBar(props: StepBarProps) {
   const { t } = useLanguage();
   const list = useRef<HTMLDivElement>(null);
@@ -36,11 +46,7 @@ export function StepBar(props: StepBarProps) {
             onClick={() => props.onSelectZone(step.id)}
           >
             <span className="zw-step-number">{i + 1}</span> <span className="zw-step-label">{step.label}</span>
-            {step.dirty && (
-              <span className="zw-step-dirty" role="img" aria-label={t("workbench.changed")} title={t("workbench.changedTitle")}>
-                •
-              </span>
-            )}
+            {step.dirty && <ChangedDot />}
           </button>
         ))}
       </div>

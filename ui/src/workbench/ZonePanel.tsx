@@ -6,6 +6,7 @@ import { useLanguage } from "../i18n";
 import { InspectorFrame } from "../inspector/InspectorFrame";
 import { ownZoneStatus } from "../inspector/status";
 import type { PendingSetting } from "../shell/state";
+import { ChangedDot } from "./StepBar";
 import type { StepEntry } from "./steps";
 import { baseZone, segmentOf, type WorkbenchZoneId } from "./zones";
 import "./workbench.css";
@@ -80,11 +81,7 @@ export function ZonePanel(props: ZonePanelProps) {
         {steps.map((step, i) => (
           <button key={step.id} type="button" className="zw-overview-card" data-step={step.id} onClick={() => onSelectZone(step.id)}>
             <span className="zw-step-number">{i + 1}</span> <span className="zw-step-label">{step.label}</span>
-            {step.dirty && (
-              <span className="zw-step-dirty" role="img" aria-label={t("workbench.changed")} title={t("workbench.changedTitle")}>
-                •
-              </span>
-            )}
+            {step.dirty && <ChangedDot />}
             <span className="zw-overview-meta">{step.meta}</span>
           </button>
         ))}
