@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { fastfetchModules, presetNames, starshipAddNewline, starshipSegments } from "../src/dialogs/presets/rules";
 import { Session, TempHome, endSession, ownKittyConf } from "./harness";
-import { messageOf, page } from "./page";
+import { messageOf, page, withController } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fakeShare = resolve(here, "../../tests/fakes/share");
@@ -47,13 +47,7 @@ class ShellHome extends TempHome {
 
 /** Opens a dialog the way the shell does; the gallery's own opener is not on the page yet. */
 const openModal = (session: Session, modal: string) =>
-  session.driver.executeScript(
-    `const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
-     let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
-     while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
-     fiber.memoizedProps.controller.openModal(arguments[0]);`,
-    modal,
-  );
+  withController(session, "c.openModal(arguments[0]);", modal);
 
 const setLanguage = async (session: Session, language: "de" | "en") => {
   await session.driver.executeScript(

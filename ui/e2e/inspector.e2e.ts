@@ -5,23 +5,11 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession } from "./harness";
-import { page } from "./page";
+import { page, withController } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
 const HAND_BG = "#3a1f5c";
-
-/** Runs a script with the shell's controller as `c`; the gallery and apply dialog are not on the page yet. */
-const withController = <T>(session: Session, body: string, ...args: unknown[]) =>
-  session.driver.executeAsyncScript<T>(
-    `const done = arguments[arguments.length - 1];
-     const el = document.querySelector("[data-slot]") ?? document.querySelector(".zw-workbench") ?? document.getElementById("root").firstElementChild;
-     let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
-     while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
-     const c = fiber.memoizedProps.controller;
-     Promise.resolve((async () => { ${body} })()).then(done, (e) => done({ failed: String(e) }));`,
-    ...args,
-  );
 
 /** Every file under the folder, with its text. */
 function filesUnder(dir: string): string[] {

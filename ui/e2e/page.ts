@@ -81,6 +81,21 @@ export function page(session: () => Session) {
   return { script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId, fromPalette, row, errorShown };
 }
 
+/**
+ * Runs `body` in the page with the shell's controller as `c` (found through React's internals)
+ * and resolves with what it returns; for steps whose screen is not on the page yet.
+ */
+export const withController = <T>(session: Session, body: string, ...args: unknown[]) =>
+  session.driver.executeAsyncScript<T>(
+    `const done = arguments[arguments.length - 1];
+     const el = document.querySelector("[data-slot]") ?? document.querySelector(".zw-workbench") ?? document.getElementById("root").firstElementChild;
+     let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
+     while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
+     const c = fiber.memoizedProps.controller;
+     Promise.resolve((async () => { ${body} })()).then(done, (e) => done({ failed: String(e) }));`,
+    ...args,
+  );
+
 /** The text the page shows for a failed command: a CommandError's message, else the text. */
 export const messageOf = (error: unknown) =>
   typeof error === "object" && error !== null && "message" in error ? String(error.message) : String(error);
