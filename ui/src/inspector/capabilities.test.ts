@@ -1,15 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { CATALOGUE, translate, type Language, type TextLookup } from "../i18n";
 import reports from "../test/capabilityReports.fixture.json";
 import { record } from "../test/records";
+import { textLookup } from "../test/texts";
 import { capabilityControls, capabilityReason } from "./capabilities";
 
-const lookup =
-  (language: Language): TextLookup =>
-  (key, values, fallback) =>
-    translate(CATALOGUE, language, key, values, fallback);
-const de = lookup("de");
-const en = lookup("en");
+const de = textLookup("de");
+const en = textLookup("en");
 
 describe("capabilityReason", () => {
   it.each([

@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE, translate } from "../i18n";
 import { SyncContext, type SyncContextValue } from "../shell/SyncContext";
 import type { SyncZones } from "../shell/rules";
 import { record } from "../test/records";
+import { textLookup } from "../test/texts";
 import { capabilityControls } from "./capabilities";
 import { ColorField } from "./controls";
 import { InspectorFrame, type InspectorFrameProps } from "./InspectorFrame";
@@ -11,7 +11,7 @@ import { displayStatus, ownZoneStatus, type DisplayStatus } from "./status";
 
 afterEach(cleanup);
 
-const de = (key: string, values?: Record<string, unknown>) => translate(CATALOGUE, "de", key, values);
+const de = textLookup("de");
 
 function memory(initial: Record<string, string> = {}) {
   const data = new Map(Object.entries(initial));

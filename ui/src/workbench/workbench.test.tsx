@@ -1,8 +1,9 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { CataloguePreset } from "../gallery/types";
-import { CATALOGUE, LanguageProvider, translate, type Language } from "../i18n";
+import { LanguageProvider, type Language } from "../i18n";
 import { record } from "../test/records";
+import { textLookup } from "../test/texts";
 import { Explorer, type ExplorerProps } from "./Explorer";
 import { StepBar } from "./StepBar";
 import { workbenchSteps } from "./steps";
@@ -10,7 +11,7 @@ import { ZonePanel, type ZoneInspectorProps, type ZonePanelProps } from "./ZoneP
 
 afterEach(cleanup);
 
-const lookup = (language: Language) => (key: string, values?: Record<string, unknown>) => translate(CATALOGUE, language, key, values);
+const lookup = textLookup;
 
 describe("workbenchSteps", () => {
   it("gives no entries without a working design", () => {
