@@ -122,7 +122,7 @@ export function interruptedCount(reply: unknown): number | null {
 
 export const SAMPLE_DATA_KEY = "zarnwick.preview.sampleData";
 
-type MaybeStorage = Pick<Storage, "getItem" | "setItem"> | null | undefined;
+export type MaybeStorage = Pick<Storage, "getItem" | "setItem"> | null | undefined;
 
 function pageStorage(): MaybeStorage {
   try {
@@ -132,21 +132,27 @@ function pageStorage(): MaybeStorage {
   }
 }
 
-export function readSampleData(storage: MaybeStorage = pageStorage()): boolean {
+/** A stored on/off flag: "1" is on; a missing key or a refused storage reads as off. */
+export function readStoredFlag(key: string, storage: MaybeStorage = pageStorage()): boolean {
   try {
-    return storage?.getItem(SAMPLE_DATA_KEY) === "1";
+    return storage?.getItem(key) === "1";
   } catch {
     return false;
   }
 }
 
-export function writeSampleData(on: boolean, storage: MaybeStorage = pageStorage()): void {
+/** Stores a flag as "1" or "0"; when the storage refuses, the flag lives only as long as the page. */
+export function writeStoredFlag(key: string, on: boolean, storage: MaybeStorage = pageStorage()): void {
   try {
-    storage?.setItem(SAMPLE_DATA_KEY, on ? "1" : "0");
+    storage?.setItem(key, on ? "1" : "0");
   } catch {
-    // Not remembered; the toggle still works for this page's life.
+    // Not remembered; the flag still works for this page's life.
   }
 }
+
+export const readSampleData = (storage: MaybeStorage = pageStorage()) => readStoredFlag(SAMPLE_DATA_KEY, storage);
+export const writeSampleData = (on: boolean, storage: MaybeStorage = pageStorage()) =>
+  writeStoredFlag(SAMPLE_DATA_KEY, on, storage);
 
 /** Local time as "HH:MM", the timeline's label. */
 export function timeLabel(now: Date = new Date()): string {

@@ -5,6 +5,7 @@ import { BottomBar } from "../bottombar/BottomBar";
 import { Dialogs } from "../dialogs/Dialogs";
 import { CanvasHeader } from "../header/CanvasHeader";
 import { SystemHub } from "../hub/SystemHub";
+import { ExplorerSlot, StepBarSlot, ZonePanelSlot } from "../workbench/slots";
 import type { SharedActions } from "./actions";
 import type { WorkbenchController } from "./controller";
 import type { RootState } from "./state";
@@ -37,9 +38,9 @@ export const DEFAULT_SLOTS: ShellSlots = {
   GalleryScreen: standIn("GalleryScreen"),
   CanvasHeader,
   SystemHub,
-  Explorer: standIn("Explorer"),
-  StepBar: standIn("StepBar"),
+  Explorer: ExplorerSlot,
+  StepBar: StepBarSlot,
   BottomBar,
-  ZonePanel: standIn("ZonePanel"),
+  ZonePanel: ZonePanelSlot,
   Dialogs,
 };

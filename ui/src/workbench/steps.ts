@@ -1,0 +1,43 @@
+import { zoneChanged, type WorkingDesign } from "../design";
+import type { TextLookup } from "../i18n";
+import { WORKBENCH_ZONES, type WorkbenchZone, type WorkbenchZoneId } from "./zones";
+
+export interface StepEntry {
+  id: WorkbenchZoneId;
+  label: string;
+  dirty: boolean;
+  meta: string;
+}
+
+function metaOf(zone: WorkbenchZone, d: WorkingDesign, t: TextLookup): string {
+  switch (zone.id) {
+    case "background":
+      return `${d.bg} · ${d.fg} · ${Math.round(d.opacity * 100)}%`;
+    case "font-cursor":
+      return `${d.fontFamily} · ${d.fontSize}px · ${d.cursorStyle}`;
+    case "logo":
+      return d.showLogo ? d.logoStyle : t("workbench.metaHidden");
+    case "sysinfo":
+      return t("workbench.metaSysinfo", { count: d.sysinfoModules?.length ?? 0 });
+    case "prompt":
+      return t("workbench.metaPrompt", {
+        count: d.segments.length,
+        separator: d.separator === "" ? t("workbench.metaNoSeparator") : d.separator,
+      });
+  }
+}
+
+/** The five step entries of a working design; none without one. */
+export function workbenchSteps(
+  design: WorkingDesign | null | undefined,
+  baseline: WorkingDesign | null | undefined,
+  t: TextLookup,
+): StepEntry[] {
+  if (!design) return [];
+  return WORKBENCH_ZONES.map((zone) => ({
+    id: zone.id,
+    label: t(zone.labelKey),
+    dirty: zoneChanged(zone.compare, design, baseline),
+    meta: metaOf(zone, design, t),
+  }));
+}
