@@ -2,6 +2,7 @@
 // shared actions; until a screen exists its place holds a plain, empty stand-in.
 import type { ComponentType } from "react";
 import { Dialogs } from "../dialogs/Dialogs";
+import { GalleryScreen } from "../gallery/GalleryScreen";
 import type { SharedActions } from "./actions";
 import type { WorkbenchController } from "./controller";
 import type { RootState } from "./state";
@@ -31,7 +32,7 @@ function standIn(name: SlotName): ComponentType<SlotProps> {
 }
 
 export const DEFAULT_SLOTS: ShellSlots = {
-  GalleryScreen: standIn("GalleryScreen"),
+  GalleryScreen,
   CanvasHeader: standIn("CanvasHeader"),
   SystemHub: standIn("SystemHub"),
   Explorer: standIn("Explorer"),
