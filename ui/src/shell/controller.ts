@@ -618,31 +618,17 @@ export class WorkbenchController {
     try {
       const reply = await SystemApi.importSystemConfig();
       await this.reloadMyDesigns();
-      const current = this.state.design;
-      const demoCmd = current?.demoCmd ?? "fastfetch";
-      let record: WorkingDesign;
-      let view: unknown;
+      let entered: { record: WorkingDesign; view: unknown };
       if (isObject(reply) && reply.id !== undefined && reply.id !== null) {
-        const loaded = await WorkbenchApi.loadMyDesign(String(reply.id), terminalId);
-        const r = isObject(loaded) ? loaded : {};
-        view = r.colors;
-        record = buildWorkingDesign(r.colors, r.capabilities, {
-          id: String(r.id ?? reply.id),
-          name: String(r.name ?? reply.name ?? "Entwurf"),
-          demoCmd,
-        });
+        entered = this.recordFromLoad(await WorkbenchApi.loadMyDesign(String(reply.id), terminalId));
       } else {
-        const [colors, capabilities] = await Promise.all([
+        const [view, capabilities] = await Promise.all([
           WorkbenchApi.readTerminalColors(terminalId),
           WorkbenchApi.getTerminalCapabilities(terminalId),
         ]);
-        view = colors;
-        record = buildWorkingDesign(colors, capabilities, {
-          id: current?.id ?? "draft",
-          name: current?.name ?? "Entwurf",
-          demoCmd,
-        });
+        entered = { record: this.rebuilt(view, capabilities), view };
       }
+      const { record, view } = entered;
       this.enterDesign(record, view);
       this.showToast(this.t("toasts.systemLookTaken"));
       return true;
