@@ -129,4 +129,11 @@ describe("gallery", () => {
     const address = readFileSync(argv, "utf8").trim().split("\n").pop()!;
     expect(address.endsWith("#mirv-format")).toBe(true);
   });
+
+  it("draws the gallery in English", async () => {
+    await p.click("#gallery-screen [data-testid=language-toggle]");
+    await p.waitText("#gallery-screen .zw-gallery-presets h2", (t) => t === "Presets");
+    expect(await p.find("#gallery-take-look").getText()).toBe("Take over current look");
+    await session.screenshot("gallery.en");
+  });
 });
