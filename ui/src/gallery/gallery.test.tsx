@@ -103,6 +103,10 @@ describe("opening a preset", () => {
     await flush();
     expect(fake.argsOf("v2_load_preset")[0]).toMatchObject({ terminalId: "alacritty", name: "Gruv Amber" });
     expect(c.state.screen).toBe("canvas");
+    act(() => c.showGallery());
+    fireEvent.click(gallery().getByRole("button", { name: "Diesen Entwurf öffnen →" }));
+    await flush();
+    expect(fake.argsOf("v2_load_preset").map((a) => a.name)).toEqual(["Gruv Amber", "Gruv Amber"]);
   });
 
   it("a failed step with a working design reads the draft again; the replaced record becomes an undo step", async () => {
@@ -181,6 +185,15 @@ describe("presets section", () => {
     // Corner-only box: no edges, the value without a bar.
     expect(solar.textContent).toContain("╭ Info ");
     expect(solar.textContent).toContain("  RAM: 44%");
+  });
+
+  it("draws a preset whose id has no look with the nordic-ember look", async () => {
+    fake.answer("v2_get_catalog", { ...CATALOGUE, presets: [UNKNOWN] });
+    await mount();
+    const card = document.querySelector('#gallery-grid [data-testid="preset-card-no-such-look"]')!;
+    expect(card.textContent).toContain("┏━ System ━");
+    expect(card.textContent).toContain("┃ RAM: [ ■■■□□ ] 42% ┃");
+    expect(card.textContent).toContain("████████╗");
   });
 });
 
