@@ -45,10 +45,10 @@ class ShellHome extends TempHome {
   extra: NodeJS.ProcessEnv = {};
 }
 
-/** Opens a dialog the way the shell does, for the dialogs the gallery has no button for. */
+/** Opens a dialog the way the shell does; the gallery's own opener is not on the page yet. */
 const openModal = (session: Session, modal: string) =>
   session.driver.executeScript(
-    `const el = document.getElementById("gallery-screen").firstElementChild;
+    `const el = document.querySelector("[data-slot]") ?? document.getElementById("root").firstElementChild;
      let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
      while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
      fiber.memoizedProps.controller.openModal(arguments[0]);`,
