@@ -35,11 +35,26 @@ describe("gallery", () => {
     );
   const calls = () => session.driver.executeScript<string[]>("return window.__zwCalls.slice()");
 
-  /** Hands a file to the import zone's chooser, as picking it in the file dialog does. */
+  /**
+   * Hands a file to the import zone's chooser, as picking it in the file dialog does, and waits
+   * until the page has seen the pick (a pick the driver dropped under load is made again).
+   */
   async function choose(path: string): Promise<void> {
     const input = await p.find("[data-testid=import-file-input]");
-    await session.driver.executeScript("arguments[0].hidden = false;", input);
-    await input.sendKeys(path);
+    await session.driver.executeScript(
+      `const input = arguments[0];
+       input.hidden = false;
+       window.__zwPicked = false;
+       input.addEventListener("change", () => (window.__zwPicked = true), { once: true });`,
+      input,
+    );
+    for (let attempt = 0; ; ++attempt) {
+      await input.sendKeys(path);
+      const seen = await session.driver
+        .wait(() => session.driver.executeScript<boolean>("return window.__zwPicked === true"), 5_000)
+        .then(() => true, () => false);
+      if (seen || attempt === 1) break;
+    }
     await session.driver.executeScript("arguments[0].hidden = true;", input);
   }
 
