@@ -347,10 +347,10 @@ function ImportZone({
   const input = useRef<HTMLInputElement>(null);
   const [over, setOver] = useState(false);
   const onChange = (event: ChangeEvent<HTMLInputElement>) => {
-    const file = event.target.files?.[0];
-    // Reset so that the same file can be picked again.
-    event.target.value = "";
-    void onFile(file);
+    const target = event.target;
+    // Reset once the file is handled, so that the same file can be picked again; resetting
+    // before the read can leave the read of the picked file waiting for ever.
+    void onFile(target.files?.[0]).finally(() => (target.value = ""));
   };
   const onDrop = (event: DragEvent) => {
     event.preventDefault();
