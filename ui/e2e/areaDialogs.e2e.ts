@@ -199,7 +199,7 @@ describe("foreign package and presets", () => {
     expect(inspected.script_notes.map((n) => n.file_path)).toEqual([expect.stringMatching(/setup\.sh$/)]);
     const count = inspected.warnings.length + inspected.script_notes.length;
 
-    await openModal(session, "foreign");
+    await p.click("#gallery-foreign");
     await p.clickButton("[data-testid=foreign-import-dialog]", "Paket wählen …");
     expect(await p.waitText("[data-testid=foreign-path]", (t) => t !== "")).toBe(`Datei: ${packagePath}`);
     expect(await p.waitText("[data-testid=foreign-safety]", (t) => t !== "")).toBe(`Warnung (${count})`);
@@ -222,7 +222,7 @@ describe("foreign package and presets", () => {
   it("refuses a package with a \"../\" entry: the guard's text, nothing kept, Import disabled", async () => {
     // A sound package is inspected first: the refusal must not leave its result behind.
     makePackage(join(home.root, "gut", "innen"), { "kitty.conf": "background #000000\n" });
-    await openModal(session, "foreign");
+    await p.click("#gallery-foreign");
     await p.clickButton("[data-testid=foreign-import-dialog]", "Paket wählen …");
     await p.waitFor("[data-testid=foreign-safety]");
     makePackage(
@@ -314,7 +314,7 @@ describe("foreign package and presets", () => {
       "kitty/kitty.conf": "background #101418\nforeground #d0d4d8\n",
       "scripts/setup.sh": "#!/bin/sh\ntrue\n",
     });
-    await openModal(session, "foreign");
+    await p.click("#gallery-foreign");
     await p.clickButton("[data-testid=foreign-import-dialog]", "Choose package …");
     expect(await p.waitText("[data-testid=foreign-safety]", (t) => t !== "")).toMatch(/^Warning \(\d+\)$/);
     expect(await p.find("[data-testid=foreign-script-note]").getText()).toMatch(/^Script \(never executed\): /);

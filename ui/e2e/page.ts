@@ -90,7 +90,7 @@ export const messageOf = (error: unknown) =>
  * internals from the root's first element: for steps whose screen is not on the page yet.
  */
 export const controllerScript = (body: string) =>
-  `const el = document.querySelector("[data-slot]") ?? document.querySelector(".zw-workbench") ?? document.getElementById("root").firstElementChild;
+  `const el = document.getElementById("gallery-screen");
    let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
    while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
    const controller = fiber.memoizedProps.controller;

@@ -32,7 +32,7 @@ export interface BackgroundImageChange {
 }
 
 export interface PromptDetails {
-  twoLine: boolean;
+  twoLine: boolean | null;
   symbol: string;
   rules: unknown;
   segmentSymbols?: unknown;

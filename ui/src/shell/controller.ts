@@ -1,6 +1,7 @@
 // The root's work: start-up, loads, the draft refresh, terminal switch, reloads, sync state,
 // recovery scan, dialogs and failures. The state lives in one store the root hands to the
 // screens; every overlapping call is guarded by a generation counter or a cancellation flag.
+import { PresetLoadFailure, runPresetLoad } from "../gallery/presetLoad";
 import type { CataloguePreset } from "../gallery/types";
 import { SystemApi, WorkbenchApi, isRecoveryError } from "../bridge";
 import { buildWorkingDesign, machineValues, type WorkingDesign } from "../design";
@@ -585,8 +586,66 @@ export class WorkbenchController {
 
   // ---- gallery and bottom-bar entry points ----
 
-  /** Loads a catalogue preset into the chosen terminal's draft and shows the canvas. */
-  openPreset = async (_preset: CataloguePreset): Promise<boolean> => false;
+  /**
+   * Loads a catalogue preset into the chosen terminal's draft and shows the canvas. A step that
+   * fails leaves the steps before it in the draft; with a working design the draft is read again
+   * then, so the canvas never shows what the draft no longer holds.
+   */
+  openPreset = async (preset: CataloguePreset): Promise<boolean> => {
+    this.set({ error: null });
+    const terminalId = (this.state.terminalId || preset.terminal).toLowerCase();
+    this.setTerminal(terminalId);
+    this.setActiveZone(null);
+    try {
+      const loaded = await runPresetLoad(preset, terminalId);
+      this.capabilityCache = { terminalId, capabilities: loaded.capabilities };
+      const record = buildWorkingDesign(loaded.view, loaded.capabilities, {
+        id: loaded.id,
+        name: loaded.name,
+        demoCmd: preset.demo_cmd,
+      });
+      this.enterDesign(record, loaded.view);
+      return true;
+    } catch (failure) {
+      const error = failure instanceof PresetLoadFailure ? failure.cause : failure;
+      this.handleError(error);
+      if (failure instanceof PresetLoadFailure && failure.draftChanged && this.state.design) {
+        // The refresh shows its own failure; the first one stays the one the user reads otherwise.
+        try {
+          await this.refresh();
+        } catch (refreshError) {
+          this.handleError(refreshError);
+        }
+      }
+      return false;
+    }
+  };
+
+  /** Takes the system's current look over as a saved design and enters it. */
+  takeOverCurrentLook = async (): Promise<boolean> => {
+    const terminalId = this.state.terminalId.toLowerCase();
+    try {
+      const reply = await SystemApi.importSystemConfig();
+      await this.reloadMyDesigns();
+      let entered: { record: WorkingDesign; view: unknown };
+      if (isObject(reply) && reply.id !== undefined && reply.id !== null) {
+        entered = this.recordFromLoad(await WorkbenchApi.loadMyDesign(String(reply.id), terminalId));
+      } else {
+        const [view, capabilities] = await Promise.all([
+          WorkbenchApi.readTerminalColors(terminalId),
+          WorkbenchApi.getTerminalCapabilities(terminalId),
+        ]);
+        entered = { record: this.rebuilt(view, capabilities), view };
+      }
+      const { record, view } = entered;
+      this.enterDesign(record, view);
+      this.showToast(this.t("toasts.systemLookTaken"));
+      return true;
+    } catch (error) {
+      this.handleError(error);
+      return false;
+    }
+  };
 
   /** Saves the working design as a PNG picture and tells the user where it went. */
   saveScreenshot = async (): Promise<void> => {

@@ -1,8 +1,9 @@
 // The places the screens and dialogs fill. Each gets the root's state, its controller and the
-// shared actions; until a screen exists its place holds a plain, empty stand-in.
+// shared actions; tests hand in their own for the places they do not look at.
 import type { ComponentType } from "react";
 import { BottomBar } from "../bottombar/BottomBar";
 import { Dialogs } from "../dialogs/Dialogs";
+import { GalleryScreen } from "../gallery/GalleryScreen";
 import { CanvasHeader } from "../header/CanvasHeader";
 import { SystemHub } from "../hub/SystemHub";
 import { ExplorerSlot, StepBarSlot, ZonePanelSlot } from "../workbench/slots";
@@ -28,14 +29,8 @@ export type SlotName =
 
 export type ShellSlots = Record<SlotName, ComponentType<SlotProps>>;
 
-function standIn(name: SlotName): ComponentType<SlotProps> {
-  const Empty = () => <div className={`zw-slot zw-slot-${name}`} data-slot={name} />;
-  Empty.displayName = name;
-  return Empty;
-}
-
 export const DEFAULT_SLOTS: ShellSlots = {
-  GalleryScreen: standIn("GalleryScreen"),
+  GalleryScreen,
   CanvasHeader,
   SystemHub,
   Explorer: ExplorerSlot,

@@ -1,0 +1,154 @@
+// The gallery in the real window over Debian's kitty example and start files: a preset opened
+// by double click reaches the draft, design files go through the import zone (within the size
+// limit, and a picture refused by the backend), and the handbook opens at its anchor.
+import { copyFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { MAX_DESIGN_FILE_BYTES } from "../src/gallery/GalleryScreen";
+import { Session, TempHome, endSession, waitFor } from "./harness";
+import { messageOf, page } from "./page";
+
+interface Preset {
+  id: string;
+  name: string;
+  bg: string;
+  fg: string;
+}
+
+describe("gallery", () => {
+  const home = new TempHome();
+  home.write(".config/kitty/kitty.conf", readFileSync("/usr/share/doc/kitty/examples/kitty.conf"));
+  home.write(".bashrc", readFileSync("/etc/skel/.bashrc"));
+  let session: Session;
+  const p = page(() => session);
+
+  /** Records the command names the page sends, so a test can see one was never sent. */
+  const watchCalls = () =>
+    session.driver.executeScript(
+      `const h = window.webkit.messageHandlers.zarnwick;
+       if (!window.__zwCalls) {
+         window.__zwCalls = [];
+         const send = h.postMessage.bind(h);
+         h.postMessage = (m) => { window.__zwCalls.push(m.cmd); return send(m); };
+       }
+       window.__zwCalls.length = 0;`,
+    );
+  const calls = () => session.driver.executeScript<string[]>("return window.__zwCalls.slice()");
+
+  /**
+   * Hands a file to the import zone's chooser, as picking it in the file dialog does, and waits
+   * until the page has seen the pick (a pick the driver dropped under load is made again).
+   */
+  async function choose(path: string): Promise<void> {
+    const input = await p.find("[data-testid=import-file-input]");
+    await session.driver.executeScript(
+      `const input = arguments[0];
+       input.hidden = false;
+       window.__zwPicked = false;
+       input.addEventListener("change", () => (window.__zwPicked = true), { once: true });`,
+      input,
+    );
+    for (let attempt = 0; ; ++attempt) {
+      await input.sendKeys(path);
+      const seen = await session.driver
+        .wait(() => session.driver.executeScript<boolean>("return window.__zwPicked === true"), 5_000)
+        .then(() => true, () => false);
+      if (seen || attempt === 1) break;
+    }
+    await session.driver.executeScript("arguments[0].hidden = true;", input);
+  }
+
+  const myDesignNames = () =>
+    session.driver.executeScript<string[]>(
+      `return [...document.querySelectorAll("#my-designs-grid .zw-my-design-head .zw-link")].map((b) => b.textContent);`,
+    );
+
+  beforeAll(async () => {
+    session = await Session.start("gallery", home);
+    await p.started();
+  });
+
+  afterAll(async () => {
+    expect(await endSession(session, home)).toEqual([true, true]);
+  });
+
+  it("a double click on a preset opens the canvas and the draft holds its colours", async () => {
+    await p.waitFor("#gallery-grid [data-preset-id=gruv-amber]");
+    await session.screenshot("gallery.de");
+    const catalogue = await session.value<{ presets: Preset[] }>("v2_get_catalog");
+    const preset = catalogue.presets.find((x) => x.id === "gruv-amber")!;
+    const card = await p.find("#gallery-grid [data-preset-id=gruv-amber]");
+    await session.driver.actions().doubleClick(card).perform();
+    await p.waitFor("#canvas-screen:not(.hidden)");
+    const view = await session.value<Record<string, unknown>>("v2_read_terminal_colors", { terminalId: "kitty" });
+    expect([view.draft_bg, view.draft_fg]).toEqual([preset.bg, preset.fg]);
+    expect(view.draft_dirty).toBe(true);
+  });
+
+  it("an exported design file imported through the import zone appears under Meine Entwürfe", async () => {
+    const path = await session.value<string>("v2_export_current_draft_mirv", { name: "Ausflug" });
+    expect(existsSync(path)).toBe(true);
+    const copy = join(home.root, "ausflug-kopie.mirv");
+    copyFileSync(path, copy);
+    await session.driver.executeScript(
+      `const el = document.getElementById("gallery-screen").firstElementChild;
+       let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
+       while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
+       fiber.memoizedProps.controller.showGallery();`,
+    );
+    await p.waitFor("#gallery-screen:not(.hidden)");
+    const before = await myDesignNames();
+    await watchCalls();
+    await choose(copy);
+    const toast = await p.waitText("#toast", (t) => t.endsWith("importiert"));
+    await session.driver.wait(async () => (await myDesignNames()).length === before.length + 1, 10_000);
+    const added = (await myDesignNames()).filter((n) => !before.includes(n));
+    expect(added).toHaveLength(1);
+    expect(toast).toBe(`„${added[0]}“ importiert`);
+    expect(await calls()).toContain("v2_import_mirv");
+    await session.screenshot("imported.de");
+  });
+
+  it("a file one byte over the limit is refused without asking the backend", async () => {
+    const big = join(home.root, "zu-gross.mirv");
+    writeFileSync(big, Buffer.alloc(MAX_DESIGN_FILE_BYTES + 1, 0x20));
+    await watchCalls();
+    await choose(big);
+    const text = "Die Design-Datei ist zu groß (höchstens 1 MB).";
+    expect(await p.errorShown(text)).toBe(text);
+    expect(await calls()).not.toContain("v2_import_mirv");
+  });
+
+  it("a picture named .mirv is refused by the backend and its refusal shown", async () => {
+    const picture = join(home.root, "debian-logo.mirv");
+    copyFileSync("/usr/share/pixmaps/debian-logo.png", picture);
+    const before = await myDesignNames();
+    await watchCalls();
+    await choose(picture);
+    await session.driver.wait(async () => (await calls()).includes("v2_import_mirv"), 10_000);
+    const shown = await p.waitText(".zw-error-toast-text", (t) => t !== "");
+    // The same text sent directly gives the backend's refusal the page showed.
+    // Read as the page reads it: UTF-8 with replacement characters.
+    const content = new TextDecoder().decode(readFileSync(picture));
+    const direct = await session.call("v2_import_mirv", { content });
+    expect(direct.ok).toBe(false);
+    expect(messageOf(direct.error)).toContain(shown);
+    expect(await myDesignNames()).toEqual(before);
+    await session.screenshot("refused.de");
+  });
+
+  it("the handbook button opens the handbook at the design-file anchor", async () => {
+    const argv = `${home.env().FAKE_LOG}.xdg-open.argv`;
+    await p.click("#gallery-handbook");
+    expect(await waitFor(() => existsSync(argv), 10_000)).toBe(true);
+    const address = readFileSync(argv, "utf8").trim().split("\n").pop()!;
+    expect(address.endsWith("#mirv-format")).toBe(true);
+  });
+
+  it("draws the gallery in English", async () => {
+    await p.click("#gallery-screen [data-testid=language-toggle]");
+    await p.waitText("#gallery-screen .zw-gallery-presets h2", (t) => t === "Presets");
+    expect(await p.find("#gallery-take-look").getText()).toBe("Take over current look");
+    await session.screenshot("gallery.en");
+  });
+});
