@@ -1,6 +1,24 @@
+import type { ComponentProps } from "react";
+import { Dialogs } from "./dialogs/Dialogs";
 import type { Language } from "./i18n";
 import { WorkbenchRoot } from "./shell";
+import { SymbolPicker } from "./symbols";
+
+// No zone opens the symbol browser yet: a hidden opener beside the dialogs keeps it, and its
+// separately loaded data, in the page until the font zone carries it.
+function DialogsWithSymbolBrowser(props: ComponentProps<typeof Dialogs>) {
+  return (
+    <>
+      <Dialogs {...props} />
+      <div hidden data-testid="symbol-picker-host">
+        <SymbolPicker variant="button" />
+      </div>
+    </>
+  );
+}
+
+const SLOTS = { Dialogs: DialogsWithSymbolBrowser };
 
 export function App({ initialLanguage }: { initialLanguage: Language }) {
-  return <WorkbenchRoot initialLanguage={initialLanguage} />;
+  return <WorkbenchRoot initialLanguage={initialLanguage} slots={SLOTS} />;
 }
