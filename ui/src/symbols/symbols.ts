@@ -151,13 +151,14 @@ function withCodepoint(data: SymbolData, codepoint: number, limit: number): Symb
 
 /** 3 for a whole word, 2 for a word's beginning, 1 anywhere in the name, else 0. */
 function termScore(entry: SymbolRecord, term: string): number {
-  let prefix = false;
+  // Most names lack the term altogether: one search of the name settles them.
+  if (!entry.lower.includes(term)) return 0;
+  let score = 1;
   for (const word of entry.words) {
     if (word === term) return 3;
-    if (!prefix && word.startsWith(term)) prefix = true;
+    if (word.startsWith(term)) score = 2;
   }
-  if (prefix) return 2;
-  return entry.lower.includes(term) ? 1 : 0;
+  return score;
 }
 
 export function searchSymbols(data: SymbolData, query: string, limit = SEARCH_LIMIT): SymbolSearchResult {
@@ -179,19 +180,21 @@ export function searchSymbols(data: SymbolData, query: string, limit = SEARCH_LI
     .filter((word) => word.length > 0)
     .map((word) => [word, ...(GERMAN_SYNONYMS[word] ?? [])]);
   const matches: Array<{ entry: SymbolRecord; score: number; index: number }> = [];
-  data.all.forEach((entry, index) => {
+  const all = data.all;
+  records: for (let index = 0; index < all.length; index++) {
+    const entry = all[index];
     let score = 0;
     for (const candidates of terms) {
       let best = 0;
-      for (const candidate of candidates) {
-        best = Math.max(best, termScore(entry, candidate));
-        if (best === 3) break;
+      for (let c = 0; c < candidates.length && best < 3; c++) {
+        const value = termScore(entry, candidates[c]);
+        if (value > best) best = value;
       }
-      if (best === 0) return;
+      if (best === 0) continue records;
       score += best;
     }
     matches.push({ entry, score, index });
-  });
+  }
   matches.sort((a, b) => b.score - a.score || a.entry.name.length - b.entry.name.length || a.index - b.index);
   return { results: matches.slice(0, limit).map((match) => match.entry), total: matches.length };
 }
