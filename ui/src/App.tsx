@@ -1,15 +1,15 @@
-import type { ComponentProps } from "react";
-import { Dialogs } from "./dialogs/Dialogs";
 import type { Language } from "./i18n";
-import { WorkbenchRoot } from "./shell";
+import { DEFAULT_SLOTS, WorkbenchRoot, type SlotProps } from "./shell";
 import { SymbolPicker } from "./symbols";
+
+const ShellDialogs = DEFAULT_SLOTS.Dialogs;
 
 // No zone opens the symbol browser yet: a hidden opener beside the dialogs keeps it, and its
 // separately loaded data, in the page until the font zone carries it.
-function DialogsWithSymbolBrowser(props: ComponentProps<typeof Dialogs>) {
+function DialogsWithSymbolBrowser(props: SlotProps) {
   return (
     <>
-      <Dialogs {...props} />
+      <ShellDialogs {...props} />
       <div hidden data-testid="symbol-picker-host">
         <SymbolPicker variant="button" />
       </div>

@@ -4,9 +4,11 @@ import {
   GERMAN_SYNONYMS,
   codepointLabel,
   createSymbolDataLoader,
+  loadSymbolData,
   parseSymbolRows,
   searchSymbols,
   symbolClass,
+  symbolData,
   symbolDisplayName,
   type SymbolModule,
   type SymbolRecord,
@@ -180,6 +182,14 @@ describe("display forms", () => {
 });
 
 describe("the data loader", () => {
+  it("loads the page's table only when first asked, and once", async () => {
+    expect([symbolData.loaded(), symbolData.parses()]).toEqual([null, 0]);
+    const first = await loadSymbolData();
+    expect(first.all).toHaveLength(10_373);
+    expect(await loadSymbolData()).toBe(first);
+    expect(symbolData.parses()).toBe(1);
+  });
+
   const module: SymbolModule = { NERD_SYMBOL_ROWS: "f07b fa-folder", NERD_POPULAR: "f07b" };
 
   it("imports and parses once, keeps the data, and tries again after a failure", async () => {
