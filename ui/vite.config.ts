@@ -1,9 +1,10 @@
-import { copyFileSync, mkdirSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { licenceHeader, symbolModuleFromFiles } from "./build/nerdSymbols.ts";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -11,6 +12,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 // packages, and the page's copy of the handbook, made from the one the program embeds.
 const copiedFiles: Array<[string, string]> = [
   ["node_modules/@fontsource-variable/inter/LICENSE", "licenses/Inter-OFL-1.1.txt"],
+  ["data/nerd-fonts/LICENSE", "licenses/NerdFonts-LICENSE.md"],
   ["node_modules/@fontsource-variable/jetbrains-mono/LICENSE", "licenses/JetBrainsMono-OFL-1.1.txt"],
   ["../src/v2/manual/zarnwick-handbuch-de.html", "manual/zarnwick-handbuch-de.html"],
 ];
@@ -30,16 +32,49 @@ function copyFiles(): Plugin {
   };
 }
 
+const SYMBOL_DATA = "virtual:nerdSymbolData";
+
+// The symbol browser's glyph names, made from the Nerd Fonts list when the page is built and
+// loaded by the page as a module of its own.
+function nerdSymbolData(): Plugin {
+  const list = resolve(here, "data/nerd-fonts/glyphnames.json");
+  const licence = resolve(here, "data/nerd-fonts/LICENSE");
+  return {
+    name: "zarnwick-nerd-symbol-data",
+    resolveId(id) {
+      return id === SYMBOL_DATA ? `\0${SYMBOL_DATA}` : null;
+    },
+    load(id) {
+      if (id !== `\0${SYMBOL_DATA}`) return null;
+      this.addWatchFile(list);
+      this.addWatchFile(licence);
+      return symbolModuleFromFiles(list, licence);
+    },
+    // The minifier drops the module's comment; the licence notice goes back on top of the chunk.
+    generateBundle(_options, bundle) {
+      for (const chunk of Object.values(bundle)) {
+        if (chunk.type === "chunk" && chunk.facadeModuleId === `\0${SYMBOL_DATA}` && !chunk.code.startsWith("/*!")) {
+          chunk.code = licenceHeader(readFileSync(licence, "utf8")) + chunk.code;
+        }
+      }
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), copyFiles()],
+  plugins: [react(), copyFiles(), nerdSymbolData()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
     // The page is served from the program itself; no preload helper script is needed.
     modulePreload: false,
+    rollupOptions: {
+      // The data module keeps its own name, not the "_virtual_" one the bundler gives it.
+      output: { chunkFileNames: (chunk) => `assets/${chunk.name.replace(/^_virtual_/, "")}-[hash].js` },
+    },
   },
   test: {
     environment: "jsdom",
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "build/**/*.test.ts"],
   },
 });

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string_view>
+#include <vector>
 
 #include "app/context.hpp"
 #include "v2/manual/manual.hpp"
@@ -73,6 +75,31 @@ TEST(EmbeddedPage, DocumentHasTheEmptyRootAndNoInlineScript) {
   EXPECT_EQ(table.script_hashes_of("/manual/zarnwick-handbuch-de.html").size(), 1u);
 #endif
 }
+
+#ifdef ZW_UI_EMBEDDED
+TEST(EmbeddedPage, CarriesTheGlyphNamesApartWithTheirLicence) {
+  const auto& table = embedded_assets();
+  auto licence = wv::lookup_asset(table, "/licenses/NerdFonts-LICENSE.md");
+  ASSERT_TRUE(licence);
+  EXPECT_NE(licence->find("The MIT License (MIT)"), std::string::npos);
+  EXPECT_NE(licence->find("Copyright (c) 2014 Ryan L McIntyre"), std::string::npos);
+
+  std::vector<std::string_view> modules;
+  for (const auto& entry : table.entries)
+    if (entry.path.starts_with("/assets/nerdSymbolData-") && entry.path.ends_with(".js")) modules.push_back(entry.path);
+  ASSERT_EQ(modules.size(), 1u);
+  auto module = wv::lookup_asset(table, modules.front());
+  ASSERT_TRUE(module);
+  EXPECT_TRUE(module->starts_with("/*! @license\n"));
+  EXPECT_NE(module->find("/licenses/NerdFonts-LICENSE.md"), std::string::npos);
+  EXPECT_NE(module->find("23fb iec-power\n"), std::string::npos);
+  EXPECT_NE(module->find("\nf1af0 md-lecturn"), std::string::npos);
+  // Only the page script names it, to load it when the symbol browser first opens.
+  auto page = wv::lookup_asset(table, "/index.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->find("nerdSymbolData"), std::string::npos);
+}
+#endif
 
 }  // namespace
 }  // namespace zarnwick::app

@@ -664,7 +664,7 @@ export const DE: LanguageTexts = {
     "noFont": "Keine Nerd-Schrift gefunden: Die Symbole erscheinen hier und im Terminal vielleicht als Kästchen.",
     "results": "Gefundene Symbole",
     "pickHint": "Klicke ein Symbol an. Doppelklick übernimmt es direkt.",
-    "selectedField": "Selected field",
+    "selectedField": "Gewähltes Symbol",
     "copy": "Kopieren",
     "take": "Übernehmen",
     "copied": "Kopiert. Mit Strg+V einfügen.",

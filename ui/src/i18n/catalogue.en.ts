@@ -664,7 +664,7 @@ export const EN: LanguageTexts = {
     "noFont": "No Nerd Font found: the symbols may show as boxes here and in the terminal.",
     "results": "Symbols found",
     "pickHint": "Click a symbol. Double-click takes it over directly.",
-    "selectedField": "Selected field",
+    "selectedField": "Selected symbol",
     "copy": "Copy",
     "take": "Use",
     "copied": "Copied. Paste with Ctrl+V.",
