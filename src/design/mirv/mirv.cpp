@@ -18,6 +18,7 @@
 #include "lib/utf8.hpp"
 #include "platform/json/json.hpp"
 #include "v2/draft/edit.hpp"
+#include "v2/logo_names/logo_names.hpp"
 
 namespace zarnwick::design::mirv {
 namespace {
@@ -392,6 +393,10 @@ std::expected<std::filesystem::path, std::string> export_draft_as_mirv(const std
 
   DesignModel copy = std::move(*draft);
   remove_draft_markers(copy);
+  // A distribution logo that follows the detected distribution has no name in the draft, and a
+  // file without one cannot be read back: the file names the logo shown now.
+  if (copy.global.logo.mode == logo::LogoMode::Distro && !copy.global.logo.distro)
+    copy.global.logo.distro = v2::logo_names::pick_distro_preview_logo(false, std::nullopt).name;
   auto strip = [](std::string& path) {
     if (!path.empty()) path = strip_to_file_name(path);
   };

@@ -133,6 +133,23 @@ TEST_F(MirvExchange, ExportInOneHomeImportInAnother) {
   EXPECT_EQ(doc->capabilities.required, std::vector<std::string>{"colors.custom_palette"});
 }
 
+// A distribution logo that follows the detected distribution is stored without a name; its file
+// names the logo shown now and is read back (the stand-in fastfetch knows a "Debian" logo).
+TEST_F(MirvExchange, DetectedDistributionLogoRoundTrips) {
+  home_.set_env("PATH", zarnwick::test::fakes_bin().string() + ":/usr/bin:/bin");
+  DesignModel draft = sample_design("draft");
+  draft.global.logo.mode = logo::LogoMode::Distro;
+  ASSERT_TRUE(store::save_draft(draft));
+
+  Json path = export_draft(Json::object());
+  ASSERT_TRUE(path.is_string()) << path.dump();
+  auto stored = import_mirv_design(zarnwick::test::read_file(path.get<std::string>()));
+  ASSERT_TRUE(stored) << stored.error().text();
+  EXPECT_EQ(stored->global.logo.mode, logo::LogoMode::Distro);
+  ASSERT_TRUE(stored->global.logo.distro.has_value());
+  EXPECT_FALSE(stored->global.logo.distro->empty());
+}
+
 std::string repeat_text(std::string_view s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
