@@ -9,6 +9,7 @@ import { By } from "selenium-webdriver";
 import { build, type Rollup } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession } from "./harness";
+import { page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -154,10 +155,7 @@ describe("picture to character art in the real window", () => {
     magick(["-size", "8000x5001", "xc:#3080ff", huge]);
     script = await importerScript();
     session = await Session.start("image-blocks", home);
-    await session.driver.wait(
-      async () => (await session.driver.executeScript<string>("return document.documentElement.dataset.zwStartup ?? ''")) === "done",
-      30_000,
-    );
+    await page(() => session).started();
   });
 
   afterAll(async () => {
