@@ -126,11 +126,11 @@ export const WorkbenchApi = {
     call<T>("v2_save_draft_prompt_options", { addNewline, transient, separator }),
   saveDraftFontCursor: <T = unknown>(terminalId: string, fontFamily: string, fontSize: number, cursorStyle: string) =>
     call<T>("v2_save_draft_font_cursor", { terminalId, fontFamily, fontSize, cursorStyle }),
-  saveDraftFontSpacing: <T = unknown>(terminalId: string, lineHeightPercent: number, letterSpacingPx: number) =>
+  saveDraftFontSpacing: <T = unknown>(terminalId: string, lineHeightPercent: number | null, letterSpacingPx: number | null) =>
     call<T>("v2_save_draft_font_spacing", { terminalId, lineHeightPercent, letterSpacingPx }),
   saveDraftCursorEffects: <T = unknown>(terminalId: string, cursorBlink: boolean, cursorTrail: boolean) =>
     call<T>("v2_save_draft_cursor_effects", { terminalId, cursorBlink, cursorTrail }),
-  saveDraftTransparency: <T = unknown>(opacity: number, blur: number) =>
+  saveDraftTransparency: <T = unknown>(opacity: number, blur: boolean) =>
     call<T>("v2_save_draft_transparency", { opacity, blur }),
   pickBackgroundImageFile: <T = unknown>() => call<T>("v2_pick_background_image_file"),
   importBackgroundImageBytes: <T = unknown>(filename: string, dataBase64: string) =>

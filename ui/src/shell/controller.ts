@@ -736,6 +736,11 @@ export class WorkbenchController {
     };
   }
 
+  /** The picture of a background image the zone just set or removed, for the preview. */
+  showBackgroundPicture(dataUrl: string | null): void {
+    this.storeInDesign(() => ({ backgroundImageDataUrl: dataUrl }));
+  }
+
   loadDistroLogo(): Cancel {
     const d = this.state.design;
     if (!d) return () => {};

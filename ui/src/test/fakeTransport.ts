@@ -1,7 +1,7 @@
 import { HANDLER_NAME } from "../bridge";
 
 export type Sent = { cmd: string; args: Record<string, unknown> };
-type Responder = (args: Record<string, unknown>) => unknown;
+type Responder = (args: Record<string, unknown>) => unknown | Promise<unknown>;
 
 /** A rejection the backend delivers: a CommandError object or a plain text. */
 export class FakeFailure {
@@ -41,7 +41,8 @@ export class FakeTransport {
     const postMessage = async (message: unknown) => {
       const { cmd, args } = message as Sent;
       this.sent.push({ cmd, args: structuredClone(args) });
-      const reply = this.answers.get(cmd)?.(args);
+      // A responder may answer later (a promise), so tests can make replies overtake each other.
+      const reply = await this.answers.get(cmd)?.(args);
       if (reply instanceof FakeFailure) return { ok: false, error: reply.error };
       return { ok: true, value: reply ?? null };
     };

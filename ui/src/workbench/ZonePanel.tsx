@@ -6,6 +6,8 @@ import { useLanguage } from "../i18n";
 import { InspectorFrame } from "../inspector/InspectorFrame";
 import { ownZoneStatus } from "../inspector/status";
 import type { PendingSetting } from "../shell/state";
+import { FontCursorZone } from "../zones/font/FontCursorZone";
+import { WindowZone } from "../zones/window/WindowZone";
 import { ChangedDot } from "./StepBar";
 import type { StepEntry } from "./steps";
 import { baseZone, segmentOf, type WorkbenchZoneId } from "./zones";
@@ -29,6 +31,8 @@ export interface ZoneInspectorProps {
   refreshDraft: () => Promise<void>;
   onError: (error: unknown) => void;
   onToast: (text: string) => void;
+  /** Hands the preview the picture of the background image the draft now holds (null: none). */
+  showBackgroundPicture?: (dataUrl: string | null) => void;
 }
 
 /** A zone whose own inspector is not there yet: its frame with title and help. */
@@ -53,8 +57,8 @@ export function ZoneFrameOnly(props: ZoneInspectorProps) {
 
 /** The inspector drawn for each zone; a zone's own component replaces its entry. */
 export const ZONE_INSPECTORS: Record<WorkbenchZoneId, ComponentType<ZoneInspectorProps>> = {
-  background: ZoneFrameOnly,
-  "font-cursor": ZoneFrameOnly,
+  background: WindowZone,
+  "font-cursor": FontCursorZone,
   logo: ZoneFrameOnly,
   sysinfo: ZoneFrameOnly,
   prompt: ZoneFrameOnly,

@@ -71,6 +71,7 @@ export function ZonePanelSlot(props: SlotProps) {
       refreshDraft={controller.refreshDraft}
       onError={controller.handleError}
       onToast={(text) => controller.showToast(text)}
+      showBackgroundPicture={(dataUrl) => controller.showBackgroundPicture(dataUrl)}
     />
   );
 }
