@@ -1,11 +1,11 @@
 // Mounting a zone inspector over the fake transport, for the zone tests.
-import { render } from "@testing-library/react";
-import { vi } from "vitest";
+import { cleanup, render } from "@testing-library/react";
+import { afterEach, beforeEach, vi } from "vitest";
 import { WorkbenchApi } from "../bridge/workbenchApi";
 import type { WorkingDesign } from "../design";
 import { LanguageProvider, type Language } from "../i18n";
 import { settle as settleOnce } from "../test/dom";
-import type { FakeTransport } from "../test/fakeTransport";
+import { FakeTransport } from "../test/fakeTransport";
 import { record } from "../test/records";
 import type { ZoneInspectorProps } from "../workbench/ZonePanel";
 import type { ComponentType } from "react";
@@ -47,9 +47,20 @@ export function design(fields: Partial<WorkingDesign> = {}, capabilities = caps(
 /** Reads a zone makes once when it opens; the logs of its operations leave them out. */
 const OPENING_READS = ["v2_list_palette_presets", "v2_list_monospace_fonts"];
 
-export function operationLog(fake: FakeTransport) {
+/** A fresh fake program for each test; `sent` and `names` leave out the reads made at opening. */
+export function fakeProgram() {
+  let fake = new FakeTransport();
+  beforeEach(() => {
+    fake = new FakeTransport().install();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    cleanup();
+    fake.uninstall();
+    localStorage.clear();
+  });
   const sent = () => fake.sent.filter((s) => !OPENING_READS.includes(s.cmd));
-  return { sent, names: () => sent().map((s) => s.cmd) };
+  return { fake: () => fake, sent, names: () => sent().map((s) => s.cmd) };
 }
 
 export async function settle(): Promise<void> {

@@ -3,15 +3,12 @@
 import { useEffect, useRef, useState } from "react";
 import { SystemApi } from "../../bridge/systemApi";
 import { WorkbenchApi } from "../../bridge/workbenchApi";
-import { zoneChanged } from "../../design";
 import { useLanguage } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
 import { Button, ColorField, RangeField, SegmentedControl, ToggleSwitch } from "../../inspector/controls";
-import { InspectorFrame } from "../../inspector/InspectorFrame";
-import { ownZoneStatus } from "../../inspector/status";
 import { SymbolPicker } from "../../symbols";
 import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
-import { useSerialSaves } from "../serialSaves";
+import { useOpeningRead, useSerialSaves, ZoneFrame } from "../zoneKit";
 import { familyOptions, glyphHint, GLYPH_PROBE, allSupported, readFontList, SIZE_REST_MS } from "./rules";
 import "../zones.css";
 
@@ -33,36 +30,17 @@ const CURSOR_LABELS: Record<string, string> = {
   underline: "fontCursorZone.cursorUnderline",
 };
 
-/** The installed monospace families, read once when the zone opens; a failure leaves none. */
-function useInstalledFonts(): string[] {
-  const [fonts, setFonts] = useState<string[]>([]);
-  useEffect(() => {
-    let gone = false;
-    WorkbenchApi.listMonospaceFonts().then(
-      (list) => {
-        if (!gone) setFonts(readFontList(list));
-      },
-      () => {},
-    );
-    return () => {
-      gone = true;
-    };
-  }, []);
-  return fonts;
-}
-
 export function FontCursorZone(props: ZoneInspectorProps) {
   const { t } = useLanguage();
   const d = props.design;
   const b = props.baseline;
   const tid = d.terminalId;
   const enqueue = useSerialSaves(props.onError);
-  const fonts = useInstalledFonts();
+  const fonts = useOpeningRead(WorkbenchApi.listMonospaceFonts, readFontList);
   const [glyphResult, setGlyphResult] = useState<string | null>(null);
   const sizeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const gate = capabilityControls(d, props.terminalName, GATED.map((g) => ({ feature: g.feature, label: t(g.key), advanced: g.advanced })), t);
-  const dirty = zoneChanged("fontCursor", d, b);
   const refresh = () => props.refreshDraft();
 
   // The result belongs to one family on one terminal.
@@ -282,21 +260,8 @@ export function FontCursorZone(props: ZoneInspectorProps) {
   );
 
   return (
-    <InspectorFrame
-      zoneId={props.zoneId}
-      title={t("fontCursorZone.title")}
-      helpText={t("fontCursorZone.help")}
-      terminalName={props.terminalName}
-      status={ownZoneStatus(dirty, props.appliedThisSession)}
-      canReset={dirty && b !== null}
-      onReset={() => void reset()}
-      onClose={props.onClose}
-      advanced={advanced}
-      advancedCount={advancedCount}
-      unsupported={gate.unsupported}
-      forceAdvancedOpen={props.forceAdvancedOpen}
-    >
+    <ZoneFrame zone={props} compare="fontCursor" texts="fontCursorZone" t={t} onReset={() => void reset()} advanced={advanced} advancedCount={advancedCount} unsupported={gate.unsupported}>
       {basic}
-    </InspectorFrame>
+    </ZoneFrame>
   );
 }

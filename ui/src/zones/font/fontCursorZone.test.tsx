@@ -1,21 +1,10 @@
-import { act, cleanup, fireEvent, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { failWithText, FakeTransport } from "../../test/fakeTransport";
-import { caps, design, mountZone, operationLog, settle } from "../testZone";
+import { act, fireEvent, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { failWithText } from "../../test/fakeTransport";
+import { caps, design, mountZone, fakeProgram, settle } from "../testZone";
 import { FontCursorZone } from "./FontCursorZone";
 
-let fake: FakeTransport;
-const sent = () => operationLog(fake).sent();
-const names = () => operationLog(fake).names();
-beforeEach(() => {
-  fake = new FakeTransport().install();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  cleanup();
-  fake.uninstall();
-  localStorage.clear();
-});
+const { fake, sent, names } = fakeProgram();
 
 const REFRESH = { cmd: "v2_read_terminal_colors", args: { terminalId: "kitty" } };
 const familyList = () => screen.getByRole("combobox", { name: "Schriftart" }) as HTMLSelectElement;
@@ -23,7 +12,7 @@ const optionTexts = () => Array.from(familyList().options).map((o) => o.textCont
 
 describe("font family", () => {
   it("offers a family that is not installed first, with its label, and keeps it selected", async () => {
-    fake.answer("v2_list_monospace_fonts", ["DejaVu Sans Mono", "Hack"]);
+    fake().answer("v2_list_monospace_fonts", ["DejaVu Sans Mono", "Hack"]);
     mountZone(FontCursorZone, design({ fontFamily: "Fira Code" }));
     await settle();
     expect(optionTexts()).toEqual(["Fira Code (nicht installiert)", "DejaVu Sans Mono", "Hack"]);
@@ -34,13 +23,13 @@ describe("font family", () => {
   });
 
   it("names the family plainly without a font list, and offers the default when the design names none", async () => {
-    fake.fail("v2_list_monospace_fonts", failWithText("no fc-list"));
+    fake().fail("v2_list_monospace_fonts", failWithText("no fc-list"));
     const zone = mountZone(FontCursorZone, design({ fontFamily: "Fira Code" }));
     await settle();
     expect(optionTexts()).toEqual(["Fira Code"]);
     expect(zone.onError).not.toHaveBeenCalled();
     zone.view.unmount();
-    fake.answer("v2_list_monospace_fonts", ["Hack"]);
+    fake().answer("v2_list_monospace_fonts", ["Hack"]);
     mountZone(FontCursorZone, design({ fontFamily: "" }));
     await settle();
     expect(optionTexts()).toEqual(["— Standard —", "Hack"]);
@@ -75,7 +64,7 @@ describe("font size", () => {
     fireEvent.change(field(), { target: { value: "100" } });
     fireEvent.blur(field());
     await act(() => vi.advanceTimersByTimeAsync(500));
-    expect(fake.argsOf("v2_save_draft_font_cursor").map((a) => a.fontSize)).toEqual([72]);
+    expect(fake().argsOf("v2_save_draft_font_cursor").map((a) => a.fontSize)).toEqual([72]);
   });
 
   it("drops the pending save when the zone closes", async () => {
@@ -137,7 +126,7 @@ describe("spacing", () => {
     fireEvent.click(screen.getByTestId("line-height-default"));
     fireEvent.click(screen.getByTestId("letter-spacing-default"));
     await settle();
-    expect(fake.argsOf("v2_save_draft_font_spacing")).toEqual([
+    expect(fake().argsOf("v2_save_draft_font_spacing")).toEqual([
       { terminalId: "kitty", lineHeightPercent: 120, letterSpacingPx: null },
       { terminalId: "kitty", lineHeightPercent: null, letterSpacingPx: -2 },
       { terminalId: "kitty", lineHeightPercent: 100, letterSpacingPx: null },
@@ -160,10 +149,10 @@ describe("glyph check", () => {
   const result = () => screen.queryByTestId("glyph-result")?.textContent ?? null;
 
   it("asks for the three probe code points and reports support in both languages", async () => {
-    fake.answer("check_glyph_support_cmd", [{ supported: true }, { supported: true }, { supported: true }]);
+    fake().answer("check_glyph_support_cmd", [{ supported: true }, { supported: true }, { supported: true }]);
     const de = mountZone(FontCursorZone, design({ fontFamily: "Hack Nerd Font" }));
     await check();
-    expect(fake.argsOf("check_glyph_support_cmd")).toEqual([{ family: "Hack Nerd Font", codepoints: [0xf015, 0xe0a0, 0xf121] }]);
+    expect(fake().argsOf("check_glyph_support_cmd")).toEqual([{ family: "Hack Nerd Font", codepoints: [0xf015, 0xe0a0, 0xf121] }]);
     expect(result()).toBe("„Hack Nerd Font“ unterstützt Nerd-Font-Symbole.");
     de.view.unmount();
     mountZone(FontCursorZone, design({ fontFamily: "Hack Nerd Font" }), { language: "en" });
@@ -186,21 +175,21 @@ describe("glyph check", () => {
     ["all installed: the first", [{ name: "", command: "apt install x", installed: true }, { name: "B", command: "b", installed: true }], "Symbole evtl. unvollständig. apt install x"],
     ["a name without a command", [{ name: "Nerd Symbols", command: "", installed: false }], "Symbole evtl. unvollständig. Nerd Symbols"],
   ])("with one missing glyph and %s gives the incomplete text", async (_label, hints, text) => {
-    fake.answer("check_glyph_support_cmd", [{ supported: true }, { supported: false }, { supported: true }]);
-    fake.answer("font_install_hints_cmd", hints);
+    fake().answer("check_glyph_support_cmd", [{ supported: true }, { supported: false }, { supported: true }]);
+    fake().answer("font_install_hints_cmd", hints);
     mountZone(FontCursorZone, design());
     await check();
     expect(result()).toBe(text);
   });
 
   it("treats an empty answer as incomplete, clears the result on a new family, and shows a failed check", async () => {
-    fake.answer("check_glyph_support_cmd", []);
+    fake().answer("check_glyph_support_cmd", []);
     const zone = mountZone(FontCursorZone, design());
     await check();
     expect(result()).toMatch(/^Symbole evtl. unvollständig/);
     zone.rerender(design({ fontFamily: "Hack" }));
     expect(result()).toBeNull();
-    fake.fail("check_glyph_support_cmd", failWithText("no font"));
+    fake().fail("check_glyph_support_cmd", failWithText("no font"));
     await check();
     expect(zone.onError).toHaveBeenCalledTimes(1);
     expect(result()).toBeNull();
@@ -243,10 +232,10 @@ describe("font zone reset", () => {
     const one = mountZone(FontCursorZone, design({}, only), { baseline: { ...baseline, capabilities: only } });
     fireEvent.click(screen.getByRole("button", { name: /Bereich zurücksetzen/ }));
     await settle();
-    expect(fake.argsOf("v2_save_draft_font_spacing")).toEqual([{ terminalId: "kitty", lineHeightPercent: null, letterSpacingPx: 2 }]);
+    expect(fake().argsOf("v2_save_draft_font_spacing")).toEqual([{ terminalId: "kitty", lineHeightPercent: null, letterSpacingPx: 2 }]);
     expect(names()).not.toContain("v2_save_draft_cursor_color");
     one.view.unmount();
-    fake.sent.length = 0;
+    fake().sent.length = 0;
     const neither = caps({ font_line_height: "unsupported", font_letter_spacing: "unsupported" });
     mountZone(FontCursorZone, design({}, neither), { baseline });
     fireEvent.click(screen.getByRole("button", { name: /Bereich zurücksetzen/ }));
@@ -255,7 +244,7 @@ describe("font zone reset", () => {
   });
 
   it("ends the reset at a failed step with the shell's error", async () => {
-    fake.fail("v2_save_draft_cursor_effects", failWithText("locked"));
+    fake().fail("v2_save_draft_cursor_effects", failWithText("locked"));
     const zone = mountZone(FontCursorZone, design(), { baseline });
     fireEvent.click(screen.getByRole("button", { name: /Bereich zurücksetzen/ }));
     await settle();

@@ -1,18 +1,16 @@
 // The window zone: colours, scheme, terminal colours, transparency, padding, borderless window,
 // background image and wallpaper colours, with the readability note and its repair.
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { WorkbenchApi } from "../../bridge/workbenchApi";
 import { SystemApi } from "../../bridge/systemApi";
 import { repairAll } from "../../color";
-import { capabilityPossible, catalogueDisplayName, fastfetchArgs, zoneChanged, type FastfetchArgs } from "../../design";
+import { capabilityPossible, catalogueDisplayName, fastfetchArgs, type FastfetchArgs } from "../../design";
 import { isObject } from "../../design/values";
 import { useLanguage } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
 import { Button, ChipGroup, ColorField, DropZone, RangeField, ToggleSwitch } from "../../inspector/controls";
-import { InspectorFrame } from "../../inspector/InspectorFrame";
-import { ownZoneStatus } from "../../inspector/status";
 import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
-import { capabilityEntry, useSerialSaves } from "../serialSaves";
+import { capabilityEntry, useOpeningRead, useSerialSaves, ZoneFrame } from "../zoneKit";
 import {
   BG_FITS,
   BG_FLIPS,
@@ -65,25 +63,11 @@ function readDataUrl(file: File): Promise<string | null> {
   });
 }
 
-/** Loads the palette presets once when the catalogue gives none; a failure leaves them empty. */
+/** The catalogue's palette presets; when it gives none, the zone reads them once itself. */
 function usePalettePresets(fromCatalogue: readonly unknown[]): PalettePreset[] {
   const given = useMemo(() => readPresets(fromCatalogue), [fromCatalogue]);
-  const [loaded, setLoaded] = useState<PalettePreset[]>([]);
-  const needLoad = given.length === 0;
-  useEffect(() => {
-    if (!needLoad) return;
-    let gone = false;
-    WorkbenchApi.listPalettePresets().then(
-      (list) => {
-        if (!gone) setLoaded(readPresets(list));
-      },
-      () => {},
-    );
-    return () => {
-      gone = true;
-    };
-  }, [needLoad]);
-  return needLoad ? loaded : given;
+  const loaded = useOpeningRead(WorkbenchApi.listPalettePresets, readPresets, given.length === 0);
+  return given.length === 0 ? loaded : given;
 }
 
 export function WindowZone(props: ZoneInspectorProps) {
@@ -104,7 +88,6 @@ export function WindowZone(props: ZoneInspectorProps) {
   const extra = (option: string) => imageSet && capabilityPossible(d.capabilities, `background_image_${option}`);
   const ansiShown = gate.drawn("custom_palette") && d.ansi.length === 16;
   const advancedCount = 1 + (gate.drawn("custom_palette") ? 1 : 0) + (gate.drawn("padding") ? 1 : 0) + (gate.drawn("hide_decorations") ? 1 : 0) + (imageSet ? 1 : 0);
-  const dirty = zoneChanged("background", d, b);
 
   const refresh = () => props.refreshDraft();
   const showPicture = (dataUrl: string | null) => props.showBackgroundPicture?.(dataUrl);
@@ -527,22 +510,9 @@ export function WindowZone(props: ZoneInspectorProps) {
   );
 
   return (
-    <InspectorFrame
-      zoneId={props.zoneId}
-      title={t("windowZone.title")}
-      helpText={t("windowZone.help")}
-      terminalName={props.terminalName}
-      status={ownZoneStatus(dirty, props.appliedThisSession)}
-      canReset={dirty && b !== null}
-      onReset={() => void reset()}
-      onClose={props.onClose}
-      advanced={advanced}
-      advancedCount={advancedCount}
-      unsupported={gate.unsupported}
-      forceAdvancedOpen={props.forceAdvancedOpen}
-    >
+    <ZoneFrame zone={props} compare="background" texts="windowZone" t={t} onReset={() => void reset()} advanced={advanced} advancedCount={advancedCount} unsupported={gate.unsupported}>
       {basic}
-    </InspectorFrame>
+    </ZoneFrame>
   );
 }
 

@@ -1,22 +1,12 @@
-import { act, cleanup, fireEvent, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { act, fireEvent, screen } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
 import { ratio } from "../../color";
-import { failWithText, FakeTransport } from "../../test/fakeTransport";
-import { caps, design, mountZone, operationLog, settle } from "../testZone";
+import { failWithText } from "../../test/fakeTransport";
+import { caps, design, mountZone, fakeProgram, settle } from "../testZone";
 import { WindowZone } from "./WindowZone";
 import { roleColour } from "./rules";
 
-let fake: FakeTransport;
-const sent = () => operationLog(fake).sent();
-const names = () => operationLog(fake).names();
-beforeEach(() => {
-  fake = new FakeTransport().install();
-});
-afterEach(() => {
-  cleanup();
-  fake.uninstall();
-  localStorage.clear();
-});
+const { fake, sent, names } = fakeProgram();
 
 const REFRESH = { cmd: "v2_read_terminal_colors", args: { terminalId: "kitty" } };
 const ANSI16 = Array.from({ length: 16 }, (_, i) => `#${(i * 16).toString(16).padStart(2, "0")}1020`);
@@ -57,7 +47,7 @@ describe("window zone controls", () => {
     expect(pressed()).toEqual([]);
     fireEvent.click(screen.getByRole("button", { name: "Nord Twin" }));
     await settle();
-    expect(fake.argsOf("v2_save_draft_colors")).toEqual([{ terminalId: "kitty", bgHex: "#2e3440", fgHex: "#d8dee9" }]);
+    expect(fake().argsOf("v2_save_draft_colors")).toEqual([{ terminalId: "kitty", bgHex: "#2e3440", fgHex: "#d8dee9" }]);
     zone.rerender({ ...d, bg: "#2e3440", fg: "#d8dee9" });
     expect(pressed()).toEqual(["Nord Twin"]);
     zone.rerender({ ...d, bg: "#000000", fg: "#d8dee9" });
@@ -67,12 +57,12 @@ describe("window zone controls", () => {
   });
 
   it("loads the presets itself when the catalogue has none, and hides the schemes when that fails", async () => {
-    fake.answer("v2_list_palette_presets", PRESETS);
+    fake().answer("v2_list_palette_presets", PRESETS);
     const one = mountZone(WindowZone, design());
     await settle();
     expect(screen.getByRole("group", { name: "Farbschema" })).toBeTruthy();
     one.view.unmount();
-    fake.fail("v2_list_palette_presets", failWithText("no presets"));
+    fake().fail("v2_list_palette_presets", failWithText("no presets"));
     const two = mountZone(WindowZone, design());
     await settle();
     expect(screen.queryByRole("group", { name: "Farbschema" })).toBeNull();
@@ -83,7 +73,7 @@ describe("window zone controls", () => {
     mountZone(WindowZone, design({ opacity: 1, blur: true }));
     for (let v = 99; v >= 50; v--) fireEvent.change(slider("Deckkraft"), { target: { value: String(v) } });
     await settle();
-    const saves = fake.argsOf("v2_save_draft_transparency");
+    const saves = fake().argsOf("v2_save_draft_transparency");
     expect(saves).toHaveLength(50);
     expect(saves[0]).toEqual({ opacity: 0.99, blur: true });
     expect(saves.at(-1)).toEqual({ opacity: 0.5, blur: true });
@@ -91,7 +81,7 @@ describe("window zone controls", () => {
     fireEvent.change(numberField("Deckkraft (%)"), { target: { value: "30" } });
     fireEvent.blur(numberField("Deckkraft (%)"));
     await settle();
-    expect(fake.argsOf("v2_save_draft_transparency").at(-1)).toEqual({ opacity: 0.5, blur: true });
+    expect(fake().argsOf("v2_save_draft_transparency").at(-1)).toEqual({ opacity: 0.5, blur: true });
   });
 
   it("lets the system-information values follow a new text colour, not a new letter case", async () => {
@@ -104,8 +94,8 @@ describe("window zone controls", () => {
     fireEvent.change(screen.getByRole("textbox", { name: "Text (Hex)" }), { target: { value: "#ddeeff" } });
     await settle();
     expect(names()).toEqual(["v2_save_draft_colors", "v2_save_draft_fastfetch", "v2_read_terminal_colors"]);
-    expect(fake.argsOf("v2_save_draft_colors")[0]).toEqual({ terminalId: "kitty", bgHex: d.bg, fgHex: "#ddeeff" });
-    expect((fake.argsOf("v2_save_draft_fastfetch")[0].args as Record<string, unknown>).sysinfoValueColor).toBe("");
+    expect(fake().argsOf("v2_save_draft_colors")[0]).toEqual({ terminalId: "kitty", bgHex: d.bg, fgHex: "#ddeeff" });
+    expect((fake().argsOf("v2_save_draft_fastfetch")[0].args as Record<string, unknown>).sysinfoValueColor).toBe("");
   });
 
   it("lists what the terminal lacks in its fixed order and drops those advanced controls", () => {
@@ -148,7 +138,7 @@ describe("background image", () => {
     const edge = new File(["x"], "edge.png", { type: "image/png" });
     Object.defineProperty(edge, "size", { value: 15_728_640 });
     expect(sent()).toEqual([]);
-    fake.answer("v2_import_background_image_bytes", { path: "/p/edge.png", data_url: "data:image/png;base64,eA==" });
+    fake().answer("v2_import_background_image_bytes", { path: "/p/edge.png", data_url: "data:image/png;base64,eA==" });
     fireEvent.change(chooser(), { target: { files: [edge] } });
     await settle();
     expect(screen.queryByRole("alert")).toBeNull();
@@ -156,7 +146,7 @@ describe("background image", () => {
   });
 
   it("sets a dropped image and gives the preview its picture only after the save", async () => {
-    fake.answer("v2_import_background_image_bytes", { path: "/p/bg.png", data_url: "data:image/png;base64,UE5H" });
+    fake().answer("v2_import_background_image_bytes", { path: "/p/bg.png", data_url: "data:image/png;base64,UE5H" });
     const zone = mountZone(WindowZone, design());
     await drop(new File(["PNG"], "bg.png", { type: "image/png" }));
     expect(sent()).toEqual([
@@ -172,8 +162,8 @@ describe("background image", () => {
   });
 
   it("shows the error of a failed image save and neither the picture nor the toast", async () => {
-    fake.answer("v2_pick_background_image_file", { path: "/p/x.png", data_url: "data:image/png;base64,eA==" });
-    fake.fail("v2_save_draft_background_image", failWithText("disk full"));
+    fake().answer("v2_pick_background_image_file", { path: "/p/x.png", data_url: "data:image/png;base64,eA==" });
+    fake().fail("v2_save_draft_background_image", failWithText("disk full"));
     const zone = mountZone(WindowZone, design());
     fireEvent.click(screen.getAllByRole("button", { name: "Bild wählen …" })[0]);
     await settle();
@@ -198,7 +188,7 @@ describe("background image", () => {
     expect(screen.getByRole("img", { name: "Vorschau des Hintergrundbilds" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Bild entfernen" }));
     await settle();
-    expect(fake.argsOf("v2_save_draft_background_image")[0].path).toBe("");
+    expect(fake().argsOf("v2_save_draft_background_image")[0].path).toBe("");
     expect(zone.showBackgroundPicture).toHaveBeenCalledWith(null);
     expect(zone.onToast).toHaveBeenCalledWith("Hintergrundbild entfernt");
   });
@@ -213,7 +203,7 @@ describe("background image", () => {
     let stored: unknown = null;
     let call = 0;
     // Earlier calls answer later: without waiting, the first value would land last.
-    fake.answer("v2_save_draft_background_image", (args: Record<string, unknown>) => {
+    fake().answer("v2_save_draft_background_image", (args: Record<string, unknown>) => {
       const delay = 30 - 10 * call++;
       return new Promise((resolve) =>
         setTimeout(() => {
@@ -225,15 +215,15 @@ describe("background image", () => {
     mountZone(WindowZone, design({ backgroundImage: IMAGE }));
     for (const v of ["40", "50", "70"]) fireEvent.change(slider("Bild-Sichtbarkeit (0–100 %)"), { target: { value: v } });
     await act(() => new Promise((r) => setTimeout(r, 120)));
-    expect(fake.argsOf("v2_save_draft_background_image").map((a) => a.visibility)).toEqual([0.4, 0.5, 0.7]);
+    expect(fake().argsOf("v2_save_draft_background_image").map((a) => a.visibility)).toEqual([0.4, 0.5, 0.7]);
     expect(stored).toBe(0.7);
   });
 });
 
 describe("wallpaper colours", () => {
   it("turns channel objects into lower-case colours, clamped, and applies them", async () => {
-    fake.answer("detect_wallpaper_cmd", { path: "/home/u/wall.jpg" });
-    fake.answer("derive_generated_palette_cmd", { roles: { background: { r: 10.4, g: 300, b: -4 }, foreground: { r: 171, g: 205.6, b: 239 } } });
+    fake().answer("detect_wallpaper_cmd", { path: "/home/u/wall.jpg" });
+    fake().answer("derive_generated_palette_cmd", { roles: { background: { r: 10.4, g: 300, b: -4 }, foreground: { r: 171, g: 205.6, b: 239 } } });
     const zone = mountZone(WindowZone, design({ valueColor: null }));
     fireEvent.click(screen.getByRole("button", { name: "Aus aktuellem Wallpaper" }));
     await settle();
@@ -296,13 +286,13 @@ describe("contrast note and repair", () => {
       "v2_save_draft_prompt_colors",
       "v2_read_terminal_colors",
     ]);
-    const fg = fake.argsOf("v2_save_draft_colors")[0].fgHex as string;
+    const fg = fake().argsOf("v2_save_draft_colors")[0].fgHex as string;
     expect(ratio("#ffffff", fg)).toBeGreaterThanOrEqual(7);
-    const ff = fake.argsOf("v2_save_draft_fastfetch")[0].args as Record<string, unknown>;
+    const ff = fake().argsOf("v2_save_draft_fastfetch")[0].args as Record<string, unknown>;
     expect(ratio("#ffffff", ff.logoColor)).toBeGreaterThanOrEqual(7);
     expect(ratio("#ffffff", ff.sysinfoValueColor)).toBeGreaterThanOrEqual(7);
     expect(ff.sysinfoColor).toBe(d.sysinfoColorOwn ? d.sysinfoColor : null);
-    const prompt = fake.argsOf("v2_save_draft_prompt_colors")[0];
+    const prompt = fake().argsOf("v2_save_draft_prompt_colors")[0];
     expect(ratio("#ffffff", prompt.accentHex)).toBeGreaterThanOrEqual(7);
     expect((prompt.segColors as Record<string, string>).git).toBe("#000000");
     expect(zone.onToast).toHaveBeenCalledWith("Kontraste verbessert");
