@@ -110,6 +110,17 @@ describe("window zone controls", () => {
     expect(screen.getByText("Erweitert (1)")).toBeTruthy();
   });
 
+  it("shows a partial image reason, hides image extras the terminal lacks without listing them", () => {
+    const d = design({ backgroundImage: IMAGE }, caps({ background_image: "partial", background_image_flip: "unsupported", background_image_scaling: "unsupported" }));
+    mountZone(WindowZone, d);
+    expect(screen.getByText("background_image partly")).toBeTruthy();
+    expect(document.querySelector("[data-setting-id='window.bgPosition']")).not.toBeNull();
+    expect(document.querySelector("[data-setting-id='window.bgFlip']")).toBeNull();
+    expect(document.querySelector("[data-setting-id='window.bgLinear']")).toBeNull();
+    expect(document.querySelector("[data-testid=inspector-unsupported]")).toBeNull();
+    expect(screen.getByText("Erweitert (5)")).toBeTruthy();
+  });
+
   it("warns about the image visibility above 60 %", () => {
     const zone = mountZone(WindowZone, design({ backgroundImage: { ...IMAGE, visibility: 0.61 } }));
     expect(screen.queryByText("Hohe Bild-Sichtbarkeit kann die Lesbarkeit der Schrift erschweren.")).not.toBeNull();
