@@ -6,6 +6,7 @@ import { useLanguage } from "../i18n";
 import { InspectorFrame } from "../inspector/InspectorFrame";
 import { ownZoneStatus } from "../inspector/status";
 import type { PendingSetting } from "../shell/state";
+import { LogoZone } from "../zones/logo";
 import { ChangedDot } from "./StepBar";
 import type { StepEntry } from "./steps";
 import { baseZone, segmentOf, type WorkbenchZoneId } from "./zones";
@@ -29,6 +30,12 @@ export interface ZoneInspectorProps {
   refreshDraft: () => Promise<void>;
   onError: (error: unknown) => void;
   onToast: (text: string) => void;
+  /** Whether the current distribution logo has a small variant; true until known. */
+  distroSmallAvailable?: boolean;
+  /** Hands the preview its logo picture. */
+  showLogoImage?: (dataUrl: string | null) => void;
+  /** Clears the page shell's error banner. */
+  clearError?: () => void;
 }
 
 /** A zone whose own inspector is not there yet: its frame with title and help. */
@@ -55,7 +62,7 @@ export function ZoneFrameOnly(props: ZoneInspectorProps) {
 export const ZONE_INSPECTORS: Record<WorkbenchZoneId, ComponentType<ZoneInspectorProps>> = {
   background: ZoneFrameOnly,
   "font-cursor": ZoneFrameOnly,
-  logo: ZoneFrameOnly,
+  logo: LogoZone,
   sysinfo: ZoneFrameOnly,
   prompt: ZoneFrameOnly,
 };

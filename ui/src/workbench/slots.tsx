@@ -71,6 +71,9 @@ export function ZonePanelSlot(props: SlotProps) {
       refreshDraft={controller.refreshDraft}
       onError={controller.handleError}
       onToast={(text) => controller.showToast(text)}
+      distroSmallAvailable={state.distroSmallAvailable}
+      showLogoImage={controller.showLogoImage}
+      clearError={() => controller.closeError()}
     />
   );
 }
