@@ -63,6 +63,9 @@ export function LogoZone(props: LogoZoneProps) {
   const [overrideFound, setOverrideFound] = useState(false);
   const [diagnostics, setDiagnostics] = useState("");
   const [queue] = useState(createSaveQueue);
+  // Queued saves are built when they are sent, from the design the refresh before them brought.
+  const latest = useRef(design);
+  latest.current = design;
 
   const shownKind: LogoKind = pendingKind ?? kindNow;
   const trimmedLetters = letters.trim();
@@ -127,7 +130,7 @@ export function LogoZone(props: LogoZoneProps) {
     });
 
   const saveLogo = async (changes: FastfetchArgs): Promise<boolean> => {
-    const ok = await run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, changes)), true);
+    const ok = await run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(latest.current, changes)), true);
     if (ok) setPendingKind(null);
     return ok;
   };
@@ -166,7 +169,11 @@ export function LogoZone(props: LogoZoneProps) {
       const dataUrl = str(pick.data_url);
       try {
         await WorkbenchApi.saveDraftFastfetch(
-          fastfetchArgs(design, { logoStyle: "image", logoImagePath: path, logoType: acceptedProtocol(design.logoType) }),
+          fastfetchArgs(latest.current, {
+            logoStyle: "image",
+            logoImagePath: path,
+            logoType: acceptedProtocol(latest.current.logoType),
+          }),
         );
       } catch (error) {
         // The preview keeps the picture the draft still holds.

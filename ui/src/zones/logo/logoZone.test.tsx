@@ -125,6 +125,30 @@ describe("LogoZone kinds", () => {
     expect(kindChip("Aus Buchstaben").getAttribute("aria-pressed")).toBe("true");
   });
 
+  it("own art: each non-blank keystroke saves the untrimmed text; the design's changed text replaces it", async () => {
+    const m = mount(record({ draft_logo_style: "custom", draft_logo_text: "old" }));
+    await settle();
+    const area = () => screen.getByRole("textbox", { name: "Eigenes ASCII-Logo" }) as HTMLTextAreaElement;
+    await type(area(), "   ");
+    await type(area(), " x \n");
+    expect(saved()).toEqual([expect.objectContaining({ logoStyle: "custom", logoText: " x \n" })]);
+    m.rerender(record({ draft_logo_style: "custom", draft_logo_text: "undone" }));
+    await settle();
+    expect(area().value).toBe("undone");
+  });
+
+  it("the picture kind waits for a picture; the logo switch and the aspect switch save", async () => {
+    mount(record({ draft_logo_style: "distro" }));
+    await settle();
+    await click(kindChip("Bild"));
+    expect(saved()).toHaveLength(0);
+    expect(kindChip("Bild").getAttribute("aria-pressed")).toBe("true");
+    await click(screen.getByRole("switch", { name: "Seitenverhältnis beibehalten" }));
+    expect(fake.argsOf("v2_save_draft_fastfetch_extras")).toEqual([{ extras: { logo_preserve_aspect_ratio: true } }]);
+    await click(screen.getByRole("switch", { name: "Logo anzeigen" }));
+    expect(saved()[0]).toMatchObject({ showLogo: false });
+  });
+
   it("the image kind is disabled with its reason where the terminal has no picture logos", async () => {
     mount(record({}, { ...LOGO_CAPS, logo_image: { status: "unsupported", reason: "" } }));
     await settle();
