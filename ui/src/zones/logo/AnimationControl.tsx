@@ -9,6 +9,11 @@ import { createSaveQueue } from "./rules";
 
 export const ANIMATION_KINDS = ["none", "reveal", "slide", "fade", "typewriter", "waves", "pulse"] as const;
 
+const SLIDERS = [
+  { key: "speed", min: 0.5, max: 3, step: 0.25 },
+  { key: "repetitions", min: 1, max: 5, step: 1 },
+] as const;
+
 export interface AnimationControlProps {
   design: Pick<WorkingDesign, "animation" | "showLogo" | "logoStyle" | "terminalId">;
   refreshDraft: () => Promise<void>;
@@ -104,30 +109,20 @@ export function AnimationControl(props: AnimationControlProps) {
               />
             </div>
             {a.sysinfo_runs_at_start && <p className="zw-inspector-note">{t("animation.sysinfoRunsAnyway")}</p>}
-            <div className="zw-field">
-              <span>{t("animation.speed")}</span>
-              <RangeField
-                ariaLabel={t("animation.speed")}
-                value={a.speed}
-                min={0.5}
-                max={3}
-                step={0.25}
-                unit="×"
-                onChange={(speed) => save({ speed })}
-              />
-            </div>
-            <div className="zw-field">
-              <span>{t("animation.repetitions")}</span>
-              <RangeField
-                ariaLabel={t("animation.repetitions")}
-                value={a.repetitions}
-                min={1}
-                max={5}
-                step={1}
-                unit="×"
-                onChange={(repetitions) => save({ repetitions })}
-              />
-            </div>
+            {SLIDERS.map(({ key, min, max, step }) => (
+              <div className="zw-field" key={key}>
+                <span>{t(`animation.${key}`)}</span>
+                <RangeField
+                  ariaLabel={t(`animation.${key}`)}
+                  value={a[key]}
+                  min={min}
+                  max={max}
+                  step={step}
+                  unit="×"
+                  onChange={(value) => save({ [key]: value })}
+                />
+              </div>
+            ))}
             <div className="zw-field">
               <span>{t("animation.transition")}</span>
               <SegmentedControl
