@@ -30,6 +30,8 @@ export function AnimationControl(props: AnimationControlProps) {
   const [message, setMessage] = useState("");
   const [queue] = useState(createSaveQueue);
   const alive = useRef(true);
+  const terminal = useRef(design.terminalId);
+  terminal.current = design.terminalId;
 
   useEffect(() => {
     alive.current = true;
@@ -55,9 +57,12 @@ export function AnimationControl(props: AnimationControlProps) {
 
   const play = async () => {
     try {
-      const preview = await WorkbenchApi.previewAnimation<AnimationPreview>(design.terminalId);
+      const asked = design.terminalId;
+      const preview = await WorkbenchApi.previewAnimation<AnimationPreview>(asked);
+      // A reply for a terminal left since, or for a control gone, plays nothing.
+      if (!alive.current || terminal.current !== asked) return;
       const started = playback.play(preview ?? {});
-      if (!started && alive.current) setMessage(t("animation.nothingToPlay"));
+      if (!started) setMessage(t("animation.nothingToPlay"));
     } catch (error) {
       onError(error);
     }

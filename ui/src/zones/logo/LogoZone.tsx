@@ -73,8 +73,11 @@ export function LogoZone(props: LogoZoneProps) {
   const imageUsable = capabilityPossible(design.capabilities, "logo_image");
   const gated = capabilityControls(design, props.terminalName, [{ feature: "fastfetch_support", label: t("logoZone.title") }], t);
 
-  // The design's own values win over the local ones when they change underneath.
+  // The design's own values win over the local ones when they change underneath; the refreshes
+  // of our own saves still queued would only hand back what was typed before.
+  const saving = useRef(0);
   useEffect(() => {
+    if (saving.current > 0) return;
     if (kindNow === "custom" && design.logoText.trim() !== customText.trim()) setCustomText(design.logoText);
     if (kindNow === "generated" && design.logoText.trim().toLowerCase() !== letters.trim().toLowerCase()) {
       setLetters(design.logoText);
@@ -82,7 +85,9 @@ export function LogoZone(props: LogoZoneProps) {
     // Only a change of the design's text replaces the local ones.
   }, [design.logoText, kindNow]); // eslint-disable-line react-hooks/exhaustive-deps
   const lineColorKey = JSON.stringify(design.logoLineColors ?? []);
-  useEffect(() => setLineColors([...(design.logoLineColors ?? [])]), [lineColorKey]); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => {
+    if (saving.current === 0) setLineColors([...(design.logoLineColors ?? [])]);
+  }, [lineColorKey]); // eslint-disable-line react-hooks/exhaustive-deps
 
   // The distribution names: asked once; a failure leaves the list empty for good.
   useEffect(() => {
@@ -112,22 +117,28 @@ export function LogoZone(props: LogoZoneProps) {
   }, [shownKind, trimmedLetters]);
 
   /** One draft save and its refresh; false when it failed (the failure is shown). */
-  const run = (task: () => Promise<unknown>, clear = false): Promise<boolean> =>
-    queue(async () => {
-      if (clear) props.clearError?.();
+  const run = (task: () => Promise<unknown>, clear = false): Promise<boolean> => {
+    saving.current++;
+    return queue(async () => {
       try {
-        await task();
-      } catch (error) {
-        onError(error);
-        return false;
+        if (clear) props.clearError?.();
+        try {
+          await task();
+        } catch (error) {
+          onError(error);
+          return false;
+        }
+        try {
+          await refreshDraft();
+        } catch (error) {
+          onError(error);
+        }
+        return true;
+      } finally {
+        saving.current--;
       }
-      try {
-        await refreshDraft();
-      } catch (error) {
-        onError(error);
-      }
-      return true;
     });
+  };
 
   const saveLogo = async (changes: FastfetchArgs): Promise<boolean> => {
     const ok = await run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(latest.current, changes)), true);

@@ -125,6 +125,24 @@ describe("AnimationControl", () => {
     expect(playback.current()).toBeNull();
   });
 
+  it("a preview answered after the terminal changed plays nothing", async () => {
+    let answer: (v: unknown) => void = () => {};
+    const handler = window.webkit?.messageHandlers?.zarnwick;
+    if (!handler) throw new Error("no transport");
+    const post = handler.postMessage.bind(handler);
+    handler.postMessage = async (message: unknown) => {
+      if ((message as { cmd: string }).cmd !== "v2_preview_animation") return post(message);
+      return new Promise((resolve) => (answer = (value) => resolve({ ok: true, value })));
+    };
+    const m = mount(animated());
+    fireEvent.click(button("Animation abspielen"));
+    await settle();
+    m.rerender(animated({}, { terminal_id: "foot" }));
+    await act(async () => answer(PLAYABLE));
+    await settle();
+    expect(playback.current()).toBeNull();
+  });
+
   it.each([
     ["Geschwindigkeit", "speed", ["1.5", "2", "2.75"], [1.5, 2, 2.75]],
     ["Wiederholungen", "repetitions", ["2", "3", "5"], [2, 3, 5]],

@@ -149,6 +149,24 @@ describe("LogoZone kinds", () => {
     expect(saved()[0]).toMatchObject({ showLogo: false });
   });
 
+  it("fast typing is not overwritten by the refreshes of the saves still queued", async () => {
+    slowBackend(SAVE, () => null, [20, 20, 20]);
+    let m: Mounted | null = null;
+    const refreshDraft = async () => {
+      const last = saved().at(-1)!;
+      m!.rerender(record({ draft_logo_style: "generated", draft_logo_text: last.logoLetters }));
+    };
+    m = mount(record({ draft_logo_style: "generated", draft_logo_text: "ZW" }), { refreshDraft });
+    await settle();
+    const field = () => screen.getByRole("textbox", { name: "Buchstaben" }) as HTMLInputElement;
+    for (const text of ["A", "AB", "ABC"]) fireEvent.change(field(), { target: { value: text } });
+    await act(() => new Promise((r) => setTimeout(r, 40)));
+    expect(field().value).toBe("ABC");
+    await act(() => new Promise((r) => setTimeout(r, 60)));
+    expect(saved().map((a) => a.logoLetters)).toEqual(["A", "AB", "ABC"]);
+    expect(field().value).toBe("ABC");
+  });
+
   it("the image kind is disabled with its reason where the terminal has no picture logos", async () => {
     mount(record({}, { ...LOGO_CAPS, logo_image: { status: "unsupported", reason: "" } }));
     await settle();
