@@ -180,7 +180,7 @@ describe("LogoZone kinds", () => {
 describe("LogoZone distribution logo", () => {
   it("loads the names once, searches with Enter and takes the first match at large size", async () => {
     fake.answer("list_fastfetch_logos_cmd", [" Kubuntu ", "Ubuntu", "", "Kubuntu", "Arch"]);
-    const m = mount(record({ draft_logo_style: "distro", draft_logo_small: true }));
+    const m = mount(record({ draft_logo_style: "distro", draft_logo_small: true, draft_logo_distro: "Mint" }));
     await settle();
     const search = screen.getByRole("searchbox", { name: "Distro-Logo suchen" });
     await type(search, "UBU");
@@ -189,7 +189,7 @@ describe("LogoZone distribution logo", () => {
     await settle();
     expect(saved()[0]).toMatchObject({ logoStyle: "distro", logoDistro: "Kubuntu", logoSmall: false });
     const options = [...screen.getByRole("combobox", { name: "Distro-Logo" }).querySelectorAll("option")].map((o) => o.textContent);
-    expect(options).toEqual(["Automatisch (System)", "Kubuntu", "Ubuntu"]);
+    expect(options).toEqual(["Automatisch (System)", "Mint", "Kubuntu", "Ubuntu"]);
 
     await type(search, "zzz");
     expect(screen.getByText("Kein passendes Distro-Logo gefunden.")).toBeTruthy();

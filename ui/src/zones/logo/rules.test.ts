@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { record } from "../../test/records";
+import { textLookup } from "../../test/texts";
 import {
   advancedCount,
   cleanLogoNames,
@@ -95,5 +96,16 @@ describe("logo zone rules", () => {
     await expect(a).rejects.toThrow("a");
     await expect(b).resolves.toBe("b");
     expect(log).toEqual(["a start", "a end", "b start", "b end"]);
+  });
+
+  it.each([
+    ["logoZone.artDistro", {}, "Distro", "Distro"],
+    ["logoZone.lineColorLabel", { index: 3 }, "Farbe Zeile 3", "Line 3 color"],
+    ["logoZone.posLeft", {}, "Links", "Left"],
+    ["logoZone.alignSuggestTop", { count: 1 }, "Empfohlener Abstand oben: 1 Zeile.", "Recommended top padding: 1 line."],
+    ["logoZone.alignSuggestTop", { count: 3 }, "Empfohlener Abstand oben: 3 Zeilen.", "Recommended top padding: 3 lines."],
+    ["animation.transitionHold", {}, "Kurz halten", "Hold briefly"],
+  ])("%s reads the system's own text in both languages", (key, values, de, en) => {
+    expect([textLookup("de")(key, values), textLookup("en")(key, values)]).toEqual([de, en]);
   });
 });
