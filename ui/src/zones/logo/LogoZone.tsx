@@ -18,6 +18,7 @@ import {
   MAX_BUILTIN_BUTTONS,
   MAX_DISTRO_MATCHES,
   MAX_LINE_COLOR_INPUTS,
+  LOGO_POSITIONS,
   SUGGESTION_WIDTH,
   acceptedProtocol,
   advancedCount,
@@ -677,12 +678,7 @@ export function LogoZone(props: LogoZoneProps) {
           ariaLabel={t("logoZone.positionLabel")}
           value={design.ffExtras?.logo_position ?? "auto"}
           onChange={(logo_position) => void saveExtras({ logo_position })}
-          options={[
-            { value: "auto", label: t("logoZone.posAuto") },
-            { value: "left", label: t("logoZone.posLeft") },
-            { value: "top", label: t("logoZone.posTop") },
-            { value: "right", label: t("logoZone.posRight") },
-          ]}
+          options={LOGO_POSITIONS.map((p) => ({ value: p, label: t(`logoZone.pos${p[0].toUpperCase()}${p.slice(1)}`) }))}
         />
       </div>
       <div className="zw-field" data-setting-id="logo.diagnostics">
