@@ -719,6 +719,11 @@ export class WorkbenchController {
     };
   }
 
+  /** The logo picture the preview shows, handed over once the draft holds it. */
+  showLogoImage = (dataUrl: string | null): void => {
+    this.storeInDesign(() => ({ logoImageDataUrl: dataUrl }));
+  };
+
   loadBackgroundImage(): Cancel {
     const d = this.state.design;
     const path = d?.backgroundImage?.path ?? null;

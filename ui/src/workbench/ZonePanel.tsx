@@ -8,6 +8,7 @@ import { ownZoneStatus } from "../inspector/status";
 import type { PendingSetting } from "../shell/state";
 import { FontCursorZone } from "../zones/font/FontCursorZone";
 import { WindowZone } from "../zones/window/WindowZone";
+import { LogoZone } from "../zones/logo";
 import { ChangedDot } from "./StepBar";
 import type { StepEntry } from "./steps";
 import { baseZone, segmentOf, type WorkbenchZoneId } from "./zones";
@@ -33,6 +34,12 @@ export interface ZoneInspectorProps {
   onToast: (text: string) => void;
   /** Hands the preview the picture of the background image the draft now holds (null: none). */
   showBackgroundPicture?: (dataUrl: string | null) => void;
+  /** Whether the current distribution logo has a small variant; true until known. */
+  distroSmallAvailable?: boolean;
+  /** Hands the preview its logo picture. */
+  showLogoImage?: (dataUrl: string | null) => void;
+  /** Clears the page shell's error banner. */
+  clearError?: () => void;
 }
 
 /** A zone whose own inspector is not there yet: its frame with title and help. */
@@ -59,7 +66,7 @@ export function ZoneFrameOnly(props: ZoneInspectorProps) {
 export const ZONE_INSPECTORS: Record<WorkbenchZoneId, ComponentType<ZoneInspectorProps>> = {
   background: WindowZone,
   "font-cursor": FontCursorZone,
-  logo: ZoneFrameOnly,
+  logo: LogoZone,
   sysinfo: ZoneFrameOnly,
   prompt: ZoneFrameOnly,
 };

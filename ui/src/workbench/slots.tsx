@@ -72,6 +72,9 @@ export function ZonePanelSlot(props: SlotProps) {
       onError={controller.handleError}
       onToast={(text) => controller.showToast(text)}
       showBackgroundPicture={(dataUrl) => controller.showBackgroundPicture(dataUrl)}
+      distroSmallAvailable={state.distroSmallAvailable}
+      showLogoImage={controller.showLogoImage}
+      clearError={() => controller.closeError()}
     />
   );
 }

@@ -5,6 +5,7 @@ import type { UnsupportedEntry } from "../inspector/capabilities";
 import { InspectorFrame } from "../inspector/InspectorFrame";
 import { ownZoneStatus } from "../inspector/status";
 import type { ZoneInspectorProps } from "../workbench/ZonePanel";
+import { createSaveQueue } from "./saveQueue";
 
 // One queue per zone: each save operation starts only after the one before has finished, so the
 // backend sees a control's values in the order they were made and the draft ends on the last.
@@ -13,11 +14,8 @@ export type Operation = () => Promise<void>;
 
 /** Runs operations one after another; a failure goes to `onError` and ends only that operation. */
 export function serialQueue(onError: (error: unknown) => void): (op: Operation) => Promise<void> {
-  let tail: Promise<void> = Promise.resolve();
-  return (op) => {
-    tail = tail.then(op).catch(onError);
-    return tail;
-  };
+  const queue = createSaveQueue();
+  return (op) => queue(op).catch(onError);
 }
 
 export function useSerialSaves(onError: (error: unknown) => void): (op: Operation) => Promise<void> {
