@@ -78,7 +78,47 @@ export function page(session: () => Session) {
     }
   };
 
-  return { script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId, fromPalette, row, errorShown };
+  const canvasShown = "#canvas-screen:not(.hidden)";
+  const galleryShown = "#gallery-screen:not(.hidden)";
+
+  /** A double click on the preset's card in the gallery's grid; resolves once the canvas shows. */
+  async function openPresetCard(presetId: string): Promise<void> {
+    const card = await waitFor(`${galleryShown} #gallery-grid [data-preset-id="${presetId}"]`);
+    await driver().actions().doubleClick(card).perform();
+    await waitFor(canvasShown);
+  }
+
+  /** Opens a saved design from its card under "Meine Entwürfe"; resolves once the canvas shows. */
+  async function openSavedDesign(designId: string): Promise<void> {
+    await click(`${galleryShown} #my-designs-grid [data-design-id="${designId}"] .zw-my-design-head .zw-link`);
+    await waitFor(canvasShown);
+  }
+
+  /** The canvas header's brand button back to the gallery. */
+  async function backToGallery(): Promise<void> {
+    await click(`${canvasShown} #btn-back-gallery`);
+    await waitFor(galleryShown);
+  }
+
+  /** The bottom bar's "Mehr" menu and its entry with that text. */
+  async function fromMoreMenu(label: string): Promise<void> {
+    await click(`${canvasShown} #btn-more-menu`);
+    await clickButton("#more-menu", label);
+    await waitGone("#more-menu");
+  }
+
+  /** Loads the page anew, as a restart of the page does, and waits for its start-up. */
+  async function reload(): Promise<void> {
+    await script("delete document.documentElement.dataset.zwStartup;");
+    await driver().navigate().refresh();
+    await session().pageLoaded();
+    await started();
+  }
+
+  return {
+    script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId,
+    fromPalette, row, errorShown, openPresetCard, openSavedDesign, backToGallery, fromMoreMenu, reload,
+  };
 }
 
 /** The text the page shows for a failed command: a CommandError's message, else the text. */
