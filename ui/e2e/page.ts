@@ -127,7 +127,7 @@ export const messageOf = (error: unknown) =>
 
 /**
  * A page script with the shell's controller bound to `controller`, found through React's
- * internals from the root's first element: for steps whose screen is not on the page yet.
+ * internals from the root's first element: for checks that read what the shell holds.
  */
 export const controllerScript = (body: string) =>
   `const el = document.getElementById("gallery-screen");
@@ -135,16 +135,3 @@ export const controllerScript = (body: string) =>
    while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
    const controller = fiber.memoizedProps.controller;
    ${body}`;
-
-/**
- * Runs `body` in the page with the shell's controller as `c` (and the arguments as `args`), for
- * states whose own buttons are not on the page yet; resolves with what the body returns.
- */
-export const withController = <T = unknown>(session: Session, body: string, ...args: unknown[]) =>
-  session.driver.executeAsyncScript<T>(
-    controllerScript(`const done = arguments[arguments.length - 1];
-     const args = Array.from(arguments).slice(0, -1);
-     const c = controller;
-     Promise.resolve().then(async () => { ${body} }).then(done, (e) => done(String(e)));`),
-    ...args,
-  );
