@@ -6,7 +6,7 @@ import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession, isRunning, waitFor } from "./harness";
-import { page, withController } from "./page";
+import { page } from "./page";
 
 const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
 const SKEL_BASHRC = "/etc/skel/.bashrc";
@@ -14,12 +14,6 @@ const SKEL_BASHRC = "/etc/skel/.bashrc";
 interface Preset {
   id: string;
   name: string;
-  bg: string;
-  fg: string;
-  font: string;
-  font_size: number;
-  cursor_style: string;
-  segments: string[];
 }
 
 /** A HOME with Debian's kitty example as kitty.conf and Debian's .bashrc. */
@@ -37,30 +31,20 @@ function debianHome(): { home: TempHome; kittyConf: string; bashrc: string } {
   return { home, kittyConf, bashrc };
 }
 
-/**
- * Puts the catalogue's first preset into kitty's draft through the backend and enters it on the
- * canvas through the shell's controller (the gallery's own opener is not on the page yet).
- */
-async function openPreset(session: Session): Promise<Preset> {
+/** Opens the catalogue's first preset on the canvas by a double click on its gallery card. */
+async function openPreset(p: ReturnType<typeof page>, session: Session): Promise<Preset> {
   const catalogue = await session.value<{ presets: Preset[] }>("v2_get_catalog");
   const preset = catalogue.presets[0];
   expect(preset).toBeDefined();
-  await session.value("v2_load_preset", {
-    terminalId: "kitty",
-    name: preset.name,
-    bgHex: preset.bg,
-    fgHex: preset.fg,
-    fontFamily: preset.font.split(",")[0].replace(/["']/g, "").trim(),
-    fontSize: preset.font_size,
-    cursorStyle: preset.cursor_style,
-    segments: [...preset.segments],
-  });
-  await withController(session, "await c.refresh(); c.enterDesign(c.state.design, { draft_dirty: true });");
+  await p.openPresetCard(preset.id);
   return preset;
 }
 
-/** Opens or closes the system hub through the shell's controller (no header button yet). */
-const showHub = (session: Session, open: boolean) => withController(session, "c.setSystemHubOpen(args[0]);", open);
+/** Opens the system hub with the canvas header's toggle. */
+async function showHub(p: ReturnType<typeof page>): Promise<void> {
+  await p.click("#canvas-screen:not(.hidden) #btn-system-hub");
+  await p.waitFor("[data-testid=system-hub]");
+}
 
 /** Opens the apply dialog from the bottom bar and returns the paths its diff lists. */
 async function openApplyDialog(p: ReturnType<typeof page>, session: Session): Promise<string[]> {
@@ -125,7 +109,7 @@ describe("apply and restore from the bottom bar", () => {
   beforeAll(async () => {
     session = await Session.start("apply", home);
     await p.started();
-    await openPreset(session);
+    await openPreset(p, session);
     await p.waitFor("#bottom-bar");
   });
 
@@ -163,10 +147,16 @@ describe("apply and restore from the bottom bar", () => {
     await p.waitText("[data-testid=bottom-summary]", (t) => t === "Keine Änderungen", 5_000);
   });
 
-  it("\"Ursprungszustand wiederherstellen\" from \"Mehr\" gives both files back byte for byte", async () => {
+  it("\"Ursprungszustand wiederherstellen\" from the gallery's safety bar gives both files back byte for byte", async () => {
     expect(readFileSync(bashrc).equals(bashrcBefore)).toBe(false);
-    await p.click("#btn-more-menu");
-    await p.clickButton("#more-menu", "Ursprungszustand wiederherstellen");
+    // "Mehr" asks the same confirmation; cancelled there, it is confirmed from the gallery.
+    await p.fromMoreMenu("Ursprungszustand wiederherstellen");
+    await p.waitFor("[data-testid=apply-restore-now]");
+    expect(await p.find(".zw-modal-title").getText()).toBe("Ursprungszustand für Kitty wiederherstellen?");
+    await p.clickButton("[data-testid=apply-dialog]", "Abbrechen");
+    await p.waitGone("[data-testid=apply-dialog]");
+    await p.backToGallery();
+    await p.click("#gallery-restore");
     await p.waitFor("[data-testid=apply-restore-now]");
     expect(await p.find(".zw-modal-title").getText()).toBe("Ursprungszustand für Kitty wiederherstellen?");
     await p.click("[data-testid=apply-restore-now]");
@@ -177,22 +167,22 @@ describe("apply and restore from the bottom bar", () => {
   });
 
   it("draws the system hub and the apply dialog in both languages", async () => {
-    await showHub(session, true);
-    await p.waitFor("[data-testid=system-hub]");
+    // Back from the gallery to the draft it left, then the header's hub toggle.
+    await p.click("#gallery-back");
+    await p.waitFor("#canvas-screen:not(.hidden)");
+    await showHub(p);
     await session.screenshot("system-hub.de");
     await p.click("[data-testid=hub-back]");
     await p.waitGone("[data-testid=system-hub]");
-    await session.driver.executeScript(`localStorage.setItem("zarnwick.language", "en"); delete document.documentElement.dataset.zwStartup;`);
-    await session.driver.navigate().refresh();
-    await session.pageLoaded();
-    await p.started();
-    await openPreset(session);
+    await session.driver.executeScript(`localStorage.setItem("zarnwick.language", "en");`);
+    await p.reload();
+    await openPreset(p, session);
     await openApplyDialog(p, session);
     expect(await p.find(".zw-modal-title").getText()).toBe("Apply the draft to Kitty?");
     await session.screenshot("apply-dialog.en");
     await p.escape();
     await p.waitGone("[data-testid=apply-dialog]");
-    await showHub(session, true);
+    await showHub(p);
     expect(await p.find("[data-testid=system-hub] h2").getText()).toBe("System & protection");
     await session.screenshot("system-hub.en");
   });
@@ -211,7 +201,7 @@ describe("an apply killed at its first rename", () => {
   beforeAll(async () => {
     session = await Session.start("apply-crash", home);
     await p.started();
-    await openPreset(session);
+    await openPreset(p, session);
     await p.waitFor("#bottom-bar");
   });
 

@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { fastfetchModules, presetNames, starshipAddNewline, starshipSegments } from "../src/dialogs/presets/rules";
 import { Session, TempHome, endSession, ownKittyConf } from "./harness";
-import { messageOf, page, withController } from "./page";
+import { messageOf, page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fakeShare = resolve(here, "../../tests/fakes/share");
@@ -44,9 +44,6 @@ class ShellHome extends TempHome {
 
   extra: NodeJS.ProcessEnv = {};
 }
-
-/** Opens a dialog the way the shell does; the gallery's own opener is not on the page yet. */
-const openModal = (session: Session, modal: string) => withController(session, "c.openModal(args[0]);", modal);
 
 const setLanguage = async (session: Session, language: "de" | "en") => {
   await session.driver.executeScript(
@@ -295,7 +292,9 @@ describe("foreign package and presets", () => {
   });
 
   it("draws the foreign-package and presets dialogs in German and English", async () => {
-    await openModal(session, "presets");
+    // The presets dialog opens from the bottom bar's "Mehr", so from a preset's canvas.
+    await p.openPresetCard("nordic-ember");
+    await p.fromMoreMenu("Starship-/Fastfetch-Vorlagen …");
     await p.waitText("[data-testid=presets-panel-starship]", (t) => t.includes("pastel-look"));
     await session.screenshot("presets.de");
     await p.escape();
@@ -303,12 +302,14 @@ describe("foreign package and presets", () => {
 
     await setLanguage(session, "en");
     await p.started();
-    await openModal(session, "presets");
+    await p.openPresetCard("nordic-ember");
+    await p.fromMoreMenu("Starship / Fastfetch presets …");
     await p.waitText("[data-testid=presets-panel-starship]", (t) => t.includes("pastel-look"));
     expect(await p.find("[data-testid=presets-dialog] h2").getText()).toBe("Presets & text logos");
     await session.screenshot("presets.en");
     await p.escape();
     await p.waitGone("[data-testid=presets-dialog]");
+    await p.backToGallery();
 
     makePackage(join(home.root, "paket-en", "Dusk"), {
       "kitty/kitty.conf": "background #101418\nforeground #d0d4d8\n",

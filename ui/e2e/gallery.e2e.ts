@@ -77,9 +77,9 @@ describe("gallery", () => {
     await session.screenshot("gallery.de");
     const catalogue = await session.value<{ presets: Preset[] }>("v2_get_catalog");
     const preset = catalogue.presets.find((x) => x.id === "gruv-amber")!;
-    const card = await p.find("#gallery-grid [data-preset-id=gruv-amber]");
-    await session.driver.actions().doubleClick(card).perform();
-    await p.waitFor("#canvas-screen:not(.hidden)");
+    await p.openPresetCard(preset.id);
+    await p.waitText("[data-testid=zone-panel] h2", (t) => t === "Fünf Schritte");
+    await session.screenshot("canvas.de");
     const view = await session.value<Record<string, unknown>>("v2_read_terminal_colors", { terminalId: "kitty" });
     expect([view.draft_bg, view.draft_fg]).toEqual([preset.bg, preset.fg]);
     expect(view.draft_dirty).toBe(true);
@@ -90,13 +90,7 @@ describe("gallery", () => {
     expect(existsSync(path)).toBe(true);
     const copy = join(home.root, "ausflug-kopie.mirv");
     copyFileSync(path, copy);
-    await session.driver.executeScript(
-      `const el = document.getElementById("gallery-screen").firstElementChild;
-       let fiber = el[Object.keys(el).find((k) => k.startsWith("__reactFiber$"))];
-       while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
-       fiber.memoizedProps.controller.showGallery();`,
-    );
-    await p.waitFor("#gallery-screen:not(.hidden)");
+    await p.backToGallery();
     const before = await myDesignNames();
     await watchCalls();
     await choose(copy);
@@ -150,5 +144,12 @@ describe("gallery", () => {
     await p.waitText("#gallery-screen .zw-gallery-presets h2", (t) => t === "Presets");
     expect(await p.find("#gallery-take-look").getText()).toBe("Take over current look");
     await session.screenshot("gallery.en");
+  });
+
+  it("draws the canvas of a preset opened from the gallery in English", async () => {
+    await p.openPresetCard("tokyo-slate");
+    await p.waitText("[data-testid=zone-panel] h2", (t) => t === "Five steps");
+    expect(await p.find("#canvas-screen #btn-back-gallery").getAttribute("title")).toBe("All presets");
+    await session.screenshot("canvas.en");
   });
 });

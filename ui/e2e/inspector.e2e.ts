@@ -5,7 +5,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession } from "./harness";
-import { page, withController } from "./page";
+import { page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
@@ -32,6 +32,7 @@ describe("inspector frame over a real kitty file", () => {
   home.write(".config/kitty/kitty.conf", readFileSync(KITTY_EXAMPLE));
   let session: Session | undefined;
   const p = page(() => session!);
+  let presetId = "";
   let presetBg = "";
   let written = "";
 
@@ -58,22 +59,17 @@ describe("inspector frame over a real kitty file", () => {
   it("shows a hand edit of the applied kitty file as an outside change and offers both ways", async () => {
     const catalogue = await session!.value<{ presets: Record<string, unknown>[] }>("v2_get_catalog");
     const preset = catalogue.presets.find((x) => x.terminal === "kitty" || x.terminal === undefined) ?? catalogue.presets[0]!;
+    presetId = String(preset.id);
     presetBg = String(preset.bg).toLowerCase();
-    // Loaded and applied through the bridge, as the gallery and the apply dialog do it.
-    await session!.value("v2_load_preset", {
-      name: preset.name,
-      terminalId: "kitty",
-      bgHex: preset.bg,
-      fgHex: preset.fg,
-      fontFamily: String(preset.font).split(",")[0]!.replace(/['"]/g, "").trim(),
-      fontSize: Number(preset.font_size),
-      cursorStyle: preset.cursor_style,
-      segments: preset.segments,
-    });
-    await session!.value("v2_apply_draft", { terminalId: "kitty" });
-    expect(
-      await withController(session!, `await c.reloadAfterFileChange("apply"); c.store.set({ screen: "canvas" }); return c.state.design?.bg ?? null;`),
-    ).toMatch(/^#/);
+    // Opened by a double click in the gallery and applied from the bottom bar's dialog.
+    await p.openPresetCard(presetId);
+    await p.click("#btn-apply-top");
+    await p.waitFor("[data-testid=apply-file]");
+    await p.click("[data-testid=apply-now]");
+    await p.waitText("#toast", (t) => t.startsWith("Angewendet"));
+    await p.waitGone("[data-testid=apply-dialog]");
+    const applied = await session!.value<Record<string, unknown>>("v2_read_terminal_colors", { terminalId: "kitty" });
+    expect(String(applied.draft_bg ?? "").toLowerCase()).toBe(presetBg);
 
     // The file that carries the applied background, changed by hand.
     written = filesUnder(join(home.config, "kitty")).find((f) =>
@@ -108,7 +104,12 @@ describe("inspector frame over a real kitty file", () => {
   });
 
   it("keeps the advanced flag a chosen advanced setting opened across a restart", async () => {
-    await withController(session!, `c.selectSetting({ settingId: "window.padding", zoneId: "background", advanced: true });`);
+    // The palette's row of the advanced setting opens it in its zone.
+    await p.ctrlK();
+    const field = await p.waitFor("[data-testid=palette-query]");
+    await field.sendKeys("Innenabstand");
+    await p.click("[data-testid='palette-setting-window.padding']");
+    await p.waitGone("[data-testid=command-palette]");
     await session!.driver.wait(
       async () => (await p.script<string | null>(`return localStorage.getItem("zarnwick.adv.background");`)) === "1",
       10_000,
@@ -124,11 +125,10 @@ describe("inspector frame over a real kitty file", () => {
   });
 
   it("draws the overview, the help and a drifted foot in English", async () => {
-    await session!.driver.executeScript(`localStorage.setItem("zarnwick.language", "en"); delete document.documentElement.dataset.zwStartup;`);
-    await session!.driver.navigate().refresh();
-    await session!.pageLoaded();
-    await p.started();
-    await withController(session!, `await c.reloadAfterFileChange("other"); c.store.set({ screen: "canvas" });`);
+    await session!.driver.executeScript(`localStorage.setItem("zarnwick.language", "en");`);
+    await p.reload();
+    // The page starts on the gallery; the preset applied before brings the canvas back.
+    await p.openPresetCard(presetId);
     await p.waitText("[data-testid=zone-panel] h2", (t) => t === "Five steps");
     await session!.screenshot("overview.en");
     await p.click(".zw-stepbar [data-step=background]");

@@ -78,7 +78,47 @@ export function page(session: () => Session) {
     }
   };
 
-  return { script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId, fromPalette, row, errorShown };
+  const canvasShown = "#canvas-screen:not(.hidden)";
+  const galleryShown = "#gallery-screen:not(.hidden)";
+
+  /** A double click on the preset's card in the gallery's grid; resolves once the canvas shows. */
+  async function openPresetCard(presetId: string): Promise<void> {
+    const card = await waitFor(`${galleryShown} #gallery-grid [data-preset-id="${presetId}"]`);
+    await driver().actions().doubleClick(card).perform();
+    await waitFor(canvasShown);
+  }
+
+  /** Opens a saved design from its card under "Meine Entwürfe"; resolves once the canvas shows. */
+  async function openSavedDesign(designId: string): Promise<void> {
+    await click(`${galleryShown} #my-designs-grid [data-design-id="${designId}"] .zw-my-design-head .zw-link`);
+    await waitFor(canvasShown);
+  }
+
+  /** The canvas header's brand button back to the gallery. */
+  async function backToGallery(): Promise<void> {
+    await click(`${canvasShown} #btn-back-gallery`);
+    await waitFor(galleryShown);
+  }
+
+  /** The bottom bar's "Mehr" menu and its entry with that text. */
+  async function fromMoreMenu(label: string): Promise<void> {
+    await click(`${canvasShown} #btn-more-menu`);
+    await clickButton("#more-menu", label);
+    await waitGone("#more-menu");
+  }
+
+  /** Loads the page anew, as a restart of the page does, and waits for its start-up. */
+  async function reload(): Promise<void> {
+    await script("delete document.documentElement.dataset.zwStartup;");
+    await driver().navigate().refresh();
+    await session().pageLoaded();
+    await started();
+  }
+
+  return {
+    script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId,
+    fromPalette, row, errorShown, openPresetCard, openSavedDesign, backToGallery, fromMoreMenu, reload,
+  };
 }
 
 /** The text the page shows for a failed command: a CommandError's message, else the text. */
@@ -87,7 +127,7 @@ export const messageOf = (error: unknown) =>
 
 /**
  * A page script with the shell's controller bound to `controller`, found through React's
- * internals from the root's first element: for steps whose screen is not on the page yet.
+ * internals from the root's first element: for checks that read what the shell holds.
  */
 export const controllerScript = (body: string) =>
   `const el = document.getElementById("gallery-screen");
@@ -95,16 +135,3 @@ export const controllerScript = (body: string) =>
    while (fiber && !(fiber.memoizedProps && fiber.memoizedProps.controller)) fiber = fiber.return;
    const controller = fiber.memoizedProps.controller;
    ${body}`;
-
-/**
- * Runs `body` in the page with the shell's controller as `c` (and the arguments as `args`), for
- * states whose own buttons are not on the page yet; resolves with what the body returns.
- */
-export const withController = <T = unknown>(session: Session, body: string, ...args: unknown[]) =>
-  session.driver.executeAsyncScript<T>(
-    controllerScript(`const done = arguments[arguments.length - 1];
-     const args = Array.from(arguments).slice(0, -1);
-     const c = controller;
-     Promise.resolve().then(async () => { ${body} }).then(done, (e) => done(String(e)));`),
-    ...args,
-  );

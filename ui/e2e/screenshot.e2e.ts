@@ -31,13 +31,9 @@ describe("saving the design as a PNG", () => {
       cursorStyle: "block",
       segments: ["user", "dir", "git"],
     });
-    // Entering a saved design as the gallery's "Meine Entwürfe" does.
-    const entered = await session.driver.executeAsyncScript<boolean>(
-      controllerScript(`const done = arguments[arguments.length - 1];
-        controller.loadSavedDesign({ id: arguments[0], terminal_id: "kitty" }).then(done, () => done(false));`),
-      saved.id,
-    );
-    expect(entered).toBe(true);
+    // The page lists the saved design once it starts again; its card under "Meine Entwürfe" opens it.
+    await p.reload();
+    await p.openSavedDesign(saved.id);
     await p.waitFor("#canvas-screen:not(.hidden) .zw-workbench");
     // The canvas asks for the preview identity once shown; the picture then masks and shows it.
     await session.driver.wait(() => session!.driver.executeScript<boolean>(controllerScript("return controller.state.identity !== null;")), 20_000);
@@ -48,8 +44,7 @@ describe("saving the design as a PNG", () => {
   });
 
   it("writes the file the toast names, at twice the picture's size, with the background in the margin", async () => {
-    // The bottom bar's "Mehr → Als PNG speichern" calls this action.
-    await session!.driver.executeScript(controllerScript("void controller.saveScreenshot();"));
+    await p.fromMoreMenu("Als PNG speichern");
     const toast = await p.waitText("#toast", (t) => t.startsWith("Screenshot gespeichert: "));
     // The program names a file below HOME from "~".
     const shownPath = toast.slice("Screenshot gespeichert: ".length);

@@ -6,7 +6,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, isRunning, program, waitFor } from "./harness";
-import { controllerScript, page } from "./page";
+import { page } from "./page";
 
 const LANGUAGE_KEY = "zarnwick.language";
 
@@ -46,16 +46,6 @@ describe("window controls and language toggle under a window manager", () => {
   let session: Session | undefined;
   const p = page(() => session!);
   const inCanvas = (testId: string) => `#canvas-screen [data-testid=${testId}]`;
-  /** Runs one controller method in the page and waits for it to finish. */
-  const controllerCall = (method: string, ...args: unknown[]) =>
-    session!.driver.executeAsyncScript<unknown>(
-      controllerScript(
-        `const done = arguments[arguments.length - 1];
-         Promise.resolve(controller[arguments[0]](...arguments[1])).then(done, (e) => done("failed: " + e));`,
-      ),
-      method,
-      args,
-    );
   const attribute = (css: string, name: string) => p.find(css).then((el) => el.getAttribute(name));
 
   beforeAll(async () => {
@@ -64,8 +54,8 @@ describe("window controls and language toggle under a window manager", () => {
     if (!(await waitFor(windowManagerRunning, 15_000))) throw new Error("openbox did not take over the display");
     session = await Session.start("window-controls", home, ["--automation"], wrapper);
     await p.started();
-    // The gallery that opens a design is not on the page yet: a saved design is loaded through
-    // the shell's own load, which shows the canvas and its header.
+    // A saved design, listed once the page starts again, opened from its gallery card: the
+    // canvas and its header show, and the template menu lists it under "Meine Vorlagen".
     const saved = await session.value<{ id: string }>("v2_save_my_design", {
       name: "Nacht",
       bgHex: "#101418",
@@ -75,8 +65,8 @@ describe("window controls and language toggle under a window manager", () => {
       cursorStyle: "block",
       segments: ["dir"],
     });
-    expect(await controllerCall("reloadMyDesigns")).toBeNull();
-    expect(await controllerCall("loadSavedDesign", { id: saved.id, terminal_id: "kitty" })).toBe(true);
+    await p.reload();
+    await p.openSavedDesign(saved.id);
     await p.waitFor("#canvas-screen.screen:not(.hidden) .zw-canvas-header");
   });
 

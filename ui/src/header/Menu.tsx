@@ -1,7 +1,7 @@
 // One menu for the header's terminal and template menus and the bottom bar's "More" menu: a
 // button and, while open, its list of entries. The owner keeps whether it is open, so that of
 // several menus only one is open at a time.
-import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import "./header.css";
 
@@ -40,6 +40,10 @@ export interface MenuProps {
   entries: MenuEntry[];
 }
 
+/** Room kept between an open list and the window's edge, and the least height it is cut to. */
+const EDGE_MARGIN = 8;
+const MIN_LIST_HEIGHT = 96;
+
 const ITEM_SELECTOR = "[role=menuitem], [role=menuitemradio], [role=menuitemcheckbox]";
 
 function itemsOf(list: HTMLElement | null): HTMLElement[] {
@@ -57,6 +61,16 @@ export function Menu(props: MenuProps) {
   // The listeners below live as long as the menu is open; they read the latest callback.
   const changeRef = useRef(onOpenChange);
   changeRef.current = onOpenChange;
+
+  // A list opened near a window edge (the bottom bar's opens upwards) is cut to the room left
+  // there and scrolls, so that no entry lies outside the window where no click reaches it.
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    if (!open || !list) return;
+    const rect = list.getBoundingClientRect();
+    const over = Math.max(0, EDGE_MARGIN - rect.top) + Math.max(0, rect.bottom - (window.innerHeight - EDGE_MARGIN));
+    if (over > 0) list.style.maxHeight = `${Math.max(MIN_LIST_HEIGHT, rect.height - over)}px`;
+  }, [open]);
 
   useEffect(() => {
     if (!open) return;

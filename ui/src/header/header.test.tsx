@@ -198,6 +198,21 @@ describe("Menu", () => {
     expect(log).toEqual(["open", "close", "select radio"]);
     expect(byId("m-list")).toBeNull();
   });
+
+  it.each([
+    // An upward list reaching 200 px above the window, a downward one 100 px below it, one that fits.
+    ["above the window", { top: -200, bottom: 400 }, "392px"],
+    ["below the window", { top: 500, bottom: window.innerHeight + 100 }, `${window.innerHeight - 508}px`],
+    ["inside the window", { top: 100, bottom: 300 }, ""],
+  ])("cuts a list opened %s to the room left there", (_, box, maxHeight) => {
+    const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      return this.id === "m-list" ? ({ ...box, height: box.bottom - box.top } as DOMRect) : ({ top: 0, bottom: 0, height: 0 } as DOMRect);
+    });
+    render(<Harness log={[]} />);
+    fireEvent.click(byId("m-btn")!);
+    rect.mockRestore();
+    expect(byId("m-list")!.style.maxHeight).toBe(maxHeight);
+  });
 });
 
 describe("CanvasHeader", () => {
