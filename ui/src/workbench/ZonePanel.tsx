@@ -6,6 +6,8 @@ import { useLanguage } from "../i18n";
 import { InspectorFrame } from "../inspector/InspectorFrame";
 import { ownZoneStatus } from "../inspector/status";
 import type { PendingSetting } from "../shell/state";
+import { PromptZone } from "../zones/prompt/PromptZone";
+import { SysinfoZone } from "../zones/sysinfo/SysinfoZone";
 import { ChangedDot } from "./StepBar";
 import type { StepEntry } from "./steps";
 import { baseZone, segmentOf, type WorkbenchZoneId } from "./zones";
@@ -56,8 +58,8 @@ export const ZONE_INSPECTORS: Record<WorkbenchZoneId, ComponentType<ZoneInspecto
   background: ZoneFrameOnly,
   "font-cursor": ZoneFrameOnly,
   logo: ZoneFrameOnly,
-  sysinfo: ZoneFrameOnly,
-  prompt: ZoneFrameOnly,
+  sysinfo: SysinfoZone,
+  prompt: PromptZone,
 };
 
 export interface ZonePanelProps extends Omit<ZoneInspectorProps, "zoneId" | "segmentId" | "forceAdvancedOpen"> {
