@@ -1,5 +1,8 @@
 // Helpers both the system-information and the prompt zone use.
 import { isObject } from "../design/values";
+import type { TextLookup } from "../i18n";
+import { ownZoneStatus } from "../inspector/status";
+import type { ZoneInspectorProps } from "../workbench/ZonePanel";
 
 /** Each palette preset's foreground and background, in order, for colour suggestions. */
 export function presetColours(presets: readonly unknown[]): string[] {
@@ -27,4 +30,18 @@ export async function saveThenRefresh(
   }
   await refresh();
   return ok;
+}
+
+/** The frame properties every zone sets the same way. */
+export function zoneFrame(props: ZoneInspectorProps, texts: string, dirty: boolean, t: TextLookup) {
+  return {
+    zoneId: props.zoneId,
+    title: t(`${texts}.title`),
+    helpText: t(`${texts}.help`),
+    terminalName: props.terminalName,
+    status: ownZoneStatus(dirty, props.appliedThisSession),
+    canReset: dirty && props.baseline !== null,
+    onClose: props.onClose,
+    forceAdvancedOpen: props.forceAdvancedOpen,
+  };
 }

@@ -1,6 +1,7 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { LanguageProvider, type Language } from "../../i18n";
+import { cleanup, fireEvent, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { Language } from "../../i18n";
+import { mountZone } from "../mountZone";
 import { settle } from "../../test/dom";
 import { FakeTransport, failWithKind } from "../../test/fakeTransport";
 import { record } from "../../test/records";
@@ -20,40 +21,8 @@ afterEach(() => {
 
 const prompt = (p: Record<string, unknown>) => ({ draft_prompt: { rules: [], symbol: null, segment_symbols: {}, two_line: false, ...p } });
 
-function mount(view: Record<string, unknown>, extra: Partial<ZoneInspectorProps> = {}, language: Language = "en") {
-  const refreshDraft = vi.fn(async () => {});
-  const onError = vi.fn();
-  const props: ZoneInspectorProps = {
-    zoneId: "prompt",
-    design: record(view),
-    baseline: null,
-    appliedThisSession: false,
-    terminalName: "Kitty",
-    palettePresets: [],
-    segmentId: null,
-    fastfetchModules: [],
-    starshipModules: [],
-    disks: [],
-    forceAdvancedOpen: false,
-    onClose: vi.fn(),
-    refreshDraft,
-    onError,
-    onToast: vi.fn(),
-    ...extra,
-  };
-  const utils = render(
-    <LanguageProvider initialLanguage={language}>
-      <PromptZone {...props} />
-    </LanguageProvider>,
-  );
-  const rerender = (next: Record<string, unknown>) =>
-    utils.rerender(
-      <LanguageProvider initialLanguage={language}>
-        <PromptZone {...props} design={record(next)} />
-      </LanguageProvider>,
-    );
-  return { refreshDraft, onError, rerender };
-}
+const mount = (view: Record<string, unknown>, extra: Partial<ZoneInspectorProps> = {}, language: Language = "en") =>
+  mountZone(PromptZone, { zoneId: "prompt" }, view, extra, language);
 
 const click = async (el: HTMLElement) => {
   fireEvent.click(el);

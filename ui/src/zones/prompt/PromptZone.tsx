@@ -4,7 +4,6 @@ import { zoneChanged } from "../../design";
 import { useLanguage } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
 import { InspectorFrame } from "../../inspector/InspectorFrame";
-import { ownZoneStatus } from "../../inspector/status";
 import {
   Button,
   ChipGroup,
@@ -13,13 +12,13 @@ import {
   RangeField,
   SegmentedControl,
   SortableList,
-  ToggleSwitch,
   ZoneFileImport,
 } from "../../inspector/controls";
 import { SymbolPicker } from "../../symbols";
 import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
 import { moveEntry, dragEntry } from "../sysinfo/lines";
-import { presetColours, saveThenRefresh } from "../shared";
+import { presetColours, saveThenRefresh, zoneFrame } from "../shared";
+import { Setting, SwitchSetting } from "../Setting";
 import {
   INPUT_CHARACTERS,
   RIGHT_PROMPTS,
@@ -38,14 +37,6 @@ import { SEGMENT_SAMPLES } from "../../design";
 
 const RULE_TITLE_KEYS = new Set(["username", "hostname", "cmd_duration"]);
 
-function Setting(props: { id: string; label?: string; children: React.ReactNode }) {
-  return (
-    <div className="zw-setting" data-setting-id={props.id}>
-      {props.label !== undefined ? <div className="zw-setting-label">{props.label}</div> : null}
-      {props.children}
-    </div>
-  );
-}
 
 type DetailsChange = Partial<PromptDetails>;
 
@@ -97,12 +88,7 @@ export function PromptZone(props: ZoneInspectorProps) {
           onChange={(v) => saveOptions(null, null, v)}
         />
       </Setting>
-      <Setting id="prompt.twoLine">
-        <label className="zw-setting-row">
-          <span>{t("promptZone.twoLine")}</span>
-          <ToggleSwitch checked={design.promptTwoLine} ariaLabel={t("promptZone.twoLine")} onChange={(v) => saveDetails({ twoLine: v })} />
-        </label>
-      </Setting>
+      <SwitchSetting id="prompt.twoLine" label={t("promptZone.twoLine")} checked={design.promptTwoLine} onChange={(v) => saveDetails({ twoLine: v })} />
       <Setting id="prompt.symbol" label={t("promptZone.symbol")}>
         <div className="zw-setting-row">
           <ChipGroup
@@ -230,24 +216,9 @@ export function PromptZone(props: ZoneInspectorProps) {
           })}
         </Setting>
       ) : null}
-      <Setting id="prompt.addNewline">
-        <label className="zw-setting-row">
-          <span>{t("promptZone.addNewline")}</span>
-          <ToggleSwitch checked={design.addNewline} ariaLabel={t("promptZone.addNewline")} onChange={(v) => saveOptions(v, null, null)} />
-        </label>
-      </Setting>
-      <Setting id="prompt.transient">
-        <label className="zw-setting-row">
-          <span>{t("promptZone.transient")}</span>
-          <ToggleSwitch checked={design.transient} ariaLabel={t("promptZone.transient")} onChange={(v) => saveOptions(null, v, null)} />
-        </label>
-      </Setting>
-      <Setting id="prompt.shortDir">
-        <label className="zw-setting-row">
-          <span>{t("promptZone.shortDir")}</span>
-          <ToggleSwitch checked={design.shortDir} ariaLabel={t("promptZone.shortDir")} onChange={(v) => saveDetails({ shortDir: v })} />
-        </label>
-      </Setting>
+      <SwitchSetting id="prompt.addNewline" label={t("promptZone.addNewline")} checked={design.addNewline} onChange={(v) => saveOptions(v, null, null)} />
+      <SwitchSetting id="prompt.transient" label={t("promptZone.transient")} checked={design.transient} onChange={(v) => saveOptions(null, v, null)} />
+      <SwitchSetting id="prompt.shortDir" label={t("promptZone.shortDir")} checked={design.shortDir} onChange={(v) => saveDetails({ shortDir: v })} />
       <Setting id="prompt.rightPrompt" label={t("promptZone.rightPrompt")}>
         <ChipGroup
           ariaLabel={t("promptZone.rightPrompt")}
@@ -301,15 +272,8 @@ export function PromptZone(props: ZoneInspectorProps) {
 
   return (
     <InspectorFrame
-      zoneId={props.zoneId}
-      title={t("promptZone.title")}
-      helpText={t("promptZone.help")}
-      terminalName={props.terminalName}
-      status={ownZoneStatus(dirty, props.appliedThisSession)}
-      canReset={dirty && baseline !== null}
+      {...zoneFrame(props, "promptZone", dirty, t)}
       onReset={() => void reset()}
-      onClose={props.onClose}
-      forceAdvancedOpen={props.forceAdvancedOpen}
       advanced={advanced}
       advancedCount={7 + (rules.length > 0 ? 1 : 0) - caps.advancedHidden}
       unsupported={caps.unsupported}

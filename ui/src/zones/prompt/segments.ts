@@ -2,6 +2,7 @@
 // the reset's save arguments.
 import { SEGMENT_SAMPLES, catalogueDisplayName, type WorkingDesign } from "../../design";
 import { isObject } from "../../design/values";
+import { replacingMap } from "../../history/replay";
 import type { TextLookup } from "../../i18n";
 
 export const SAMPLE_SEGMENT_IDS = ["user", "dir", "git", "time", "status", "rust"] as const;
@@ -55,11 +56,7 @@ export const shownInputCharacter = (symbol: string | null) => (symbol === null |
 export const savedInputCharacter = (choice: string) => (choice === DEFAULT_INPUT_CHARACTER ? "" : choice);
 
 /** The colours the reset sends: every current key emptied, overlaid with the baseline's colours. */
-export function resetSegColors(current: Readonly<Record<string, string>>, base: Readonly<Record<string, string>>): Record<string, string> {
-  const out: Record<string, string> = {};
-  for (const id of Object.keys(current)) out[id] = "";
-  return { ...out, ...base };
-}
+export const resetSegColors = replacingMap;
 
 /** The segment symbols the reset sends, or null when there are none. */
 export function resetSegmentSymbols(baseline: Pick<WorkingDesign, "segments" | "segmentSymbols">): Record<string, string> | null {

@@ -1,6 +1,7 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { LanguageProvider, type Language } from "../../i18n";
+import { cleanup, fireEvent, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { Language } from "../../i18n";
+import { mountZone } from "../mountZone";
 import type { FetchModuleInfo } from "../../preview";
 import { settle } from "../../test/dom";
 import { FakeTransport, failWithKind } from "../../test/fakeTransport";
@@ -46,40 +47,8 @@ afterEach(() => {
   fake.uninstall();
 });
 
-function mount(view: Record<string, unknown>, extra: Partial<ZoneInspectorProps> = {}, language: Language = "en") {
-  const refreshDraft = vi.fn(async () => {});
-  const onError = vi.fn();
-  const props: ZoneInspectorProps = {
-    zoneId: "sysinfo",
-    design: record(view),
-    baseline: null,
-    appliedThisSession: false,
-    terminalName: "Kitty",
-    palettePresets: [],
-    segmentId: null,
-    fastfetchModules: MODULES,
-    starshipModules: [],
-    disks: DISKS,
-    forceAdvancedOpen: false,
-    onClose: vi.fn(),
-    refreshDraft,
-    onError,
-    onToast: vi.fn(),
-    ...extra,
-  };
-  const view_ = render(
-    <LanguageProvider initialLanguage={language}>
-      <SysinfoZone {...props} />
-    </LanguageProvider>,
-  );
-  const rerender = (next: Record<string, unknown>) =>
-    view_.rerender(
-      <LanguageProvider initialLanguage={language}>
-        <SysinfoZone {...props} design={record(next)} />
-      </LanguageProvider>,
-    );
-  return { refreshDraft, onError, rerender };
-}
+const mount = (view: Record<string, unknown>, extra: Partial<ZoneInspectorProps> = {}, language: Language = "en") =>
+  mountZone(SysinfoZone, { zoneId: "sysinfo", fastfetchModules: MODULES, disks: DISKS }, view, extra, language);
 
 const savedArgs = () => fake.argsOf("v2_save_draft_fastfetch").map((a) => a.args as Record<string, unknown>);
 const savedLists = () => savedArgs().map((a) => a.sysinfoModules);

@@ -6,7 +6,6 @@ import { isObject, str } from "../../design/values";
 import { useLanguage, type TextLookup } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
 import { InspectorFrame } from "../../inspector/InspectorFrame";
-import { ownZoneStatus } from "../../inspector/status";
 import { moveTabFocus, tabsIn } from "../../inspector/tabKeys";
 import {
   Button,
@@ -15,13 +14,13 @@ import {
   CommitInput,
   SegmentedControl,
   SortableList,
-  ToggleSwitch,
   ZoneFileImport,
   type SortableItem,
 } from "../../inspector/controls";
 import { SymbolPicker } from "../../symbols";
 import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
-import { presetColours, saveThenRefresh } from "../shared";
+import { presetColours, saveThenRefresh, zoneFrame } from "../shared";
+import { Setting, SwitchSetting } from "../Setting";
 import {
   BREAK,
   CATEGORIES,
@@ -128,14 +127,6 @@ export function sysinfoAdvancedCount(design: WorkingDesign, modules: readonly Ca
   );
 }
 
-function Setting(props: { id: string; label?: string; children: React.ReactNode }) {
-  return (
-    <div className="zw-setting" data-setting-id={props.id}>
-      {props.label !== undefined ? <div className="zw-setting-label">{props.label}</div> : null}
-      {props.children}
-    </div>
-  );
-}
 
 export function SysinfoZone(props: ZoneInspectorProps) {
   const { t } = useLanguage();
@@ -203,18 +194,8 @@ export function SysinfoZone(props: ZoneInspectorProps) {
 
   const basic = (
     <div className="zw-sysinfo-basic">
-      <Setting id="sysinfo.showSysinfo">
-        <label className="zw-setting-row">
-          <span>{t("sysinfoZone.showSysinfo")}</span>
-          <ToggleSwitch checked={design.showSysinfo} ariaLabel={t("sysinfoZone.showSysinfo")} onChange={(v) => void saveFastfetch({ showSysinfo: v })} />
-        </label>
-      </Setting>
-      <Setting id="sysinfo.runAtStart">
-        <label className="zw-setting-row">
-          <span>{t("sysinfoZone.runAtStart")}</span>
-          <ToggleSwitch checked={design.runAtStart} ariaLabel={t("sysinfoZone.runAtStart")} onChange={(v) => void saveFastfetch({ runAtStart: v })} />
-        </label>
-      </Setting>
+      <SwitchSetting id="sysinfo.showSysinfo" label={t("sysinfoZone.showSysinfo")} checked={design.showSysinfo} onChange={(v) => void saveFastfetch({ showSysinfo: v })} />
+      <SwitchSetting id="sysinfo.runAtStart" label={t("sysinfoZone.runAtStart")} checked={design.runAtStart} onChange={(v) => void saveFastfetch({ runAtStart: v })} />
       <Setting id="sysinfo.density" label={t("sysinfoZone.density")}>
         <SegmentedControl
           ariaLabel={t("sysinfoZone.density")}
@@ -380,12 +361,7 @@ export function SysinfoZone(props: ZoneInspectorProps) {
           onChange={(c) => void saveFastfetch({ sysinfoValueColor: c, itemValueColors: withoutColor(design.itemValueColors, valueShown) })}
         />
       </Setting>
-      <Setting id="sysinfo.showIcons">
-        <label className="zw-setting-row">
-          <span>{t("sysinfoZone.showIcons")}</span>
-          <ToggleSwitch checked={design.showSysinfoIcons} ariaLabel={t("sysinfoZone.showIcons")} onChange={(v) => void saveFastfetch({ showSysinfoIcons: v })} />
-        </label>
-      </Setting>
+      <SwitchSetting id="sysinfo.showIcons" label={t("sysinfoZone.showIcons")} checked={design.showSysinfoIcons} onChange={(v) => void saveFastfetch({ showSysinfoIcons: v })} />
       <Setting id="sysinfo.separator" label={t("sysinfoZone.separator")}>
         <SegmentedControl
           ariaLabel={t("sysinfoZone.separator")}
@@ -394,11 +370,7 @@ export function SysinfoZone(props: ZoneInspectorProps) {
           onChange={(s) => void saveFastfetch({ sysinfoSeparator: s })}
         />
       </Setting>
-      <Setting id="sysinfo.alignValues">
-        <label className="zw-setting-row">
-          <span>{t("sysinfoZone.alignValues")}</span>
-          <ToggleSwitch checked={design.alignValues} ariaLabel={t("sysinfoZone.alignValues")} onChange={(v) => void saveFastfetch({ alignValues: v })} />
-        </label>
+      <SwitchSetting id="sysinfo.alignValues" label={t("sysinfoZone.alignValues")} checked={design.alignValues} onChange={(v) => void saveFastfetch({ alignValues: v })}>
         {design.alignValues ? (
           <SegmentedControl
             ariaLabel={t("sysinfoZone.alignGap")}
@@ -411,14 +383,10 @@ export function SysinfoZone(props: ZoneInspectorProps) {
             onChange={(v) => void saveFastfetch({ alignGap: Number(v) })}
           />
         ) : null}
-      </Setting>
-      <Setting id="sysinfo.showTemps">
-        <label className="zw-setting-row">
-          <span>{t("sysinfoZone.showTemps")}</span>
-          <ToggleSwitch checked={design.showTemps} ariaLabel={t("sysinfoZone.showTemps")} onChange={(v) => void saveFastfetch({ showTemps: v })} />
-        </label>
+      </SwitchSetting>
+      <SwitchSetting id="sysinfo.showTemps" label={t("sysinfoZone.showTemps")} checked={design.showTemps} onChange={(v) => void saveFastfetch({ showTemps: v })}>
         {design.showTemps ? <p className="zw-inspector-note">{t("sysinfoZone.tempsSample")}</p> : null}
-      </Setting>
+      </SwitchSetting>
       <Setting id="sysinfo.barMode" label={t("sysinfoZone.barMode")}>
         <SegmentedControl
           ariaLabel={t("sysinfoZone.barMode")}
@@ -434,15 +402,11 @@ export function SysinfoZone(props: ZoneInspectorProps) {
       </Setting>
       {isBarMode(design.barMode) ? (
         <>
-          <Setting id="sysinfo.barTrafficLight">
-            <label className="zw-setting-row">
-              <span>{t("sysinfoZone.barTrafficLight")}</span>
-              <ToggleSwitch checked={design.barTrafficLight} ariaLabel={t("sysinfoZone.barTrafficLight")} onChange={(v) => void saveFastfetch({ barTrafficLight: v })} />
-            </label>
+          <SwitchSetting id="sysinfo.barTrafficLight" label={t("sysinfoZone.barTrafficLight")} checked={design.barTrafficLight} onChange={(v) => void saveFastfetch({ barTrafficLight: v })}>
             {design.barTrafficLight && design.barStyle?.color_elapsed ? (
               <p className="zw-inspector-note">{t("sysinfoZone.trafficLightOverridden")}</p>
             ) : null}
-          </Setting>
+          </SwitchSetting>
           <Setting id="sysinfo.barChars" label={t("sysinfoZone.barChars")}>
             <ChipGroup
               ariaLabel={t("sysinfoZone.barChars")}
@@ -587,12 +551,7 @@ export function SysinfoZone(props: ZoneInspectorProps) {
           })}
         </Setting>
       ) : null}
-      <Setting id="sysinfo.treePrefixes">
-        <label className="zw-setting-row">
-          <span>{t("sysinfoZone.treePrefixes")}</span>
-          <ToggleSwitch checked={design.treePrefixes} ariaLabel={t("sysinfoZone.treePrefixes")} onChange={(v) => void saveFastfetch({ treePrefixes: v })} />
-        </label>
-      </Setting>
+      <SwitchSetting id="sysinfo.treePrefixes" label={t("sysinfoZone.treePrefixes")} checked={design.treePrefixes} onChange={(v) => void saveFastfetch({ treePrefixes: v })} />
       <Setting id="sysinfo.keyLanguage" label={t("sysinfoZone.keyLanguage")}>
         <select
           aria-label={t("sysinfoZone.keyLanguage")}
@@ -646,20 +605,19 @@ export function SysinfoZone(props: ZoneInspectorProps) {
         </Setting>
       ))}
       {MODULE_SWITCHES.map((sw) => (
-        <Setting id={sw.id} key={sw.id}>
-          <label className="zw-setting-row">
-            <span>{t(`sysinfoZone.${sw.label}`)}</span>
-            <ToggleSwitch
-              checked={extraValue(extras, sw.extra) === true}
-              ariaLabel={t(`sysinfoZone.${sw.aria}`)}
-              onChange={(v) => void moduleSwitch(sw, v)}
-            />
-          </label>
+        <SwitchSetting
+          id={sw.id}
+          key={sw.id}
+          label={t(`sysinfoZone.${sw.label}`)}
+          ariaLabel={t(`sysinfoZone.${sw.aria}`)}
+          checked={extraValue(extras, sw.extra) === true}
+          onChange={(v) => void moduleSwitch(sw, v)}
+        >
           {!lines.includes(sw.module) ? <p className="zw-inspector-note">{t(`sysinfoZone.${sw.hint}`)}</p> : null}
           {sw.module === "localip" && lines.includes("localip") ? (
             <p className="zw-inspector-note">{t("sysinfoZone.networkNotRead")}</p>
           ) : null}
-        </Setting>
+        </SwitchSetting>
       ))}
       <ZoneFileImport
         zone="sysinfo"
@@ -689,15 +647,8 @@ export function SysinfoZone(props: ZoneInspectorProps) {
 
   return (
     <InspectorFrame
-      zoneId={props.zoneId}
-      title={t("sysinfoZone.title")}
-      helpText={t("sysinfoZone.help")}
-      terminalName={props.terminalName}
-      status={ownZoneStatus(dirty, props.appliedThisSession)}
-      canReset={dirty && baseline !== null}
+      {...zoneFrame(props, "sysinfoZone", dirty, t)}
       onReset={() => void reset()}
-      onClose={props.onClose}
-      forceAdvancedOpen={props.forceAdvancedOpen}
       advanced={advanced}
       advancedCount={sysinfoAdvancedCount(design, modules) - caps.advancedHidden}
       unsupported={caps.unsupported}

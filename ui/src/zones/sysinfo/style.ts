@@ -1,5 +1,6 @@
 // The styling rules of the system-information zone: colour clean-up, the bar style, the reset.
 import type { BarStyle, FetchExtras, WorkingDesign } from "../../design";
+import { NO_BAR_STYLE } from "../../history/replay";
 
 const same = (a: string | null | undefined, b: string | null | undefined) =>
   (a ?? "").trim().toLowerCase() === (b ?? "").trim().toLowerCase();
@@ -62,16 +63,7 @@ export function barStyleSave(style: BarStyle | null, change: Partial<BarStyle>):
   };
 }
 
-export const EMPTY_BAR_STYLE: BarStyle = {
-  elapsed: null,
-  total: null,
-  width: null,
-  border_left: null,
-  border_right: null,
-  color_elapsed: null,
-  color_total: null,
-  color_border: null,
-};
+export const EMPTY_BAR_STYLE: BarStyle = NO_BAR_STYLE;
 
 export const EXTRA_KEYS = [
   "key_language",
