@@ -1,11 +1,12 @@
 import { cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Language } from "../../i18n";
 import { mountZone } from "../mountZone";
 import { settle } from "../../test/dom";
 import { FakeTransport, failWithKind } from "../../test/fakeTransport";
 import { record } from "../../test/records";
 import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import { SysinfoZone } from "../sysinfo/SysinfoZone";
 import { PromptZone } from "./PromptZone";
 import { offeredSegments } from "./segments";
 
@@ -171,5 +172,30 @@ describe("the prompt reset", () => {
     await click(screen.getByRole("button", { name: /↺/ }));
     expect(fake.names()).toEqual(["v2_save_draft_prompt", "v2_save_draft_prompt_colors"]);
     expect(onError).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the zone file imports", () => {
+  const chooser = (zone: string) => document.querySelector(`[data-setting-id="${zone}.fileImport"] input[type=file]`) as HTMLInputElement;
+
+  it.each([
+    ["prompt", PromptZone, { zoneId: "prompt" }],
+    ["sysinfo", SysinfoZone, { zoneId: "sysinfo" }],
+  ] as const)("%s: a file over 512 KiB is refused unread; a refusal shows inline and leaves the draft", async (zone, Zone, base) => {
+    const { refreshDraft } = mountZone(Zone, base as Partial<ZoneInspectorProps>, {}, open);
+    const big = new File([new Uint8Array(600 * 1024)], "big.txt");
+    const read = vi.spyOn(big, "text");
+    fireEvent.change(chooser(zone), { target: { files: [big] } });
+    await settle();
+    expect(read).not.toHaveBeenCalled();
+    expect(fake.sent).toEqual([]);
+    expect(screen.getByRole("alert")).toBeTruthy();
+
+    fake.fail("v2_import_zone_file", failWithKind("parse", "bad file"));
+    fireEvent.change(chooser(zone), { target: { files: [new File(["x = ["], "own.toml")] } });
+    await settle();
+    expect(fake.sent).toEqual([{ cmd: "v2_import_zone_file", args: { terminalId: "kitty", zone, content: "x = [" } }]);
+    expect(screen.getByRole("alert").textContent).not.toBe("");
+    expect(refreshDraft).not.toHaveBeenCalled();
   });
 });
