@@ -199,3 +199,25 @@ describe("the zone file imports", () => {
     expect(refreshDraft).not.toHaveBeenCalled();
   });
 });
+
+describe("every text the zones draw comes from the catalogue", () => {
+  const everything = {
+    draft_bar_mode: "bar",
+    draft_group_box: "rounded",
+    draft_show_temps: true,
+    draft_align_values: true,
+    draft_right_prompt: "status",
+    draft_sysinfo_modules: ["os", "break", "localip"],
+    draft_ff_extras: { key_language: "fr" },
+    live_prompt_own_format: true,
+    protected_modules: ["aws"],
+    ...prompt({ rules: [{ module: "username" }, { module: "hostname" }, { module: "cmd_duration" }] }),
+  };
+  it.each(["de", "en"] as const)("%s: no key shows through", (language) => {
+    const modules = [{ id: "os", label: "os", ff_key: "OS", icon: "", has_key: true, val: "x" }];
+    mountZone(SysinfoZone, { zoneId: "sysinfo", fastfetchModules: modules }, everything, open, language);
+    mountZone(PromptZone, { zoneId: "prompt", segmentId: "git" }, everything, open, language);
+    const html = document.body.innerHTML;
+    expect(html).not.toMatch(/(sysinfoZone|promptZone|catalogNames|fileImport|inspector|controls)\.[A-Za-z_]+/);
+  });
+});
