@@ -147,6 +147,7 @@ export function PromptZone(props: ZoneInspectorProps) {
             return (
               <div className="zw-setting-row" key={id} data-segment-symbols={id}>
                 <span>{label}</span>
+                <span role="group" aria-label={t("promptZone.segmentSymbolChoices", { label })}>
                 {(SYMBOL_SUGGESTIONS[id] ?? []).map((glyph) => (
                   <button
                     key={glyph}
@@ -159,6 +160,7 @@ export function PromptZone(props: ZoneInspectorProps) {
                     {glyph}
                   </button>
                 ))}
+                </span>
                 <CommitInput
                   value={current}
                   maxLength={16}

@@ -317,3 +317,59 @@ describe("the zone reset", () => {
     expect(onError).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("random edit sequences through the zone", () => {
+  function rng(seed: number) {
+    let s = seed >>> 0;
+    return () => {
+      s = (s * 1664525 + 1013904223) >>> 0;
+      return s / 2 ** 32;
+    };
+  }
+
+  it("every saved list is non-empty and unique, never mixes disk lines, and a density sends no own list", async () => {
+    for (let run = 0; run < 30; run++) {
+      const random = rng(run + 7);
+      const pick = <T,>(xs: readonly T[]) => xs[Math.floor(random() * xs.length)];
+      let view: Record<string, unknown> = { draft_sysinfo_modules: null, draft_sysinfo_style: pick(["kompakt", "standard", "ausführlich"]) };
+      const { rerender } = mount(view);
+      for (let step = 0; step < 8; step++) {
+        const before = fake.sent.length;
+        const op = Math.floor(random() * 6);
+        if (op === 0) fireEvent.click(pick(screen.getAllByRole("switch", { name: /^Toggle / })));
+        else if (op === 1) {
+          const enabled = screen.getAllByRole("button", { name: /^Move / }).filter((b) => !(b as HTMLButtonElement).disabled);
+          if (enabled.length > 0) fireEvent.click(pick(enabled));
+        } else if (op === 2) fireEvent.click(screen.getByRole("button", { name: "+ Separator (New block)" }));
+        else if (op === 3) fireEvent.click(pick(within(screen.getByRole("group", { name: "Density" })).getAllByRole("button")));
+        else if (op === 4) {
+          const add = [
+            ...(screen.queryByRole("group", { name: "Add line" }) ? within(screen.getByRole("group", { name: "Add line" })).getAllByRole("button") : []),
+            ...(screen.queryByRole("group", { name: "Detected disks" }) ? within(screen.getByRole("group", { name: "Detected disks" })).getAllByRole("button") : []),
+          ];
+          if (add.length > 0) fireEvent.click(pick(add));
+        } else {
+          const remove = screen.queryAllByRole("button", { name: "Remove Block divider" });
+          if (remove.length > 0) fireEvent.click(pick(remove));
+        }
+        await settle();
+        if (fake.sent.length === before) continue;
+        const args = fake.sent[fake.sent.length - 1].args.args as Record<string, unknown>;
+        const context = JSON.stringify({ run, step, op, args: args.sysinfoModules });
+        if (op === 3) {
+          expect(args.sysinfoModules, context).toBeNull();
+          view = { draft_sysinfo_modules: null, draft_sysinfo_style: args.sysinfoStyle };
+        } else {
+          const saved = args.sysinfoModules as string[];
+          expect(saved.length, context).toBeGreaterThan(0);
+          const modules = saved.filter((id) => id !== "break");
+          expect(new Set(modules).size, context).toBe(modules.length);
+          expect(saved.includes("disk") && saved.some((id) => id.startsWith("disk:")), context).toBe(false);
+          view = { ...view, draft_sysinfo_modules: saved };
+        }
+        rerender(view);
+      }
+      cleanup();
+    }
+  }, 60_000);
+});
