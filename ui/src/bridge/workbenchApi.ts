@@ -33,7 +33,7 @@ export interface BackgroundImageChange {
 
 export interface PromptDetails {
   twoLine: boolean | null;
-  symbol: string;
+  symbol: string | null;
   rules: unknown;
   segmentSymbols?: unknown;
   shortDir?: boolean;

@@ -12,7 +12,7 @@ export interface ReplayCall {
   args: Record<string, unknown>;
 }
 
-const NO_BAR_STYLE = {
+export const NO_BAR_STYLE = {
   elapsed: null,
   total: null,
   width: null,
@@ -24,7 +24,7 @@ const NO_BAR_STYLE = {
 };
 
 /** Every key of the current map as removed, then the target's entries. */
-function replacingMap(current: Record<string, string>, target: Record<string, string>): Record<string, string> {
+export function replacingMap(current: Record<string, string>, target: Record<string, string>): Record<string, string> {
   const out: Record<string, string> = {};
   for (const key of Object.keys(current)) out[key] = "";
   return Object.assign(out, target);

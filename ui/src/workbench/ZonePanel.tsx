@@ -9,6 +9,8 @@ import type { PendingSetting } from "../shell/state";
 import { FontCursorZone } from "../zones/font/FontCursorZone";
 import { WindowZone } from "../zones/window/WindowZone";
 import { LogoZone } from "../zones/logo";
+import { PromptZone } from "../zones/prompt/PromptZone";
+import { SysinfoZone } from "../zones/sysinfo/SysinfoZone";
 import { ChangedDot } from "./StepBar";
 import type { StepEntry } from "./steps";
 import { baseZone, segmentOf, type WorkbenchZoneId } from "./zones";
@@ -67,8 +69,8 @@ export const ZONE_INSPECTORS: Record<WorkbenchZoneId, ComponentType<ZoneInspecto
   background: WindowZone,
   "font-cursor": FontCursorZone,
   logo: LogoZone,
-  sysinfo: ZoneFrameOnly,
-  prompt: ZoneFrameOnly,
+  sysinfo: SysinfoZone,
+  prompt: PromptZone,
 };
 
 export interface ZonePanelProps extends Omit<ZoneInspectorProps, "zoneId" | "segmentId" | "forceAdvancedOpen"> {

@@ -1,0 +1,45 @@
+// Renders one zone inspector over the fake program, with a refresh and an error display to watch.
+import { render } from "@testing-library/react";
+import type { ComponentType } from "react";
+import { vi } from "vitest";
+import { LanguageProvider, type Language } from "../i18n";
+import { record } from "../test/records";
+import type { ZoneInspectorProps } from "../workbench/ZonePanel";
+
+export function mountZone(
+  Zone: ComponentType<ZoneInspectorProps>,
+  base: Partial<ZoneInspectorProps>,
+  view: Record<string, unknown>,
+  extra: Partial<ZoneInspectorProps> = {},
+  language: Language = "en",
+) {
+  const refreshDraft = vi.fn(async () => {});
+  const onError = vi.fn();
+  const props: ZoneInspectorProps = {
+    zoneId: "sysinfo",
+    design: record(view),
+    baseline: null,
+    appliedThisSession: false,
+    terminalName: "Kitty",
+    palettePresets: [],
+    segmentId: null,
+    fastfetchModules: [],
+    starshipModules: [],
+    disks: [],
+    forceAdvancedOpen: false,
+    onClose: vi.fn(),
+    refreshDraft,
+    onError,
+    onToast: vi.fn(),
+    ...base,
+    ...extra,
+  };
+  const tree = (design = props.design) => (
+    <LanguageProvider initialLanguage={language}>
+      <Zone {...props} design={design} />
+    </LanguageProvider>
+  );
+  const utils = render(tree());
+  const rerender = (next: Record<string, unknown>) => utils.rerender(tree(record(next)));
+  return { refreshDraft, onError, rerender };
+}
