@@ -119,8 +119,10 @@ describe("gallery", () => {
     const before = await myDesignNames();
     await watchCalls();
     await choose(picture);
-    await session.driver.wait(async () => (await calls()).includes("v2_import_mirv"), 10_000);
+    // The refusal on the page first: polling the page by script while it reads the file can
+    // hold the read up in the web view.
     const shown = await p.waitText(".zw-error-toast-text", (t) => t !== "");
+    expect(await calls()).toContain("v2_import_mirv");
     // The same text sent directly gives the backend's refusal the page showed.
     // Read as the page reads it: UTF-8 with replacement characters.
     const content = new TextDecoder().decode(readFileSync(picture));
