@@ -19,9 +19,24 @@ describe("symbol browser", () => {
   let session: Session;
   const p = page(() => session);
 
-  // No zone opens the browser yet: the page keeps a hidden opener of it, pressed by script here.
-  const openBrowser = async () => {
-    await p.script(`document.querySelector("[data-testid=symbol-picker-host] button").click();`);
+  const PICKER_BUTTON = "[data-setting-id='fontCursor.symbolBrowse'] button";
+
+  // The font zone's advanced part carries the browser: reached from a preset's canvas through the
+  // palette's row of that setting.
+  const openBrowser = async (query = "Nerd-Font-Symbole durchsuchen") => {
+    if (!(await p.present(PICKER_BUTTON))) {
+      if (!(await p.present("#canvas-screen:not(.hidden)"))) await p.openPresetCard("nordic-ember");
+      await p.ctrlK();
+      await (await p.waitFor("[data-testid=palette-query]")).sendKeys(query);
+      await p.click("[data-testid='palette-setting-fontCursor.symbolBrowse']");
+      await p.waitGone("[data-testid=command-palette]");
+      // The palette hands the focus to the setting's control, as a user then presses it.
+      await session.driver.wait(
+        () => p.script<boolean>(`return document.activeElement === document.querySelector(arguments[0]);`, PICKER_BUTTON),
+        10_000,
+      );
+    }
+    await p.click(PICKER_BUTTON);
     await p.waitFor(DIALOG);
   };
 
@@ -74,7 +89,7 @@ describe("symbol browser", () => {
     // Debian's FontAwesome draws the fa glyphs at the code points the Nerd Fonts give them; with a
     // symbol font set the browser warns no more.
     await p.script(`document.documentElement.style.setProperty("--zw-symbol-font", "FontAwesome");`);
-    await openBrowser();
+    await openBrowser("Browse Nerd Font symbols");
     await p.waitText(`${DIALOG} .zw-sympick-status`, (t) => t === "Popular symbols. Type a word to search all of them.");
     expect(await p.present(`${DIALOG} .zw-sympick-nofont`)).toBe(false);
     await (await p.find(`${DIALOG} .zw-sympick-search`)).sendKeys("folder");
