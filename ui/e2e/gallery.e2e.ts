@@ -15,48 +15,14 @@ interface Preset {
   fg: string;
 }
 
+const INPUT = "[data-testid=import-file-input]";
+
 describe("gallery", () => {
   const home = new TempHome();
   home.write(".config/kitty/kitty.conf", readFileSync("/usr/share/doc/kitty/examples/kitty.conf"));
   home.write(".bashrc", readFileSync("/etc/skel/.bashrc"));
   let session: Session;
   const p = page(() => session);
-
-  /** Records the command names the page sends, so a test can see one was never sent. */
-  const watchCalls = () =>
-    session.driver.executeScript(
-      `const h = window.webkit.messageHandlers.zarnwick;
-       if (!window.__zwCalls) {
-         window.__zwCalls = [];
-         const send = h.postMessage.bind(h);
-         h.postMessage = (m) => { window.__zwCalls.push(m.cmd); return send(m); };
-       }
-       window.__zwCalls.length = 0;`,
-    );
-  const calls = () => session.driver.executeScript<string[]>("return window.__zwCalls.slice()");
-
-  /**
-   * Hands a file to the import zone's chooser, as picking it in the file dialog does, and waits
-   * until the page has seen the pick (a pick the driver dropped under load is made again).
-   */
-  async function choose(path: string): Promise<void> {
-    const input = await p.find("[data-testid=import-file-input]");
-    await session.driver.executeScript(
-      `const input = arguments[0];
-       input.hidden = false;
-       window.__zwPicked = false;
-       input.addEventListener("change", () => (window.__zwPicked = true), { once: true });`,
-      input,
-    );
-    for (let attempt = 0; ; ++attempt) {
-      await input.sendKeys(path);
-      const seen = await session.driver
-        .wait(() => session.driver.executeScript<boolean>("return window.__zwPicked === true"), 5_000)
-        .then(() => true, () => false);
-      if (seen || attempt === 1) break;
-    }
-    await session.driver.executeScript("arguments[0].hidden = true;", input);
-  }
 
   const myDesignNames = () =>
     session.driver.executeScript<string[]>(
@@ -92,37 +58,37 @@ describe("gallery", () => {
     copyFileSync(path, copy);
     await p.backToGallery();
     const before = await myDesignNames();
-    await watchCalls();
-    await choose(copy);
+    await p.watchCalls();
+    await p.choose(INPUT, copy);
     const toast = await p.waitText("#toast", (t) => t.endsWith("importiert"));
     await session.driver.wait(async () => (await myDesignNames()).length === before.length + 1, 10_000);
     const added = (await myDesignNames()).filter((n) => !before.includes(n));
     expect(added).toHaveLength(1);
     expect(toast).toBe(`„${added[0]}“ importiert`);
-    expect(await calls()).toContain("v2_import_mirv");
+    expect(await p.calls()).toContain("v2_import_mirv");
     await session.screenshot("imported.de");
   });
 
   it("a file one byte over the limit is refused without asking the backend", async () => {
     const big = join(home.root, "zu-gross.mirv");
     writeFileSync(big, Buffer.alloc(MAX_DESIGN_FILE_BYTES + 1, 0x20));
-    await watchCalls();
-    await choose(big);
+    await p.watchCalls();
+    await p.choose(INPUT, big);
     const text = "Die Design-Datei ist zu groß (höchstens 1 MB).";
     expect(await p.errorShown(text)).toBe(text);
-    expect(await calls()).not.toContain("v2_import_mirv");
+    expect(await p.calls()).not.toContain("v2_import_mirv");
   });
 
   it("a picture named .mirv is refused by the backend and its refusal shown", async () => {
     const picture = join(home.root, "debian-logo.mirv");
     copyFileSync("/usr/share/pixmaps/debian-logo.png", picture);
     const before = await myDesignNames();
-    await watchCalls();
-    await choose(picture);
+    await p.watchCalls();
+    await p.choose(INPUT, picture);
     // The refusal on the page first: polling the page by script while it reads the file can
     // hold the read up in the web view.
     const shown = await p.waitText(".zw-error-toast-text", (t) => t !== "");
-    expect(await calls()).toContain("v2_import_mirv");
+    expect(await p.calls()).toContain("v2_import_mirv");
     // The same text sent directly gives the backend's refusal the page showed.
     // Read as the page reads it: UTF-8 with replacement characters.
     const content = new TextDecoder().decode(readFileSync(picture));

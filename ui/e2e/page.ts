@@ -115,7 +115,44 @@ export function page(session: () => Session) {
     await started();
   }
 
+  /** Records the command names the page sends from now on, so a test can see one was never sent. */
+  const watchCalls = () =>
+    script(
+      `const h = window.webkit.messageHandlers.zarnwick;
+       if (!window.__zwCalls) {
+         window.__zwCalls = [];
+         const send = h.postMessage.bind(h);
+         h.postMessage = (m) => { window.__zwCalls.push(m.cmd); return send(m); };
+       }
+       window.__zwCalls.length = 0;`,
+    );
+  const calls = () => script<string[]>("return window.__zwCalls.slice()");
+
+  /**
+   * Hands a file to a file input, as picking it in the file dialog does, and waits until the page
+   * has seen the pick (a pick the driver dropped under load is made again).
+   */
+  async function choose(css: string, path: string): Promise<void> {
+    const input = await find(css);
+    await script(
+      `const input = arguments[0];
+       input.hidden = false;
+       window.__zwPicked = false;
+       input.addEventListener("change", () => (window.__zwPicked = true), { once: true });`,
+      input,
+    );
+    for (let attempt = 0; ; ++attempt) {
+      await input.sendKeys(path);
+      const seen = await driver()
+        .wait(() => script<boolean>("return window.__zwPicked === true"), 5_000)
+        .then(() => true, () => false);
+      if (seen || attempt === 1) break;
+    }
+    await script("arguments[0].hidden = true;", input);
+  }
+
   return {
+    watchCalls, calls, choose,
     script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId,
     fromPalette, row, errorShown, openPresetCard, openSavedDesign, backToGallery, fromMoreMenu, reload,
   };

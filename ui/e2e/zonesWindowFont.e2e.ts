@@ -64,6 +64,8 @@ class DesktopHome extends TempHome {
   }
 }
 
+const IMAGE_INPUT = "[data-setting-id='window.backgroundImage'] input[type=file]";
+
 describe("window and font zones", () => {
   const home = new DesktopHome();
   home.write(".config/kitty/kitty.conf", "font_family DejaVu Sans Mono\n");
@@ -76,39 +78,6 @@ describe("window and font zones", () => {
   const p = page(() => session);
 
   const view = () => session.value<Record<string, unknown>>("v2_read_terminal_colors", { terminalId: "kitty" });
-  const watchCalls = () =>
-    session.driver.executeScript(
-      `const h = window.webkit.messageHandlers.zarnwick;
-       if (!window.__zwCalls) {
-         window.__zwCalls = [];
-         const send = h.postMessage.bind(h);
-         h.postMessage = (m) => { window.__zwCalls.push(m.cmd); return send(m); };
-       }
-       window.__zwCalls.length = 0;`,
-    );
-  const calls = () => session.driver.executeScript<string[]>("return window.__zwCalls.slice()");
-
-  const IMAGE_INPUT = "[data-setting-id='window.backgroundImage'] input[type=file]";
-  /** Hands a file to the image field's chooser, as picking it in the file dialog does. */
-  async function choose(path: string): Promise<void> {
-    const input = await p.find(IMAGE_INPUT);
-    await session.driver.executeScript(
-      `const input = arguments[0];
-       input.hidden = false;
-       window.__zwPicked = false;
-       input.addEventListener("change", () => (window.__zwPicked = true), { once: true });`,
-      input,
-    );
-    for (let attempt = 0; ; ++attempt) {
-      await input.sendKeys(path);
-      const seen = await session.driver
-        .wait(() => session.driver.executeScript<boolean>("return window.__zwPicked === true"), 5_000)
-        .then(() => true, () => false);
-      if (seen || attempt === 1) break;
-    }
-    await session.driver.executeScript("arguments[0].hidden = true;", input);
-  }
-
   const openZone = async (zone: string) => {
     await p.click(`.zw-stepbar [data-step=${zone}]`);
     await p.waitFor(`[data-testid=inspector-frame][data-zone-id=${zone}]`);
@@ -161,7 +130,7 @@ describe("window and font zones", () => {
   });
 
   it("takes the kitty PNG as background image: thumbnail, preview layer and the stored path", async () => {
-    await choose(png);
+    await p.choose(IMAGE_INPUT, png);
     await p.waitText("#toast", (t) => t === "Hintergrundbild gesetzt");
     await p.waitFor("[data-setting-id='window.backgroundImage'] img.zw-bg-thumb");
     await p.waitFor(".bg-image-layer");
@@ -171,17 +140,17 @@ describe("window and font zones", () => {
   });
 
   it("takes a WebP made from it and refuses a GIF before any command", async () => {
-    await choose(webp);
+    await p.choose(IMAGE_INPUT, webp);
     await session.driver.wait(async () => (await imagePath()).endsWith(".webp"), 20_000, "the WebP did not reach the draft");
     expect(existsSync(await imagePath())).toBe(true);
     await p.waitFor("img.zw-bg-thumb");
     await session.screenshot("window.de");
 
     const before = await imagePath();
-    await watchCalls();
-    await choose(gif);
+    await p.watchCalls();
+    await p.choose(IMAGE_INPUT, gif);
     await p.waitText("[data-setting-id='window.backgroundImage'] [role=alert]", (t) => t === "Nur PNG-, JPG- und WebP-Bilder sind möglich.");
-    const sent = await calls();
+    const sent = await p.calls();
     expect(sent.filter((c) => c.includes("background_image"))).toEqual([]);
     expect(await imagePath()).toBe(before);
   });
@@ -233,7 +202,7 @@ describe("window and font zones", () => {
     const listed = spawnSync("fc-list", [":spacing=mono", "family"], { encoding: "utf8", env: home.env() }).stdout;
     const family = ["Hack", "DejaVu Sans Mono"].find((f) => listed.split("\n").some((l) => l.split(",").includes(f)))!;
     expect(family).toBeDefined();
-    await chooseFamily(family === "Hack" ? "Hack" : "DejaVu Sans Mono");
+    await chooseFamily(family);
     if (family !== "DejaVu Sans Mono") await chooseFamily("DejaVu Sans Mono");
     expect((await glyphCheck()).startsWith("Symbole evtl. unvollständig.")).toBe(true);
 
