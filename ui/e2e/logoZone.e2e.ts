@@ -2,12 +2,12 @@
 // the alias override found and turned off, the distribution search over the stand-in's list, the
 // start animation played and stopped, and the zone drawn in both languages.
 import { spawnSync } from "node:child_process";
-import { readFileSync, readdirSync, statSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession } from "./harness";
+import { Session, TempHome, endSession, filesUnder } from "./harness";
 import { page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -20,13 +20,6 @@ class BashHome extends TempHome {
   env(): NodeJS.ProcessEnv {
     return { ...super.env(), SHELL: "/usr/bin/bash" };
   }
-}
-
-function filesUnder(dir: string): string[] {
-  return readdirSync(dir).flatMap((name) => {
-    const path = join(dir, name);
-    return statSync(path).isDirectory() ? filesUnder(path) : [path];
-  });
 }
 
 /** A JSONC text read as fastfetch reads it: comments and trailing commas left out. */
