@@ -1,45 +1,16 @@
 // The picture converter in the real window: the web view's own picture decoding and drawing
-// surface, over pictures made with ImageMagick and icons of installed Debian packages. No logo
-// zone draws the converter yet, so the test builds it into one script and mounts it over the page.
+// surface, over pictures made with ImageMagick and icons of installed Debian packages, reached
+// through the logo zone's own ASCII kind.
 import { spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { basename, dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { basename, join } from "node:path";
 import { By } from "selenium-webdriver";
-import { build, type Rollup } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession, outDir } from "./harness";
 import { page } from "./page";
 
-const here = dirname(fileURLToPath(import.meta.url));
-
-/** The converter and its styles as one script, built from the page's sources. */
-async function importerScript(): Promise<string> {
-  // The test runner's own mode would give the development form of JSX.
-  const mode = process.env.NODE_ENV;
-  process.env.NODE_ENV = "production";
-  const output = (await build({
-    configFile: false,
-    mode: "production",
-    logLevel: "warn",
-    root: resolve(here, ".."),
-    define: { "process.env.NODE_ENV": JSON.stringify("production") },
-    build: {
-      write: false,
-      cssCodeSplit: false,
-      lib: { entry: join(here, "fixtures/importerMount.tsx"), formats: ["iife"], name: "zwImporterMount" },
-    },
-  }).finally(() => {
-    process.env.NODE_ENV = mode;
-  })) as Rollup.RollupOutput[];
-  const items = output.flatMap((o) => o.output);
-  const js = items.find((i): i is Rollup.OutputChunk => i.type === "chunk")!.code;
-  const css = items
-    .filter((i): i is Rollup.OutputAsset => i.type === "asset" && i.fileName.endsWith(".css"))
-    .map((a) => String(a.source))
-    .join("\n");
-  return `${js}\n;const style = document.createElement("style"); style.textContent = ${JSON.stringify(css)}; document.head.appendChild(style);`;
-}
+const ZONE = "[data-zone-id=logo]";
+const HOST = `${ZONE} .zw-image-import`;
 
 /** ImageMagick's own convert (the Debian package), not any wrapper earlier on PATH. */
 function magick(args: string[]): void {
@@ -63,10 +34,30 @@ describe("picture to character art in the real window", () => {
   const large = join(pictures, "gradient-4000x3000.png");
   const huge = join(pictures, "solid-8000x5001.png");
   let session: Session;
-  let script = "";
+  let language: "de" | "en" = "de";
+  const p = page(() => session);
 
-  const mount = (language: "de" | "en") =>
-    session.driver.executeScript(`if (!window.zwImporter) { ${script} } window.zwImporter.mount(arguments[0]);`, language);
+  /** The logo zone on a preset's canvas, on its own ASCII kind, with an empty converter. */
+  const mount = async (wanted: "de" | "en") => {
+    if (wanted !== language) {
+      await session.driver.executeScript(`localStorage.setItem("zarnwick.language", arguments[0]);`, wanted);
+      await p.reload();
+      language = wanted;
+    }
+    if (!(await p.present("#canvas-screen:not(.hidden)"))) {
+      const catalogue = await session.value<{ presets: { id: string }[] }>("v2_get_catalog");
+      await p.openPresetCard(catalogue.presets[0]!.id);
+    }
+    if (!(await p.present(ZONE))) await p.click("#terminal-canvas [data-zone=logo]");
+    await p.waitFor(ZONE);
+    const basic = (await session.driver.findElements(By.css(`${ZONE} [role=tab]`)))[0];
+    if (basic && (await basic.getAttribute("aria-selected")) !== "true") await basic.click();
+    if (!(await p.present(HOST))) await p.clickButton(`${ZONE} .zw-chip-group`, wanted === "de" ? "Eigenes ASCII" : "Custom ASCII");
+    await p.waitFor(HOST);
+    const reset = wanted === "de" ? "Zurücksetzen" : "Reset";
+    if (await p.hasButton(`${HOST} .zw-image-import-head`, reset)) await p.clickButton(`${HOST} .zw-image-import-head`, reset);
+    await p.waitGone(`${HOST} [data-testid=image-import-size]`);
+  };
 
   /**
    * Drops the file on the converter and waits in the page until its name and picture size are
@@ -75,10 +66,10 @@ describe("picture to character art in the real window", () => {
   async function dropFile(path: string, type: string): Promise<Measured> {
     const bytes = readFileSync(path).toString("base64");
     return session.driver.executeAsyncScript<Measured>(
-      `const [base64, name, type, done] = arguments;
+      `const [base64, name, type, selector, done] = arguments;
        const raw = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
        const file = new File([raw], name, { type });
-       const host = document.getElementById("zw-importer-host");
+       const host = document.querySelector(selector);
        const zone = host.querySelector(".zw-drop-zone");
        const proto = CanvasRenderingContext2D.prototype;
        if (!proto.zwCounted) {
@@ -114,6 +105,7 @@ describe("picture to character art in the real window", () => {
       bytes,
       basename(path),
       type,
+      HOST,
     );
   }
 
@@ -132,14 +124,17 @@ describe("picture to character art in the real window", () => {
     );
 
   const chip = async (label: string) => {
-    for (const b of await session.driver.findElements(By.css("#zw-importer-host .zw-chip"))) {
+    for (const b of await session.driver.findElements(By.css(`${HOST} .zw-chip`))) {
       if ((await b.getText()) === label) return b.click();
     }
     throw new Error(`no chip ${label}`);
   };
   const sizeText = () =>
     session.driver.wait(
-      async () => session.driver.executeScript<string | null>(`return document.querySelector("#zw-importer-host [data-testid=image-import-size]")?.textContent ?? null`),
+      async () => session.driver.executeScript<string | null>(
+          `return document.querySelector(arguments[0])?.textContent ?? null`,
+          `${HOST} [data-testid=image-import-size]`,
+        ),
       10_000,
     );
   const waitSize = (wanted: (text: string) => boolean) =>
@@ -153,7 +148,6 @@ describe("picture to character art in the real window", () => {
     magick(["-size", "300x100", "xc:#3080ff", solid]);
     magick(["-size", "4000x3000", "radial-gradient:#ffd070-#102080", "-depth", "8", large]);
     magick(["-size", "8000x5001", "xc:#3080ff", huge]);
-    script = await importerScript();
     session = await Session.start("image-blocks", home);
     await page(() => session).started();
   });
@@ -213,13 +207,22 @@ describe("picture to character art in the real window", () => {
       const [width, height, colours] = found!.slice(1).map(Number);
       console.log(`${basename(path)} ${style}: ${size}`);
       expect([style, width <= 30, height <= 40, colours <= 9, colours >= 1]).toEqual([style, true, true, true, true]);
-      await session.driver.findElement(By.css("#zw-importer-host .zw-btn.primary")).click();
-      const handed = await session.driver.executeScript<{ lines: string[]; colors: string[] | null }>("return window.zwImporter.handed.at(-1)");
-      expect(handed.lines.length).toBe(height);
-      expect(Math.max(...handed.lines.map((l) => [...l].length))).toBe(width);
-      expect(handed.colors?.length).toBe(height);
-      expect(new Set(handed.colors).size).toBe(colours);
-      for (const colour of handed.colors!) expect(colour).toMatch(/^#[0-9a-f]{6}$/);
+      const converted = await session.driver.executeScript<string[]>(
+        `return [...document.querySelectorAll(arguments[0])].map((d) => d.textContent);`,
+        `${HOST} .zw-image-import-preview > div`,
+      );
+      await p.clickButton(HOST, "Als ASCII-Logo übernehmen");
+      // The draft holds the lines once the canvas draws them, one colour a line.
+      const stored = (await session.driver.wait(async () => {
+        const drawn = await session.driver.executeScript<Array<[string, string]>>(
+          `return [...document.querySelectorAll("#terminal-canvas .logo-zone .logo-line")].map((d) => [d.textContent, d.style.color]);`,
+        );
+        return JSON.stringify(drawn.map(([text]) => text)) === JSON.stringify(converted) ? drawn : false;
+      }, 10_000, `${style}: the canvas did not take the lines`)) as Array<[string, string]>;
+      expect(stored.length).toBe(height);
+      expect(Math.max(...stored.map(([l]) => [...l].length))).toBe(width);
+      expect(new Set(stored.map(([, c]) => c)).size).toBe(colours);
+      for (const [, colour] of stored) expect(colour).toMatch(/^rgb\(\d+, \d+, \d+\)$/);
     }
     await session.screenshot(`icon.${basename(path)}`);
   });

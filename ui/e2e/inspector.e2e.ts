@@ -1,23 +1,15 @@
 // The inspector frame in the real window over Debian's kitty example: a real apply, a hand edit
 // of the written file, the drift actions of the window zone, and the advanced flag across a restart.
-import { readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession } from "./harness";
+import { Session, TempHome, endSession, filesUnder } from "./harness";
 import { page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
 const HAND_BG = "#3a1f5c";
-
-/** Every file under the folder, with its text. */
-function filesUnder(dir: string): string[] {
-  return readdirSync(dir).flatMap((name) => {
-    const path = join(dir, name);
-    return statSync(path).isDirectory() ? filesUnder(path) : [path];
-  });
-}
 
 /** Changes the background line of a kitty file by hand, as the user's editor would. */
 function handEdit(file: string, from: string, to: string): void {
