@@ -3,7 +3,8 @@
 // own formats' readers, the zones' file imports, and the git pill of the preview.
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { By, Key, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession } from "./harness";
@@ -11,6 +12,7 @@ import { page } from "./page";
 
 const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
 const SKEL_BASHRC = "/etc/skel/.bashrc";
+const STRIP_JSONC = resolve(dirname(fileURLToPath(import.meta.url)), "../../tests/adapters/fastfetch/config_pass/strip_jsonc.py");
 
 class BashHome extends TempHome {
   env(): NodeJS.ProcessEnv {
@@ -18,28 +20,9 @@ class BashHome extends TempHome {
   }
 }
 
-/** fastfetch's JSONC read as JSON once its comments and trailing commas are gone. */
+/** fastfetch's JSONC read with the project's own reader (comments and trailing commas dropped). */
 function readJsonc(path: string): Record<string, unknown> {
-  const script = String.raw`
-import json, re, sys
-text = open(sys.argv[1], encoding="utf-8").read()
-out, i, n = [], 0, len(text)
-while i < n:
-    c = text[i]
-    if c == '"':
-        j = i + 1
-        while text[j] != '"':
-            j += 2 if text[j] == '\\' else 1
-        out.append(text[i:j + 1]); i = j + 1
-    elif text.startswith("//", i):
-        while i < n and text[i] != "\n": i += 1
-    elif text.startswith("/*", i):
-        i = text.index("*/", i) + 2
-    else:
-        out.append(c); i += 1
-print(json.dumps(json.loads(re.sub(r",(\s*[\]}])", r"\1", "".join(out)))))
-`;
-  return JSON.parse(execFileSync("python3", ["-c", script, path], { encoding: "utf8" }));
+  return JSON.parse(execFileSync("python3", [STRIP_JSONC, path], { encoding: "utf8" }));
 }
 
 /** starship.toml as Python's tomllib reads it. */
