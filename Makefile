@@ -31,14 +31,15 @@ run: build-release
 	@if [ -x $(BUILD_RUN)/src/zarnwick ]; then exec $(BUILD_RUN)/src/zarnwick; \
 	else echo "zarnwick: built the libraries; the program's entry is not part of this build yet"; fi
 
-# Tests that hold real programs' start-up (kitty, apt-get -s) to the probes' time limits run
-# after the rest, one at a time, so the parallel crash and fuzz-replay tests cannot push them over.
-TIMED_PROBES := ^(ProbeVersionIsolated|TerminalDetection|CapabilityReport|AptOnThisMachine)\.
+# Tests that hold real programs' start-up (kitty, apt-get -s) to the probes' time limits, and the
+# real-window tests with their waits on the page, run after the rest, one at a time, so the
+# parallel crash and fuzz-replay tests cannot push them over.
+SERIAL_TESTS := ^(ProbeVersionIsolated|TerminalDetection|CapabilityReport|AptOnThisMachine)\.|^PageEndToEnd$$
 CTEST_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 
 test: build-test
-	cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 -E '$(TIMED_PROBES)'
-	cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure --timeout 600 -R '$(TIMED_PROBES)'
+	cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 -E '$(SERIAL_TESTS)'
+	cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure --timeout 1800 -R '$(SERIAL_TESTS)'
 	@if [ -f ui/package.json ]; then cd ui && npm test --silent; fi
 
 bench: deps
