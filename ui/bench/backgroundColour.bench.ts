@@ -8,6 +8,7 @@ import { LanguageProvider } from "../src/i18n";
 import { PreviewStage } from "../src/preview";
 import { FakeTransport } from "../src/test/fakeTransport";
 import { record } from "../src/test/records";
+import { zoneProps } from "../src/zones/testZone";
 import { WindowZone } from "../src/zones/window/WindowZone";
 
 const START = "#1a1b26";
@@ -28,25 +29,7 @@ function Harness() {
   return createElement(
     LanguageProvider,
     { initialLanguage: "en" },
-    createElement(WindowZone, {
-      zoneId: "background",
-      design,
-      baseline: null,
-      appliedThisSession: false,
-      terminalName: "Kitty",
-      palettePresets: [],
-      segmentId: null,
-      fastfetchModules: [],
-      starshipModules: [],
-      disks: [],
-      forceAdvancedOpen: false,
-      onClose: () => {},
-      refreshDraft,
-      onError: (e: unknown) => {
-        throw e;
-      },
-      onToast: () => {},
-    }),
+    createElement(WindowZone, zoneProps({ zoneId: "background", design, refreshDraft, onError: (e: unknown) => { throw e; } })),
     createElement(PreviewStage, {
       design,
       distroLogoText: null,

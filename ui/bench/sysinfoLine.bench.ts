@@ -9,6 +9,7 @@ import type { FetchModuleInfo } from "../src/preview";
 import { SysinfoZone as PreviewSysinfo } from "../src/preview/SysinfoZone";
 import { FakeTransport } from "../src/test/fakeTransport";
 import { record } from "../src/test/records";
+import { zoneProps } from "../src/zones/testZone";
 import { SysinfoZone } from "../src/zones/sysinfo/SysinfoZone";
 
 const LINES = ["os", "kernel", "uptime", "packages", "shell", "terminal", "cpu", "memory"];
@@ -29,25 +30,7 @@ function Harness() {
   return createElement(
     LanguageProvider,
     { initialLanguage: "en" },
-    createElement(SysinfoZone, {
-      zoneId: "sysinfo",
-      design,
-      baseline: null,
-      appliedThisSession: false,
-      terminalName: "Kitty",
-      palettePresets: [],
-      segmentId: null,
-      fastfetchModules: MODULES,
-      starshipModules: [],
-      disks: [],
-      forceAdvancedOpen: false,
-      onClose: () => {},
-      refreshDraft,
-      onError: (e: unknown) => {
-        throw e;
-      },
-      onToast: () => {},
-    }),
+    createElement(SysinfoZone, zoneProps({ zoneId: "sysinfo", design, fastfetchModules: MODULES, refreshDraft, onError: (e: unknown) => { throw e; } })),
     createElement(PreviewSysinfo, { design, modules: MODULES, machine: null, terminalName: "Kitty", zones }),
   );
 }

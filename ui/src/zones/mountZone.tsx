@@ -5,6 +5,7 @@ import { vi } from "vitest";
 import { LanguageProvider, type Language } from "../i18n";
 import { record } from "../test/records";
 import type { ZoneInspectorProps } from "../workbench/ZonePanel";
+import { zoneProps } from "./testZone";
 
 export function mountZone(
   Zone: ComponentType<ZoneInspectorProps>,
@@ -15,25 +16,7 @@ export function mountZone(
 ) {
   const refreshDraft = vi.fn(async () => {});
   const onError = vi.fn();
-  const props: ZoneInspectorProps = {
-    zoneId: "sysinfo",
-    design: record(view),
-    baseline: null,
-    appliedThisSession: false,
-    terminalName: "Kitty",
-    palettePresets: [],
-    segmentId: null,
-    fastfetchModules: [],
-    starshipModules: [],
-    disks: [],
-    forceAdvancedOpen: false,
-    onClose: vi.fn(),
-    refreshDraft,
-    onError,
-    onToast: vi.fn(),
-    ...base,
-    ...extra,
-  };
+  const props = zoneProps({ zoneId: "sysinfo", design: record(view), onClose: vi.fn(), refreshDraft, onError, onToast: vi.fn(), ...base, ...extra });
   const tree = (design = props.design) => (
     <LanguageProvider initialLanguage={language}>
       <Zone {...props} design={design} />

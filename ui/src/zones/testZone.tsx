@@ -67,6 +67,27 @@ export async function settle(): Promise<void> {
   for (let turn = 0; turn < 6; turn++) await settleOnce();
 }
 
+/** A zone inspector's properties: quiet defaults, the given ones on top. */
+export function zoneProps(given: Partial<ZoneInspectorProps> & { design: WorkingDesign }): ZoneInspectorProps {
+  return {
+    zoneId: "background",
+    baseline: null,
+    appliedThisSession: false,
+    terminalName: "Kitty",
+    palettePresets: [],
+    segmentId: null,
+    fastfetchModules: [],
+    starshipModules: [],
+    disks: [],
+    forceAdvancedOpen: false,
+    onClose: () => {},
+    refreshDraft: async () => {},
+    onError: () => {},
+    onToast: () => {},
+    ...given,
+  };
+}
+
 /** Renders a zone; the draft refresh shows in the log as the view read it makes. */
 export function mountZone(
   Zone: ComponentType<ZoneInspectorProps>,
@@ -82,20 +103,15 @@ export function mountZone(
       await WorkbenchApi.readTerminalColors(d.terminalId);
     }),
   };
-  const props = (next: WorkingDesign): ZoneInspectorProps => ({
-    zoneId: Zone.name === "WindowZone" ? "background" : "font-cursor",
-    design: next,
-    baseline: options.baseline === undefined ? d : options.baseline,
-    appliedThisSession: false,
-    terminalName: "Kitty",
-    palettePresets: options.palettePresets ?? [],
-    segmentId: null,
-    fastfetchModules: [],
-    starshipModules: [],
-    disks: [],
-    forceAdvancedOpen: options.forceAdvancedOpen ?? true,
-    ...handlers,
-  });
+  const props = (next: WorkingDesign): ZoneInspectorProps =>
+    zoneProps({
+      zoneId: Zone.name === "WindowZone" ? "background" : "font-cursor",
+      design: next,
+      baseline: options.baseline === undefined ? d : options.baseline,
+      palettePresets: options.palettePresets ?? [],
+      forceAdvancedOpen: options.forceAdvancedOpen ?? true,
+      ...handlers,
+    });
   const tree = (next: WorkingDesign) => (
     <LanguageProvider initialLanguage={options.language ?? "de"}>
       <Zone {...props(next)} />

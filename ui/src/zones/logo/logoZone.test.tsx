@@ -9,6 +9,7 @@ import { KITTY_CAPS, record as kittyRecord } from "../../test/records";
 import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
 import { LogoZone } from "./LogoZone";
 import { slowBackend } from "./slowBackend";
+import { zoneProps } from "../testZone";
 
 // The converter is tested on its own; here only its hand-over matters.
 vi.mock("../../logo/imageImport", () => ({
@@ -41,18 +42,10 @@ interface Mounted {
 }
 
 function mount(design: WorkingDesign, extra: Partial<ZoneInspectorProps> = {}): Mounted {
-  const props: ZoneInspectorProps = {
+  const props = zoneProps({
     zoneId: "logo",
     design,
-    baseline: null,
-    appliedThisSession: false,
-    terminalName: "Kitty",
     palettePresets: [{ fg_hex: "#abcdef", bg_hex: "#123456" }],
-    segmentId: null,
-    fastfetchModules: [],
-    starshipModules: [],
-    disks: [],
-    forceAdvancedOpen: false,
     onClose: vi.fn(),
     refreshDraft: vi.fn(async () => {}),
     onError: vi.fn(),
@@ -60,7 +53,8 @@ function mount(design: WorkingDesign, extra: Partial<ZoneInspectorProps> = {}): 
     showLogoImage: vi.fn(),
     clearError: vi.fn(),
     ...extra,
-  };
+  });
+
   const view = (p: ZoneInspectorProps) => (
     <LanguageProvider initialLanguage="de">
       <LogoZone {...p} />
