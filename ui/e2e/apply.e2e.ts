@@ -133,7 +133,8 @@ describe("apply and restore from the bottom bar", () => {
     const trace = join(home.root, "apply.strace");
     const tracer = await attachStrace(session.pid, ["-o", trace, "-e", "trace=rename"]);
     await p.click("[data-testid=apply-now]");
-    await p.waitText("#toast", (t) => t.startsWith("Angewendet"));
+    // Every thread and child stopped at each of its calls: the traced apply is many times slower.
+    await p.waitText("#toast", (t) => t.startsWith("Angewendet"), 90_000);
     await p.waitGone("[data-testid=apply-dialog]");
     await detach(tracer);
     killAtRename = firstTargetRename(readFileSync(trace, "utf8"), [...listed, kittyConf]);
@@ -224,6 +225,8 @@ describe("an apply killed at its first rename", () => {
   });
 
   it("after a restart the recovery banner shows; resolved, every file is wholly old or wholly new", async () => {
+    // The killed session's driver, should the test before have failed before ending it.
+    await session?.stop();
     session = await Session.start("apply-crash-restart", home);
     await p.started();
     await p.waitText("[data-testid=recovery-banner] span", (t) => t.startsWith("Ein früherer Vorgang wurde unterbrochen."));

@@ -155,10 +155,23 @@ export class Session {
    * is what the driver starts: the program, or a wrapper that starts it (and so sees its exit).
    */
   static async start(name: string, home: TempHome, args: string[] = ["--automation"], binary = program()): Promise<Session> {
+    try {
+      return await Session.startOnce(name, `${name}.driver.log`, home, args, binary);
+    } catch (error) {
+      if (!(error instanceof SessionStartTimeout)) throw error;
+      // A driver that hangs before its session opens is tried once more with a fresh one; its
+      // log goes with the warning, so the run shows what hung.
+      console.warn(`${name}: ${error.message}\n${error.logTail}`);
+      return Session.startOnce(name, `${name}.second.driver.log`, home, args, binary);
+    }
+  }
+
+  private static async startOnce(name: string, logName: string, home: TempHome, args: string[], binary: string): Promise<Session> {
     const logs = outDir();
     mkdirSync(logs, { recursive: true });
     const port = await freePort();
-    const log = openSync(join(logs, `${name}.driver.log`), "w");
+    const logPath = join(logs, logName);
+    const log = openSync(logPath, "w");
     // Its own process group: the driver, the program and the web processes end together.
     const webdriver = spawn("WebKitWebDriver", [`--port=${port}`], {
       env: home.env(),
@@ -170,9 +183,13 @@ export class Session {
     // Even a test run that is ended early leaves none of them behind.
     const endGroup = () => killGroup(webdriver);
     process.once("exit", endGroup);
-    webdriver.once("exit", () => process.removeListener("exit", endGroup));
+    liveDrivers.add(webdriver);
+    webdriver.once("exit", () => {
+      process.removeListener("exit", endGroup);
+      liveDrivers.delete(webdriver);
+    });
     const ended = new Promise<never>((_, fail) =>
-      webdriver.once("exit", (code) => fail(new Error(`WebKitWebDriver ended (${code}); see ${name}.driver.log`))),
+      webdriver.once("exit", (code) => fail(new Error(`WebKitWebDriver ended (${code}); see ${logName}`))),
     );
     ended.catch(() => {});
     const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
@@ -185,7 +202,12 @@ export class Session {
       for (let attempt = 0; !driver; ++attempt) {
         try {
           const created = WebDriver.createSession(executor, capabilities);
-          await Promise.race([created.getSession(), ended]);
+          const hung = startTimeout(logPath);
+          try {
+            await Promise.race([created.getSession(), ended, hung.promise]);
+          } finally {
+            hung.cancel();
+          }
           driver = created;
         } catch (error) {
           // The driver's port may not be open yet.
@@ -258,6 +280,45 @@ export class Session {
     killGroup(this.webdriver);
     return waitFor(() => !groupAlive(pgid), 5_000);
   }
+}
+
+/** The drivers started and not yet ended, each the head of its own process group. */
+const liveDrivers = new Set<ChildProcess>();
+
+/**
+ * Ends what a test file left running: a test that failed before its session was ended, or a
+ * start that was given up. Left alone, such a driver keeps the test worker from ending.
+ */
+export function endLeftoverDrivers(): number {
+  const left = [...liveDrivers];
+  left.forEach(killGroup);
+  liveDrivers.clear();
+  return left.length;
+}
+
+/** A driver that takes this long to open a session has hung (a start takes a few seconds). */
+const SESSION_START_MS = 40_000;
+
+class SessionStartTimeout extends Error {
+  constructor(readonly logTail: string) {
+    super(`the driver opened no session within ${SESSION_START_MS} ms`);
+  }
+}
+
+function startTimeout(logPath: string): { promise: Promise<never>; cancel: () => void } {
+  let timer: NodeJS.Timeout | undefined;
+  const promise = new Promise<never>((_, fail) => {
+    timer = setTimeout(() => {
+      let tail = "";
+      try {
+        tail = readFileSync(logPath, "utf8").split("\n").slice(-40).join("\n");
+      } catch {
+        // no log yet
+      }
+      fail(new SessionStartTimeout(tail));
+    }, SESSION_START_MS);
+  });
+  return { promise, cancel: () => clearTimeout(timer) };
 }
 
 function killGroup(child: ChildProcess): void {
