@@ -85,7 +85,7 @@ export class WorkbenchController {
   t: TextLookup = (key, values, fallback) => translate(CATALOGUE, "de", key, values, fallback);
   language: Language = "de";
 
-  private started = false;
+  private startupData: Promise<void> | null = null;
   private generation = 0;
   private capabilityCache: { terminalId: string; capabilities: unknown } | null = null;
   private messageId = 0;
@@ -143,29 +143,36 @@ export class WorkbenchController {
 
   // ---- start-up ----
 
-  /** Sends the start-up calls in the page's language before the first screen is drawn. */
-  startEarly(language: Language): void {
+  /**
+   * Sends the start-up calls in the page's language before the first screen is drawn; resolves
+   * once their answers (or failures) are in the state.
+   */
+  startEarly(language: Language): Promise<void> {
     this.language = language;
     this.t = (key, values, fallback) => translate(CATALOGUE, language, key, values, fallback);
-    void this.startup();
+    return this.startup();
   }
 
-  async startup(): Promise<void> {
-    if (this.started) return;
-    this.started = true;
+  /** Runs the start-up once; every later call gets the same promise. */
+  startup(): Promise<void> {
+    if (this.startupData) return this.startupData;
     // The font lookup runs the system's font listing, which can be slow on a cold cache: it is
     // asked first but holds up none of the data calls.
     const symbolFont = WorkbenchApi.symbolFont().then(applySymbolFont, () => {
       // Symbols then use the page's own fallback fonts.
     });
-    try {
-      await this.runStartup();
-    } finally {
+    const data = this.runStartup();
+    this.startupData = data.then(
+      () => undefined,
+      (error) => this.handleError(error),
+    );
+    void this.startupData.then(async () => {
       await symbolFont;
       // The start-up benchmark's measuring point: the start-up calls are answered (or failed)
       // and the gallery they fill has been drawn.
       afterNextPaint(() => (document.documentElement.dataset.zwStartup = "done"));
-    }
+    });
+    return this.startupData;
   }
 
   private async runStartup(): Promise<void> {
