@@ -5,7 +5,7 @@ import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession, filesUnder } from "./harness";
 import { page } from "./page";
@@ -163,6 +163,16 @@ describe("logo zone in the real window", () => {
     const normal = await settledLetters();
     await advanced(true);
     await p.clickButton(`${ZONE} [data-testid=animation-control]`, "Aufdecken");
+    // Five times over (about 7 s, within what a terminal start allows): the run outlasts the two
+    // pictures taken while it plays, so "Anhalten" meets a running animation, not an ended one.
+    const repetitions = await p.find(`${ZONE} [data-testid=animation-control] input[type=number][aria-label="Wiederholungen (×)"]`);
+    await repetitions.click();
+    await repetitions.sendKeys(Key.BACK_SPACE, "5", Key.ENTER);
+    await session.driver.wait(
+      async () => (await p.find(`${ZONE} [data-testid=animation-control] input[type=range][aria-label="Wiederholungen"]`).getAttribute("value")) === "5",
+      10_000,
+      "five repetitions not taken",
+    );
     await p.clickButton(`${ZONE} [data-testid=animation-control]`, "Animation abspielen");
     await p.waitFor(`${ZONE} [data-testid=animation-control] button`);
     await session.driver.wait(async () => p.hasButton(`${ZONE} [data-testid=animation-control]`, "Anhalten"), 10_000, "not playing");
