@@ -18,5 +18,6 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
 export PATH="$root/tests/fakes/bin:$PATH"
 export ASAN_OPTIONS=detect_leaks=0
 # The benchmark starts each program once untimed first; the repetitions give median and spread.
-# Not exec: the trap has to remove the home afterwards.
-xvfb-run -a -s "-screen 0 1920x1080x24" "$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
+# Not exec: the trap has to remove the home afterwards. -noreset: a start must not meet the X
+# server resetting after the previous one left.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"

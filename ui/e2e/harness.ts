@@ -155,18 +155,20 @@ export class Session {
    * is what the driver starts: the program, or a wrapper that starts it (and so sees its exit).
    */
   static async start(name: string, home: TempHome, args: string[] = ["--automation"], binary = program()): Promise<Session> {
-    try {
-      return await Session.startOnce(name, `${name}.driver.log`, home, args, binary);
-    } catch (error) {
-      if (!(error instanceof SessionStartTimeout)) throw error;
-      // A driver that hangs before its session opens is tried once more with a fresh one; its
-      // log goes with the warning, so the run shows what hung.
-      console.warn(`${name}: ${error.message}\n${error.logTail}`);
-      return Session.startOnce(name, `${name}.second.driver.log`, home, args, binary);
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        return await Session.startOnce(name, home, args, binary);
+      } catch (error) {
+        // Xvfb resets itself when its last client leaves; a program that starts just then cannot
+        // open the display. Only that is tried again, once the reset is over.
+        if (!(error instanceof DisplayUnavailable) || attempt === 3) throw error;
+        await new Promise((r) => setTimeout(r, 500));
+      }
     }
   }
 
-  private static async startOnce(name: string, logName: string, home: TempHome, args: string[], binary: string): Promise<Session> {
+  private static async startOnce(name: string, home: TempHome, args: string[], binary: string): Promise<Session> {
+    const logName = `${name}.driver.log`;
     const logs = outDir();
     mkdirSync(logs, { recursive: true });
     const port = await freePort();
@@ -296,27 +298,50 @@ export function endLeftoverDrivers(): number {
   return left.length;
 }
 
-/** A driver that takes this long to open a session has hung (a start takes a few seconds). */
+/**
+ * A driver that takes this long to open a session has hung (a start takes a few seconds): it
+ * waits on for a program that could not start. The failure carries the end of its log.
+ */
 const SESSION_START_MS = 40_000;
 
 class SessionStartTimeout extends Error {
-  constructor(readonly logTail: string) {
-    super(`the driver opened no session within ${SESSION_START_MS} ms`);
+  constructor(logTail: string) {
+    super(`the driver opened no session within ${SESSION_START_MS} ms; its log ends:\n${logTail}`);
   }
 }
 
+/** The program's own words when GTK finds no display. */
+const NO_DISPLAY = "no display could be opened";
+
+class DisplayUnavailable extends Error {
+  constructor() {
+    super(`the program could not open the display ("${NO_DISPLAY}")`);
+  }
+}
+
+function readLog(logPath: string): string {
+  try {
+    return readFileSync(logPath, "utf8");
+  } catch {
+    return "";
+  }
+}
+
+/**
+ * Fails the start when the program under the driver reports that it found no display (the
+ * driver itself would wait on), or when no session opened in time.
+ */
 function startTimeout(logPath: string): { promise: Promise<never>; cancel: () => void } {
   let timer: NodeJS.Timeout | undefined;
+  const end = Date.now() + SESSION_START_MS;
   const promise = new Promise<never>((_, fail) => {
-    timer = setTimeout(() => {
-      let tail = "";
-      try {
-        tail = readFileSync(logPath, "utf8").split("\n").slice(-40).join("\n");
-      } catch {
-        // no log yet
-      }
-      fail(new SessionStartTimeout(tail));
-    }, SESSION_START_MS);
+    const check = () => {
+      const log = readLog(logPath);
+      if (log.includes(NO_DISPLAY)) fail(new DisplayUnavailable());
+      else if (Date.now() >= end) fail(new SessionStartTimeout(log.split("\n").slice(-40).join("\n")));
+      else timer = setTimeout(check, 100);
+    };
+    timer = setTimeout(check, 100);
   });
   return { promise, cancel: () => clearTimeout(timer) };
 }
