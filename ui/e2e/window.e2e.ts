@@ -4,7 +4,6 @@ import { execFileSync } from "node:child_process";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { buildWorkingDesign, machineValues } from "../src/design";
 import { OWN_KITTY, Session, TempHome, cssRgb, kittySettings, ownKittyConf, paintedPixels, pixel } from "./harness";
-import { page } from "./page";
 
 describe("the window under automation", () => {
   const home = new TempHome();
@@ -30,8 +29,6 @@ describe("the window under automation", () => {
     expect(await session.driver.getCurrentUrl()).toBe("zarnwick://localhost/index.html");
     expect(await session.driver.getTitle()).toBe("Zarnwick");
     expect(await session.driver.executeScript("return navigator.webdriver")).toBe(true);
-    // The page draws its first screen once its start-up calls have answered.
-    await page(() => session).started();
     const mounted = await session.driver.executeScript<boolean>(
       `return Object.keys(document.getElementById("root") ?? {}).some((k) => k.startsWith("__reactContainer"))`,
     );

@@ -85,7 +85,7 @@ export class WorkbenchController {
   t: TextLookup = (key, values, fallback) => translate(CATALOGUE, "de", key, values, fallback);
   language: Language = "de";
 
-  private startupData: Promise<void> | null = null;
+  private started = false;
   private generation = 0;
   private capabilityCache: { terminalId: string; capabilities: unknown } | null = null;
   private messageId = 0;
@@ -143,36 +143,29 @@ export class WorkbenchController {
 
   // ---- start-up ----
 
-  /**
-   * Sends the start-up calls in the page's language before the first screen is drawn; resolves
-   * once their answers (or failures) are in the state.
-   */
-  startEarly(language: Language): Promise<void> {
+  /** Sends the start-up calls in the page's language before the first screen is drawn. */
+  startEarly(language: Language): void {
     this.language = language;
     this.t = (key, values, fallback) => translate(CATALOGUE, language, key, values, fallback);
-    return this.startup();
+    void this.startup();
   }
 
-  /** Runs the start-up once; every later call gets the same promise. */
-  startup(): Promise<void> {
-    if (this.startupData) return this.startupData;
+  async startup(): Promise<void> {
+    if (this.started) return;
+    this.started = true;
     // The font lookup runs the system's font listing, which can be slow on a cold cache: it is
     // asked first but holds up none of the data calls.
     const symbolFont = WorkbenchApi.symbolFont().then(applySymbolFont, () => {
       // Symbols then use the page's own fallback fonts.
     });
-    const data = this.runStartup();
-    this.startupData = data.then(
-      () => undefined,
-      (error) => this.handleError(error),
-    );
-    void this.startupData.then(async () => {
+    try {
+      await this.runStartup();
+    } finally {
       await symbolFont;
       // The start-up benchmark's measuring point: the start-up calls are answered (or failed)
       // and the gallery they fill has been drawn.
       afterNextPaint(() => (document.documentElement.dataset.zwStartup = "done"));
-    });
-    return this.startupData;
+    }
   }
 
   private async runStartup(): Promise<void> {

@@ -1,5 +1,4 @@
 export { WorkbenchRoot, type WorkbenchRootProps } from "./WorkbenchRoot";
-export { drawFirstScreen, FIRST_SCREEN_WAIT_MS } from "./firstScreen";
 export { WorkbenchController, keepImageData, SETTING_FOCUS_DELAY_MS, SYNC_DELAY_MS } from "./controller";
 export { changedZoneCountOf, createSharedActions, type ActionHost, type SharedActions } from "./actions";
 export { SyncContext, useSync, type SyncContextValue } from "./SyncContext";
