@@ -281,8 +281,6 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config) : app_(app),
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  if (!gpu_render_node_present())
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkAppWindow::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkAppWindow::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkAppWindow::on_load_changed), this);
@@ -422,14 +420,6 @@ bool GtkAppWindow::window_service(std::string_view operation, Json& result) {
 }
 
 }  // namespace
-
-bool gpu_render_node_present(const std::filesystem::path& dev) {
-  std::error_code ec;
-  if (std::filesystem::exists(dev / "nvidiactl", ec)) return true;
-  for (std::filesystem::directory_iterator it(dev / "dri", ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().starts_with("renderD")) return true;
-  return false;
-}
 
 std::expected<std::unique_ptr<Application>, std::string> Application::build(AppContext context, CallHandler handler,
                                                                              SetupHook setup, Options options) {

@@ -55,12 +55,6 @@ struct AppContext {
   std::optional<Icon> window_icon;
 };
 
-// True when the device folder `dev` offers a GPU: a DRM render node, or the device of NVIDIA's
-// own driver, which can run without one. Without a GPU, WebKit's compositing runs its GL on the
-// CPU, which paints a full window several times slower than WebKit's own software path; the view
-// then draws without it.
-bool gpu_render_node_present(const std::filesystem::path& dev = "/dev");
-
 // One call of the page. `reply` must be called exactly once, from any thread: ok=true resolves
 // with the value, ok=false carries the error value (an object or a text).
 struct PageCall {
