@@ -18,11 +18,6 @@ const settle = async (cmd, args) => {
   const envelope = await post(cmd, args);
   return envelope.ok ? { resolved: envelope.value } : { rejected: envelope.error };
 };
-// The real page (a module script) draws its first screen once its start-up calls have answered.
-if (document.querySelector("script[type=module]")) {
-  for (let i = 0; i < 400 && document.documentElement.dataset.zwStartup !== "done"; ++i)
-    await new Promise((resolve) => setTimeout(resolve, 50));
-}
 const inline = document.createElement("script");
 inline.textContent = "window.__inlineRan = true;";
 document.head.appendChild(inline);
