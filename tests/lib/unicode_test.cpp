@@ -1,6 +1,11 @@
 #include "lib/unicode.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
+#include <utf8proc.h>
+
+#include "support/temp_home.hpp"
 
 namespace zarnwick::lib {
 namespace {
@@ -91,6 +96,45 @@ TEST(Unicode, DisplayWidthByGraphemeCluster) {
   EXPECT_EQ(grapheme_at("e\x1b[0m\u0301", 0).length, 1u);
   EXPECT_EQ(code_point_width(U'\u4e2d'), 2);
   EXPECT_EQ(code_point_width(U'\u0301'), 0);
+}
+
+// The page's preview measures with a table generated from the same Unicode data
+// (ui/build/display_width_table.py): it must match this measure for every code point.
+TEST(Unicode, ThePagesWidthTableIsThisMeasure) {
+  const std::string table = test::read_file(test::source_dir() / "ui/src/preview/displayWidthTable.ts");
+  const auto ranges_of = [&](std::string_view name) {
+    std::vector<std::pair<char32_t, char32_t>> out;
+    const std::size_t start = table.find("export const " + std::string(name));
+    const std::size_t open = table.find('[', table.find('=', start));
+    const std::size_t close = table.find(']', open);
+    std::vector<char32_t> numbers;
+    for (std::size_t at = table.find("0x", open); at < close; at = table.find("0x", at)) {
+      std::size_t used = 0;
+      numbers.push_back(static_cast<char32_t>(std::stoul(table.substr(at + 2, 8), &used, 16)));
+      at += 2 + used;
+    }
+    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) out.emplace_back(numbers[i], numbers[i + 1]);
+    return out;
+  };
+  const auto zero = ranges_of("ZERO_WIDTH"), wide = ranges_of("DOUBLE_WIDTH"), pict = ranges_of("PICTOGRAPHIC");
+  ASSERT_GT(zero.size(), 100u);
+  ASSERT_GT(wide.size(), 50u);
+  ASSERT_GT(pict.size(), 50u);
+  const auto in = [](const std::vector<std::pair<char32_t, char32_t>>& rs, char32_t cp) {
+    auto it = std::upper_bound(rs.begin(), rs.end(), cp, [](char32_t c, const auto& r) { return c < r.first; });
+    return it != rs.begin() && cp <= std::prev(it)->second;
+  };
+  std::size_t mismatches = 0;
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const int page = in(zero, cp) ? 0 : in(wide, cp) ? 2 : 1;
+    const bool pictographic = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp))->boundclass ==
+                              UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
+    if (page != code_point_width(cp) || pictographic != in(pict, cp)) {
+      if (++mismatches < 5) ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(cp);
+    }
+  }
+  EXPECT_EQ(mismatches, 0u) << "run ui/build/display_width_table.py again";
 }
 
 }  // namespace
