@@ -244,19 +244,9 @@ int char_display_width(char32_t c) { return lib::code_point_width(c); }
 
 std::size_t text_display_width(std::string_view text) { return lib::display_width(text); }
 
-std::size_t visible_width(std::string_view text) {
-  std::size_t w = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (auto len = ansi_escape_length(text, pos)) {
-      pos += *len;
-      continue;
-    }
-    auto c = char_at(text, pos);
-    w += c.width;
-    pos += c.len;
-  }
-  return w;
-}
+// Clusters are counted in the text without its escape sequences, so a colour change inside a
+// joined sequence does not split it and this agrees with the content width of the redrawing.
+std::size_t visible_width(std::string_view text) { return text_display_width(strip_ansi_escapes(text)); }
 
 // ---- box redrawing ----------------------------------------------------------------------
 
@@ -500,6 +490,20 @@ std::string truncate_to_width(std::string_view text, std::size_t width) {
     out.append(text.substr(pos, c.len));
     copied += w;
     pos += c.len;
+  }
+  // An escape sequence inside a cluster splits it above; measured whole it may be wider.
+  while (visible_width(out) > limit) {
+    std::optional<std::size_t> last;
+    for (std::size_t pos = 0; pos < out.size();) {
+      if (auto len = ansi_escape_length(out, pos)) {
+        pos += *len;
+        continue;
+      }
+      last = pos;
+      pos += char_at(out, pos).len;
+    }
+    if (!last) break;
+    out.erase(*last, char_at(out, *last).len);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   out.append(kEllipsis);

@@ -49,6 +49,9 @@ TEST(TerminalText, WalksGoByGraphemeCluster) {
   // A cut never splits a joined sequence or a flag.
   EXPECT_EQ(truncate_to_width("ab" + coder + "cd", 4), "ab…");
   EXPECT_EQ(truncate_to_width("a\U0001f1e9\U0001f1ea\U0001f1e9\U0001f1ea", 4), "a\U0001f1e9\U0001f1ea…");
+  // A colour change between an emoji and its VS16: measured as the terminal joins them.
+  EXPECT_EQ(visible_width("\U0001f5a5\x1b[1m\ufe0f"), 2u);
+  EXPECT_EQ(visible_width(truncate_to_width("ab\U0001f5a5\x1b[1m\ufe0fcd", 4)), 4u);
   auto top = parse_box_top("\u26a1\u2705  \u256d\u2500 \u7cfb\u7edf \u2500\u256e");
   ASSERT_TRUE(top);
   EXPECT_EQ(top->column, 6u);
