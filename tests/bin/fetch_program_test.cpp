@@ -356,11 +356,14 @@ TEST_F(FetchProgram, UsersOwnBoxesPassByteForByte) {
     home.set_env("FAKE_FASTFETCH_REPLAY", home.write("replay.txt", replay).string());
     const std::string plain = in_pty({"fastfetch", "--pipe", "false"});
     ASSERT_NE(plain.find("\x1b[36m"), std::string::npos);
-    for (const std::string columns : {"120", "40"}) {
+    // At 20 columns a box of ours would send the logo on top; a user's own box does not.
+    for (const std::string columns : {"120", "40", "20"}) {
       home.set_env("COLUMNS", columns);
       for (const auto& program : programs(home)) {
         SCOPED_TRACE(program.name + " COLUMNS=" + columns);
+        clear_log(home);
         EXPECT_EQ(in_pty(argv_of(program, {})), plain);
+        EXPECT_EQ(fastfetch_calls(home).size(), 1u);
       }
     }
   }

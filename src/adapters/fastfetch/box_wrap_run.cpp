@@ -269,7 +269,9 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
     for (std::size_t start = 0; start < text.size() && !column;) {
       std::size_t nl = text.find('\n', start);
       std::string_view line = std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      if (auto top = parse_box_top(line)) column = top->column;
+      // Only the generator's boxes count: a user's own configuration is left as fastfetch drew it.
+      if (auto top = parse_box_top(line); top && (top->border.open || top->width >= kGeneratedFrameWidth))
+        column = top->column;
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
