@@ -65,6 +65,37 @@ std::vector<std::string> fastfetch_calls(const test::TempHome& home) {
 
 void clear_log(const test::TempHome& home) { std::filesystem::resize_file(home.fake_log(), 0); }
 
+struct TmuxRun {
+  std::string pane, code;  // the captured pane; the exit code, or "timeout"
+};
+
+// Runs argv in a detached tmux session of the given width and 40 lines. With `dotted`, the pane
+// is filled with dots first, so what a program leaves unwritten stays visible.
+TmuxRun run_in_tmux(const test::TempHome& home, int session, const std::vector<std::string>& argv, int width,
+                    bool dotted) {
+  // A server of its own each time: a server still shutting down would swallow the next session.
+  const std::string socket = (home.root() / ("tmux-" + std::to_string(session))).string();
+  const fs::path done = home.root() / "done", dots = home.root() / "dots";
+  fs::remove(done);
+  std::string command = "exec >/dev/tty 2>&1; ";
+  if (dotted) {
+    std::ofstream(dots) << std::string(static_cast<std::size_t>(width) * 40, '.');
+    command += "cat '" + dots.string() + "'; printf '\\033[H'; ";
+  }
+  for (const auto& a : argv) command += "'" + a + "' ";
+  command += "; echo $? > '" + done.string() + "'; sleep 60";
+  test::run_child({"tmux", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y",
+                   "40", "sh", "-c", command},
+                  std::chrono::seconds(30));
+  for (int i = 0; i < 600 && !fs::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  TmuxRun run;
+  run.pane = test::run_child({"tmux", "-S", socket, "capture-pane", "-p"}, std::chrono::seconds(30)).out;
+  test::run_child({"tmux", "-S", socket, "kill-server"}, std::chrono::seconds(30));
+  run.code = fs::exists(done) ? test::read_file(done) : "timeout";
+  run.code = run.code.substr(0, run.code.find('\n'));
+  return run;
+}
+
 std::string without_escapes(const std::string& text) {
   static const std::regex kEscape("\x1b\\[[0-9;?]*[@-~]");
   return std::regex_replace(text, kEscape, "");
@@ -266,21 +297,9 @@ TEST_F(FetchProgram, InATerminal) {
 
   // Runs argv in a detached tmux session of the given width; returns the exit code.
   auto in_tmux = [&](const std::vector<std::string>& argv, int width) {
-    // A server of its own each time: a server still shutting down would swallow the next session.
-    const std::string socket = (home.root() / ("tmux-" + std::to_string(++sessions))).string();
-    const fs::path done = home.root() / "done";
-    fs::remove(done);
-    std::string command = "exec >/dev/tty 2>&1; ";
-    for (const auto& a : argv) command += "'" + a + "' ";
-    command += "; echo $? > '" + done.string() + "'; sleep 60";
-    test::run_child({"tmux", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y",
-                     "40", "sh", "-c", command},
-                    std::chrono::seconds(30));
-    for (int i = 0; i < 600 && !fs::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pane = test::run_child({"tmux", "-S", socket, "capture-pane", "-p"}, std::chrono::seconds(30)).out;
-    test::run_child({"tmux", "-S", socket, "kill-server"}, std::chrono::seconds(30));
-    std::string code = fs::exists(done) ? test::read_file(done) : "timeout";
-    return code.substr(0, code.find('\n'));
+    auto run = run_in_tmux(home, ++sessions, argv, width, false);
+    pane = run.pane;
+    return run.code;
   };
   const std::string first = "fastfetch --config " + config + " --pipe false";
   for (const auto& program : programs(home)) {
@@ -479,22 +498,6 @@ TEST_F(FetchProgram, BoxesAsTmuxDrawsThem) {
   config = home.write(".config/zarnwick/wide.jsonc", kWideLayout).string();
   home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
   int sessions = 0;
-  const auto in_tmux = [&](const std::vector<std::string>& argv, int width, const std::string& env) {
-    const std::string socket = (home.root() / ("tmux-w" + std::to_string(++sessions))).string();
-    const fs::path done = home.root() / "done", dots = home.root() / "dots";
-    fs::remove(done);
-    std::ofstream(dots) << std::string(static_cast<std::size_t>(width) * 40, '.');
-    std::string command = "exec >/dev/tty 2>&1; cat '" + dots.string() + "'; printf '\\033[H'; " + env + " ";
-    for (const auto& a : argv) command += "'" + a + "' ";
-    command += "; echo $? > '" + done.string() + "'; sleep 60";
-    test::run_child({"tmux", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y",
-                     "40", "sh", "-c", command},
-                    std::chrono::seconds(30));
-    for (int i = 0; i < 600 && !fs::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string pane = test::run_child({"tmux", "-S", socket, "capture-pane", "-p"}, std::chrono::seconds(30)).out;
-    test::run_child({"tmux", "-S", socket, "kill-server"}, std::chrono::seconds(30));
-    return pane;
-  };
   // The 1-based column of the last character before the dots, as tmux placed it.
   const auto right_end = [](const std::string& line, int width) {
     const std::size_t kept = line.find_last_not_of('.');
@@ -508,7 +511,7 @@ TEST_F(FetchProgram, BoxesAsTmuxDrawsThem) {
   for (const Case c : {Case{40, 0, 40}, Case{60, 31, 60}, Case{77, 31, 77}, Case{120, 31, 85}}) {
     for (const auto& program : programs(home)) {
       SCOPED_TRACE(program.name + " in " + std::to_string(c.width) + " columns");
-      const auto pane = lines_of(in_tmux(argv_of(program, {}), c.width, ""));
+      const auto pane = lines_of(run_in_tmux(home, ++sessions, argv_of(program, {}), c.width, true).pane);
       // The box lines: from the first top to the last bottom.
       std::vector<std::size_t> rows;
       for (std::size_t i = 0; i < pane.size(); ++i) {
