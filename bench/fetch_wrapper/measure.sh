@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The fetch wrapper's own cost at a terminal start: medians of alternating runs against the
-# fastfetch stand-in replaying 40 lines with three boxes, in a throw-away home.
+# fastfetch stand-in replaying 40 lines with three boxes in the generator's row format, in a
+# throw-away home, at 120 columns. The layout is "ascii" or "emoji" (CJK titles, emoji labels:
+# every width goes through the grapheme measure).
 #   zarnwick-fetch                  minus the stand-in alone (goal: under 15 ms)
 #   zarnwick --fetch-wrap           minus an empty program linked with zarnwick's libraries,
 #                                   minus the stand-in alone (goal: under 15 ms)
 # Usage: bench/fetch_wrapper/measure.sh [build folder, default build/bench] [runs, default 50]
+#        [layout: ascii or emoji, default emoji]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${1:-$root/build/bench}"
 runs="${2:-50}"
+layout="${3:-emoji}"
 for p in zarnwick zarnwick-fetch; do
   if [ ! -x "$build/src/$p" ]; then
     echo "measure.sh: $build/src/$p is missing; run 'make bench' first" >&2
@@ -23,15 +27,32 @@ mkdir -p "$HOME"
 export PATH="$root/tests/fakes/bin:$PATH" FAKE_FASTFETCH_REPLAY="$work/replay.txt" COLUMNS=120
 unset FAKE_LOG ZARNWICK_FASTFETCH_CONFIG
 
-# 40 lines: a 27-column logo left, three rounded boxes in the info column.
-/usr/bin/python3 - "$FAKE_FASTFETCH_REPLAY" <<'PY'
-import sys
+# 40 lines: a 27-column logo left, three rounded boxes in the info column, each line of them 54
+# columns wide as the generator writes them.
+/usr/bin/python3 - "$FAKE_FASTFETCH_REPLAY" "$layout" <<'PY'
+import sys, unicodedata
+def width(text):  # enough for this fixture: wide letters and emoji 2, a joined emoji one of them
+    total, joined = 0, False
+    for c in text:
+        if c == "\u200d":
+            joined = True
+            continue
+        total += 0 if joined else 2 if unicodedata.east_asian_width(c) in "WF" else 1
+        joined = False
+    return total
 logo = ["\x1b[31m" + ("  zarnwick logo line %02d" % i).ljust(27) + "\x1b[m" for i in range(40)]
 info = []
-for title in ("Hardware", "Software", "Session"):
-    info.append("\x1b[36m╭─ %s %s╮\x1b[m" % (title, "─" * (50 - len(title))))
+if sys.argv[2] == "emoji":
+    titles = ("系统 ⚡", "软件 ✅", "👨‍💻 Sitzung")
+    keys = ["⚡ CPU", "🖥 Host", "⭐ 系统", "☕ Pause", "⌚ Zeit", "🟢 Status", "🀄 Spiel", "🇩🇪 Sprache", "👨‍💻 Terminal"]
+else:
+    titles = ("Hardware", "Software", "Session")
+    keys = ["Key %d" % k for k in range(9)]
+for title in titles:
+    part = "─ %s " % title
+    info.append("\x1b[36m╭%s%s╮\x1b[m" % (part, "─" * (52 - width(part))))
     for k in range(9):
-        info.append("\x1b[34mKey %d\x1b[0m: some value of line %d" % (k, k))
+        info.append("\x1b[34m%s\x1b[0m: some value of line %d" % (keys[k], k))
     info.append("\x1b[36m╰%s╯\x1b[m" % ("─" * 52))
 rows = [logo[i] + "    " + (info[i] if i < len(info) else "") for i in range(40)]
 open(sys.argv[1], "w", encoding="utf-8").write("\x1b[m" + "\n".join(rows) + "\n\x1b[m")
@@ -41,7 +62,7 @@ PY
 libs=$(readelf -d "$build/src/zarnwick" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sed 's/^/-l:/' | tr '\n' ' ')
 echo 'int main() { return 0; }' | g++ -x c++ - -o "$work/empty-with-libs" -Wl,--no-as-needed $libs
 
-exec /usr/bin/python3 - "$runs" "$build/src/zarnwick-fetch" "$build/src/zarnwick" "$work/empty-with-libs" <<'PY'
+exec /usr/bin/python3 - "$runs" "$build/src/zarnwick-fetch" "$build/src/zarnwick" "$work/empty-with-libs" "$layout" <<'PY'
 import statistics, subprocess, sys, time
 runs, fetch, program, empty = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 commands = {
@@ -72,6 +93,7 @@ pair_fetch = statistics.median(f - s for f, s in zip(times["zarnwick-fetch"], ti
 pair_program = statistics.median(p - e - s for p, e, s in zip(times["zarnwick --fetch-wrap"],
     times["empty program with zarnwick's libraries"], times["stand-in alone"]))
 print(f"paired medians per round: zarnwick-fetch {pair_fetch:.2f} ms, zarnwick --fetch-wrap {pair_program:.2f} ms")
+print(f"layout: {sys.argv[5]}, 120 columns")
 print(f"zarnwick-fetch own share:       {own_fetch:7.2f} ms  ({own_fetch / standin:.2f} x the stand-in, "
       f"{own_fetch / 300 * 100:.1f} % of a 0.3 s fastfetch; goal under 15 ms)")
 print(f"zarnwick --fetch-wrap floor:    {floor:7.2f} ms  (the libraries' load alone)")

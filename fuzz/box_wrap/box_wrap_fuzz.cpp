@@ -1,6 +1,7 @@
 // fastfetch's output is outside input to the box redrawing: any bytes (made valid UTF-8 as the
 // wrapper does) are redrawn without a crash, keep their line count, and every line outside the
-// boxes comes back unchanged. The first byte picks terminal or pipe and the width.
+// generator's boxes comes back unchanged (a text without any comes back whole). The first byte
+// picks terminal or pipe and the width.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t width = data[0] >> 2;  // 0..63: the narrow cases, the floor of 16 included
   const std::string text = zarnwick::lib::lossy_utf8(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const std::string out = ff::redraw_boxes(text, tty, known, width);
-  const auto in_lines = split(text, true), out_lines = split(out, false);
+  const auto in_lines = split(text, out != text), out_lines = split(out, false);
   if (in_lines.size() != out_lines.size()) std::abort();
   if (!zarnwick::lib::is_valid_utf8(out)) std::abort();
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<bool> may_change(in_lines.size(), false);
   for (std::size_t i = 0; i < in_lines.size();) {
     auto top = ff::parse_box_top(in_lines[i]);
-    if (!top) {
+    if (!top || (!top->border.open && top->width < ff::kGeneratedFrameWidth)) {
       ++i;
       continue;
     }
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::optional<std::size_t> nearest;
     for (const auto& s : sets)
-      if (auto b = ff::find_box_bottom(in_lines, i, top->column, s); b && (!nearest || b->distance < *nearest))
+      if (auto b = ff::find_box_bottom(in_lines, i, top->column, s, true); b && (!nearest || b->distance < *nearest))
         nearest = b->distance;
     if (!nearest) {
       ++i;

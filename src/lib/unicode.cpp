@@ -1,6 +1,9 @@
 #include "lib/unicode.hpp"
 
+#include <algorithm>
+
 #include <glib.h>
+#include <utf8proc.h>
 
 namespace zarnwick::lib {
 
@@ -66,6 +69,65 @@ std::optional<char32_t> decode_utf8_at(std::string_view s, std::size_t& pos) {
     return std::nullopt;
   pos += len;
   return cp;
+}
+
+namespace {
+
+bool is_extended_pictographic(char32_t cp) {
+  return utf8proc_get_property(static_cast<utf8proc_int32_t>(cp))->boundclass ==
+         UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
+}
+
+bool is_regional_indicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
+
+bool is_keycap_base(char32_t cp) { return (cp >= '0' && cp <= '9') || cp == '#' || cp == '*'; }
+
+}  // namespace
+
+int code_point_width(char32_t cp) {
+  const auto c = static_cast<utf8proc_int32_t>(cp);
+  if (utf8proc_category(c) == UTF8PROC_CATEGORY_CC) return 1;
+  return utf8proc_charwidth(c);
+}
+
+Grapheme grapheme_at(std::string_view text, std::size_t pos) {
+  std::size_t p = pos;
+  const auto first = decode_utf8_at(text, p);
+  if (!first) return {pos < text.size() ? 1u : 0u, pos < text.size() ? 1 : 0};
+  int widest = code_point_width(*first);
+  bool vs15 = false, vs16 = false;
+  std::size_t regional = is_regional_indicator(*first) ? 1 : 0;
+  utf8proc_int32_t state = 0;
+  char32_t previous = *first;
+  for (;;) {
+    std::size_t next = p;
+    const auto cp = decode_utf8_at(text, next);
+    if (!cp || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                static_cast<utf8proc_int32_t>(*cp), &state))
+      break;
+    if (*cp == 0xFE0E) vs15 = true;
+    if (*cp == 0xFE0F) vs16 = true;
+    if (is_regional_indicator(*cp)) ++regional;
+    // Whatever joins an emoji (ZWJ partners, skin tones) shares its cells.
+    if (!is_extended_pictographic(*first)) widest = std::max(widest, code_point_width(*cp));
+    previous = *cp;
+    p = next;
+  }
+  int width = widest;
+  if (regional == 2) width = 2;
+  else if (vs16 && (is_extended_pictographic(*first) || is_keycap_base(*first))) width = 2;
+  else if (vs15 && is_extended_pictographic(*first)) width = 1;
+  return {p - pos, width};
+}
+
+std::size_t display_width(std::string_view text) {
+  std::size_t width = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Grapheme g = grapheme_at(text, pos);
+    width += static_cast<std::size_t>(g.width);
+    pos += g.length;
+  }
+  return width;
 }
 
 std::string_view trim_unicode_start(std::string_view s) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/child.hpp"
+#include "lib/unicode.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick {
@@ -62,11 +65,60 @@ std::vector<std::string> fastfetch_calls(const test::TempHome& home) {
 
 void clear_log(const test::TempHome& home) { std::filesystem::resize_file(home.fake_log(), 0); }
 
-const char* kConfig = R"({
+struct TmuxRun {
+  std::string pane, code;  // the captured pane; the exit code, or "timeout"
+};
+
+// Runs argv in a detached tmux session of the given width and 40 lines. With `dotted`, the pane
+// is filled with dots first, so what a program leaves unwritten stays visible.
+TmuxRun run_in_tmux(const test::TempHome& home, int session, const std::vector<std::string>& argv, int width,
+                    bool dotted) {
+  // A server of its own each time: a server still shutting down would swallow the next session.
+  const std::string socket = (home.root() / ("tmux-" + std::to_string(session))).string();
+  const fs::path done = home.root() / "done", dots = home.root() / "dots";
+  fs::remove(done);
+  std::string command = "exec >/dev/tty 2>&1; ";
+  if (dotted) {
+    std::ofstream(dots) << std::string(static_cast<std::size_t>(width) * 40, '.');
+    command += "cat '" + dots.string() + "'; printf '\\033[H'; ";
+  }
+  for (const auto& a : argv) command += "'" + a + "' ";
+  command += "; echo $? > '" + done.string() + "'; sleep 60";
+  test::run_child({"tmux", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y",
+                   "40", "sh", "-c", command},
+                  std::chrono::seconds(30));
+  for (int i = 0; i < 600 && !fs::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  TmuxRun run;
+  run.pane = test::run_child({"tmux", "-S", socket, "capture-pane", "-p"}, std::chrono::seconds(30)).out;
+  test::run_child({"tmux", "-S", socket, "kill-server"}, std::chrono::seconds(30));
+  run.code = fs::exists(done) ? test::read_file(done) : "timeout";
+  run.code = run.code.substr(0, run.code.find('\n'));
+  return run;
+}
+
+std::string without_escapes(const std::string& text) {
+  static const std::regex kEscape("\x1b\\[[0-9;?]*[@-~]");
+  return std::regex_replace(text, kEscape, "");
+}
+
+std::string rep(std::string_view s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A group's top and bottom line as the configuration generator writes them: 54 columns.
+std::string frame_top(std::string_view title) {
+  const std::string part = "─ " + std::string(title) + " ";
+  return "╭" + part + rep("─", 52 - lib::display_width(part)) + "╮";
+}
+const std::string kFrameBottom = "╰" + rep("─", 52) + "╯";
+
+const std::string kConfig = R"({
   // the terminal's configuration
   "logo": "small",
-  "modules": ["shell", {"type": "custom", "format": "{#36}╭─ Box ─╮{#}"}, "os",
-              {"type": "custom", "format": "{#36}╰───────╯{#}"},],
+  "modules": ["shell", {"type": "custom", "format": "{#36})" + frame_top("Box") + R"({#}"}, "os",
+              {"type": "custom", "format": "{#36})" + kFrameBottom + R"({#}"},],
 })";
 
 class FetchProgram : public testing::Test {
@@ -126,14 +178,14 @@ TEST_F(FetchProgram, ArgumentsModesAndConfiguration) {
 TEST_F(FetchProgram, ColumnsDecideTheWidth) {
   // A box at column 50 that needs 44 columns.
   const std::string pad(50, ' ');
-  home.write("replay.txt", pad + "╭─ T ─╮\n" + pad + std::string(40, 'w') + "\n" + pad + "╰─────╯\n");
+  home.write("replay.txt", pad + frame_top("T") + "\n" + pad + std::string(40, 'w') + "\n" + pad + kFrameBottom + "\n");
   home.set_env("FAKE_FASTFETCH_REPLAY", (home.home() / "replay.txt").string());
   struct Case {
     std::optional<std::string> columns;
     std::size_t box_width;
   };
-  const std::vector<Case> cases = {{" 120 ", 44}, {"+80", 30}, {"\t90\n", 40}, {"0", 44}, {"-80", 44},
-                                   {"80x", 44},   {"+", 44},   {std::nullopt, 44}, {"99999999999999999999", 44}};
+  const std::vector<Case> cases = {{" 120 ", 54}, {"+80", 30}, {"\t90\n", 40}, {"0", 54}, {"-80", 54},
+                                   {"80x", 54},   {"+", 54},   {std::nullopt, 54}, {"99999999999999999999", 54}};
   for (const auto& program : programs(home)) {
     for (const auto& c : cases) {
       SCOPED_TRACE(program.name + ": COLUMNS=" + c.columns.value_or("(unset)"));
@@ -141,36 +193,38 @@ TEST_F(FetchProgram, ColumnsDecideTheWidth) {
       clear_log(home);
       auto result = test::run_child(argv_of(program, {}), std::chrono::seconds(60));
       EXPECT_EQ(result.status, 0);
-      const std::string expected_top = pad + "╭─ T ─" + [&] {
-        std::string f;
-        for (std::size_t i = 0; i < c.box_width - 7; ++i) f += "─";
-        return f;
-      }() + "╮\n";
+      const std::string expected_top = pad + "╭─ T " + rep("─", c.box_width - 6) + "╮\n";
       EXPECT_EQ(result.out.substr(0, expected_top.size()), expected_top);
       EXPECT_EQ(fastfetch_calls(home).size(), 1u);  // never narrow enough for a second run
     }
   }
 }
 
-TEST_F(FetchProgram, ShellLineNamesTheUsersShell) {
-  struct Case {
-    std::optional<std::string> shell;
-    std::vector<std::string> lines;  // the Shell line for zarnwick, zarnwick-fetch, x-zarnwick-fetch
-  };
-  const std::vector<Case> cases = {
-      {"/usr/bin/fish", {"Shell: fish", "Shell: fish", "Shell: x-fish"}},
-      {"/bin/zarnwick-fetch", {"Shell: zarnwick", "Shell: zarnwick-fetch", "Shell: x-zarnwick-fetch"}},
-      {std::nullopt, {"Shell: zarnwick", "Shell: zarnwick-fetch", "Shell: x-zarnwick-fetch"}},
-  };
-  for (const auto& c : cases) {
-    home.set_env("SHELL", c.shell);
-    auto progs = programs(home);
-    for (std::size_t i = 0; i < progs.size(); ++i) {
-      SCOPED_TRACE(progs[i].name + " SHELL=" + c.shell.value_or("(unset)"));
-      auto result = test::run_child(argv_of(progs[i], {}), std::chrono::seconds(60));
+// fastfetch names its parent process as the shell. Through the wrapper the shell module's line
+// reads as plain fastfetch's from the same shell (name and version), whatever its key text and
+// whatever SHELL says; the wrapper's own name never shows.
+TEST_F(FetchProgram, ShellLineReadsAsPlainFastfetchFromTheSameShell) {
+  config = home.write(".config/zarnwick/shell.jsonc", R"({"logo": "none", "modules": ["shell",
+      {"type": "shell", "key": "└ ->"}, {"type": "shell", "key": "shell │"}, "os"]})")
+               .string();
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
+  home.set_env("SHELL", "/usr/bin/zsh");  // the login shell; the one running is what counts
+  for (const std::string shell : {"/bin/bash", "/usr/bin/fish", "/usr/bin/zsh"}) {
+    // "; true" keeps the shell from replacing itself with the last command.
+    const auto plain = test::run_child({shell, "-c", "fastfetch --config '" + config + "' --pipe false; true"},
+                                       std::chrono::seconds(60));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string expected = without_escapes(plain.out);
+    const std::string name = fs::path(shell).filename().string();
+    ASSERT_NE(expected.find("└ ->: " + name + " "), std::string::npos) << expected;  // with its version
+    for (const auto& program : programs(home)) {
+      SCOPED_TRACE(program.name + " from " + shell);
+      std::string command;
+      for (const auto& a : argv_of(program, {})) command += "'" + a + "' ";
+      const auto result = test::run_child({shell, "-c", command + "; true"}, std::chrono::seconds(60));
       ASSERT_EQ(result.status, 0) << result.err;
-      // The small logo is 4 columns wide, then 4 of padding.
-      EXPECT_NE(result.out.find("\x1b[m    " + c.lines[i] + "\n"), std::string::npos) << result.out;
+      EXPECT_EQ(without_escapes(result.out), expected);
+      EXPECT_EQ(result.out.find("zarnwick"), std::string::npos) << result.out;
     }
   }
 }
@@ -221,8 +275,8 @@ TEST_F(FetchProgram, StandardErrorFollowsTheRedrawnOutput) {
     for (const auto& a : argv_of(program, {})) argv.push_back(a);
     auto result = test::run_child(argv, std::chrono::seconds(60));
     ASSERT_EQ(result.status, 0);
-    EXPECT_TRUE(result.out.ends_with("\x1b[mlate warning\n")) << result.out;
-    EXPECT_NE(result.out.find("\x1b[36m│\x1b[0m OS: "), std::string::npos);  // boxed before the warning
+    EXPECT_TRUE(result.out.ends_with("\nlate warning\n")) << result.out;
+    EXPECT_NE(result.out.find("│ OS: "), std::string::npos);  // boxed before the warning
   }
 }
 
@@ -232,8 +286,8 @@ TEST_F(FetchProgram, InATerminal) {
   // A 46-column data logo puts the box at column 50.
   config = home.write(".config/zarnwick/narrow.jsonc",
                       R"({"logo": {"type": "data", "source": ")" + std::string(46, 'Z') + R"("},
-                          "modules": [{"type": "custom", "format": "╭─ Box ─╮"}, "os",
-                                      {"type": "custom", "format": "╰───────╯"}]})")
+                          "modules": [{"type": "custom", "format": ")" + frame_top("Box") + R"("}, "os",
+                                      {"type": "custom", "format": ")" + kFrameBottom + R"("}]})")
                .string();
   home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
   const std::string tty_log = (home.root() / "tty.log").string();
@@ -243,21 +297,9 @@ TEST_F(FetchProgram, InATerminal) {
 
   // Runs argv in a detached tmux session of the given width; returns the exit code.
   auto in_tmux = [&](const std::vector<std::string>& argv, int width) {
-    // A server of its own each time: a server still shutting down would swallow the next session.
-    const std::string socket = (home.root() / ("tmux-" + std::to_string(++sessions))).string();
-    const fs::path done = home.root() / "done";
-    fs::remove(done);
-    std::string command = "exec >/dev/tty 2>&1; ";
-    for (const auto& a : argv) command += "'" + a + "' ";
-    command += "; echo $? > '" + done.string() + "'; sleep 60";
-    test::run_child({"tmux", "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y",
-                     "40", "sh", "-c", command},
-                    std::chrono::seconds(30));
-    for (int i = 0; i < 600 && !fs::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pane = test::run_child({"tmux", "-S", socket, "capture-pane", "-p"}, std::chrono::seconds(30)).out;
-    test::run_child({"tmux", "-S", socket, "kill-server"}, std::chrono::seconds(30));
-    std::string code = fs::exists(done) ? test::read_file(done) : "timeout";
-    return code.substr(0, code.find('\n'));
+    auto run = run_in_tmux(home, ++sessions, argv, width, false);
+    pane = run.pane;
+    return run.code;
   };
   const std::string first = "fastfetch --config " + config + " --pipe false";
   for (const auto& program : programs(home)) {
@@ -297,6 +339,211 @@ TEST_F(FetchProgram, InATerminal) {
     EXPECT_EQ(test::read_file(tty_log),
               "stdin=no stdout=no stderr=no\nstdin=no stdout=no stderr=no\nstdin=no stdout=no stderr=no\n"
               "stdin=no stdout=no stderr=no\nstdin=no stdout=no stderr=no\nstdin=yes stdout=yes stderr=yes\n");
+  }
+}
+
+// The raw bytes a program writes to a terminal: it runs in a pseudo-terminal of util-linux's
+// script, which hands them on unchanged (line feeds as the terminal sends them, CR LF).
+std::string in_pty(const std::vector<std::string>& argv) {
+  std::string command;
+  for (const auto& a : argv) command += "'" + a + "' ";
+  auto result = test::run_child({"env", "SHELL=/bin/sh", "script", "-qec", command, "/dev/null"}, std::chrono::seconds(60));
+  EXPECT_EQ(result.status, 0) << result.err;
+  return result.out;
+}
+
+// A user's own configuration drawing boxes out of custom rows and key texts, as fastfetch's
+// example presets do: through the wrapper it reaches the terminal exactly as plain fastfetch's.
+TEST_F(FetchProgram, UsersOwnBoxesPassByteForByte) {
+  const std::string logo = "\x1b[1m\x1b[32m /\\ \x1b[m    ";
+  const std::string c = "\x1b[36m", k = "\x1b[34m", r = "\x1b[0m";
+  const std::vector<std::string> replays = {
+      // A custom row box, then keys that carry the sides.
+      "\x1b[m" + logo + c + "╭───────────╮" + r + "\n" + logo + c + "│ " + k + "user" + r + c + "    │" + r +
+          " tester\n" + logo + c + "│ " + k + "shell" + r + c + "   │" + r + " bash 5.2.15\n" + logo + c +
+          "╰───────────╯" + r + "\n\x1b[m",
+      // Two boxes side by side.
+      "\x1b[m" + c + "╭────────╮ ╭──────────────╮" + r + "\n" + c + "│ " + k + "os" + r + c + "     │ │" + r +
+          " Debian 12    " + c + "│" + r + "\n" + c + "│ " + k + "kernel" + r + c + " │ │" + r + " Linux 6.1    " + c +
+          "│" + r + "\n" + c + "╰────────╯ ╰──────────────╯" + r + "\n\x1b[m",
+      // A tree of keys in a box with a title.
+      "\x1b[m" + c + "┌─ Hardware ──────────┐" + r + "\n" + c + "│ ├ cpu  " + r + " Ryzen 7  " + c + "│" + r + "\n" +
+          c + "│ └ gpu  " + r + " RX 6700  " + c + "│" + r + "\n" + c + "└─────────────────────┘" + r + "\n\x1b[m",
+  };
+  home.set_env("TERM", "xterm-256color");
+  for (const auto& replay : replays) {
+    home.set_env("FAKE_FASTFETCH_REPLAY", home.write("replay.txt", replay).string());
+    const std::string plain = in_pty({"fastfetch", "--pipe", "false"});
+    ASSERT_NE(plain.find("\x1b[36m"), std::string::npos);
+    // At 20 columns a box of ours would send the logo on top; a user's own box does not.
+    for (const std::string columns : {"120", "40", "20"}) {
+      home.set_env("COLUMNS", columns);
+      for (const auto& program : programs(home)) {
+        SCOPED_TRACE(program.name + " COLUMNS=" + columns);
+        clear_log(home);
+        EXPECT_EQ(in_pty(argv_of(program, {})), plain);
+        EXPECT_EQ(fastfetch_calls(home).size(), 1u);
+      }
+    }
+  }
+}
+
+// No colour or cursor sequence when standard output is no terminal or NO_COLOR is set and not
+// empty; a dumb terminal gets colours but no cursor-column sequence.
+TEST_F(FetchProgram, ColourOnlyForATerminalAndNeverUnderNoColor) {
+  home.set_env("COLUMNS", "80");
+  home.set_env("TERM", "xterm-256color");
+  const std::regex cursor_column("\x1b\\[[0-9]+G");
+  struct Case {
+    std::string name;
+    bool terminal;
+    std::optional<std::string> no_color, term;
+    bool colour, cursor;
+  };
+  const std::vector<Case> cases = {
+      {"terminal", true, std::nullopt, "xterm-256color", true, true},
+      {"terminal, NO_COLOR=1", true, "1", "xterm-256color", false, false},
+      {"terminal, NO_COLOR empty", true, "", "xterm-256color", true, true},
+      {"dumb terminal", true, std::nullopt, "dumb", true, false},
+      {"pipe", false, std::nullopt, "xterm-256color", false, false},
+      {"pipe, NO_COLOR=1", false, "1", "xterm-256color", false, false},
+  };
+  for (const auto& program : programs(home)) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(program.name + ": " + c.name);
+      home.set_env("NO_COLOR", c.no_color);
+      home.set_env("TERM", c.term);
+      std::string out;
+      if (c.terminal) {
+        out = in_pty(argv_of(program, {}));
+      } else {
+        auto result = test::run_child(argv_of(program, {}), std::chrono::seconds(60));
+        ASSERT_EQ(result.status, 0) << result.err;
+        out = result.out;
+      }
+      EXPECT_EQ(out.find("\x1b[36m") != std::string::npos, c.colour) << out;
+      if (!c.colour) EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+      EXPECT_EQ(std::regex_search(out, cursor_column), c.cursor) << out;
+      // The box is closed either way.
+      EXPECT_NE(without_escapes(out).find("│ OS: Debian GNU/Linux 12 (bookworm) x86_64"), std::string::npos) << out;
+    }
+  }
+  home.set_env("NO_COLOR", std::nullopt);
+}
+
+// Two connected boxes as the generator writes them: a CJK title over emoji-labelled rows, then
+// a joined box with an emoji title. Every emoji here is one tmux 3.3a draws as terminals do.
+const std::string kJoinedTop = [] {
+  const std::string part = "─ ⚡ Arbeit ";
+  return "╭" + part + rep("─", 26 - lib::display_width(part)) + "┴" + rep("─", 25) + "╮";
+}();
+const std::string kWideLayout = R"({"modules": [
+  {"type": "custom", "format": "{#36})" + frame_top("系统") + R"({#}"},
+  {"type": "cpu", "key": "⚡ CPU"}, {"type": "host", "key": "🖥 Host"}, {"type": "os", "key": "⭐ 系统"},
+  {"type": "custom", "format": "{#36}╰)" + rep("─", 26) + "┬" + rep("─", 25) + R"(╯{#}"},
+  {"type": "custom", "format": "{#36})" + std::string(27, ' ') + R"(│{#}"},
+  {"type": "custom", "format": "{#35})" + kJoinedTop + R"({#}"},
+  {"type": "terminal", "key": "👨‍💻 Terminal"}, {"type": "locale", "key": "🇩🇪 Locale"},
+  {"type": "kernel", "key": "✅ Kernel"}, {"type": "uptime", "key": "🟢 Uptime"},
+  {"type": "custom", "format": "{#35})" + kFrameBottom + R"({#}"}]})";
+
+// The byte offset of the first box side or corner on the left, if any.
+std::size_t first_left_edge(const std::string& line) {
+  std::size_t at = std::string::npos;
+  for (const char* edge : {"╭", "│", "╰"}) at = std::min(at, line.find(edge));
+  return at;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    out.push_back(text.substr(start, nl - start));
+  if (start < text.size()) out.push_back(text.substr(start));
+  return out;
+}
+
+// Output to a pipe: the right sides reached with spaces, all in one column by the wrapper's
+// measure, and not one escape sequence.
+TEST_F(FetchProgram, WideTitlesAndEmojiRowsThroughAPipe) {
+  config = home.write(".config/zarnwick/wide.jsonc", kWideLayout).string();
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
+  for (const std::string columns : {"120", "77", "60"}) {
+    home.set_env("COLUMNS", columns);
+    for (const auto& program : programs(home)) {
+      SCOPED_TRACE(program.name + " COLUMNS=" + columns);
+      auto result = test::run_child(argv_of(program, {}), std::chrono::seconds(60));
+      ASSERT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+      std::set<std::size_t> ends;
+      std::size_t boxed = 0;
+      for (const auto& line : lines_of(result.out)) {
+        const std::size_t at = first_left_edge(line);
+        // The logo's own lines and the connector have no edge at the box column.
+        if (at == std::string::npos || lib::display_width(line.substr(0, at)) != 31) continue;
+        ends.insert(lib::display_width(line));
+        ++boxed;
+      }
+      EXPECT_EQ(boxed, 11u) << result.out;
+      EXPECT_EQ(ends, (std::set<std::size_t>{std::min<std::size_t>(31 + 54, std::stoul(columns))})) << result.out;
+    }
+  }
+}
+
+// What tmux draws: the wrapper over the stand-in in panes 40, 60, 77 and 120 columns wide. The
+// pane is filled with dots first, so the dots left after a line's last character tell tmux's own
+// column of its right side, independent of the wrapper's measure.
+TEST_F(FetchProgram, BoxesAsTmuxDrawsThem) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  config = home.write(".config/zarnwick/wide.jsonc", kWideLayout).string();
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
+  int sessions = 0;
+  // The 1-based column of the last character before the dots, as tmux placed it.
+  const auto right_end = [](const std::string& line, int width) {
+    const std::size_t kept = line.find_last_not_of('.');
+    return width - static_cast<int>(line.size() - kept - 1);
+  };
+  struct Case {
+    int width;
+    int box_column;  // 0-based: after the 31-column logo, or 0 with the logo on top
+    int right;       // the right sides' 1-based column
+  };
+  for (const Case c : {Case{40, 0, 40}, Case{60, 31, 60}, Case{77, 31, 77}, Case{120, 31, 85}}) {
+    for (const auto& program : programs(home)) {
+      SCOPED_TRACE(program.name + " in " + std::to_string(c.width) + " columns");
+      const auto pane = lines_of(run_in_tmux(home, ++sessions, argv_of(program, {}), c.width, true).pane);
+      // The box lines: from the first top to the last bottom.
+      std::vector<std::size_t> rows;
+      for (std::size_t i = 0; i < pane.size(); ++i) {
+        const std::string rest = pane[i].substr(std::min<std::size_t>(pane[i].size(), c.box_column));
+        if (rest.starts_with("╭") || rest.starts_with("│ ") || rest.starts_with("╰")) rows.push_back(i);
+      }
+      ASSERT_EQ(rows.size(), 11u) << [&] { std::string all; for (auto& l : pane) all += l + "\n"; return all; }();
+      std::size_t cut = 0;
+      for (std::size_t i : rows) {
+        const std::string& line = pane[i];
+        EXPECT_EQ(right_end(line, c.width), c.right) << line;
+        const std::string kept = line.substr(0, line.find_last_not_of('.') + 1);
+        EXPECT_TRUE(kept.ends_with("╮") || kept.ends_with("│") || kept.ends_with("╯")) << line;
+        // Left of the box stands only the logo's ASCII (or nothing): its length is its width.
+        EXPECT_EQ(first_left_edge(line), static_cast<std::size_t>(c.box_column)) << line;
+        if (line.find("…") != std::string::npos) ++cut;
+      }
+      if (c.width <= 60) EXPECT_GT(cut, 0u);
+      // ┬, the connector's │ and ┴ in one column: the ┬ and ┴ counted from the right side (only
+      // one-column box characters stand after them), the connector from the left.
+      const std::size_t bottom0 = rows[4], connector = bottom0 + 1, top1 = rows[5];
+      ASSERT_EQ(top1, connector + 1);
+      const auto from_right = [&](const std::string& line, std::string_view ch) {
+        const std::string kept = line.substr(0, line.find_last_not_of('.') + 1);
+        const std::string after = kept.substr(kept.find(ch) + ch.size());
+        return c.right - static_cast<int>(lib::display_width(after));
+      };
+      const std::string& link = pane[connector];
+      const int link_column = static_cast<int>(link.find("│")) + 1;
+      EXPECT_EQ(from_right(pane[bottom0], "┬"), link_column) << pane[bottom0];
+      EXPECT_EQ(from_right(pane[top1], "┴"), link_column) << pane[top1];
+    }
   }
 }
 

@@ -13,17 +13,20 @@ constexpr char kEsc = '\x1b';
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kEllipsis = "…";
 
-// One character of a text: its code point (U+FFFD for a byte that starts no valid sequence,
-// which then stands alone) and its byte length.
+// One character of a text as a terminal draws it: a grapheme cluster, with its first code point
+// (U+FFFD for a byte that starts no valid sequence, which then stands alone), its byte length and
+// its display width. Escape sequences always end a cluster.
 struct Char {
   char32_t cp;
   std::size_t len;
+  std::size_t width;
 };
 
 Char char_at(std::string_view s, std::size_t pos) {
+  const lib::Grapheme g = lib::grapheme_at(s, pos);
   std::size_t p = pos;
-  if (auto cp = lib::decode_utf8_at(s, p)) return {*cp, p - pos};
-  return {0xFFFD, 1};
+  const auto cp = lib::decode_utf8_at(s, p);
+  return {cp.value_or(0xFFFD), g.length, static_cast<std::size_t>(g.width)};
 }
 
 std::vector<std::string_view> chars_of(std::string_view s) {
@@ -47,12 +50,7 @@ std::string_view first_char(std::string_view s) { return s.empty() ? s : s.subst
 
 std::string_view last_char(std::string_view s) {
   if (s.empty()) return s;
-  std::size_t pos = s.size() - 1;
-  // Back over continuation bytes, then check the lead byte really spans to the end.
-  std::size_t back = 0;
-  while (pos > 0 && back < 3 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) --pos, ++back;
-  if (char_at(s, pos).len == s.size() - pos) return s.substr(pos);
-  return s.substr(s.size() - 1);
+  return chars_of(s).back();
 }
 
 bool is_white(char32_t cp) { return lib::is_unicode_white_space(cp); }
@@ -182,6 +180,26 @@ std::optional<std::size_t> first_index_of(const std::vector<std::string_view>& c
 
 std::string closing_reset(std::string_view sgr) { return sgr.empty() ? std::string() : std::string(kReset); }
 
+std::size_t column_of_index(const std::vector<std::string_view>& chars, std::size_t index) {
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < index && i < chars.size(); ++i) column += char_at(chars[i], 0).width;
+  return column;
+}
+
+// The character that starts at `column`, or nothing when a wide one covers it.
+std::optional<std::size_t> index_at_column(const std::vector<std::string_view>& chars, std::size_t column) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (at == column) return i;
+    if (at > column) return std::nullopt;
+    at += char_at(chars[i], 0).width;
+  }
+  return std::nullopt;
+}
+
+std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width,
+                            bool generated_only);
+
 }  // namespace
 
 // ---- terminal text ----------------------------------------------------------------------
@@ -222,50 +240,13 @@ std::string strip_ansi_escapes(std::string_view text) {
   return out;
 }
 
-int char_display_width(char32_t c) {
-  struct Range {
-    char32_t first, last;
-  };
-  static constexpr Range kZero[] = {
-      {0xFE00, 0xFE0F}, {0x1DC0, 0x1DFF}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD},
-      {0x0610, 0x061A}, {0x064B, 0x065F}, {0x1AB0, 0x1AFF}, {0x200B, 0x200F}, {0x2028, 0x202E},
-      {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xE0100, 0xE01EF},
-  };
-  static constexpr Range kWide[] = {
-      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x4DBF},   {0x4E00, 0xA4CF},   {0xAC00, 0xD7A3},
-      {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-      {0x1F680, 0x1F6FF}, {0x1F900, 0x1F9FF}, {0x1FA70, 0x1FAFF}, {0x20000, 0x3FFFD},
-  };
-  for (auto r : kZero)
-    if (c >= r.first && c <= r.last) return 0;
-  for (auto r : kWide)
-    if (c >= r.first && c <= r.last) return 2;
-  return 1;
-}
+int char_display_width(char32_t c) { return lib::code_point_width(c); }
 
-std::size_t text_display_width(std::string_view text) {
-  std::size_t w = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    auto c = char_at(text, pos);
-    w += static_cast<std::size_t>(char_display_width(c.cp));
-    pos += c.len;
-  }
-  return w;
-}
+std::size_t text_display_width(std::string_view text) { return lib::display_width(text); }
 
-std::size_t visible_width(std::string_view text) {
-  std::size_t w = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (auto len = ansi_escape_length(text, pos)) {
-      pos += *len;
-      continue;
-    }
-    auto c = char_at(text, pos);
-    w += static_cast<std::size_t>(char_display_width(c.cp));
-    pos += c.len;
-  }
-  return w;
-}
+// Clusters are counted in the text without its escape sequences, so a colour change inside a
+// joined sequence does not split it and this agrees with the content width of the redrawing.
+std::size_t visible_width(std::string_view text) { return text_display_width(strip_ansi_escapes(text)); }
 
 // ---- box redrawing ----------------------------------------------------------------------
 
@@ -280,7 +261,7 @@ ColumnWalk walk_to_column(std::string_view line, std::size_t column) {
       continue;
     }
     auto c = char_at(line, pos);
-    walk.reached += static_cast<std::size_t>(char_display_width(c.cp));
+    walk.reached += c.width;
     pos += c.len;
     if (walk.reached >= column) break;
   }
@@ -345,7 +326,7 @@ std::optional<BoxTop> parse_box_top(std::string_view line) {
       }
     }
 
-    column += static_cast<std::size_t>(char_display_width(ch.cp));
+    column += ch.width;
     previous = ch.cp;
     pos += ch.len;
     spos += ch.len;
@@ -354,7 +335,7 @@ std::optional<BoxTop> parse_box_top(std::string_view line) {
 }
 
 std::optional<BoxBottom> find_box_bottom(const std::vector<std::string>& lines, std::size_t top,
-                                         std::size_t column, const BorderSet& border) {
+                                         std::size_t column, const BorderSet& border, bool generated_only) {
   for (std::size_t i = top + 1; i < lines.size(); ++i) {
     auto walk = walk_to_column(lines[i], column);
     if (walk.reached < column) continue;
@@ -376,6 +357,7 @@ std::optional<BoxBottom> find_box_bottom(const std::vector<std::string>& lines, 
         });
       }
     }
+    if (match && generated_only && !border.open) match = text_display_width(candidate) == kGeneratedFrameWidth;
     if (match) return BoxBottom{i - top - 1, border};
   }
   return std::nullopt;
@@ -503,11 +485,25 @@ std::string truncate_to_width(std::string_view text, std::size_t width) {
       continue;
     }
     auto c = char_at(text, pos);
-    const auto w = static_cast<std::size_t>(char_display_width(c.cp));
+    const auto w = c.width;
     if (copied + w > limit) break;
     out.append(text.substr(pos, c.len));
     copied += w;
     pos += c.len;
+  }
+  // An escape sequence inside a cluster splits it above; measured whole it may be wider.
+  while (visible_width(out) > limit) {
+    std::optional<std::size_t> last;
+    for (std::size_t pos = 0; pos < out.size();) {
+      if (auto len = ansi_escape_length(out, pos)) {
+        pos += *len;
+        continue;
+      }
+      last = pos;
+      pos += char_at(out, pos).len;
+    }
+    if (!last) break;
+    out.erase(*last, char_at(out, *last).len);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   out.append(kEllipsis);
@@ -515,7 +511,29 @@ std::string truncate_to_width(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width) {
+std::string strip_escapes_by_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t nl = text.find('\n', start);
+    out += strip_ansi_escapes(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (nl == std::string_view::npos) break;
+    out.push_back('\n');
+    start = nl + 1;
+  }
+  return out;
+}
+
+std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width,
+                         const RedrawOptions& options) {
+  const std::string out = redraw_boxes_in(text, stdout_is_terminal, width_known, width, options.generated_only);
+  return options.plain ? strip_escapes_by_line(out) : out;
+}
+
+namespace {
+
+std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width,
+                            bool generated_only) {
   const bool final_newline = text.ends_with('\n');
   std::vector<std::string> lines = split_lines(text);
 
@@ -528,7 +546,7 @@ std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool wi
   std::size_t needed = 0, rightmost = 0;
   for (std::size_t i = 0; i < lines.size();) {
     auto top = parse_box_top(lines[i]);
-    if (!top) {
+    if (!top || (generated_only && !top->border.open && top->width < kGeneratedFrameWidth)) {
       ++i;
       continue;
     }
@@ -536,7 +554,7 @@ std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool wi
     if (top->border == light_set()) candidates.push_back(light_heavy_shadow_set());
     std::optional<BoxBottom> best;
     for (const auto& candidate : candidates) {
-      auto bottom = find_box_bottom(lines, i, top->column, candidate);
+      auto bottom = find_box_bottom(lines, i, top->column, candidate, generated_only);
       if (bottom && (!best || bottom->distance < best->distance)) best = std::move(bottom);
     }
     if (!best) {
@@ -556,7 +574,7 @@ std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool wi
     boxes.push_back({top->sgr, std::move(best->border), i, bottom, top->column, top->width});
     i = bottom + 1;
   }
-  if (boxes.empty()) return join_lines(lines, final_newline);
+  if (boxes.empty()) return std::string(text);
 
   std::size_t target = needed;
   if (width_known) {
@@ -582,15 +600,17 @@ std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool wi
       }
     }
 
-    // A connector from the box above ends on this top's up junction.
+    // A connector from the box above ends on this top's up junction. Positions are display
+    // columns from the box column, so a wide title before the junction keeps it under the line.
     if (previous_junction) {
       const std::size_t p = *previous_junction;
       auto walk = walk_to_column(top_line, box.column);
       const std::string plain = plain_from(top_line, walk.offset);
       auto chars = chars_of(plain);
       auto j = first_index_of(chars, kUpJunctions);
-      if (j && p != 0 && p != *j && p + 1 < chars.size() && chars[p] == b.top_fill) {
-        std::swap(chars[p], chars[*j]);
+      const auto at_p = index_at_column(chars, p);
+      if (j && at_p && p != 0 && *at_p != *j && p + 1 < text_display_width(plain) && chars[*at_p] == b.top_fill) {
+        std::swap(chars[*at_p], chars[*j]);
         std::string rebuilt(std::string_view(top_line).substr(0, walk.offset));
         rebuilt += box.sgr;
         for (auto c : chars) rebuilt += c;
@@ -602,9 +622,11 @@ std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool wi
     std::optional<std::size_t> down_junction;
     {
       auto walk = walk_to_column(bottom_line, box.column);
-      if (walk.reached >= box.column)
-        down_junction = first_index_of(chars_of(strip_ansi_escapes(std::string_view(bottom_line).substr(walk.offset))),
-                                       kDownJunctions);
+      if (walk.reached >= box.column) {
+        const std::string plain = strip_ansi_escapes(std::string_view(bottom_line).substr(walk.offset));
+        const auto chars = chars_of(plain);
+        if (auto d = first_index_of(chars, kDownJunctions)) down_junction = column_of_index(chars, *d);
+      }
     }
     previous_junction = down_junction;
 
@@ -687,5 +709,7 @@ std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool wi
   }
   return join_lines(lines, final_newline);
 }
+
+}  // namespace
 
 }  // namespace zarnwick::adapters::fastfetch

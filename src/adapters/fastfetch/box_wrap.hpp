@@ -17,9 +17,9 @@ namespace zarnwick::adapters::fastfetch {
 // Byte length of the escape sequence starting at `pos`, or nothing when no ESC is there.
 std::optional<std::size_t> ansi_escape_length(std::string_view text, std::size_t pos);
 std::string strip_ansi_escapes(std::string_view text);
-// 0, 1 or 2 columns, by the wrapper's own table (a terminal's wcwidth may differ).
+// 0, 1 or 2 columns for one code point standing alone (lib's terminal measure).
 int char_display_width(char32_t c);
-// For a text without escape sequences.
+// For a text without escape sequences, by grapheme cluster.
 std::size_t text_display_width(std::string_view text);
 // Escape sequences count nothing.
 std::size_t visible_width(std::string_view text);
@@ -54,10 +54,16 @@ struct BoxBottom {
   BorderSet border;
 };
 
+// The generator's frame lines are this many columns wide: every bottom line, and every top line
+// whose title fits (a longer title makes only the top longer). Connected styles join at column 27.
+inline constexpr std::size_t kGeneratedFrameWidth = 54;
+
 ColumnWalk walk_to_column(std::string_view line, std::size_t column);
 std::optional<BoxTop> parse_box_top(std::string_view line);
+// With `generated_only`, a closed box's bottom must be exactly a generated frame line wide, so a
+// user's own smaller box inside a group never ends it.
 std::optional<BoxBottom> find_box_bottom(const std::vector<std::string>& lines, std::size_t top,
-                                         std::size_t column, const BorderSet& border);
+                                         std::size_t column, const BorderSet& border, bool generated_only = false);
 // Inserts `count` fill characters. The first junction is sought from the box column on, so a
 // junction inside a logo left of the box is never widened.
 std::string widen_border(std::string_view line, std::size_t column, std::size_t count, std::string_view corner,
@@ -66,8 +72,21 @@ std::string shorten_border(std::string_view line, std::size_t column, std::size_
                            std::string_view fill);
 // Never wider than `width`; a cut text ends in "…".
 std::string truncate_to_width(std::string_view text, std::size_t width);
-// Closes every group box at one common width; all other lines pass unchanged.
-std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width);
+struct RedrawOptions {
+  // Only the group boxes in the generator's row format are redrawn; any other box (a user's own
+  // configuration drawing boxes from key texts) passes byte for byte.
+  bool generated_only = true;
+  // No escape sequence at all in the result (standard output no terminal, or NO_COLOR).
+  bool plain = false;
+};
+
+// Closes every group box at one common width; all other lines pass unchanged, and a text without
+// any box comes back as it was. `stdout_is_terminal` allows the cursor-column sequence for the
+// right sides; otherwise they are reached with spaces.
+std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width,
+                         const RedrawOptions& options = {});
+// Every escape sequence removed, line by line (an unterminated one ends at its line's end).
+std::string strip_escapes_by_line(std::string_view text);
 
 // ---- the wrapper ------------------------------------------------------------------------
 

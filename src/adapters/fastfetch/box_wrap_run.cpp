@@ -62,6 +62,9 @@ proc::ChildCommand fastfetch_command(std::vector<std::string> args) {
   child.program = std::string(kProgram);
   child.args = std::move(args);
   proc::sanitize_child_env(child);
+  // fastfetch names its parent process as the shell; this tells it to look one process further
+  // up, to the shell that started the wrapper, and to read that shell's version as it would.
+  child.env.set("FFTS_IGNORE_PARENT", "1");
   return child;
 }
 
@@ -266,7 +269,9 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
     for (std::size_t start = 0; start < text.size() && !column;) {
       std::size_t nl = text.find('\n', start);
       std::string_view line = std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      if (auto top = parse_box_top(line)) column = top->column;
+      // Only the generator's boxes count: a user's own configuration is left as fastfetch drew it.
+      if (auto top = parse_box_top(line); top && (top->border.open || top->width >= kGeneratedFrameWidth))
+        column = top->column;
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
@@ -279,9 +284,18 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
     }
   }
 
+  // Colour and cursor movement only for a terminal, and never under NO_COLOR; a dumb terminal
+  // gets no cursor-column sequence either.
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const auto no_color = env_value("NO_COLOR");
+  const bool plain = !terminal || (no_color && !no_color->empty());
+  const bool cursor_column = !plain && env_value("TERM") != "dumb";
+  RedrawOptions options;
+  options.plain = plain;
+
   // A closed terminal must not end the wrapper before its exit code is returned.
   std::signal(SIGPIPE, SIG_IGN);
-  write_all(1, redraw_boxes(text, ::isatty(STDOUT_FILENO) == 1, width.has_value(), width.value_or(0)));
+  write_all(1, redraw_boxes(text, cursor_column, width.has_value(), width.value_or(0), options));
   if (!run->err.empty()) write_all(2, run->err);
   return WIFEXITED(run->status) ? WEXITSTATUS(run->status) : 0;
 }

@@ -82,7 +82,8 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
 
   if (body.starts_with(U"─")) {
     if (body == std::u32string(54, U'─')) return GeneratedRowKind::frame_line;
-    if (body.starts_with(U"── ") && body.ends_with(U"───") && body.size() >= 54) return GeneratedRowKind::frame_line;
+    if (body.starts_with(U"── ") && body.ends_with(U"───") && lib::display_width(body_text) >= 54)
+      return GeneratedRowKind::frame_line;
     return heading_or_nothing();
   }
 
@@ -92,7 +93,10 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
   if (!allowed) return heading_or_nothing();
   const std::u32string middle = body.substr(1, body.size() - 2);
   const bool top = is_one_of(first, kTopCorners);
-  if (middle.size() == kFrameFill || middle.size() == 40) {
+  // Titles fill by display width; lines written before that filled by characters.
+  const std::size_t columns = lib::display_width(chars_to_string(middle));
+  const auto full = [&](std::size_t n) { return middle.size() == n || columns == n; };
+  if (full(kFrameFill) || full(40)) {
     if (std::all_of(middle.begin(), middle.end(), [&](char32_t c) { return is_one_of(c, *allowed); }) ||
         std::all_of(middle.begin(), middle.end(), [](char32_t c) { return c == U' '; }))
       return GeneratedRowKind::frame_line;
@@ -102,7 +106,7 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
     if (!top) return heading_or_nothing();
     return is_titled_line(middle, *allowed, first, false) ? GeneratedRowKind::frame_line : heading_or_nothing();
   }
-  if (middle.size() > kFrameFill && top)
+  if (columns > kFrameFill && top)
     return is_titled_line(middle, *allowed, first, true) ? GeneratedRowKind::frame_line : heading_or_nothing();
   return heading_or_nothing();
 }

@@ -4,15 +4,14 @@
 #include <array>
 #include <vector>
 
+#include "adapters/fastfetch/box_wrap.hpp"
 #include "adapters/fastfetch/keytext.hpp"
-#include "design/validation/text_checks.hpp"
 #include "lib/unicode.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 namespace {
 
 using design::sysinfo::FetchLayout;
-using design::validation::char_count;
 
 // TL TR BL BR H V UJ DJ, in the order of GroupBoxStyle. The rows of left_rounded, left_heavy,
 // top_bottom and corners_double are never drawn (those styles have lines of their own).
@@ -39,6 +38,7 @@ constexpr std::array<FrameChars, design::sysinfo::kGroupBoxStyleCount> kFrames =
 }};
 
 constexpr std::size_t kBoxWidth = kFrameFill + 2;
+static_assert(kBoxWidth == kGeneratedFrameWidth, "the fetch wrapper recognises frames by this width");
 
 std::string rep(std::string_view s, std::size_t n) {
   std::string out;
@@ -207,7 +207,7 @@ std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joi
     case GroupBoxStyle::TopBottom: {
       if (t.empty()) return rep("─", kBoxWidth);
       const std::string part = "── " + t + " ";
-      const std::size_t n = char_count(part);
+      const std::size_t n = lib::display_width(part);
       std::size_t count = n < kBoxWidth + 1 ? kBoxWidth - n : 0;
       if (count < 4) count = 3;
       return part + rep("─", count);
@@ -215,7 +215,7 @@ std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joi
     case GroupBoxStyle::CornersDouble: {
       if (t.empty()) return "╔═" + rep(" ", kFrameFill - 2) + "═╗";
       const std::string part = "═ " + t + " ";
-      const std::size_t n = char_count(part);
+      const std::size_t n = lib::display_width(part);
       const std::size_t count = std::max<std::size_t>(n < kFrameFill ? kFrameFill - 1 - n : 0, 1);
       return "╔" + part + rep(" ", count) + "═╗";
     }
@@ -229,7 +229,7 @@ std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joi
     return tl + rep(fill, kFrameFill) + tr;
   }
   const std::string part = (is_corner_style(style) ? std::string(" ") : std::string(c.horizontal) + " ") + t + " ";
-  const std::size_t n = char_count(part);
+  const std::size_t n = lib::display_width(part);
   const std::size_t count = n < kFrameFill + 1 ? kFrameFill - n : 0;
   if (joined) {
     if (n < half) return tl + part + rep(fill, half - n) + uj + rep(fill, kFrameFill - half - 1) + tr;

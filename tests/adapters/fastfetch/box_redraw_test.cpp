@@ -44,8 +44,8 @@ TEST(BoxRedraw, EdgeCasesByteForByte) {
   const std::string boxA = lines({L40 + "╭─ Title ─" + rep("─", 9) + "╮", L40 + content30, L40 + "Up: 1h",
                                   L40 + "╰" + rep("─", 18) + "╯"});
   const std::vector<Case> cases = {
-      {"no box: CR LF become LF, the final LF stays", "a\r\nb\r\n", false, false, 0, "a\nb\n"},
-      {"no box: no final LF", "a\r\nb", false, true, 80, "a\nb"},
+      {"no box: the text as it was", "a\r\nb\r\n", false, false, 0, "a\r\nb\r\n"},
+      {"no box: no final LF", "a\r\nb", false, true, 80, "a\r\nb"},
       {"empty text", "", false, false, 0, ""},
       {"a top without bottom is left alone, the next box is drawn",
        lines({"╭─ A ─╮", "x", "┌────┐", "b", "└────┘"}), false, false, 0,
@@ -114,9 +114,72 @@ TEST(BoxRedraw, EdgeCasesByteForByte) {
       {"a plain box (corners without lines) is indented only", lines({"╭ T ╮", "abc", "╰   ╯"}), false, false, 0,
        lines({"╭ T   ╮", "  abc", "╰     ╯"})},
   };
+  // The mechanics on boxes of any size; which boxes count is the next test's matter.
+  RedrawOptions any_box;
+  any_box.generated_only = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(redraw_boxes(c.input, c.tty, c.width_known, c.width), c.expected);
+    EXPECT_EQ(redraw_boxes(c.input, c.tty, c.width_known, c.width, any_box), c.expected);
+  }
+}
+
+// A user's own fastfetch configuration may draw boxes out of custom rows and key texts; only
+// the boxes in the generator's row format (54 columns) are ours to redraw.
+TEST(BoxRedraw, OnlyTheGeneratorsFramesAreRedrawn) {
+  const std::string logo = CYAN + "  /\\  " + R + sp(4);
+  const std::vector<std::string> own = {
+      lines({logo + "╭───────────╮", logo + "│ user    │ tester", logo + "│ shell   │ bash 5.2.15",
+             logo + "╰───────────╯"}),
+      lines({logo + "╭──────╮ ╭──────────╮", logo + "│ os   │ │ Debian 12 │", logo + "╰──────╯ ╰──────────╯"}),
+      lines({logo + "╭─ user ─────────────────╮", logo + "│ ├ shell │ bash", logo + "│ └ term  │ kitty",
+             logo + "╰────────────────────────╯"}),
+      lines({"tester@host", rep("─", 11), "OS: Debian", rep("─", 11)}),
+  };
+  for (const auto& text : own)
+    for (bool tty : {false, true})
+      for (std::size_t width : {std::size_t{0}, std::size_t{40}, std::size_t{120}}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(redraw_boxes(text, tty, width > 0, width), text);
+      }
+
+  // A generated group whose modules print a small box of their own: the group's own bottom,
+  // 54 columns wide, ends it, and the inner box is content.
+  const std::string top = "╭─ Netz " + rep("─", 45) + "╮";
+  const std::string bottom = "╰" + rep("─", 52) + "╯";
+  const std::string framed = lines({top, "╭──╮", "╰──╯", "IP: 10.0.0.2", bottom});
+  EXPECT_EQ(redraw_boxes(framed, false, false, 0),
+            lines({top, "│ ╭──╮" + R + sp(47) + "│", "│ ╰──╯" + R + sp(47) + "│", "│ IP: 10.0.0.2" + R + sp(39) + "│",
+                   bottom}));
+}
+
+// The group title and the rows measured by grapheme cluster: with a CJK title and emoji labels
+// every line of the box ends in the same column, and a junction stays under its connector.
+TEST(BoxRedraw, WideTitlesAndEmojiRowsKeepTheBoxStraight) {
+  const std::string top0 = "╭─ 系统 " + rep("─", 45) + "╮";
+  const std::string bottom0 = "╰" + rep("─", 26) + "┬" + rep("─", 25) + "╯";
+  const std::string top1 = "╭─ ⚡ Arbeit " + rep("─", 14) + "┴" + rep("─", 25) + "╮";
+  const std::string bottom1 = "╰" + rep("─", 52) + "╯";
+  const std::string logo = sp(31);
+  const std::string text =
+      lines({logo + top0, logo + "⚡ CPU: AMD Ryzen 7 5800X (16) @ 3.80 GHz", logo + "🖥 Host: Standard PC (Q35 + ICH9, 2009)",
+             logo + bottom0, logo + sp(27) + "│", logo + top1, logo + "👨‍💻 Terminal: kitty 0.26.5",
+             logo + "🇩🇪 Locale: de_DE.UTF-8", logo + "✅ Kernel: Linux 6.1.0-18-amd64", logo + bottom1});
+  for (std::size_t width : {std::size_t{0}, std::size_t{60}, std::size_t{77}, std::size_t{120}}) {
+    SCOPED_TRACE(width);
+    const std::string out = redraw_boxes(text, false, width > 0, width);
+    std::vector<std::string> ls;
+    for (std::size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+      ls.push_back(strip_ansi_escapes(out.substr(start, nl - start)));
+    ASSERT_EQ(ls.size(), 10u);
+    const std::size_t right = text_display_width(ls[0]);
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8, 9}) EXPECT_EQ(text_display_width(ls[i]), right) << ls[i];
+    if (width > 0) EXPECT_LE(right, width);
+    // ┬, the connector's │ and ┴ in one column.
+    const auto column_of = [](const std::string& line, std::string_view ch) {
+      return text_display_width(line.substr(0, line.find(ch)));
+    };
+    EXPECT_EQ(column_of(ls[3], "┬"), column_of(ls[4], "│"));
+    EXPECT_EQ(column_of(ls[5], "┴"), column_of(ls[4], "│"));
   }
 }
 

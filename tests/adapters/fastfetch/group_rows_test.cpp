@@ -186,6 +186,35 @@ TEST(GroupRows, WidthsAndTheJoinColumn) {
   }
 }
 
+// Titles of wide characters and emoji fill by display columns, so the line is 54 columns wide as
+// the terminal draws it and the join keeps column 27; lines filled by characters before stay
+// recognised.
+TEST(GroupRows, WideTitlesFillByDisplayColumns) {
+  const std::vector<std::string> titles = {"\u7cfb\u7edf", "\u26a1 Strom", "\U0001f468\u200d\U0001f4bb Arbeit",
+                                           "\U0001f1e9\U0001f1ea \u7cfb\u7edf\u4fe1\u606f"};
+  for (std::size_t s = 1; s < kGroupBoxStyleCount; ++s) {
+    const GroupBoxStyle style = style_at(s);
+    if (style == GroupBoxStyle::LeftRounded || style == GroupBoxStyle::LeftHeavy) continue;
+    for (const auto& title : titles) {
+      SCOPED_TRACE(fmt::format("{} {}", frame_style_name(style), title));
+      const std::string line = frame_top_line(style, title, false);
+      EXPECT_EQ(lib::display_width(line), 54u);
+      EXPECT_EQ(classify_generated_row(line, false), GeneratedRowKind::frame_line);
+      if (!is_connected_style(style)) continue;
+      const std::string joined = frame_top_line(style, title, true);
+      EXPECT_EQ(lib::display_width(joined), 54u);
+      const std::size_t at = joined.find(std::string(frame_chars_of(style).up_join));
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(lib::display_width(joined.substr(0, at)), 27u);
+    }
+  }
+  // A rounded top filled by characters: 54 characters, 56 columns.
+  const std::string old = "\u256d\u2500 \u7cfb\u7edf " + rep("\u2500", 47) + "\u256e";
+  EXPECT_EQ(classify_generated_row(old, false), GeneratedRowKind::frame_line);
+  const std::string old_corner = "\u256d \u7cfb\u7edf " + rep(" ", 48) + "\u256e";
+  EXPECT_EQ(classify_generated_row(old_corner, false), GeneratedRowKind::frame_line);
+}
+
 GeneratedRowKind kind_of_row(const jsonc::Node& array, std::size_t i) {
   return classify_generated_entry(*array.element(i), i > 0 ? array.element(i - 1) : nullptr);
 }

@@ -38,40 +38,25 @@ TEST(TerminalText, EscapeLengthsAndStripping) {
   EXPECT_EQ(strip_ansi_escapes("\x1b\xc3\xa9"), "\xc3\xa9");
 }
 
-TEST(TerminalText, WidthOfEveryRangeAtItsEdges) {
-  struct Range {
-    char32_t first, last;
-    int width;
-  };
-  const std::vector<Range> ranges = {
-      {0xFE00, 0xFE0F, 0},     {0x1DC0, 0x1DFF, 0},     {0x0300, 0x036F, 0},   {0x0483, 0x0489, 0},
-      {0x0591, 0x05BD, 0},     {0x0610, 0x061A, 0},     {0x064B, 0x065F, 0},   {0x1AB0, 0x1AFF, 0},
-      {0x200B, 0x200F, 0},     {0x2028, 0x202E, 0},     {0x2060, 0x2064, 0},   {0x20D0, 0x20FF, 0},
-      {0xFE20, 0xFE2F, 0},     {0xFEFF, 0xFEFF, 0},     {0xE0100, 0xE01EF, 0}, {0x1100, 0x115F, 2},
-      {0x2E80, 0x303E, 2},     {0x3041, 0x4DBF, 2},     {0x4E00, 0xA4CF, 2},   {0xAC00, 0xD7A3, 2},
-      {0xF900, 0xFAFF, 2},     {0xFE30, 0xFE4F, 2},     {0xFF00, 0xFF60, 2},   {0xFFE0, 0xFFE6, 2},
-      {0x1F300, 0x1F64F, 2},   {0x1F680, 0x1F6FF, 2},   {0x1F900, 0x1F9FF, 2}, {0x1FA70, 0x1FAFF, 2},
-      {0x20000, 0x3FFFD, 2},
-  };
-  // Neighbours that fall into another range keep that range's width.
-  auto expected_outside = [&](char32_t c) {
-    for (const auto& r : ranges)
-      if (c >= r.first && c <= r.last) return r.width;
-    return 1;
-  };
-  for (const auto& r : ranges) {
-    SCOPED_TRACE(testing::Message() << std::hex << "U+" << static_cast<unsigned>(r.first));
-    EXPECT_EQ(char_display_width(r.first), r.width);
-    EXPECT_EQ(char_display_width(r.last), r.width);
-    EXPECT_EQ(char_display_width(r.first - 1), expected_outside(r.first - 1));
-    EXPECT_EQ(char_display_width(r.last + 1), expected_outside(r.last + 1));
-  }
-  // Spot checks of the neighbours the table implies: they are all 1.
-  for (char32_t c : {0xFDFFu, 0x1DBFu, 0x02FFu, 0x0370u, 0x10FFu, 0x1160u, 0x303Fu, 0x3040u, 0xA4D0u, 0xD7A4u,
-                     0x1F2FFu, 0x1F650u, 0x1FA6Fu, 0x1FFFFu, 0x3FFFEu, 0x200Au, 0x2065u})
-    EXPECT_EQ(char_display_width(c), 1) << std::hex << static_cast<unsigned>(c);
-  // Box drawing and control characters.
-  for (char32_t c : {0x2500u, 0x256Du, 0x2503u, 0x0007u, 0x001Bu, 0x0000u}) EXPECT_EQ(char_display_width(c), 1);
+// The wrapper measures with lib's grapheme measure (its table test is there); these are the
+// walks that must go by cluster, not by code point.
+TEST(TerminalText, WalksGoByGraphemeCluster) {
+  const std::string coder = "\U0001f468\u200d\U0001f4bb";  // 2 columns, 11 bytes
+  EXPECT_EQ(text_display_width(coder + "x"), 3u);
+  EXPECT_EQ(visible_width("\x1b[1m" + coder + "\x1b[0m\u26a1"), 4u);
+  EXPECT_EQ(walk_to_column(coder + "ab", 2), (ColumnWalk{11, 2, ""}));
+  EXPECT_EQ(walk_to_column(coder + "ab", 1), (ColumnWalk{11, 2, ""}));  // the cluster straddles column 1
+  // A cut never splits a joined sequence or a flag.
+  EXPECT_EQ(truncate_to_width("ab" + coder + "cd", 4), "ab…");
+  EXPECT_EQ(truncate_to_width("a\U0001f1e9\U0001f1ea\U0001f1e9\U0001f1ea", 4), "a\U0001f1e9\U0001f1ea…");
+  // A colour change between an emoji and its VS16: measured as the terminal joins them.
+  EXPECT_EQ(visible_width("\U0001f5a5\x1b[1m\ufe0f"), 2u);
+  EXPECT_EQ(visible_width(truncate_to_width("ab\U0001f5a5\x1b[1m\ufe0fcd", 4)), 4u);
+  auto top = parse_box_top("\u26a1\u2705  \u256d\u2500 \u7cfb\u7edf \u2500\u256e");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->column, 6u);
+  EXPECT_EQ(top->width, 10u);
+  for (char32_t c : {0x2500u, 0x256Du, 0x2503u, 0x0007u, 0x001Bu}) EXPECT_EQ(char_display_width(c), 1);
 }
 
 TEST(TerminalText, TextAndVisibleWidths) {

@@ -1,30 +1,55 @@
 // Terminal column widths of texts, so box edges and aligned keys line up in the stage.
+import { DOUBLE_WIDTH, PICTOGRAPHIC, ZERO_WIDTH } from "./displayWidthTable";
 
-const ZERO_WIDTH: ReadonlyArray<readonly [number, number]> = [
-  [0x0300, 0x036f], [0x0483, 0x0489], [0x0591, 0x05bd], [0x0610, 0x061a], [0x064b, 0x065f],
-  [0x1ab0, 0x1aff], [0x1dc0, 0x1dff], [0x200b, 0x200f], [0x2028, 0x202e], [0x2060, 0x2064],
-  [0x20d0, 0x20ff], [0xfe00, 0xfe0f], [0xfe20, 0xfe2f], [0xfeff, 0xfeff], [0xe0100, 0xe01ef],
-];
+// The same measure as the fetch wrapper's: columns by grapheme cluster, from the same Unicode data.
 
-const DOUBLE_WIDTH: ReadonlyArray<readonly [number, number]> = [
-  [0x1100, 0x115f], [0x2e80, 0x303e], [0x3041, 0x33ff], [0x3400, 0x4dbf], [0x4e00, 0x9fff],
-  [0xa000, 0xa4cf], [0xac00, 0xd7a3], [0xf900, 0xfaff], [0xfe30, 0xfe4f], [0xff00, 0xff60],
-  [0xffe0, 0xffe6], [0x1f300, 0x1f64f], [0x1f680, 0x1f6ff], [0x1f900, 0x1f9ff], [0x1fa70, 0x1faff],
-  [0x20000, 0x3fffd],
-];
+const within = (ranges: readonly number[], cp: number) => {
+  let lo = 0;
+  let hi = ranges.length / 2 - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (cp < ranges[2 * mid]) hi = mid - 1;
+    else if (cp > ranges[2 * mid + 1]) lo = mid + 1;
+    else return true;
+  }
+  return false;
+};
 
-const within = (ranges: ReadonlyArray<readonly [number, number]>, cp: number) =>
-  ranges.some(([lo, hi]) => cp >= lo && cp <= hi);
-
-export function charWidth(ch: string): number {
-  const cp = ch.codePointAt(0) ?? 0;
+/** The width of one code point standing alone. */
+export function codePointWidth(cp: number): number {
   if (within(ZERO_WIDTH, cp)) return 0;
   return within(DOUBLE_WIDTH, cp) ? 2 : 1;
 }
 
+const isRegional = (cp: number) => cp >= 0x1f1e6 && cp <= 0x1f1ff;
+const isKeycapBase = (cp: number) => (cp >= 0x30 && cp <= 0x39) || cp === 0x23 || cp === 0x2a;
+
+/**
+ * One grapheme cluster's columns: VS16 after an emoji or a keycap base makes it 2, VS15 after an
+ * emoji 1; a joined emoji sequence counts as its first character, a regional-indicator pair as one
+ * flag of 2; otherwise the widest of its code points (combining marks add nothing).
+ */
+export function clusterWidth(cluster: string): number {
+  const cps = Array.from(cluster, (ch) => ch.codePointAt(0) ?? 0);
+  if (cps.length === 0) return 0;
+  const first = cps[0];
+  const pictographic = within(PICTOGRAPHIC, first);
+  if (cps.filter(isRegional).length === 2) return 2;
+  if (cps.includes(0xfe0f) && (pictographic || isKeycapBase(first))) return 2;
+  if (cps.includes(0xfe0e) && pictographic) return 1;
+  if (pictographic) return codePointWidth(first);
+  return Math.max(...cps.map(codePointWidth));
+}
+
+const segmenter = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+export function graphemes(text: string): string[] {
+  return Array.from(segmenter.segment(text), (s) => s.segment);
+}
+
 export function displayWidth(text: string): number {
   let width = 0;
-  for (const ch of text) width += charWidth(ch);
+  for (const cluster of graphemes(text)) width += clusterWidth(cluster);
   return width;
 }
 
@@ -37,12 +62,12 @@ export function replaceAtColumn(line: string, column: number, ch: string): strin
   let at = 0;
   let out = "";
   let done = false;
-  for (const c of line) {
+  for (const c of graphemes(line)) {
     if (!done && at === column) {
       out += ch;
       done = true;
     } else out += c;
-    at += charWidth(c);
+    at += clusterWidth(c);
   }
   return out;
 }
