@@ -139,6 +139,9 @@ struct TerminalApplyRequest {
   std::optional<bool> cursor_blink;
   std::optional<bool> cursor_trail;
   std::optional<bool> hide_decorations;
+  // The installed program's version, where the caller knows it: some keys exist only in newer
+  // versions. Readers leave it unset.
+  std::optional<std::string> program_version;
   bool operator==(const TerminalApplyRequest&) const = default;
 };
 

@@ -26,6 +26,10 @@ struct KonsoleAdapterData {
 struct FolderAdapterData {
   Path folder;  // configuration folder + the adapter id (alacritty, ghostty, terminator)
 };
+struct AlacrittyAdapterData {
+  Path folder;                         // configuration folder + "alacritty"
+  std::optional<std::string> version;  // from `alacritty --version`, or none
+};
 struct WeztermAdapterData {
   Path folder;                      // configuration folder + "wezterm"
   std::optional<Path> legacy_file;  // home + ".wezterm.lua"; unset when home is unknown
@@ -44,7 +48,7 @@ struct StartFileAdapterData {
 
 std::shared_ptr<const TerminalAdapter> make_kitty_adapter(const KittyAdapterData& data);
 std::shared_ptr<const TerminalAdapter> make_konsole_adapter(const KonsoleAdapterData& data);
-std::shared_ptr<const TerminalAdapter> make_alacritty_adapter(const FolderAdapterData& data);
+std::shared_ptr<const TerminalAdapter> make_alacritty_adapter(const AlacrittyAdapterData& data);
 std::shared_ptr<const TerminalAdapter> make_ghostty_adapter(const FolderAdapterData& data);
 std::shared_ptr<const TerminalAdapter> make_terminator_adapter(const FolderAdapterData& data);
 std::shared_ptr<const TerminalAdapter> make_wezterm_adapter(const WeztermAdapterData& data);

@@ -218,4 +218,23 @@ std::vector<lib::SavedPath> plan_managed_file_removal(const std::vector<std::fil
   return out;
 }
 
+bool version_older_than(const std::optional<std::string>& version, unsigned major, unsigned minor) {
+  if (!version) return false;
+  std::string_view text = lib::trim_unicode(*version);
+  if (text.starts_with('v') || text.starts_with('V')) text.remove_prefix(1);
+  // Leading decimal digits of one dotted part, at most nine.
+  auto number = [](std::string_view part) -> std::optional<unsigned> {
+    std::size_t n = 0;
+    unsigned value = 0;
+    while (n < part.size() && n < 9 && part[n] >= '0' && part[n] <= '9') value = value * 10 + (part[n++] - '0');
+    if (n == 0) return std::nullopt;
+    return value;
+  };
+  const auto dot = text.find('.');
+  const auto got_major = number(text.substr(0, dot));
+  if (!got_major) return false;
+  const unsigned got_minor = dot == std::string_view::npos ? 0 : number(text.substr(dot + 1)).value_or(0);
+  return *got_major < major || (*got_major == major && got_minor < minor);
+}
+
 }  // namespace zarnwick::adapters

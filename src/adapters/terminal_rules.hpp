@@ -50,4 +50,8 @@ std::optional<lib::SavedPath> plan_hook_removal(const std::filesystem::path& mai
 // links), in the given order.
 std::vector<lib::SavedPath> plan_managed_file_removal(const std::vector<std::filesystem::path>& managed_files);
 
+// True when a program's version text ("0.26.5", "v1.13.1") is known and older than
+// major.minor; an unknown or unreadable version counts as current.
+bool version_older_than(const std::optional<std::string>& version, unsigned major, unsigned minor);
+
 }  // namespace zarnwick::adapters

@@ -100,12 +100,15 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
     TerminalApplyRequest live = current->value_or(TerminalApplyRequest{});
     Notes notes;
     TerminalApplyRequest request = resolve_terminal_settings(draft, id, std::move(live), caps, notes);
+    if (const auto* found = adapters::capabilities::find_detected_terminal(snapshot.terminals, id))
+      request.program_version = found->version;
     const auto issues = adapter->adapter_capability_notes(request);
     if (dv::has_errors(issues))
       return std::unexpected(refusal("die berechnete Konfiguration für das Terminal „{}“ hat die Prüfung nicht bestanden: {}",
                                      "resolved configuration for terminal '{}' failed validation: {}", id, issues));
     auto generated = adapter->adapter_generate(request);
     if (!generated) return std::unexpected(generated.error());
+    for (auto& note : generated->notes) notes.push_back(std::move(note));
     plan.push_back(PlannedComponent{.component = id,
                                     .files = std::move(generated->files),
                                     .reload = std::move(generated->reload),

@@ -51,6 +51,21 @@ describe("gallery", () => {
     expect(view.draft_dirty).toBe(true);
   });
 
+  it("every preset opens from the gallery and reaches the canvas with its colours and prompt symbol", async () => {
+    const catalogue = await session.value<{ presets: Preset[] }>("v2_get_catalog");
+    expect(catalogue.presets).toHaveLength(9);
+    for (const preset of catalogue.presets) {
+      await p.backToGallery();
+      await p.openPresetCard(preset.id);
+      await p.waitText("[data-testid=zone-panel] h2", (t) => t === "Fünf Schritte");
+      expect(await p.present(".zw-error-toast-text")).toBe(false);
+      const view = await session.value<Record<string, unknown>>("v2_read_terminal_colors", { terminalId: "kitty" });
+      expect([preset.id, view.draft_bg, view.draft_fg]).toEqual([preset.id, preset.bg, preset.fg]);
+      const prompt = view.draft_prompt as { symbol?: string | null } | undefined;
+      if (preset.id === "warm-paper" || preset.id === "retro-crt-amber") expect(prompt?.symbol).toBe("$");
+    }
+  });
+
   it("an exported design file imported through the import zone appears under Meine Entwürfe", async () => {
     const path = await session.value<string>("v2_export_current_draft_mirv", { name: "Ausflug" });
     expect(existsSync(path)).toBe(true);

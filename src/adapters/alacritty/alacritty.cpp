@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "adapters/alacritty/yaml_block.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/model/color.hpp"
 #include "import/colors.hpp"
@@ -50,25 +52,6 @@ std::optional<double> number_of(const std::optional<Value>& v) {
 std::optional<std::string> string_of(const std::optional<Value>& v) {
   if (v && v->kind == ValueKind::String) return v->text;
   return std::nullopt;
-}
-
-void read_toml_color(const Document& doc, const std::vector<std::string>& table, std::string_view key, ColorRgb& slot,
-                     bool& any) {
-  auto text = string_of(toml_lookup(doc, table, key));
-  if (!text) return;
-  std::string_view t = lib::trim_unicode(*text);
-  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
-  auto c = lib::parse_hex_color(t);
-  if (!c) return;
-  slot = ColorRgb{c->r, c->g, c->b};
-  any = true;
-}
-void read_toml_color(const Document& doc, const std::vector<std::string>& table, std::string_view key,
-                     std::optional<ColorRgb>& slot, bool& any) {
-  ColorRgb value = slot.value_or(ColorRgb{});
-  bool found = false;
-  read_toml_color(doc, table, key, value, found);
-  if (found) slot = value, any = true;
 }
 
 std::string colour_text(const ColorRgb& c) { return design::model::format_hex(c); }
@@ -159,26 +142,29 @@ std::string issue_list(const Issues& issues) {
 
 class AlacrittyAdapter final : public TerminalAdapter {
  public:
-  explicit AlacrittyAdapter(Path folder) : folder_(std::move(folder)) {}
+  AlacrittyAdapter(Path folder, std::optional<std::string> version)
+      : folder_(std::move(folder)), version_(std::move(version)), form_(alacritty_file_form(version_)) {}
 
   std::string adapter_id() const override { return "alacritty"; }
   std::string adapter_display_name() const override { return "Alacritty"; }
   IntegrationTarget adapter_config_paths() const override { return StructuredMerge{main_path()}; }
   Result<std::optional<TerminalApplyRequest>> adapter_read_current() const override {
-    return alacritty_read_current(folder_);
+    return alacritty_read_current(folder_, form_);
   }
   std::optional<std::string> adapter_integration_note() const override {
-    return lib::lang_text(
-        "Zarnwick schreibt für Alacritty direkt in alacritty.toml (E7). Beim Abschalten werden nur Zarnwick-Schlüssel "
-        "auf den IST-Stand zurückgesetzt, sofern die Datei seitdem nicht von Hand geändert wurde.",
-        "For Alacritty, Zarnwick writes directly into alacritty.toml (E7). Turning it off only resets the Zarnwick "
-        "keys to the original state, as long as the file has not been changed by hand since.");
+    return fmt::format(
+        fmt::runtime(lib::lang_text(
+            "Zarnwick schreibt für Alacritty direkt in {} (E7). Beim Abschalten werden nur Zarnwick-Schlüssel "
+            "auf den IST-Stand zurückgesetzt, sofern die Datei seitdem nicht von Hand geändert wurde.",
+            "For Alacritty, Zarnwick writes directly into {} (E7). Turning it off only resets the Zarnwick "
+            "keys to the original state, as long as the file has not been changed by hand since.")),
+        main_name());
   }
   Result<std::vector<lib::SavedPath>> adapter_removal_changes(const RemovalContext& ctx) const override {
-    return alacritty_removal_changes(ctx);
+    return alacritty_removal_changes(ctx, form_);
   }
   std::optional<PreviewLaunch> adapter_preview_launch(const Path& temp_folder) const override {
-    return PreviewLaunch{"alacritty.toml", {"--config-file", (temp_folder / "alacritty.toml").string()}};
+    return PreviewLaunch{main_name(), {"--config-file", (temp_folder / main_name()).string()}};
   }
   std::uint16_t adapter_effective_line_height(std::uint16_t percent, std::optional<float> font_size) const override {
     return alacritty_effective_line_height(percent, font_size);
@@ -214,13 +200,23 @@ class AlacrittyAdapter final : public TerminalAdapter {
       if (!text) return std::unexpected(text.error());
       existing = std::move(*text);
     }
-    auto merged = alacritty_merge(existing, request, main_path());
+    auto merged = form_ == AlacrittyFileForm::Yaml ? alacritty_yaml_merge(existing, request, main_path())
+                                                   : alacritty_merge(existing, request, main_path());
     if (!merged) return std::unexpected(merged.error());
     PlannedComponent out;
-    out.files.push_back(new_planned_file(main_path(),
-                                         lib::lang_text("Verwaltete Einstellungen in alacritty.toml einfügen",
-                                                        "Merge managed settings into alacritty.toml"),
-                                         std::move(*merged)));
+    out.files.push_back(new_planned_file(
+        main_path(),
+        fmt::format(fmt::runtime(lib::lang_text("Verwaltete Einstellungen in {} einfügen", "Merge managed settings into {}")),
+                    main_name()),
+        std::move(*merged)));
+    if (form_ == AlacrittyFileForm::Unknown)
+      out.notes.push_back(ComponentNote{
+          "alacritty",
+          lib::lang_text("Die Alacritty-Version war nicht zu erkennen; Zarnwick schreibt alacritty.toml, das Alacritty "
+                         "erst ab 0.13 liest (ältere Versionen lesen alacritty.yml).",
+                         "The Alacritty version could not be told; Zarnwick writes alacritty.toml, which Alacritty "
+                         "reads from 0.13 on (older versions read alacritty.yml)."),
+          true});
     const Path legacy = folder_ / "zarnwick.toml";
     if (exists_following_then_not(legacy))
       out.files.push_back(PlannedFile{legacy,
@@ -232,11 +228,18 @@ class AlacrittyAdapter final : public TerminalAdapter {
   Result<void> adapter_write_managed_file(std::string_view content) const override {
     return write_managed_file(main_path(), content);
   }
-  std::vector<Path> adapter_files() const override { return {main_path(), folder_ / "zarnwick.toml"}; }
+  // The same list whatever the version: the YAML file an older alacritty reads is captured and
+  // restored like the others.
+  std::vector<Path> adapter_files() const override {
+    return {folder_ / "alacritty.toml", folder_ / "zarnwick.toml", folder_ / "alacritty.yml"};
+  }
 
  private:
-  Path main_path() const { return folder_ / "alacritty.toml"; }
+  std::string main_name() const { return form_ == AlacrittyFileForm::Yaml ? "alacritty.yml" : "alacritty.toml"; }
+  Path main_path() const { return folder_ / main_name(); }
   Path folder_;
+  std::optional<std::string> version_;
+  AlacrittyFileForm form_;
 };
 
 }  // namespace
@@ -290,16 +293,151 @@ std::optional<std::uint16_t> line_height_from_offset(std::int64_t y, std::option
   return static_cast<std::uint16_t>(p);
 }
 
+namespace {
+
+using Lookup = std::function<std::optional<Value>(const std::vector<std::string>&, std::string_view)>;
+
+void read_color(const Lookup& lookup, const std::vector<std::string>& table, std::string_view key, ColorRgb& slot,
+                bool& any) {
+  auto text = string_of(lookup(table, key));
+  if (!text) return;
+  std::string_view t = lib::trim_unicode(*text);
+  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
+  auto c = lib::parse_hex_color(t);
+  if (!c) return;
+  slot = ColorRgb{c->r, c->g, c->b};
+  any = true;
+}
+void read_color(const Lookup& lookup, const std::vector<std::string>& table, std::string_view key,
+                std::optional<ColorRgb>& slot, bool& any) {
+  ColorRgb value = slot.value_or(ColorRgb{});
+  bool found = false;
+  read_color(lookup, table, key, value, found);
+  if (found) slot = value, any = true;
+}
+
+// The request the keys of either file form stand for.
+TerminalApplyRequest request_from(const Lookup& lookup) {
+  TerminalApplyRequest r;
+  r.terminal_id = "alacritty";
+  if (auto v = number_of(lookup(kFont, "size"))) r.font_size = static_cast<float>(*v);
+  if (auto v = string_of(lookup(kFontNormal, "family"))) r.font_family = *v;
+  if (auto v = integer_of(lookup(kFontOffset, "x")); v && *v >= -2 && *v <= 6)
+    r.letter_spacing_px = static_cast<std::int8_t>(*v);
+  if (auto v = integer_of(lookup(kFontOffset, "y"))) r.line_height_percent = line_height_from_offset(*v, r.font_size);
+  if (auto v = number_of(lookup(kWindow, "opacity"))) r.background_opacity = static_cast<float>(*v);
+  if (auto v = string_of(lookup(kWindow, "decorations"))) {
+    const auto w = lower_ascii(*v);
+    if (w == "none") r.hide_decorations = true;
+    else if (w == "full") r.hide_decorations = false;
+  }
+  const auto pad = [&](std::string_view key) -> std::optional<std::uint16_t> {
+    auto v = integer_of(lookup(kWindowPadding, key));
+    if (v && *v >= 0 && *v <= 65535) return static_cast<std::uint16_t>(*v);
+    return std::nullopt;
+  };
+  const auto px = pad("x"), py = pad("y");
+  if (px) r.padding = design::model::WindowPadding{*px, py.value_or(*px)};
+  else if (py) r.padding = design::model::WindowPadding{*py, *py};
+  if (auto v = string_of(lookup(kCursorStyle, "shape"))) r.cursor_shape = lower_ascii(*v);
+  if (auto v = string_of(lookup(kCursorStyle, "blinking"))) {
+    const auto w = lower_ascii(*v);
+    r.cursor_blink = w == "always" || w == "on";
+  }
+
+  auto colors = import::default_dark_terminal_colors();
+  bool any = false;
+  read_color(lookup, kPrimary, "background", colors.background, any);
+  read_color(lookup, kPrimary, "foreground", colors.foreground, any);
+  read_color(lookup, kCursor, "cursor", colors.cursor, any);
+  read_color(lookup, kCursor, "text", colors.cursor_text, any);
+  read_color(lookup, kSelection, "background", colors.selection_background, any);
+  read_color(lookup, kSelection, "text", colors.selection_foreground, any);
+  for (std::size_t i = 0; i < 8; ++i) read_color(lookup, kNormal, kAnsiNames[i], colors.ansi[i], any);
+  for (std::size_t i = 0; i < 8; ++i) read_color(lookup, kBright, kAnsiNames[i], colors.ansi[8 + i], any);
+  if (any) r.colors = std::move(colors);
+  return r;
+}
+
+// Where the keys of a request go: the TOML document or the YAML one.
+struct KeySink {
+  std::function<Result<void>(const std::vector<std::string>&, std::string_view, std::string_view)> text;
+  std::function<Result<void>(const std::vector<std::string>&, std::string_view, std::int64_t)> integer;
+  std::function<Result<void>(const std::vector<std::string>&, std::string_view, double)> number;
+};
+
+Result<void> write_request(const TerminalApplyRequest& r, const KeySink& sink) {
+  Result<void> step{};
+  const auto run = [&](Result<void> done) {
+    if (step && !done) step = std::move(done);
+  };
+  if (r.font_family) run(sink.text(kFontNormal, "family", *r.font_family));
+  if (r.font_size) run(sink.number(kFont, "size", round_half_away(static_cast<double>(*r.font_size) * 10.0) / 10.0));
+  if (r.line_height_percent)
+    run(sink.integer(kFontOffset, "y", line_height_offset(*r.line_height_percent, r.font_size)));
+  if (r.letter_spacing_px) run(sink.integer(kFontOffset, "x", *r.letter_spacing_px));
+  if (r.background_opacity)
+    run(sink.number(kWindow, "opacity", round_half_away(static_cast<double>(*r.background_opacity) * 100.0) / 100.0));
+  if (r.hide_decorations) run(sink.text(kWindow, "decorations", *r.hide_decorations ? "None" : "Full"));
+  if (r.padding) {
+    run(sink.integer(kWindowPadding, "x", (*r.padding)[0]));
+    run(sink.integer(kWindowPadding, "y", (*r.padding)[1]));
+  }
+  if (r.cursor_shape) {
+    const auto s = lower_ascii(*r.cursor_shape);
+    run(sink.text(kCursorStyle, "shape", s == "underline" ? "Underline" : s == "beam" ? "Beam" : "Block"));
+  }
+  if (r.cursor_blink) run(sink.text(kCursorStyle, "blinking", *r.cursor_blink ? "Always" : "Never"));
+  if (r.colors) {
+    const auto& c = *r.colors;
+    run(sink.text(kPrimary, "background", colour_text(c.background)));
+    run(sink.text(kPrimary, "foreground", colour_text(c.foreground)));
+    if (c.cursor) run(sink.text(kCursor, "cursor", colour_text(*c.cursor)));
+    if (c.cursor_text) run(sink.text(kCursor, "text", colour_text(*c.cursor_text)));
+    if (c.selection_background) run(sink.text(kSelection, "background", colour_text(*c.selection_background)));
+    if (c.selection_foreground) run(sink.text(kSelection, "text", colour_text(*c.selection_foreground)));
+    for (std::size_t i = 0; i < 8; ++i) run(sink.text(kNormal, kAnsiNames[i], colour_text(c.ansi[i])));
+    for (std::size_t i = 0; i < 8; ++i) run(sink.text(kBright, kAnsiNames[i], colour_text(c.ansi[8 + i])));
+  }
+  return step;
+}
+
+lib::AppError not_yaml(const Path& file, const lib::AppError& why) {
+  return lib::AppError::validation_failed(design::validation::localized(
+      "Alacritty-Konfiguration {}: {}", "The Alacritty configuration {}: {}", file.string(), why.text()));
+}
+
+}  // namespace
+
 Result<std::optional<TerminalApplyRequest>> alacritty_read_current(const Path& folder) {
+  return alacritty_read_current(folder, AlacrittyFileForm::Toml);
+}
+
+Result<std::optional<TerminalApplyRequest>> alacritty_read_current(const Path& folder, AlacrittyFileForm form) {
   if (auto dir = lib::require_absolute_dir(folder); !dir) return std::unexpected(dir.error());
   std::error_code ec;
-  Path file = folder / "alacritty.toml";
-  if (!std::filesystem::exists(std::filesystem::status(file, ec))) {
-    file = folder / "zarnwick.toml";
-    if (!std::filesystem::exists(std::filesystem::status(file, ec))) return std::optional<TerminalApplyRequest>{};
+  const auto present = [&](const Path& p) { return std::filesystem::exists(std::filesystem::status(p, ec)); };
+  Path file = folder / "alacritty.yml";
+  if (form == AlacrittyFileForm::Toml || !present(file)) {
+    file = folder / "alacritty.toml";
+    if (!present(file)) {
+      file = folder / "zarnwick.toml";
+      if (!present(file)) {
+        // Without a known version, a YAML file is all an older alacritty may have.
+        file = folder / "alacritty.yml";
+        if (form != AlacrittyFileForm::Unknown || !present(file)) return std::optional<TerminalApplyRequest>{};
+      }
+    }
   }
   auto text = lib::read_config_text(file);
   if (!text) return std::unexpected(text.error());
+  if (file.extension() == ".yml") {
+    auto parsed = YamlBlockDocument::parse(*text);
+    if (!parsed) return std::unexpected(not_yaml(file, parsed.error()));
+    const YamlBlockDocument& doc = *parsed;
+    return std::optional<TerminalApplyRequest>{
+        request_from([&](const std::vector<std::string>& t, std::string_view k) { return doc.value_at(t, k); })};
+  }
   auto parsed = Document::parse(*text);
   if (!parsed)
     return std::unexpected(lib::AppError::validation_failed(
@@ -307,47 +445,8 @@ Result<std::optional<TerminalApplyRequest>> alacritty_read_current(const Path& f
                                       "The Alacritty configuration {} is not valid TOML: {}", file.string(),
                                       parsed.error().text())));
   const Document& doc = *parsed;
-
-  TerminalApplyRequest r;
-  r.terminal_id = "alacritty";
-  if (auto v = number_of(toml_lookup(doc, kFont, "size"))) r.font_size = static_cast<float>(*v);
-  if (auto v = string_of(toml_lookup(doc, kFontNormal, "family"))) r.font_family = *v;
-  if (auto v = integer_of(toml_lookup(doc, kFontOffset, "x")); v && *v >= -2 && *v <= 6)
-    r.letter_spacing_px = static_cast<std::int8_t>(*v);
-  if (auto v = integer_of(toml_lookup(doc, kFontOffset, "y")))
-    r.line_height_percent = line_height_from_offset(*v, r.font_size);
-  if (auto v = number_of(toml_lookup(doc, kWindow, "opacity"))) r.background_opacity = static_cast<float>(*v);
-  if (auto v = string_of(toml_lookup(doc, kWindow, "decorations"))) {
-    const auto w = lower_ascii(*v);
-    if (w == "none") r.hide_decorations = true;
-    else if (w == "full") r.hide_decorations = false;
-  }
-  const auto pad = [&](std::string_view key) -> std::optional<std::uint16_t> {
-    auto v = integer_of(toml_lookup(doc, kWindowPadding, key));
-    if (v && *v >= 0 && *v <= 65535) return static_cast<std::uint16_t>(*v);
-    return std::nullopt;
-  };
-  const auto px = pad("x"), py = pad("y");
-  if (px) r.padding = design::model::WindowPadding{*px, py.value_or(*px)};
-  else if (py) r.padding = design::model::WindowPadding{*py, *py};
-  if (auto v = string_of(toml_lookup(doc, kCursorStyle, "shape"))) r.cursor_shape = lower_ascii(*v);
-  if (auto v = string_of(toml_lookup(doc, kCursorStyle, "blinking"))) {
-    const auto w = lower_ascii(*v);
-    r.cursor_blink = w == "always" || w == "on";
-  }
-
-  auto colors = import::default_dark_terminal_colors();
-  bool any = false;
-  read_toml_color(doc, kPrimary, "background", colors.background, any);
-  read_toml_color(doc, kPrimary, "foreground", colors.foreground, any);
-  read_toml_color(doc, kCursor, "cursor", colors.cursor, any);
-  read_toml_color(doc, kCursor, "text", colors.cursor_text, any);
-  read_toml_color(doc, kSelection, "background", colors.selection_background, any);
-  read_toml_color(doc, kSelection, "text", colors.selection_foreground, any);
-  for (std::size_t i = 0; i < 8; ++i) read_toml_color(doc, kNormal, kAnsiNames[i], colors.ansi[i], any);
-  for (std::size_t i = 0; i < 8; ++i) read_toml_color(doc, kBright, kAnsiNames[i], colors.ansi[8 + i], any);
-  if (any) r.colors = std::move(colors);
-  return std::optional<TerminalApplyRequest>{std::move(r)};
+  return std::optional<TerminalApplyRequest>{
+      request_from([&](const std::vector<std::string>& t, std::string_view k) { return toml_lookup(doc, t, k); })};
 }
 
 Result<std::string> alacritty_merge(std::string_view existing, const TerminalApplyRequest& r,
@@ -360,40 +459,16 @@ Result<std::string> alacritty_merge(std::string_view existing, const TerminalApp
         parsed.error().text())));
   Document doc = std::move(*parsed);
   if (auto removed = remove_legacy_imports(doc, is_legacy_import); !removed) return std::unexpected(removed.error());
-
-  Result<void> step{};
-  const auto run = [&](Result<void> r) {
-    if (step && !r) step = std::move(r);
+  const KeySink sink{
+      [&](const std::vector<std::string>& t, std::string_view k, std::string_view v) {
+        return doc.set_string(t, k, v, kReplace);
+      },
+      [&](const std::vector<std::string>& t, std::string_view k, std::int64_t v) {
+        return doc.set_integer(t, k, v, kReplace);
+      },
+      [&](const std::vector<std::string>& t, std::string_view k, double v) { return doc.set_float(t, k, v, kReplace); },
   };
-  if (r.font_family) run(doc.set_string(kFontNormal, "family", *r.font_family, kReplace));
-  if (r.font_size) run(doc.set_float(kFont, "size", round_half_away(static_cast<double>(*r.font_size) * 10.0) / 10.0, kReplace));
-  if (r.line_height_percent)
-    run(doc.set_integer(kFontOffset, "y", line_height_offset(*r.line_height_percent, r.font_size), kReplace));
-  if (r.letter_spacing_px) run(doc.set_integer(kFontOffset, "x", *r.letter_spacing_px, kReplace));
-  if (r.background_opacity)
-    run(doc.set_float(kWindow, "opacity", round_half_away(static_cast<double>(*r.background_opacity) * 100.0) / 100.0,
-                      kReplace));
-  if (r.hide_decorations) run(doc.set_string(kWindow, "decorations", *r.hide_decorations ? "None" : "Full", kReplace));
-  if (r.padding) {
-    run(doc.set_integer(kWindowPadding, "x", (*r.padding)[0], kReplace));
-    run(doc.set_integer(kWindowPadding, "y", (*r.padding)[1], kReplace));
-  }
-  if (r.cursor_shape) {
-    const auto s = lower_ascii(*r.cursor_shape);
-    run(doc.set_string(kCursorStyle, "shape", s == "underline" ? "Underline" : s == "beam" ? "Beam" : "Block", kReplace));
-  }
-  if (r.cursor_blink) run(doc.set_string(kCursorStyle, "blinking", *r.cursor_blink ? "Always" : "Never", kReplace));
-  if (r.colors) {
-    const auto& c = *r.colors;
-    run(doc.set_string(kPrimary, "background", colour_text(c.background), kReplace));
-    run(doc.set_string(kPrimary, "foreground", colour_text(c.foreground), kReplace));
-    if (c.cursor) run(doc.set_string(kCursor, "cursor", colour_text(*c.cursor), kReplace));
-    if (c.cursor_text) run(doc.set_string(kCursor, "text", colour_text(*c.cursor_text), kReplace));
-    if (c.selection_background) run(doc.set_string(kSelection, "background", colour_text(*c.selection_background), kReplace));
-    if (c.selection_foreground) run(doc.set_string(kSelection, "text", colour_text(*c.selection_foreground), kReplace));
-    for (std::size_t i = 0; i < 8; ++i) run(doc.set_string(kNormal, kAnsiNames[i], colour_text(c.ansi[i]), kReplace));
-    for (std::size_t i = 0; i < 8; ++i) run(doc.set_string(kBright, kAnsiNames[i], colour_text(c.ansi[8 + i]), kReplace));
-  }
+  Result<void> step = write_request(r, sink);
   if (!step) return std::unexpected(step.error());
   std::string out = doc.print();
   if (!out.ends_with('\n')) out += '\n';
@@ -438,6 +513,58 @@ Result<ResetResult> alacritty_reset_keys(std::string_view current, const std::op
   return out;
 }
 
+AlacrittyFileForm alacritty_file_form(const std::optional<std::string>& version) {
+  if (!version) return AlacrittyFileForm::Unknown;
+  const auto digit = version->find_first_of("0123456789");
+  if (digit == std::string::npos) return AlacrittyFileForm::Unknown;
+  return version_older_than(version, 0, 13) ? AlacrittyFileForm::Yaml : AlacrittyFileForm::Toml;
+}
+
+Result<std::string> alacritty_yaml_merge(std::string_view existing, const TerminalApplyRequest& r,
+                                         const Path& file_for_messages) {
+  auto parsed = YamlBlockDocument::parse(existing);
+  if (!parsed) return std::unexpected(not_yaml(file_for_messages, parsed.error()));
+  YamlBlockDocument& doc = *parsed;
+  const KeySink sink{
+      [&](const std::vector<std::string>& t, std::string_view k, std::string_view v) {
+        return doc.set_raw(t, k, YamlBlockDocument::quoted(v));
+      },
+      [&](const std::vector<std::string>& t, std::string_view k, std::int64_t v) {
+        return doc.set_raw(t, k, fmt::format("{}", v));
+      },
+      [&](const std::vector<std::string>& t, std::string_view k, double v) {
+        return doc.set_raw(t, k, YamlBlockDocument::number(v));
+      },
+  };
+  if (auto done = write_request(r, sink); !done) return std::unexpected(not_yaml(file_for_messages, done.error()));
+  std::string out = doc.print();
+  if (!out.ends_with('\n')) out += existing.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  return out;
+}
+
+Result<ResetResult> alacritty_yaml_reset_keys(std::string_view current, const std::optional<std::string>& original) {
+  auto parsed = YamlBlockDocument::parse(current);
+  if (!parsed) return std::unexpected(parsed.error());
+  std::optional<YamlBlockDocument> orig;
+  if (original) {
+    auto o = YamlBlockDocument::parse(*original);
+    if (!o) return std::unexpected(o.error());
+    orig = std::move(*o);
+  }
+  YamlBlockDocument& doc = *parsed;
+  for (const auto& mk : managed_keys()) {
+    // The original scalar goes back exactly as it was written.
+    std::optional<std::string> before;
+    if (orig) before = orig->raw_at(mk.table, mk.key);
+    if (before) {
+      if (auto r = doc.set_raw(mk.table, mk.key, *before); !r) return std::unexpected(r.error());
+      continue;
+    }
+    if (auto r = doc.remove(mk.table, mk.key); !r) return std::unexpected(r.error());
+  }
+  return ResetResult{doc.print(), doc.empty()};
+}
+
 std::optional<std::string> alacritty_clean_legacy_imports(std::string_view text) {
   if (auto parsed = Document::parse(text)) {
     Document doc = std::move(*parsed);
@@ -460,13 +587,18 @@ std::optional<std::string> alacritty_clean_legacy_imports(std::string_view text)
 }
 
 Result<std::vector<lib::SavedPath>> alacritty_removal_changes(const RemovalContext& ctx) {
+  return alacritty_removal_changes(ctx, AlacrittyFileForm::Toml);
+}
+
+Result<std::vector<lib::SavedPath>> alacritty_removal_changes(const RemovalContext& ctx, AlacrittyFileForm form) {
   std::vector<lib::SavedPath> out;
   bool ok = false;
   const Path folder = user_alacritty_folder(ok);
   if (!ok) return out;
   if (ctx.remove_managed_files) out = plan_managed_file_removal({folder / "zarnwick.toml", folder / "mirevane.toml"});
 
-  const Path file = folder / "alacritty.toml";
+  const bool yaml = form == AlacrittyFileForm::Yaml;
+  const Path file = folder / (yaml ? "alacritty.yml" : "alacritty.toml");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return out;
   const auto refusal = [] {
@@ -487,6 +619,7 @@ Result<std::vector<lib::SavedPath>> alacritty_removal_changes(const RemovalConte
   const auto mode = file_mode_or_default(file);
   if (!original) {
     if (!ctx.lenient) return std::unexpected(refusal());
+    if (yaml) return out;
     auto text = lib::read_config_text(file);
     if (!text) return out;
     if (auto cleaned = alacritty_clean_legacy_imports(*text)) out.push_back(saved_regular_file(file, *cleaned, mode));
@@ -503,7 +636,7 @@ Result<std::vector<lib::SavedPath>> alacritty_removal_changes(const RemovalConte
   const bool originally_missing = std::holds_alternative<lib::SavedMissing>(original->state);
   if (const auto* regular = std::get_if<lib::SavedRegular>(&original->state))
     original_text = recorded_text(*regular).value_or(std::string{});
-  auto reset = alacritty_reset_keys(*text, original_text);
+  auto reset = yaml ? alacritty_yaml_reset_keys(*text, original_text) : alacritty_reset_keys(*text, original_text);
   if (!reset) return std::unexpected(reset.error());
   // Only a file the apply created goes away; a file the user had (even an all-comments
   // template) keeps its reset text.
@@ -515,7 +648,7 @@ Result<std::vector<lib::SavedPath>> alacritty_removal_changes(const RemovalConte
 }  // namespace zarnwick::adapters::alacritty
 
 namespace zarnwick::adapters {
-std::shared_ptr<const TerminalAdapter> make_alacritty_adapter(const FolderAdapterData& data) {
-  return std::make_shared<const alacritty::AlacrittyAdapter>(data.folder);
+std::shared_ptr<const TerminalAdapter> make_alacritty_adapter(const AlacrittyAdapterData& data) {
+  return std::make_shared<const alacritty::AlacrittyAdapter>(data.folder, data.version);
 }
 }  // namespace zarnwick::adapters

@@ -76,14 +76,7 @@ std::optional<std::size_t> colour_index(std::string_view digits) {
 }  // namespace
 
 bool foot_is_older_than_1_24(const std::optional<std::string>& version) {
-  if (!version) return false;
-  std::string_view text = lib::trim_unicode(*version);
-  if (text.starts_with('v') || text.starts_with('V')) text.remove_prefix(1);
-  const auto parts = split_on(text, '.');
-  const auto major = leading_digits(parts[0]);
-  if (!major) return false;
-  const unsigned minor = parts.size() > 1 ? leading_digits(parts[1]).value_or(0) : 0;
-  return *major == 0 || (*major == 1 && minor < 24);
+  return version_older_than(version, 1, 24);
 }
 
 bool is_include_line(std::string_view line, std::string_view path_text) {

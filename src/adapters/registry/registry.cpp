@@ -55,7 +55,7 @@ const AdapterPlace* AdapterRegistry::place(std::string_view id) const {
 
 AdapterData build_adapter_data() { return build_adapter_data(true); }
 
-AdapterData build_adapter_data(bool probe_foot_version) {
+AdapterData build_adapter_data(bool probe_versions) {
   AdapterData d;
   // Every folder is looked up afresh for each adapter that needs it.
   d.kitty.folder = config_or_fallback() / "kitty";
@@ -65,12 +65,15 @@ AdapterData build_adapter_data(bool probe_foot_version) {
     d.konsole.config_folder = config_or_fallback();
   }
   d.alacritty.folder = config_or_fallback() / "alacritty";
+  if (probe_versions)
+    if (auto alacritty = system::process::find_executable("alacritty"))
+      d.alacritty.version = system::process::probe_version_isolated(*alacritty, {"--version"});
   d.ghostty.folder = config_or_fallback() / "ghostty";
   d.terminator.folder = config_or_fallback() / "terminator";
   d.wezterm.folder = config_or_fallback() / "wezterm";
   if (auto home = lib::user_home_dir()) d.wezterm.legacy_file = *home / ".wezterm.lua";
   d.foot.folder = config_or_fallback() / "foot";
-  if (probe_foot_version)
+  if (probe_versions)
     if (auto foot = system::process::find_executable("foot"))
       d.foot.version = system::process::probe_version_isolated(*foot, {"--version"});
   d.fish.folder = config_or_fallback() / "fish";

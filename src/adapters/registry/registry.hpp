@@ -33,7 +33,7 @@ struct AdapterPlace {
 struct AdapterData {
   KittyAdapterData kitty;
   KonsoleAdapterData konsole;
-  FolderAdapterData alacritty;
+  AlacrittyAdapterData alacritty;
   FolderAdapterData ghostty;
   FolderAdapterData terminator;
   WeztermAdapterData wezterm;
@@ -63,7 +63,7 @@ struct AdapterRegistry {
 struct AdapterFactories {
   std::shared_ptr<const TerminalAdapter> (*kitty)(const KittyAdapterData&) = nullptr;
   std::shared_ptr<const TerminalAdapter> (*konsole)(const KonsoleAdapterData&) = nullptr;
-  std::shared_ptr<const TerminalAdapter> (*alacritty)(const FolderAdapterData&) = nullptr;
+  std::shared_ptr<const TerminalAdapter> (*alacritty)(const AlacrittyAdapterData&) = nullptr;
   std::shared_ptr<const TerminalAdapter> (*ghostty)(const FolderAdapterData&) = nullptr;
   std::shared_ptr<const TerminalAdapter> (*terminator)(const FolderAdapterData&) = nullptr;
   std::shared_ptr<const TerminalAdapter> (*wezterm)(const WeztermAdapterData&) = nullptr;
@@ -76,11 +76,13 @@ struct AdapterFactories {
 };
 const AdapterFactories& adapter_factories();
 
-// Folders with their fallbacks (".config", ".local/share", "~"), and foot's version when foot
-// is on PATH (probed under a throw-away home; nothing is started when foot is absent).
+// Folders with their fallbacks (".config", ".local/share", "~"), and foot's and alacritty's
+// versions when they are on PATH (probed under a throw-away home; nothing is started when a
+// program is absent).
 AdapterData build_adapter_data();
-// The same; foot's version only when asked for (it shapes the configuration written, nothing read).
-AdapterData build_adapter_data(bool probe_foot_version);
+// The same; the versions only when asked for (they shape the configuration written and which
+// file alacritty reads).
+AdapterData build_adapter_data(bool probe_versions);
 // The start-up animation's folder: the user configuration folder (else "~/.config") +
 // "mirevane/animation"; what build_adapter_data hands the registry.
 Path animation_folder();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "adapters/starship/format_text.hpp"
 #include "lib/unicode.hpp"
 #include "platform/toml/toml.hpp"
 
@@ -139,8 +140,9 @@ class Merger {
 
     std::string value(row->value_template);
     if (item.symbol && !item.symbol->empty())
-      value = row->value_template == "$symbol" ? *item.symbol
-                                               : fmt::format("{} {}", *item.symbol, row->value_template);
+      value = row->value_template == "$symbol"
+                  ? escape_format_text(*item.symbol)
+                  : fmt::format("{} {}", escape_format_text(*item.symbol), row->value_template);
     const std::string pad(plain ? layout_.padding : std::max<std::uint8_t>(layout_.padding, 1), ' ');
     std::string segment = "[" + pad + value + pad + "]($style)" + (plain ? " " : "");
     if (id == "git_status") segment = "(" + segment + ")";
@@ -166,8 +168,9 @@ class Merger {
 
   lib::Result<void> merge_character(const LayoutItem& item, const PromptModuleSpec& row) {
     const toml::KeyPath table{"character"};
-    const std::string success = layout_.success_symbol.value_or(std::string(kDefaultPromptSymbol));
-    const std::string error = layout_.error_symbol.value_or(success);
+    const std::string success =
+        escape_format_text(layout_.success_symbol.value_or(std::string(kDefaultPromptSymbol)));
+    const std::string error = layout_.error_symbol ? escape_format_text(*layout_.error_symbol) : success;
     const std::string generated = "fg:" + format_hex(resolved_fg(item, row)) + (item.bold ? " bold" : "");
     std::string success_style = generated;
     if (!item.fg)

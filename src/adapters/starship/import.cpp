@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "adapters/starship/format_text.hpp"
 #include "design/validation/text_checks.hpp"
 #include "lib/text_safety.hpp"
 #include "lib/unicode.hpp"
@@ -199,6 +200,7 @@ std::optional<FormatShape> read_format_shape(std::string text, const PromptModul
     if (!core.ends_with(tail) || core.size() == tail.size()) return std::nullopt;
     symbol = core.substr(0, core.size() - tail.size());
   }
+  symbol = unescape_format_text(symbol);
   if (!is_valid_prompt_symbol(symbol)) return std::nullopt;
   shape.symbol = symbol;
   return shape;
@@ -278,6 +280,7 @@ struct Importer {
       const toml::Value* v = table.find(key);
       if (!v || !v->is_string()) continue;
       auto parts = split_symbol(v->text);
+      if (parts) parts->first = unescape_format_text(parts->first);
       if (!parts || !is_valid_prompt_symbol(parts->first)) {
         clean = false;
         continue;

@@ -210,9 +210,9 @@ Issues validate_fetch_layout(const sysinfo::FetchLayout& layout) {
 Issues validate_prompt_layout(const model::StarshipLayout& layout) {
   using Kind = model::ModuleVisibility::Kind;
   constexpr std::string_view kSymbolDe =
-      "das Symbol darf höchstens 16 Zeichen haben, ohne Steuerzeichen und ohne $ [ ] ( ) \\ \" ' `";
+      "das Symbol darf höchstens 16 Zeichen haben, ohne Steuerzeichen und ohne [ ] ( ) \\ \" ' `";
   constexpr std::string_view kSymbolEn =
-      "symbol must be at most 16 characters without control characters or any of $ [ ] ( ) \\ \" ' `";
+      "symbol must be at most 16 characters without control characters or any of [ ] ( ) \\ \" ' `";
   Issues issues;
   if (layout.lines.size() != 1 && layout.lines.size() != 2)
     push_issue_formatted(issues, "prompt.layout.lines",

@@ -150,7 +150,7 @@ bool is_valid_prompt_symbol(std::string_view text) {
   if (char_count(text) > 16) return false;
   return all_scalars(text, [](char32_t cp) {
     return !is_control(cp) && !is_invisible_format_char(cp) &&
-           std::u32string_view(U"$[]()\\\"'`").find(cp) == std::u32string_view::npos;
+           std::u32string_view(U"[]()\\\"'`").find(cp) == std::u32string_view::npos;
   });
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "adapters/capabilities/capabilities.hpp"
 #include "apply/command/apply_draft.hpp"
 #include "apply/settings.hpp"
 #include "design/validation/issue.hpp"
@@ -270,8 +271,10 @@ Checked<std::string> launch_draft_preview(std::string_view terminal_id, const Lo
     auto current = adapter->adapter_read_current();
     if (!current) return std::unexpected(lib::describe_app_error(current.error()));
     apply::Notes notes;
-    const auto request = apply::resolve_terminal_settings(*draft, id, current->value_or(adapters::TerminalApplyRequest{}),
-                                                          capabilities, notes);
+    auto request = apply::resolve_terminal_settings(*draft, id, current->value_or(adapters::TerminalApplyRequest{}),
+                                                    capabilities, notes);
+    if (const auto* found = adapters::capabilities::find_detected_terminal(snapshot.terminals, id))
+      request.program_version = found->version;
     const auto issues = adapter->adapter_capability_notes(request);
     const bool has_error = std::ranges::any_of(
         issues, [](const auto& i) { return i.severity == design::validation::IssueSeverity::Error; });

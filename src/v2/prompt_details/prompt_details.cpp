@@ -105,8 +105,8 @@ Checked<void> change_layout(DesignModel& d, StarshipLayout& layout, const Prompt
       const std::string_view symbol = lib::trim_unicode(value);
       if (!symbol.empty() && !design::validation::is_valid_prompt_symbol(symbol))
         return std::unexpected(
-            localized("Dieses Symbol kann für „{}“ nicht verwendet werden (keine $ [ ] ( ) \\ \" ' `).",
-                      "This symbol cannot be used for '{}' (no $ [ ] ( ) \\ \" ' `).", block));
+            localized("Dieses Symbol kann für „{}“ nicht verwendet werden (keine [ ] ( ) \\ \" ' `).",
+                      "This symbol cannot be used for '{}' (no [ ] ( ) \\ \" ' `).", block));
       LayoutItem* item = first_item_of(layout, *module);
       if (item == nullptr) return std::unexpected(not_in_prompt(block));
       if (symbol.empty())

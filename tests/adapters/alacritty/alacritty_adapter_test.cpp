@@ -115,7 +115,7 @@ struct AlacrittyFiles : ::testing::Test {
   TempHome home;
   fs::path folder = home.config() / "alacritty";
   fs::path file = folder / "alacritty.toml";
-  std::shared_ptr<const TerminalAdapter> adapter = make_alacritty_adapter(FolderAdapterData{folder});
+  std::shared_ptr<const TerminalAdapter> adapter = make_alacritty_adapter(AlacrittyAdapterData{folder, std::nullopt});
 
   std::string merged(const TerminalApplyRequest& request) {
     auto plan = adapter->adapter_generate(request);

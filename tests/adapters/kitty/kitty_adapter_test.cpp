@@ -75,6 +75,24 @@ TEST(KittyAdapter, ManagedFileForAFullRequestMatchesTheGoldenFile) {
   EXPECT_EQ(pathless.find("background_image"), std::string::npos);
 }
 
+// single_window_padding_width came with kitty 0.27; older ones warn about it at every start.
+TEST(KittyAdapter, PaddingKeysFollowTheInstalledVersion) {
+  const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
+      {std::nullopt, true}, {"0.26.5", false}, {"0.27.0", true}, {"0.35.2", true},
+      {"1.0", true},        {"0.9", false},     {"unknown", true},
+  };
+  for (const auto& [version, single_key] : cases) {
+    const auto text = kitty_managed_text(request_with([&](auto& r) {
+                                           r.padding = design::model::WindowPadding{8, 4};
+                                           r.program_version = version;
+                                         }),
+                                         "x");
+    const std::string label = version.value_or("(none)");
+    EXPECT_EQ(text.find("single_window_padding_width") != std::string::npos, single_key) << label;
+    EXPECT_NE(text.find("window_padding_width 4 8\n"), std::string::npos) << label;
+  }
+}
+
 TEST(KittyAdapter, ShellIntegrationValue) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
       {std::nullopt, "no-cursor"},

@@ -1,7 +1,6 @@
 #include "adapters/registry/registry.hpp"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +13,9 @@
 #include "adapters/registry/commands.hpp"
 #include "lib/app_error.hpp"
 #include "support/temp_home.hpp"
+#include "support/xvfb.hpp"
 #include "system/scan.hpp"
 
-extern char** environ;
 
 namespace zarnwick::adapters::registry {
 namespace {
@@ -251,41 +250,13 @@ TEST(CapabilityReport, CommandRejectsAnUnknownTerminalWithTheMessage) {
   EXPECT_EQ(*out.error().text(), "Unknown terminal: no-such-term");
 }
 
-// Starts Xvfb on a free display number for the life of the object.
-class Xvfb {
- public:
-  Xvfb() {
-    for (int n = 90; n < 110 && pid_ <= 0; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      display_ = ":" + std::to_string(n);
-      const char* argv[] = {"/usr/bin/Xvfb", display_.c_str(), "-nolisten", "tcp", nullptr};
-      pid_t pid = 0;
-      if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0) pid_ = pid;
-    }
-    for (int i = 0; i < 100 && pid_ > 0 && !fs::exists("/tmp/.X11-unix/X" + display_.substr(1)); ++i) usleep(20'000);
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() const { return pid_ > 0 && fs::exists("/tmp/.X11-unix/X" + display_.substr(1)); }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 // On this machine: kitty 0.26.5 and foot are installed, starship is not (the stand-ins are kept
 // off PATH), and the session is an X11 server from Xvfb.
 TEST(CapabilityReport, ThisMachineUnderXvfb) {
   if (!fs::exists("/usr/bin/kitty") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "kitty or Xvfb missing";
   TempHome home;
   home.set_env("PATH", "/usr/bin:/bin");
-  Xvfb x;
+  test::Xvfb x;
   ASSERT_TRUE(x.running());
   home.set_env("DISPLAY", x.display());
   home.set_env("WAYLAND_DISPLAY", std::nullopt);

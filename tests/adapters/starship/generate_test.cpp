@@ -29,12 +29,6 @@ std::string merged(const StarshipLayout& layout, std::optional<std::string> curr
   return **out;
 }
 
-std::optional<toml::Value> value(const std::string& text, const std::string& table, const std::string& key) {
-  auto doc = toml::Document::parse(text);
-  if (!doc) return std::nullopt;
-  return doc->value_at(table.empty() ? toml::KeyPath{} : toml::KeyPath{table}, key);
-}
-
 const std::vector<std::pair<std::string, std::string>> kWorkedKeys = {
     {"os", "format"},
     {"os", "style"},
@@ -179,14 +173,14 @@ TEST(StarshipGenerate, CharacterStylesAndSymbols) {
   auto layout = layout_of({{"character"}}, PromptSeparator::None, 0);
   layout.success_symbol = "$";
   std::string text = merged(layout, user);
-  EXPECT_EQ(value(text, "character", "success_symbol")->text, "[$](bold cyan)");
-  EXPECT_EQ(value(text, "character", "error_symbol")->text, "[$](bold yellow)");
+  EXPECT_EQ(value(text, "character", "success_symbol")->text, "[\\$](bold cyan)");
+  EXPECT_EQ(value(text, "character", "error_symbol")->text, "[\\$](bold yellow)");
   EXPECT_FALSE(value(text, "character", "format"));
   layout.lines[0][0].fg = ColorRgb{0x11, 0x22, 0x33};
   layout.lines[0][0].bold = true;
   layout.error_symbol = "!";
   text = merged(layout, std::string("[character]\n"));
-  EXPECT_EQ(value(text, "character", "success_symbol")->text, "[$](fg:#112233 bold)");
+  EXPECT_EQ(value(text, "character", "success_symbol")->text, "[\\$](fg:#112233 bold)");
   EXPECT_EQ(value(text, "character", "error_symbol")->text, "[!](bold red)");
 }
 

@@ -85,6 +85,15 @@ inline std::string listing(const std::string& toml_text,
   return out;
 }
 
+// One value of a TOML text, "" naming the root table.
+inline std::optional<platform::toml::Value> value(const std::string& text, const std::string& table,
+                                                  const std::string& key) {
+  namespace toml = platform::toml;
+  auto doc = toml::Document::parse(text);
+  if (!doc) return std::nullopt;
+  return doc->value_at(table.empty() ? toml::KeyPath{} : toml::KeyPath{table}, key);
+}
+
 // True when Python's tomllib reads the text (a second, independent TOML reader).
 inline bool python_tomllib_parses(const std::string& text) {
   char name[] = "/tmp/zw-starship-tomllib.XXXXXX";

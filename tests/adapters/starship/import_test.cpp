@@ -86,6 +86,24 @@ TEST(StarshipImport, RoundTripForEverySeparatorAndPadding) {
     }
 }
 
+// "$" starts a variable in starship's formats: a dollar symbol is written escaped and read back.
+TEST(StarshipImport, DollarSymbolsAreEscapedAndReadBack) {
+  for (auto sep : {PromptSeparator::None, PromptSeparator::PowerlineArrow}) {
+    auto layout = layout_of({{"directory", "character"}}, sep, 0);
+    layout.lines[0][0].symbol = "$";
+    layout.success_symbol = "$";
+    layout.error_symbol = "$$";
+    const std::string text = merge(layout);
+    ASSERT_TRUE(python_tomllib_parses(text)) << text;
+    EXPECT_EQ(value(text, "character", "success_symbol")->text.substr(0, 4), "[\\$]") << text;
+    EXPECT_EQ(value(text, "character", "error_symbol")->text.substr(0, 6), "[\\$\\$]") << text;
+    EXPECT_NE(value(text, "directory", "format")->text.find("\\$ $path"), std::string::npos) << text;
+    const StarshipImport back = imported(text);
+    EXPECT_EQ(back.layout, as_written(layout)) << text;
+    EXPECT_EQ(merge(back.layout, text), text);
+  }
+}
+
 TEST(StarshipImport, PromptLineReport) {
   struct Case {
     const char* text;

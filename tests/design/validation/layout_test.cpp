@@ -260,8 +260,8 @@ model::LayoutItem prompt_item(std::string module) { return model::LayoutItem{std
 
 TEST(ValidatePromptLayout, Checks) {
   const Finding symbol{"prompt.layout.lines[0][0].symbol",
-                       "das Symbol darf höchstens 16 Zeichen haben, ohne Steuerzeichen und ohne $ [ ] ( ) \\ \" ' `",
-                       "symbol must be at most 16 characters without control characters or any of $ [ ] ( ) \\ \" ' `"};
+                       "das Symbol darf höchstens 16 Zeichen haben, ohne Steuerzeichen und ohne [ ] ( ) \\ \" ' `",
+                       "symbol must be at most 16 characters without control characters or any of [ ] ( ) \\ \" ' `"};
   const Finding lines{"prompt.layout.lines", "ein Prompt hat 1 bis 2 Zeilen", "a prompt layout has 1–2 lines"};
   const PromptCase cases[] = {
       {"one line", [](model::StarshipLayout& l) { l.lines = {{prompt_item("directory")}}; }, {}},
@@ -307,7 +307,7 @@ TEST(ValidatePromptLayout, Checks) {
       {"symbols",
        [=](model::StarshipLayout& l) {
          l.lines = {{prompt_item("character")}};
-         l.lines[0][0].symbol = "$";
+         l.lines[0][0].symbol = "(";
          l.success_symbol = std::string(17, 'x');
          l.error_symbol = "a\xe2\x80\x8b";
        },

@@ -70,7 +70,7 @@ TEST(TextChecks, PlainTextPathsNativeColoursSymbols) {
                 {std::string(32, 'a'), true}, {std::string(33, 'a'), false}, {"bad colour", false}},
                "native colour");
   expect_table(is_valid_prompt_symbol,
-               {{"❯", true}, {"➜ ", true}, {"", true}, {"a\xe2\x80\x8d" "b", true}, {"$", false}, {"a`b", false},
+               {{"❯", true}, {"➜ ", true}, {"", true}, {"a\xe2\x80\x8d" "b", true}, {"$", true}, {"\\$", false}, {"a`b", false},
                 {std::string(17, 'x'), false}, {std::string(16, 'x'), true}, {"a\xe2\x80\x8b", false},
                 {"'", false}, {"(x)", false}},
                "prompt symbol");

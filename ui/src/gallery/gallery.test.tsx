@@ -109,49 +109,70 @@ describe("opening a preset", () => {
     expect(fake.argsOf("v2_load_preset").map((a) => a.name)).toEqual(["Gruv Amber", "Gruv Amber"]);
   });
 
-  it("a failed step with a working design reads the draft again; the replaced record becomes an undo step", async () => {
+  it("a failed step puts the draft back as it was before the load, with or without an open design", async () => {
+    const c = await mount();
+    // From the gallery: the prompt symbol step fails after four steps wrote the draft.
+    fake.fail("v2_save_draft_prompt_details", failWithText("Dieses Zeichen kann nicht als Eingabezeichen dienen."));
+    fake.sent.length = 0;
+    expect(await act(() => c.openPreset(PRESETS[0]))).toBe(false);
+    await flush();
+    let names = fake.names().filter((n) => n !== "v2_get_sync_state");
+    expect(names.slice(0, 3)).toEqual(["v2_read_terminal_colors", "v2_get_terminal_capabilities", "v2_load_preset"]);
+    const afterFailure = names.indexOf("v2_save_draft_prompt_details");
+    // The draft is read again and every step's field is written back from the record read before.
+    expect(names.slice(afterFailure + 1, afterFailure + 3)).toEqual(["v2_read_terminal_colors", "v2_get_terminal_capabilities"]);
+    const colours = fake.argsOf("v2_save_draft_colors");
+    expect(colours.at(-1)).toEqual({ terminalId: "kitty", bgHex: "#202020", fgHex: fullView().live_fg });
+    expect(c.state.screen).toBe("gallery");
+    expect(c.state.design).toBeNull();
+    expect(c.state.error?.text).toBe("Dieses Zeichen kann nicht als Eingabezeichen dienen.");
+
+    // With a design open: the record stays the one that was open, no undo step appears.
+    fake.answer("v2_save_draft_prompt_details", null);
+    await act(() => c.openPreset(PRESETS[0]));
+    const before = c.state.design;
+    // The failing save works again when the draft is written back.
+    let failed = false;
+    fake.answer("v2_save_draft_prompt", () => (failed ? null : ((failed = true), failWithText("disk full"))));
+    fake.answer("v2_read_terminal_colors", { ...fullView(), draft_bg: "#222244", draft_dirty: true });
+    fake.sent.length = 0;
+    expect(await act(() => c.openPreset(PRESETS[3]))).toBe(false);
+    await flush();
+    names = fake.names().filter((n) => n !== "v2_get_sync_state");
+    expect(names[0]).toBe("v2_load_preset");
+    expect(fake.argsOf("v2_save_draft_colors").at(-1)).toMatchObject({ bgHex: before?.bg });
+    expect(c.state.error?.text).toBe("disk full");
+    expect(c.state.design).toBe(before);
+    expect(c.history.canUndo).toBe(false);
+  });
+
+  it("a write-back that fails too leaves an open design showing what the draft holds", async () => {
     const c = await mount();
     await act(() => c.openPreset(PRESETS[0]));
     const before = c.state.design;
-    expect(c.history.canUndo).toBe(false);
-    fake.sent.length = 0;
     fake.fail("v2_save_draft_prompt", failWithText("disk full"));
+    fake.fail("v2_save_draft_transparency", failWithText("auch kaputt"));
     fake.answer("v2_read_terminal_colors", { ...fullView(), draft_bg: "#222244", draft_dirty: true });
     expect(await act(() => c.openPreset(PRESETS[3]))).toBe(false);
     await flush();
-    const names = fake.names().filter((n) => n !== "v2_get_sync_state");
-    expect(names.slice(0, 6)).toEqual([
-      "v2_load_preset",
-      "v2_save_draft_colors",
-      "v2_save_draft_prompt_colors",
-      "v2_save_draft_fastfetch",
-      "v2_save_draft_prompt",
-      "v2_read_terminal_colors",
-    ]);
     expect(c.state.error?.text).toBe("disk full");
-    expect(c.state.design).not.toBe(before);
     expect(c.state.design?.bg).toBe("#222244");
-    // The record keeps its identity: it is still the design that was open, now showing the draft.
     expect(c.state.design).toMatchObject({ id: before?.id, name: before?.name });
-    expect(c.state.draftDirty).toBe(true);
     expect(c.history.canUndo).toBe(true);
   });
 
-  it("without a working design, or when the first step fails, nothing is read again", async () => {
+  it("when the first step fails nothing is written back", async () => {
     const c = await mount();
-    fake.fail("v2_save_draft_colors", failWithText("kaputt"));
-    fake.sent.length = 0;
-    expect(await act(() => c.openPreset(PRESETS[0]))).toBe(false);
-    expect(fake.names()).not.toContain("v2_read_terminal_colors");
-    expect(c.state.screen).toBe("gallery");
-    expect(c.state.design).toBeNull();
-
-    fake.answer("v2_save_draft_colors", null);
-    await act(() => c.openPreset(PRESETS[0]));
     fake.fail("v2_load_preset", failWithText("nein"));
     fake.sent.length = 0;
     expect(await act(() => c.openPreset(PRESETS[1]))).toBe(false);
-    expect(fake.names().filter((n) => n !== "v2_get_sync_state")).toEqual(["v2_load_preset"]);
+    expect(fake.names().filter((n) => n !== "v2_get_sync_state")).toEqual([
+      "v2_read_terminal_colors",
+      "v2_get_terminal_capabilities",
+      "v2_load_preset",
+    ]);
+    expect(c.state.screen).toBe("gallery");
+    expect(c.state.error?.text).toBe("nein");
     expect(c.history.canUndo).toBe(false);
   });
 });

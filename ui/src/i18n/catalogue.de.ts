@@ -457,7 +457,7 @@ export const DE: LanguageTexts = {
     "ruleAlways": "immer",
     "ownSymbol": "Eigenes Eingabezeichen (Enter zum Übernehmen)",
     "segmentSymbols": "Symbole je Baustein",
-    "segmentSymbolsHint": "Ein Zeichen (zum Beispiel ein Nerd-Font-Symbol) steht vor dem Baustein. Leer lassen für den Standard. Nicht erlaubt: $ [ ] ( ) \\ \" ' `",
+    "segmentSymbolsHint": "Ein Zeichen (zum Beispiel ein Nerd-Font-Symbol) steht vor dem Baustein. Leer lassen für den Standard. Nicht erlaubt: [ ] ( ) \\ \" ' `",
     "segmentSymbolChoices": "Symbolvorschläge für {{label}}",
     "useSymbol": "{{symbol}} für {{label}} verwenden",
     "segmentSymbolAria": "Eigenes Symbol für {{label}}",

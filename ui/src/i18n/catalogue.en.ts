@@ -457,7 +457,7 @@ export const EN: LanguageTexts = {
     "ruleAlways": "always",
     "ownSymbol": "Own input character (Enter to apply)",
     "segmentSymbols": "Symbol per block",
-    "segmentSymbolsHint": "A character (for example a Nerd Font symbol) stands in front of the block. Leave empty for the default. Not allowed: $ [ ] ( ) \\ \" ' `",
+    "segmentSymbolsHint": "A character (for example a Nerd Font symbol) stands in front of the block. Leave empty for the default. Not allowed: [ ] ( ) \\ \" ' `",
     "segmentSymbolChoices": "Symbol suggestions for {{label}}",
     "useSymbol": "Use {{symbol}} for {{label}}",
     "segmentSymbolAria": "Own symbol for {{label}}",

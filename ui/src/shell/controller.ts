@@ -3,11 +3,11 @@
 // screens; every overlapping call is guarded by a generation counter or a cancellation flag.
 import { PresetLoadFailure, runPresetLoad } from "../gallery/presetLoad";
 import type { CataloguePreset } from "../gallery/types";
-import { SystemApi, WorkbenchApi, isRecoveryError } from "../bridge";
+import { SystemApi, WorkbenchApi, callCommand, isRecoveryError } from "../bridge";
 import { buildWorkingDesign, machineValues, type WorkingDesign } from "../design";
 import { isObject, str } from "../design/values";
 import { errorText } from "../errors";
-import { DraftHistoryController } from "../history";
+import { DraftHistoryController, buildReplayCalls, runReplayCalls } from "../history";
 import type { FetchModuleInfo } from "../preview";
 import { ScreenshotUnavailableError, saveScreenshot } from "../screenshot";
 import { CATALOGUE, announceBackendLanguage, translate, type Language, type TextLookup } from "../i18n";
@@ -588,14 +588,16 @@ export class WorkbenchController {
 
   /**
    * Loads a catalogue preset into the chosen terminal's draft and shows the canvas. A step that
-   * fails leaves the steps before it in the draft; with a working design the draft is read again
-   * then, so the canvas never shows what the draft no longer holds.
+   * fails leaves the draft as it was before the load: what the steps before it wrote is replayed
+   * back; where that cannot be done and a design is open, the draft is read again, so the canvas
+   * never shows what the draft no longer holds.
    */
   openPreset = async (preset: CataloguePreset): Promise<boolean> => {
     this.set({ error: null });
     const terminalId = (this.state.terminalId || preset.terminal).toLowerCase();
     this.setTerminal(terminalId);
     this.setActiveZone(null);
+    const before = this.state.design ?? (await this.draftRecordOrNull(terminalId));
     try {
       const loaded = await runPresetLoad(preset, terminalId);
       this.capabilityCache = { terminalId, capabilities: loaded.capabilities };
@@ -609,17 +611,45 @@ export class WorkbenchController {
     } catch (failure) {
       const error = failure instanceof PresetLoadFailure ? failure.cause : failure;
       this.handleError(error);
-      if (failure instanceof PresetLoadFailure && failure.draftChanged && this.state.design) {
-        // The refresh shows its own failure; the first one stays the one the user reads otherwise.
-        try {
-          await this.refresh();
-        } catch (refreshError) {
-          this.handleError(refreshError);
+      if (failure instanceof PresetLoadFailure && failure.draftChanged) {
+        const restored = before !== null && (await this.replayDraftTo(terminalId, before));
+        if (!restored && this.state.design) {
+          // The refresh shows its own failure; the first one stays the one the user reads otherwise.
+          try {
+            await this.refresh();
+          } catch (refreshError) {
+            this.handleError(refreshError);
+          }
         }
       }
       return false;
     }
   };
+
+  /** The terminal's draft as a record, or null when it cannot be read. */
+  private async draftRecordOrNull(terminalId: string): Promise<WorkingDesign | null> {
+    try {
+      const [view, capabilities] = await Promise.all([
+        WorkbenchApi.readTerminalColors(terminalId),
+        WorkbenchApi.getTerminalCapabilities(terminalId),
+      ]);
+      return this.rebuilt(view, capabilities);
+    } catch {
+      return null;
+    }
+  }
+
+  /** Turns the draft back into `target` with the undo's replay; false when that failed. */
+  private async replayDraftTo(terminalId: string, target: WorkingDesign): Promise<boolean> {
+    const now = await this.draftRecordOrNull(terminalId);
+    if (!now) return false;
+    try {
+      await runReplayCalls(buildReplayCalls(target, now), callCommand);
+      return true;
+    } catch {
+      return false;
+    }
+  }
 
   /** Takes the system's current look over as a saved design and enters it. */
   takeOverCurrentLook = async (): Promise<boolean> => {
