@@ -174,6 +174,19 @@ std::optional<fs::path> plain_path_below(const fs::path& path, const fs::path& b
   return out;
 }
 
+std::optional<fs::path> guess_home_of(const std::vector<lib::SavedPath>& files) {
+  for (const auto& f : files) {
+    auto it = f.path.begin();
+    if (it == f.path.end() || *it != "/") continue;
+    if (++it == f.path.end()) continue;
+    if (*it == "root") return fs::path("/root");
+    if (*it != "home") continue;
+    if (++it == f.path.end() || it->empty() || *it == "." || *it == "..") continue;
+    return fs::path("/home") / *it;
+  }
+  return std::nullopt;
+}
+
 std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry& registry,
                                                  const system::SystemInfo& snapshot) {
   std::vector<fs::path> found;

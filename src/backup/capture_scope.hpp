@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adapters/registry/registry.hpp"
+#include "lib/files.hpp"
 #include "system/system_info.hpp"
 
 namespace zarnwick::backup {
@@ -82,6 +83,8 @@ std::optional<std::filesystem::path> plain_path_below(const std::filesystem::pat
                                                       const std::filesystem::path& base);
 // `path` lies in `base` or is `base` itself, component by component (".." not resolved).
 bool path_within(const std::filesystem::path& path, const std::filesystem::path& base);
+// The home folder the first path reading as /home/<name>/… or /root/… lies in.
+std::optional<std::filesystem::path> guess_home_of(const std::vector<lib::SavedPath>& files);
 
 // The files of the detected adapters, the animation files when a shell is available, and the
 // targets of the links among them.

@@ -172,7 +172,7 @@ lib::Result<void> run_mode_step(const system::SystemInfo& snapshot, CleanupMode 
       auto removals = collect_managed_removals();
       if (!removals) return std::unexpected(removals.error());
       result.managed_layers_removed = removals->size();
-      auto state = load_original_state(paths.ist_state);
+      auto state = load_original_state_for_this_home(paths.ist_state);
       if (!state) return std::unexpected(state.error());
       result.files_reverted = state->files.size();
       auto reset = cleanup_reset_to_original(paths.ist_state, paths.snapshots, paths.journal, failures);
@@ -294,7 +294,7 @@ lib::Result<RestoreOutcome> cleanup_reset_to_original(const fs::path& ist_folder
   // Held over the snapshot and both transactions, so nothing changes between them.
   auto lock = persistence::acquire_transaction_lock(journal_folder);
   if (!lock) return std::unexpected(lock.error());
-  auto state = load_original_state(ist_folder);
+  auto state = load_original_state_for_this_home(ist_folder);
   if (!state) return std::unexpected(state.error());
   auto removals = collect_managed_removals();
   if (!removals) return std::unexpected(removals.error());

@@ -12,6 +12,7 @@
 #include "animation/animation.hpp"
 #include "apply/overrides.hpp"
 #include "apply/records.hpp"
+#include "backup/capture_scope.hpp"
 #include "backup/cleanup_archive.hpp"
 #include "backup/disable_area.hpp"
 #include "backup/original_state.hpp"
@@ -91,7 +92,7 @@ std::vector<CleanupPlanEntry> plan_entries(const system::SystemInfo& snapshot, C
     }
     case CleanupMode::restore_original: {
       if (has_ist_state)
-        if (auto state = load_original_state(paths.ist_state))
+        if (auto state = load_original_state_for_this_home(paths.ist_state))
           add_entries(out, state->files, CleanupFileAction::RevertToOriginal, mode);
       if (auto removals = collect_managed_removals()) {
         for (const auto& r : *removals) {
@@ -127,6 +128,32 @@ std::uint64_t count_preexisting_packages(const std::vector<packages::PackageMeta
     if (status && status->installed && !packages::is_package_recorded_verified(records, id)) ++count;
   }
   return count;
+}
+
+bool is_link(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A file that lies behind one of the user's links (the target of a collected link, a file in a
+// linked folder such as stow's, or anything outside the home folder) is the link's: a factory
+// reset removes the link and never what it points to. The link itself stays in the list.
+bool reached_through_a_link(const fs::path& path, const std::vector<fs::path>& collected) {
+  if (is_link(path)) return false;
+  const auto home = lib::user_home_dir();
+  const fs::path normal = path.lexically_normal();
+  if (!home || !plain_path_below(normal, *home)) return true;
+  for (fs::path at = normal.parent_path(); plain_path_below(at, *home); at = at.parent_path())
+    if (is_link(at)) return true;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(normal, ec);
+  if (ec) return false;
+  return std::ranges::any_of(collected, [&](const fs::path& other) {
+    if (!is_link(other)) return false;
+    std::error_code e;
+    const fs::path target = fs::weakly_canonical(other, e);
+    return !e && same_path(target, real);
+  });
 }
 
 }  // namespace
@@ -217,6 +244,7 @@ lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::Sys
 
   FactoryResetTargets targets;
   for (const auto& p : paths) {
+    if (reached_through_a_link(p, paths)) continue;
     auto state = lib::read_path_state(p);
     if (!state) return std::unexpected(state.error());
     if (std::holds_alternative<lib::SavedMissing>(state->state)) continue;

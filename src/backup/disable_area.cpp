@@ -1,4 +1,5 @@
 #include "backup/disable_area.hpp"
+#include "backup/restore.hpp"
 
 #include <sys/stat.h>
 
@@ -201,7 +202,7 @@ lib::Result<std::vector<SavedPath>> finalize_area_targets(std::vector<SavedPath>
 std::optional<SavedPath> original_state_entry_for(const fs::path& path) {
   auto folder = lib::ist_state_dir();
   if (!folder) return std::nullopt;
-  auto state = load_original_state(*folder);
+  auto state = load_original_state_for_this_home(*folder);
   if (!state) return std::nullopt;
   for (const auto& entry : state->files)
     if (entry.path == path) return entry;

@@ -78,20 +78,6 @@ lib::Result<ReadPackage> read_package(const Json& doc) {
   return ReadPackage{std::move(*ist), std::move(profile), *created};
 }
 
-// The first path reading as /home/<name> or /root gives the source home of a profile-less backup.
-std::optional<fs::path> guess_backup_home(const std::vector<lib::SavedPath>& files) {
-  for (const auto& f : files) {
-    auto it = f.path.begin();
-    if (it == f.path.end() || *it != "/") continue;
-    if (++it == f.path.end()) continue;
-    if (*it == "root") return fs::path("/root");
-    if (*it != "home") continue;
-    if (++it == f.path.end() || it->empty() || *it == "." || *it == "..") continue;
-    return fs::path("/home") / *it;
-  }
-  return std::nullopt;
-}
-
 // The target of a link at `link`, resolved lexically from its folder (relative targets) or
 // taken as it is (absolute ones), lies in the home folder.
 bool link_stays_in_home(const fs::path& link, std::string_view target, const fs::path& home) {
@@ -213,7 +199,7 @@ lib::Result<ParsedIstBackup> parse_ist_backup(std::string_view text, const fs::p
   } else if (std::all_of(ist.files.begin(), ist.files.end(),
                          [&](const lib::SavedPath& f) { return path_within(f.path, home); })) {
     parsed.source_home = home;
-  } else if (auto guessed = guess_backup_home(ist.files)) {
+  } else if (auto guessed = guess_home_of(ist.files)) {
     parsed.source_home = std::move(*guessed);
   } else {
     return lib::Unexpected(AppError::validation_failed(

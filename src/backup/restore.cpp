@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "adapters/paths.hpp"
 #include "adapters/registry/registry.hpp"
 #include "animation/animation.hpp"
@@ -13,6 +15,7 @@
 #include "backup/original_state.hpp"
 #include "backup/preview.hpp"
 #include "backup/snapshots.hpp"
+#include "system/profile.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
@@ -34,6 +37,51 @@ std::vector<fs::path> terminal_folders(const fs::path& terminals) {
 }
 
 }  // namespace
+
+lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, const fs::path& captured_home,
+                                                       const fs::path& home) {
+  if (same_path(captured_home, home)) return state;
+  for (auto& f : state.files) {
+    const auto rest = plain_path_below(f.path.lexically_normal(), captured_home);
+    if (!rest)
+      return lib::Unexpected(lib::AppError::validation_failed(fmt::format(
+          fmt::runtime(lib::lang_text(
+              "Der Ursprungszustand wurde im Benutzerordner {} aufgenommen; {} liegt außerhalb davon und würde "
+              "außerhalb von {} landen. Es wurde nichts wiederhergestellt.",
+              "The original state was captured in the home folder {}; {} lies outside it and would land outside "
+              "{}. Nothing was restored.")),
+          captured_home.native(), f.path.native(), home.native())));
+    f.path = home / *rest;
+    if (auto* link = std::get_if<lib::SavedSymlink>(&f.state)) {
+      auto target = persistence::decode_saved_hex(link->target_hex);
+      if (!target) return lib::Unexpected(target.error());
+      std::optional<fs::path> moved;
+      if (target->starts_with('/')) {
+        if (auto below = plain_path_below(fs::path(*target).lexically_normal(), captured_home)) moved = home / *below;
+        else if (same_path(*target, captured_home)) moved = home;
+      }
+      if (moved) {
+        link->target_hex = lib::to_hex(moved->native());
+        link->hash = lib::sha256_hex(moved->native());
+      }
+    }
+  }
+  return state;
+}
+
+lib::Result<OriginalIstState> load_original_state_for_this_home(const fs::path& ist_dir) {
+  auto state = load_original_state(ist_dir);
+  if (!state) return state;
+  auto home = lib::user_home_dir();
+  if (!home) return lib::Unexpected(home.error());
+  std::optional<fs::path> captured;
+  if (auto profile = system::load_system_profile(ist_dir, state->manifest_hash); profile && *profile)
+    captured = (*profile)->home;
+  if (!captured || !captured->is_absolute()) captured = guess_home_of(state->files);
+  // Nothing tells where it was captured: the paths are taken as they are.
+  if (!captured) return state;
+  return move_original_state_home(std::move(*state), *captured, *home);
+}
 
 std::vector<SavedPath> list_generated_artefacts() {
   std::vector<SavedPath> out;
@@ -95,7 +143,7 @@ lib::Result<RestoreOutcome> restore_original_state() {
   if (!lock) return lib::Unexpected(lock.error());
   auto ist = lib::ist_state_dir();
   if (!ist) return lib::Unexpected(ist.error());
-  auto state = load_original_state(*ist);
+  auto state = load_original_state_for_this_home(*ist);
   if (!state) return lib::Unexpected(state.error());
   const auto targets = plan_original_state_restore(state->files);
   auto snapshots = lib::snapshots_dir();
@@ -140,7 +188,7 @@ std::expected<RestoreIstResult, std::string> restore_terminal_original_state(std
         "Original state restored, but the journal entry could not be saved.");
   // Read after the lock is gone; a failed read only leaves the list empty.
   if (auto ist = lib::ist_state_dir())
-    if (auto state = load_original_state(*ist))
+    if (auto state = load_original_state_for_this_home(*ist))
       for (const auto& f : state->files) result.restored_files.push_back(lib::path_to_lossy_text(f.path));
   return result;
 }
@@ -152,7 +200,7 @@ lib::commands::Outcome restore_ist_state_cmd(const lib::commands::Args&) {
 lib::commands::Outcome preview_restore_ist_state_cmd(const lib::commands::Args&) {
   auto ist = lib::ist_state_dir();
   if (!ist) return restore_preview_error_reply(ist.error());
-  auto state = load_original_state(*ist);
+  auto state = load_original_state_for_this_home(*ist);
   if (!state) return restore_preview_error_reply(state.error());
   auto preview = build_restore_preview(std::string(kOriginalStateSourceId), std::string(kOriginalStateSourceLabel),
                                        state->captured_at, plan_original_state_restore(state->files));

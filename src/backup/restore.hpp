@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backup/engine.hpp"
+#include "backup/original_state.hpp"
 #include "lib/app_error.hpp"
 #include "lib/commands/handler.hpp"
 #include "persistence/saved_state.hpp"
@@ -28,6 +29,14 @@ std::vector<std::filesystem::path> saved_paths_to_paths(const std::vector<persis
 // Removes the animation folders, the per-terminal folders and their parents where empty; every
 // error is ignored.
 void remove_legacy_animation_dir();
+
+// The stored original state with every path moved from the home folder it was captured in (the
+// system profile's, else the one its paths name) to this home folder; absolute link targets
+// inside the old home move with it. A path outside the old home, which would land outside this
+// one, refuses the whole state: nothing is then written anywhere.
+lib::Result<OriginalIstState> load_original_state_for_this_home(const std::filesystem::path& ist_dir);
+lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, const std::filesystem::path& captured_home,
+                                                       const std::filesystem::path& home);
 
 // The whole restore under the transaction lock.
 lib::Result<RestoreOutcome> restore_original_state();

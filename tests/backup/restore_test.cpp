@@ -16,6 +16,7 @@
 #include "persistence/journal.hpp"
 #include "persistence/transaction_lock.hpp"
 #include "support/temp_home.hpp"
+#include "system/profile.hpp"
 
 namespace zarnwick::backup {
 namespace {
@@ -189,6 +190,58 @@ TEST_F(RestoreCommands, RepliesByteForByte) {
   EXPECT_EQ(reply(v2), R"({"terminal_id":"kitty","restored_files":[")" + bashrc().string() + R"(",")" +
                            include().string() + R"("],"journal_warning":null})");
   EXPECT_EQ(test::read_file(bashrc()), "# mine\n");
+}
+
+// usermod -m: the home folder moved after the apply. The restore writes into the home it runs
+// in, never into the old one, and refuses a state whose paths would land outside it.
+TEST_F(RestoreCommands, AMovedHomeIsRestoredWhereItIsNow) {
+  const fs::path old_home = home.home();
+  capture();
+  if (HasFatalFailure()) return;
+  const fs::path ist = lib::ist_state_dir().value();
+  {
+    auto state = load_original_state(ist).value();
+    system::SystemProfile profile;
+    profile.captured_at = state.captured_at;
+    profile.home = old_home;
+    profile.ist_manifest_hash = state.manifest_hash;
+    ASSERT_TRUE(write_system_profile(profile, ist));
+  }
+  const fs::path moved = home.root() / "moved";
+  fs::rename(old_home, moved);
+  home.set_env("HOME", moved.string());
+  home.set_env("XDG_CONFIG_HOME", (moved / ".config").string());
+  home.set_env("XDG_DATA_HOME", (moved / ".local/share").string());
+  home.set_env("XDG_CACHE_HOME", (moved / ".cache").string());
+
+  test::LanguageScope language(true);
+  auto v2 = call("v2_restore_ist", Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(v2->ok) << reply(v2);
+  EXPECT_EQ(reply(v2), R"({"terminal_id":"kitty","restored_files":[")" + (moved / ".bashrc").string() + R"(",")" +
+                           (moved / ".config/kitty/zarnwick.conf").string() + R"("],"journal_warning":null})");
+  EXPECT_EQ(test::read_file(moved / ".bashrc"), "# mine\n");
+  EXPECT_FALSE(fs::exists(moved / ".config/kitty/zarnwick.conf"));
+  EXPECT_FALSE(fs::exists(old_home)) << "nothing is written at the old place";
+
+  // A path outside the home it was captured in would land outside this one: refused, unwritten.
+  auto state = load_original_state(lib::ist_state_dir().value()).value();
+  const fs::path stray = home.root() / "elsewhere/.profile";
+  auto moved_state = move_original_state_home(
+      OriginalIstState{state.header, state.captured_at, {{stray, regular("x\n")}}, state.manifest_hash}, old_home, moved);
+  ASSERT_FALSE(moved_state);
+  EXPECT_NE(moved_state.error().text().find("Nothing was restored"), std::string::npos) << moved_state.error().text();
+  // Links: an absolute target in the old home moves with it, a relative one stays as it is.
+  auto links = move_original_state_home(
+      OriginalIstState{state.header,
+                       state.captured_at,
+                       {{old_home / ".bashrc", lib::SavedSymlink{"h", lib::to_hex((old_home / "dotfiles/.bashrc").native())}},
+                        {old_home / ".zshrc", lib::SavedSymlink{"h", lib::to_hex("dotfiles/.zshrc")}}},
+                       state.manifest_hash},
+      old_home, moved);
+  ASSERT_TRUE(links);
+  EXPECT_EQ(links->files[0].path, moved / ".bashrc");
+  EXPECT_EQ(std::get<lib::SavedSymlink>(links->files[0].state).target_hex, lib::to_hex((moved / "dotfiles/.bashrc").native()));
+  EXPECT_EQ(std::get<lib::SavedSymlink>(links->files[1].state).target_hex, lib::to_hex("dotfiles/.zshrc"));
 }
 
 TEST_F(RestoreCommands, JournalThatCannotBeFinishedIsAWarning) {

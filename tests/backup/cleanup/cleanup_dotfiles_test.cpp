@@ -234,8 +234,17 @@ TEST_F(CleanupDotfiles, FactoryResetArchivesCheckedCopiesAndRemovesTheToolFiles)
   const auto copies = files_below(archive);
   for (const auto& [path, mode] : copies) EXPECT_EQ(mode, 0600u) << path;
   EXPECT_EQ(test::read_file(archive / ".config/kitty/kitty.conf"), kitty_conf);
-  EXPECT_TRUE(copies.count(fs::path("_extern") / (home.root() / "shared/fastfetch.jsonc").relative_path()))
-      << "a file outside the home folder lands under _extern/";
+  // What the links point to is the user's: neither moved nor copied, as LIES-MICH.txt says.
+  EXPECT_FALSE(copies.count(fs::path("_extern") / (home.root() / "shared/fastfetch.jsonc").relative_path()));
+  EXPECT_FALSE(copies.count(fs::path("dotfiles/starship/.config/starship.toml")));
+  EXPECT_EQ(test::read_file(home.root() / "shared/fastfetch.jsonc"), "{\n  // shared\n  \"modules\": [\"os\"]\n}\n");
+  const auto after = listing(home);
+  for (const auto& [path, entry] : before_apply)
+    if (path.native().starts_with((home.home() / "dotfiles/").native())) {
+      ASSERT_TRUE(after.count(path)) << path;
+      EXPECT_EQ(after.at(path), entry) << path;
+    }
+  EXPECT_TRUE(fs::is_symlink(home.config() / "foot")) << "the folded folder link stays";
 
   for (const fs::path& p : {home.config() / "kitty/kitty.conf", home.config() / "kitty/zarnwick.conf", starship, fetch})
     EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;

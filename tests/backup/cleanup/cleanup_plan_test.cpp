@@ -181,7 +181,7 @@ TEST_F(CleanupPlanTest, FactoryResetArchivesTheDetectedToolsFilesWithGermanDetai
   EXPECT_EQ(entries.at("~/.config/starship.toml")["details"],
             "Die Verknüpfung wird entfernt; die Datei dahinter bleibt unberührt. Das Programm startet danach mit seinen "
             "Standardwerten.");
-  EXPECT_EQ(entries.at("~/dotfiles/starship.toml")["action"], "MoveToArchive");
+  EXPECT_FALSE(entries.count("~/dotfiles/starship.toml")) << "what a link points to is never moved";
   EXPECT_EQ(entries.at("~/.bashrc")["action"], "RemoveManagedBlock");
   EXPECT_EQ(entries.at("~/.bashrc")["details"], "Nur die Zarnwick-Zeilen werden entfernt; alles andere in dieser Datei bleibt.");
   // Without a detected shell the animation files are not archived; as generated files they
