@@ -84,6 +84,8 @@ export function page(session: () => Session) {
   /** A double click on the preset's card in the gallery's grid; resolves once the canvas shows. */
   async function openPresetCard(presetId: string): Promise<void> {
     const card = await waitFor(`${galleryShown} #gallery-grid [data-preset-id="${presetId}"]`);
+    // A card below the fold must be scrolled to before the pointer can reach it.
+    await driver().executeScript("arguments[0].scrollIntoView({ block: 'center' })", card);
     await driver().actions().doubleClick(card).perform();
     await waitFor(canvasShown);
   }
