@@ -1,9 +1,11 @@
 // The listing checks of the archive guard never crash, and whatever they let through is safe to
-// unpack: every name is non-empty, relative, free of control characters and of ".." components,
+// unpack: every name (tar's read back from its escaped form, zip's as unzip shows it, where "^J"
+// stands for a line feed) is non-empty, relative, free of control characters and of ".." components,
 // names and detailed lines agree in number, and the totals stay within the limits. Input: one
 // byte choosing tar (even) or zip (odd), then the names listing, a NUL, the detailed listing.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "import/archive_guard.hpp"
@@ -34,6 +36,14 @@ bool safe_name(std::string_view name) {
   }
 }
 
+// unzip's way of showing a control character other than a tab.
+bool shows_caret_control(std::string_view name) {
+  for (std::size_t i = 0; i + 1 < name.size(); ++i)
+    if (name[i] == '^' && ((name[i + 1] >= '@' && name[i + 1] <= '_' && name[i + 1] != 'I') || name[i + 1] == '?'))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,8 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto lines = text::split_lines(names);
-  for (const auto name : lines)
+  for (const auto line : lines) {
+    if (line.find('\r') != std::string_view::npos) std::abort();
+    std::string name(line);
+    if (!zip) {
+      auto decoded = guard::decode_tar_escaped_name(line);
+      if (!decoded) std::abort();
+      name = std::move(*decoded);
+    } else if (shows_caret_control(line)) {
+      std::abort();
+    }
     if (!safe_name(name)) std::abort();
+  }
   if (totals->entries != lines.size()) std::abort();
   if (totals->entries > guard::kArchiveEntryLimit || totals->declared_bytes > guard::kArchiveDeclaredByteLimit)
     std::abort();

@@ -13,15 +13,19 @@ using namespace zarnwick::backup;
 
 namespace {
 
-// A last line without its line feed keeps a carriage return that the written line loses.
+// A last line without its line feed keeps a carriage return that the written line loses: the
+// written line reads back with one carriage return fewer, the input line as it stands.
 std::string_view without_cr(std::string_view line) { return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line; }
+bool same_line(std::string_view input_line, std::string_view written) {
+  return input_line == written || without_cr(input_line) == written;
+}
 
 void require_subsequence(std::string_view input, const std::string& output) {
   const auto from = split_diff_lines(input);
   const auto kept = split_diff_lines(output);
   std::size_t i = 0;
   for (std::string_view line : kept) {
-    while (i < from.size() && without_cr(from[i]) != without_cr(line)) ++i;
+    while (i < from.size() && !same_line(from[i], line)) ++i;
     if (i == from.size()) std::abort();
     ++i;
   }

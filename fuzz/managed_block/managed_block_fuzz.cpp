@@ -28,6 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!has_managed_block(*up, prefix)) std::abort();
   auto again = upsert_managed_block(*up, prefix, body);
   if (!again || *again != *up) std::abort();
+  // What was written reads back whole.
+  const auto split = split_at_managed_block(*up, prefix);
+  if (!split) std::abort();
+  const std::string nl = split->uses_crlf ? "\r\n" : "\n";
+  // The rendered block is its begin marker, two header lines, the body and the end marker.
+  const std::string rendered = render_managed_block(*up, prefix, body);
+  std::size_t body_start = 0;
+  for (int k = 0; k < 3; ++k) body_start = rendered.find(nl, body_start) + nl.size();
+  const std::size_t end_line = rendered.rfind(nl, rendered.size() - nl.size() - 1);
+  const std::size_t body_end = end_line == std::string::npos || end_line + nl.size() < body_start ? body_start
+                                                                                                  : end_line + nl.size();
+  if (split->body != rendered.substr(body_start, body_end - body_start)) std::abort();
   bool has_marker_text = text.find("MANAGED BLOCK") != std::string_view::npos ||
                          text.find("DO NOT EDIT THIS BLOCK") != std::string_view::npos ||
                          text.find("External changes outside this block") != std::string_view::npos ||

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void check_filtered(std::string_view t, std::size_t limit = 120) {
-  if (t.empty() || zarnwick::lib::trim_unicode(t) != t) std::abort();
+  if (t.empty() || zarnwick::lib::trim_unicode(t) != t || !zarnwick::lib::is_valid_utf8(t)) std::abort();
   std::size_t chars = 0;
   for (std::size_t i = 0; i < t.size();) {
     std::size_t at = i;

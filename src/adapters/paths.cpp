@@ -1,6 +1,8 @@
 #include "adapters/paths.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "adapters/managed/edits.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
+#include "logging/logging.hpp"
 #include "system/process/process.hpp"
 
 namespace zarnwick::adapters {
@@ -23,6 +26,36 @@ using managed::normalize_path_lexically;
 namespace {
 
 constexpr std::uintmax_t kStarshipTomlCap = 512 * 1024;
+constexpr std::string_view kLogTarget = "zarnwick_lib::adapters::paths";
+
+// Gives the owner rwx on every folder below `root` (the root included), top down, so that each
+// can be read before its entries are visited. Links are never followed.
+void open_folders_to_owner(const fs::path& root) {
+  std::vector<fs::path> pending{root};
+  while (!pending.empty()) {
+    const fs::path folder = std::move(pending.back());
+    pending.pop_back();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      // A folder without read permission cannot be opened for reading: O_PATH still can.
+      const int path_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (path_fd < 0) continue;
+      struct stat st{};
+      if (::fstat(path_fd, &st) == 0)
+        ::chmod(fmt::format("/proc/self/fd/{}", path_fd).c_str(), (st.st_mode & 07777) | S_IRWXU);
+      ::close(path_fd);
+    } else {
+      struct stat st{};
+      if (::fstat(fd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
+      ::close(fd);
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code type_error;
+      if (fs::is_directory(it->symlink_status(type_error))) pending.push_back(it->path());
+    }
+  }
+}
 
 }  // namespace
 
@@ -134,10 +167,22 @@ lib::Result<TempFolder> TempFolder::create_with_prefix(std::string_view prefix) 
   return TempFolder(fs::path(tmpl));
 }
 
+lib::Result<void> remove_private_tree(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (!ec) return {};
+  open_folders_to_owner(folder);
+  ec.clear();
+  fs::remove_all(folder, ec);
+  if (ec) return std::unexpected(AppError::from_error_code(ec));
+  return {};
+}
+
 TempFolder::~TempFolder() {
   if (path_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
+  if (auto removed = remove_private_tree(path_); !removed)
+    ZW_LOG_WARN(kLogTarget, "The temporary folder {} could not be removed: {}", path_.string(),
+                removed.error().text());
 }
 
 bool is_small_regular_file_inside(const fs::path& path, const fs::path& root) {

@@ -41,6 +41,12 @@ bool path_is_inside(const std::filesystem::path& path, const std::filesystem::pa
 lib::Result<std::filesystem::path> terminal_overrides_dir();
 // A folder made with mkdtemp under TMPDIR (or /tmp), removed with its content when the object
 // goes, whatever happened in between.
+// Removes a private folder and everything below it. Folders inside it that deny their owner
+// reading, entering or writing (an unpacked archive can bring them) are given rwx first, without
+// following links.
+lib::Result<void> remove_private_tree(const std::filesystem::path& folder);
+
+// Removed with its contents when it goes; a removal that fails is logged.
 class TempFolder {
  public:
   // "<stem>.XXXXXX"

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "lib/app_error.hpp"
 #include "lib/paths.hpp"
@@ -31,21 +35,6 @@ std::string ascii_lower(std::string_view s) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  std::string out;
-  std::size_t pos = 0;
-  while (true) {
-    const auto hit = text.find(from, pos);
-    if (hit == std::string::npos) break;
-    out.append(text, pos, hit - pos);
-    out.append(to);
-    pos = hit + from.size();
-  }
-  out.append(text, pos);
-  text = std::move(out);
 }
 
 // Length of the white-space code point at i, or 0.
@@ -164,7 +153,114 @@ std::optional<std::string> home_text() {
   return lib::path_to_lossy_text(*home);
 }
 
+std::vector<std::string> components_of(const std::filesystem::path& p) {
+  std::vector<std::string> out;
+  for (const auto& c : p.lexically_normal())
+    if (!c.empty()) out.push_back(c.native());
+  return out;
+}
+
+// "~"-like text for a path below `base` (compared component by component), shown as `shown`.
+std::optional<std::string> relative_text(const std::filesystem::path& path, const std::filesystem::path& base,
+                                         std::string_view shown) {
+  const auto b = components_of(base), t = components_of(path);
+  if (b.size() < 2 || b.size() > t.size() || !std::equal(b.begin(), b.end(), t.begin())) return std::nullopt;
+  std::string out(shown);
+  for (std::size_t k = b.size(); k < t.size(); ++k) out += "/" + t[k];
+  return lib::lossy_utf8(out);
+}
+
+constexpr std::array<std::string_view, 4> kXdgBases{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                                    "XDG_CACHE_HOME"};
+
+// The XDG base folders set to absolute paths outside the home folder, longest first, with the
+// name they are shown as.
+std::vector<std::pair<std::string, std::string>> outside_xdg_bases() {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto home = lib::user_home_dir();
+  for (auto name : kXdgBases) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value || *value != '/') continue;
+    const std::filesystem::path base = std::filesystem::path(value).lexically_normal();
+    if (components_of(base).size() < 2) continue;  // "/" would swallow every path
+    if (home && relative_text(base, *home, "~")) continue;  // shown below "~" already
+    std::string text = lib::path_to_lossy_text(base);
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    out.emplace_back(std::move(text), fmt::format("${}", name));
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  return out;
+}
+
+// Replaces `from` wherever `whole` accepts the hit (given the text and the hit's start and end).
+template <class Whole>
+void replace_where(std::string& text, std::string_view from, std::string_view to, Whole whole) {
+  if (from.empty()) return;
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    const auto hit = text.find(from, pos);
+    if (hit == std::string::npos) break;
+    const std::size_t end = hit + from.size();
+    out.append(text, pos, hit - pos);
+    out.append(whole(text, hit, end) ? to : from);
+    pos = end;
+  }
+  out.append(text, pos);
+  text = std::move(out);
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  replace_where(text, from, to, [](const std::string&, std::size_t, std::size_t) { return true; });
+}
+
+// A whole path prefix: followed by the end, "/" or a character no path name holds in running text.
+void replace_path_prefix(std::string& text, std::string_view from, std::string_view to) {
+  replace_where(text, from, to, [](const std::string& t, std::size_t, std::size_t end) {
+    return end == t.size() || std::string_view("/ \t\n\"'`,;:)]}").find(t[end]) != std::string_view::npos;
+  });
+}
+
+// The login name from the account database (read once) and from the environment. Root's is
+// left out: its folder has a rule of its own, and "root" is a word in many texts.
+std::vector<std::string> user_names() {
+  static const std::string account = [] {
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
+      return std::string(found->pw_name);
+    return std::string();
+  }();
+  std::vector<std::string> names;
+  for (const std::string& name : {account, std::string(std::getenv("USER") ? std::getenv("USER") : ""),
+                                  std::string(std::getenv("LOGNAME") ? std::getenv("LOGNAME") : "")}) {
+    if (name.size() < 2 || name == "root" || std::find(names.begin(), names.end(), name) != names.end()) continue;
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Every occurrence of the name that is not part of a longer word of letters and digits.
+void mask_user_name(std::string& text, std::string_view name) {
+  replace_where(text, name, "<user>", [](const std::string& t, std::size_t hit, std::size_t end) {
+    return (hit == 0 || !is_ascii_alnum(t[hit - 1])) && (end == t.size() || !is_ascii_alnum(t[end]));
+  });
+}
+
 }  // namespace
+
+std::string desktop_name_text(std::string_view value) {
+  // Desktop and compositor names are words: letters, digits, "-", "_", "." and spaces.
+  std::size_t end = 0;
+  while (end < value.size() && end < 64) {
+    const char c = value[end];
+    if (!(is_ascii_alnum(c) || c == '-' || c == '_' || c == '.' || c == ' ')) break;
+    ++end;
+  }
+  const std::string_view kept = lib::trim_unicode(value.substr(0, end));
+  return kept.empty() ? std::string("Unknown") : std::string(kept);
+}
 
 std::string replace_user_prefix(std::string_view text, std::string_view prefix) {
   std::string out;
@@ -185,7 +281,9 @@ std::string replace_user_prefix(std::string_view text, std::string_view prefix) 
 std::string redact_personal_data(std::string_view text) {
   std::string s(text);
   if (auto home = home_text(); home && !home->empty() && *home != "/") replace_all(s, *home, "~");
+  for (const auto& [base, shown] : outside_xdg_bases()) replace_path_prefix(s, base, shown);
   for (auto prefix : kUserPrefixes) s = replace_user_prefix(s, prefix);
+  for (const auto& name : user_names()) mask_user_name(s, name);
   replace_all(s, "/root/", "<root>/");
   if (s.size() > 4 && s.ends_with("/root")) s.replace(s.size() - 5, 5, "<root>");
   return redact_secrets(s);
@@ -214,6 +312,11 @@ std::optional<std::string> home_relative_text(const std::filesystem::path& path)
 
 std::string tilde_path(const std::filesystem::path& path) {
   if (auto below = home_relative_text(path)) return *below;
+  for (auto name : kXdgBases) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value || *value != '/') continue;
+    if (auto below = relative_text(path, value, fmt::format("${}", name))) return redact_personal_data(*below);
+  }
   return redact_personal_data(lib::path_to_lossy_text(path));
 }
 

@@ -1,10 +1,13 @@
 #include "import/archive_guard.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "adapters/paths.hpp"
+#include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "system/text/text.hpp"
@@ -51,6 +55,11 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
 bool exited_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 lib::Result<std::uint64_t> declared_size(const std::vector<std::string_view>& fields, std::size_t index) {
@@ -62,10 +71,54 @@ lib::Result<std::uint64_t> declared_size(const std::vector<std::string_view>& fi
   return *size;
 }
 
-lib::Result<void> check_names(std::string_view names, std::size_t& count) {
-  const auto lines = text::split_lines(names);
-  for (auto name : lines)
+// German only, whatever the language flag says.
+Unexpected listing_unsafe() {
+  return refuse("Die Dateiliste des Archivs konnte nicht sicher gelesen werden; das Archiv wurde nicht entpackt.");
+}
+
+Unexpected listing_invalid_characters() {
+  return refuse("Die Dateiliste des Archivs enthält ungültige Zeichen; es wurde nicht entpackt.",
+                "The archive's file list contains invalid characters; nothing was unpacked.");
+}
+
+Unexpected control_characters() {
+  return refuse("Das Archiv enthält Steuerzeichen in einem Dateinamen und wurde nicht entpackt.",
+                "The archive contains control characters in a file name and was not unpacked.");
+}
+
+// Lines split at line feeds only: a carriage return stays part of its line, so a name ending
+// in one still holds it when the name is checked.
+std::vector<std::string_view> listing_lines(std::string_view listing) {
+  if (listing.empty()) return {};
+  auto lines = text::split_all(listing, '\n');
+  if (listing.back() == '\n') lines.pop_back();
+  return lines;
+}
+
+// unzip shows a control character in a name as "^" and a letter ("^J" for a line feed, "^?"
+// for DEL). A name that reads like that is taken for what it shows; "^I", a tab, may stand.
+bool shows_zip_control_escape(std::string_view name) {
+  for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+    const char next = name[i + 1];
+    if (name[i] == '^' && ((next >= '@' && next <= '_' && next != 'I') || next == '?')) return true;
+  }
+  return false;
+}
+
+lib::Result<void> check_names(std::string_view names, ArchiveFormat format, std::size_t& count) {
+  const auto lines = listing_lines(names);
+  for (auto line : lines) {
+    std::string name(line);
+    if (format == ArchiveFormat::Tar) {
+      auto decoded = decode_tar_escaped_name(line);
+      if (!decoded) return listing_unsafe();
+      if (!lib::is_valid_utf8(*decoded)) return listing_invalid_characters();
+      name = std::move(*decoded);
+    } else if (shows_zip_control_escape(line)) {
+      return control_characters();
+    }
     if (auto ok = check_archive_entry_name(name); !ok) return Unexpected(ok.error());
+  }
   count = lines.size();
   return {};
 }
@@ -95,6 +148,16 @@ process::ChildCommand listing_command(const std::string& program, std::string_vi
   return command;
 }
 
+// A folder of the package that its own modes keep closed (0000, or readable but not
+// enterable): what it holds cannot be checked, so the package is not taken.
+Unexpected unreadable_folder(const fs::path& root, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path relative = fs::relative(folder, root, ec);
+  const std::string shown = ec || relative.empty() ? std::string(".") : lib::path_to_lossy_text(relative);
+  return refuse("Das Paket enthält einen Ordner, der sich nicht lesen lässt ({}), und wurde nicht übernommen.",
+                "The package contains a folder that cannot be read ({}) and was not taken.", shown);
+}
+
 // Bytes below the folder: every entry that is not a folder counts with its own size, links
 // too. What cannot be read while the unpacker works is skipped.
 std::uint64_t measure_tree(const fs::path& root) {
@@ -120,6 +183,13 @@ std::uint64_t measure_tree(const fs::path& root) {
 
 // ---- listing ----------------------------------------------------------------------------
 
+Unexpected archive_too_large(std::uint64_t bytes) {
+  const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  const double limit = static_cast<double>(kArchiveFileLimit) / (1024.0 * 1024.0);
+  return refuse("Das Archiv ist zu groß ({:.1f} MB). Maximal erlaubt sind {:.1f} MB.",
+                "The archive is too large ({:.1f} MB). At most {:.1f} MB are allowed.", mb, limit);
+}
+
 lib::Result<std::string> find_archive_program(std::string_view name) {
   if (auto found = process::find_executable(name)) return *found;
   return refuse("Das Systemprogramm '{}' wurde nicht gefunden, um das Archiv zu entpacken.",
@@ -130,7 +200,8 @@ lib::Result<std::string> tar_list_archive(const std::string& tar, const fs::path
                                           std::string_view option) {
   auto command = listing_command(tar, option, archive);
   command.args.emplace_back("--force-local");
-  command.args.emplace_back("--quoting-style=literal");
+  // Every name one token: control characters, backslashes and bytes beyond ASCII as escapes.
+  command.args.emplace_back("--quoting-style=escape");
   return run_archive_listing(std::move(command));
 }
 
@@ -182,13 +253,41 @@ lib::Result<std::string> run_archive_listing(process::ChildCommand command) {
   // A listing still being written when the wait ran out is not the whole archive: checking
   // only its start would let the rest unpack unchecked.
   if (!output.done) return listing_unreadable();
-  if (!lib::is_valid_utf8(output.data))
-    return refuse("Die Dateiliste des Archivs enthält ungültige Zeichen; es wurde nicht entpackt.",
-                  "The archive's file list contains invalid characters; nothing was unpacked.");
+  if (!lib::is_valid_utf8(output.data)) return listing_invalid_characters();
   return std::move(output.data);
 }
 
 // ---- the single checks ------------------------------------------------------------------
+
+std::optional<std::string> decode_tar_escaped_name(std::string_view shown) {
+  std::string name;
+  name.reserve(shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != '\\') {
+      name.push_back(shown[i]);
+      continue;
+    }
+    if (++i == shown.size()) return std::nullopt;
+    const char c = shown[i];
+    if (c >= '0' && c <= '7') {
+      if (i + 2 >= shown.size()) return std::nullopt;
+      unsigned value = 0;
+      for (std::size_t k = i; k < i + 3; ++k) {
+        if (shown[k] < '0' || shown[k] > '7') return std::nullopt;
+        value = value * 8 + static_cast<unsigned>(shown[k] - '0');
+      }
+      if (value > 0xFF) return std::nullopt;
+      name.push_back(static_cast<char>(value));
+      i += 2;
+      continue;
+    }
+    static constexpr std::string_view kFrom = "abfnrtv\\\"'? ", kTo = "\a\b\f\n\r\t\v\\\"'? ";
+    const auto at = kFrom.find(c);
+    if (at == std::string_view::npos) return std::nullopt;
+    name.push_back(kTo[at]);
+  }
+  return name;
+}
 
 lib::Result<void> check_archive_entry_name(std::string_view name) {
   if (name.empty())
@@ -203,9 +302,7 @@ lib::Result<void> check_archive_entry_name(std::string_view name) {
       pos = at + 1;  // listings are UTF-8 by now; a stray byte is no control character
       continue;
     }
-    if ((*cp < 0x20 && *cp != 0x09) || (*cp >= 0x7F && *cp <= 0x9F))
-      return refuse("Das Archiv enthält Steuerzeichen in einem Dateinamen und wurde nicht entpackt.",
-                    "The archive contains control characters in a file name and was not unpacked.");
+    if ((*cp < 0x20 && *cp != 0x09) || (*cp >= 0x7F && *cp <= 0x9F)) return control_characters();
   }
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -248,13 +345,11 @@ lib::Result<ArchiveListingTotals> check_archive_totals(std::uint64_t entries, st
 
 lib::Result<ArchiveListingTotals> check_tar_listing(std::string_view names, std::string_view verbose) {
   std::size_t name_count = 0;
-  if (auto ok = check_names(names, name_count); !ok) return Unexpected(ok.error());
+  if (auto ok = check_names(names, ArchiveFormat::Tar, name_count); !ok) return Unexpected(ok.error());
   std::uint64_t lines = 0, declared = 0;
-  for (auto line : text::split_lines(verbose)) {
+  for (auto line : listing_lines(verbose)) {
     const auto fields = text::split_white(line);
-    // German only, whatever the language flag says.
-    if (fields.empty() || !parse_tar_mode_column(fields[0]))
-      return refuse("Die Dateiliste des Archivs konnte nicht sicher gelesen werden; das Archiv wurde nicht entpackt.");
+    if (fields.empty() || !parse_tar_mode_column(fields[0])) return listing_unsafe();
     if (auto ok = check_archive_entry_type(fields[0], text::trim(line)); !ok) return Unexpected(ok.error());
     if (fields[0].front() == '-') {
       auto size = declared_size(fields, 2);
@@ -268,9 +363,9 @@ lib::Result<ArchiveListingTotals> check_tar_listing(std::string_view names, std:
 
 lib::Result<ArchiveListingTotals> check_zip_listing(std::string_view names, std::string_view long_listing) {
   std::size_t name_count = 0;
-  if (auto ok = check_names(names, name_count); !ok) return Unexpected(ok.error());
+  if (auto ok = check_names(names, ArchiveFormat::Zip, name_count); !ok) return Unexpected(ok.error());
   std::uint64_t lines = 0, declared = 0;
-  for (auto line : text::split_lines(long_listing)) {
+  for (auto line : listing_lines(long_listing)) {
     const auto fields = text::split_white(line);
     // Header and summary lines start with words; only entry lines are checked and counted.
     if (fields.empty() || !(parse_tar_mode_column(fields[0]) || is_zip_attribute_field(fields[0]))) continue;
@@ -368,13 +463,13 @@ lib::Result<void> check_unpacked_tree(const fs::path& root_in) {
       if (ec) break;
       children.push_back(it->path());
     }
-    if (ec) return Unexpected(AppError::from_error_code(ec));
+    if (ec) return unreadable_folder(root, folder);
     for (const auto& child : children) {
       if (++entries > kUnpackedEntryLimit)
         return refuse("Das Paket enthält mehr als {} Dateien (mögliche Archivbombe).",
                       "The package contains more than {} files (possible archive bomb).", kUnpackedEntryLimit);
       const auto status = fs::symlink_status(child, ec);
-      if (ec) return Unexpected(AppError::from_error_code(ec));
+      if (ec) return unreadable_folder(root, folder);
       if (fs::is_symlink(status)) {
         std::error_code resolve;
         const fs::path to = fs::canonical(child, resolve);
@@ -413,32 +508,73 @@ fs::path descend_single_top_folder(const fs::path& root) {
   return fs::is_directory(*only, ec) ? *only : root;
 }
 
-lib::Result<void> unpack_archive_guarded(ArchiveFormat format, const fs::path& archive, const fs::path& target) {
-  std::error_code ec;
+lib::Result<fs::path> copy_archive_once(const fs::path& archive, const fs::path& destination) {
+  // Non-blocking, so that a pipe put in the archive's place cannot hold the open.
+  const int in = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (in < 0) return Unexpected(AppError::from_errno(errno));
+  const FdCloser close_in{in};
+  struct stat st {};
+  if (::fstat(in, &st) != 0) return Unexpected(AppError::from_errno(errno));
+  if (!S_ISREG(st.st_mode)) {
+    const std::string shown = lib::path_to_lossy_text(archive);
+    return Unexpected(AppError::io(lib::IoKind::InvalidData,
+                                   lib::lang_text(fmt::format("{} ist keine normale Datei.", shown),
+                                                  fmt::format("{} is not a regular file.", shown))));
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kArchiveFileLimit)
+    return archive_too_large(static_cast<std::uint64_t>(st.st_size));
+  const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) return Unexpected(AppError::from_errno(errno));
+  const FdCloser close_out{out};
+  std::uint64_t copied = 0;
+  std::vector<char> buffer(64 * 1024);
+  while (true) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Unexpected(AppError::from_errno(errno));
+    if (n == 0) break;
+    copied += static_cast<std::uint64_t>(n);
+    // A file that grows while it is copied is still held to the limit.
+    if (copied > kArchiveFileLimit) return archive_too_large(copied);
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return Unexpected(AppError::from_errno(errno));
+      done += w;
+    }
+  }
+  return destination;
+}
+
+lib::Result<fs::path> unpack_archive_guarded(ArchiveFormat format, const fs::path& archive, const fs::path& work) {
+  auto program = find_archive_program(format == ArchiveFormat::Tar ? "tar" : "unzip");
+  if (!program) return Unexpected(program.error());
+  // The one copy is listed twice and unpacked: a file swapped in at the given path meanwhile
+  // changes nothing.
+  const fs::path name = archive.filename().empty() ? fs::path("archive") : archive.filename();
+  auto copy = copy_archive_once(archive, work / name);
+  if (!copy) return Unexpected(copy.error());
+  const fs::path target = work / kUnpackFolderName;
+  if (::mkdir(target.c_str(), 0700) != 0) return Unexpected(AppError::from_errno(errno));
   if (format == ArchiveFormat::Tar) {
-    auto tar = find_archive_program("tar");
-    if (!tar) return Unexpected(tar.error());
-    fs::path source = fs::canonical(archive, ec);
-    if (ec) source = archive;
-    auto names = tar_list_archive(*tar, source, "-tf");
+    auto names = tar_list_archive(*program, *copy, "-tf");
     if (!names) return Unexpected(names.error());
-    auto verbose = tar_list_archive(*tar, source, "-tvf");
+    auto verbose = tar_list_archive(*program, *copy, "-tvf");
     if (!verbose) return Unexpected(verbose.error());
     if (auto ok = check_tar_listing(*names, *verbose); !ok) return Unexpected(ok.error());
-    if (auto ok = run_monitored_unpack(tar_unpack_command(*tar, source, target), target); !ok) return ok;
+    if (auto ok = run_monitored_unpack(tar_unpack_command(*program, *copy, target), target); !ok)
+      return Unexpected(ok.error());
   } else {
-    auto unzip = find_archive_program("unzip");
-    if (!unzip) return Unexpected(unzip.error());
-    const fs::path source = fs::canonical(archive, ec);
-    if (ec) return Unexpected(AppError::from_error_code(ec));
-    auto names = unzip_list_archive(*unzip, source, "-Z1");
+    auto names = unzip_list_archive(*program, *copy, "-Z1");
     if (!names) return Unexpected(names.error());
-    auto long_listing = unzip_list_archive(*unzip, source, "-Z");
+    auto long_listing = unzip_list_archive(*program, *copy, "-Z");
     if (!long_listing) return Unexpected(long_listing.error());
     if (auto ok = check_zip_listing(*names, *long_listing); !ok) return Unexpected(ok.error());
-    if (auto ok = run_monitored_unpack(unzip_unpack_command(*unzip, source, target), target); !ok) return ok;
+    if (auto ok = run_monitored_unpack(unzip_unpack_command(*program, *copy, target), target); !ok)
+      return Unexpected(ok.error());
   }
-  return check_unpacked_tree(target);
+  if (auto ok = check_unpacked_tree(target); !ok) return Unexpected(ok.error());
+  return target;
 }
 
 // ---- capture of a child's output --------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ inline constexpr std::chrono::milliseconds kUnpackTimeLimit{120'000};
 inline constexpr std::chrono::milliseconds kUnpackPoll{50};
 inline constexpr std::uint64_t kUnpackedEntryLimit = 2000;
 inline constexpr std::uint64_t kUnpackedByteLimit = 104'857'600;
+// The archive file itself.
+inline constexpr std::uint64_t kArchiveFileLimit = 52'428'800;
+// Inside the caller's private folder, beside the guard's copy of the archive.
+inline constexpr std::string_view kUnpackFolderName = "package";
 
 // Only the start of an error stream is worth showing.
 inline constexpr std::size_t kPipeReaderCap = 4096;
@@ -66,6 +71,10 @@ lib::Result<std::string> run_archive_listing(system::process::ChildCommand comma
 
 // ---- the single checks ------------------------------------------------------------------
 
+// A name as GNU tar's escape quoting shows it ("a\nb", "\303\274") back to its bytes; nothing
+// for an escape that quoting never writes.
+std::optional<std::string> decode_tar_escaped_name(std::string_view shown);
+
 lib::Result<void> check_archive_entry_name(std::string_view name);
 // Ten characters: a type of "-dlhcbps?" and nine of "rwxsStT-".
 bool parse_tar_mode_column(std::string_view field);
@@ -96,11 +105,20 @@ lib::Result<void> check_unpacked_tree(const std::filesystem::path& root);
 // The single top folder of an unpacked tree (a link to a folder counts), else the root.
 std::filesystem::path descend_single_top_folder(const std::filesystem::path& root);
 
-// The whole guard for one archive: program lookup, both listings and their check, the watched
-// unpacking into `target` (an existing, empty folder the caller owns and removes) and the check
-// of the unpacked tree. On a refusal `target` may hold a partial tree.
-lib::Result<void> unpack_archive_guarded(ArchiveFormat format, const std::filesystem::path& archive,
-                                         const std::filesystem::path& target);
+// "The archive is too large (… MB). At most 50.0 MB are allowed." in the language of the moment.
+lib::Unexpected archive_too_large(std::uint64_t bytes);
+
+// Copies a regular file of at most kArchiveFileLimit bytes, read through one descriptor, to
+// `destination` (a new file, mode 0600).
+lib::Result<std::filesystem::path> copy_archive_once(const std::filesystem::path& archive,
+                                                     const std::filesystem::path& destination);
+
+// The whole guard for one archive: the archive is copied once into `work` (an existing, empty,
+// private folder the caller owns and removes), and that copy alone is listed, checked and
+// unpacked, watched, into work/"package", whose tree is then checked. Returns that folder. On a
+// refusal `work` may hold a partial tree.
+lib::Result<std::filesystem::path> unpack_archive_guarded(ArchiveFormat format, const std::filesystem::path& archive,
+                                                          const std::filesystem::path& work);
 
 // ---- capture of a child's output --------------------------------------------------------
 

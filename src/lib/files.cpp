@@ -117,6 +117,16 @@ std::string mib(std::uint64_t cap) { return std::to_string(cap / 1048576); }
 
 }  // namespace
 
+std::string size_limit_text(std::uint64_t bytes) {
+  if (bytes >= 1048576 && bytes % 1048576 == 0) return fmt::format("{} MiB", bytes / 1048576);
+  if (bytes >= 1024 && bytes % 1024 == 0) return fmt::format("{} KiB", bytes / 1024);
+  return fmt::format(fmt::runtime(lang_text("{} Bytes", "{} bytes")), bytes);
+}
+
+namespace {
+
+}  // namespace
+
 Result<void> fsync_folder(const fs::path& folder) { return flush_folder(folder); }
 
 TempFile::TempFile(TempFile&& other) noexcept
@@ -188,9 +198,9 @@ struct Fd {
 
 AppError larger_than(const fs::path& p, std::uint64_t cap) {
   return AppError::io(IoKind::InvalidData,
-                      fmt::format(fmt::runtime(lang_text("{} ist größer als {} MiB und wird nicht gelesen.",
-                                                         "{} is larger than {} MiB and is not read.")),
-                                  display(p), mib(cap)));
+                      fmt::format(fmt::runtime(lang_text("{} ist größer als {} und wird nicht gelesen.",
+                                                         "{} is larger than {} and is not read.")),
+                                  display(p), size_limit_text(cap)));
 }
 
 AppError not_regular(const fs::path& p) {

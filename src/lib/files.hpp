@@ -56,6 +56,9 @@ Result<void> fsync_folder(const std::filesystem::path& folder);
 // The same, but the final move refuses an existing target (Io AlreadyExists); mode 0600.
 Result<void> atomic_write_new(const std::filesystem::path& target, std::string_view bytes);
 
+// A size limit as people read it: "16 MiB", "4 KiB", "99 bytes" / "99 Bytes".
+std::string size_limit_text(std::uint64_t bytes);
+
 // A regular file of at most `cap` bytes; pipes, devices and folders are refused without
 // blocking. Failures are Io errors (InvalidData for the refusals).
 Result<std::string> read_file_capped(const std::filesystem::path& path, std::uint64_t cap);

@@ -147,7 +147,16 @@ lib::Result<UpdateInstallResult> install_update(std::string_view version, const 
       !got)
     return lib::Unexpected(std::move(got.error()));
   auto signature_text = lib::read_file_capped(signature_file->path(), kSignatureLimit);
-  if (!signature_text || !lib::is_valid_utf8(*signature_text))
+  if (!signature_text) {
+    std::error_code ec;
+    const auto size = fs::file_size(signature_file->path(), ec);
+    if (!ec && size > kSignatureLimit)
+      return refused_with("die Signaturdatei ist größer als {}", "the signature file is larger than {}",
+                          lib::size_limit_text(kSignatureLimit));
+    return refused_with("die Signaturdatei konnte nicht gelesen werden: {}", "the signature file could not be read: {}",
+                        signature_text.error().text());
+  }
+  if (!lib::is_valid_utf8(*signature_text))
     return refused("die Signaturdatei ist kein Text", "the signature file is not text");
 
   if (auto got = download_release_file(plan->appimage_url, download->path(), kAppImageLimit, settings.download_prefix);

@@ -1,10 +1,13 @@
 #include "adapters/paths.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "adapters/adapter.hpp"
 #include "lib/lang_guard.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_home.hpp"
+#include "support/unprivileged.hpp"
 
 namespace zarnwick::adapters {
 namespace {
@@ -25,6 +28,54 @@ TEST(AdapterPaths, SlugIds) {
   EXPECT_EQ(check_slug_id("a\"b\\c\n").error().text(), R"(Invalid terminal id 'a\"b\\c\n')");
   test::LanguageScope de(false);
   EXPECT_EQ(check_slug_id("A").error().text(), "Ungültige Terminal-Kennung „A“");
+}
+
+// Folders the way an unpacked archive can leave them: read-only, closed, and closed around a
+// read-only one.
+void make_closed_tree(const fs::path& root) {
+  for (const auto* folder : {"ro/deep", "shut/inner", "wx"}) fs::create_directories(root / folder);
+  for (const auto* file : {"ro/deep/a", "shut/inner/b", "wx/c"}) std::fclose(std::fopen((root / file).c_str(), "w"));
+  fs::create_symlink("/etc", root / "link-out");
+  ::chmod((root / "ro/deep").c_str(), 0555);
+  ::chmod((root / "ro").c_str(), 0555);
+  ::chmod((root / "shut/inner").c_str(), 0555);
+  ::chmod((root / "shut").c_str(), 0000);
+  ::chmod((root / "wx").c_str(), 0300);
+}
+
+TEST(PrivateTree, FoldersClosedToTheirOwnerAreOpenedAndRemoved) {
+  // As root every mode is open and the removal below proves nothing new; as nobody it does.
+  TempHome home;
+  const fs::path root = home.root() / "private";
+  make_closed_tree(root);
+  const auto etc_mode = fs::status("/etc").permissions();
+  ASSERT_TRUE(remove_private_tree(root));
+  EXPECT_FALSE(fs::exists(root));
+  EXPECT_EQ(fs::status("/etc").permissions(), etc_mode);  // the link was not followed
+  EXPECT_TRUE(remove_private_tree(root));                // nothing there: nothing to do
+  ZW_RUN_UNPRIVILEGED();
+  if (::geteuid() == 0) return;
+  make_closed_tree(root);
+  ASSERT_TRUE(remove_private_tree(root));
+  EXPECT_FALSE(fs::exists(root));
+  // A temporary folder that still cannot go is logged, not silently kept.
+  const fs::path parent = home.root() / "locked";
+  fs::create_directories(parent);
+  home.set_env("TMPDIR", parent.string());
+  std::string kept;
+  {
+    test::LogCapture log(home.root() / "log.txt");
+    {
+      auto folder = TempFolder::create("zw-test");
+      ASSERT_TRUE(folder);
+      kept = folder->path().string();
+      ::chmod(parent.c_str(), 0555);
+    }
+    EXPECT_NE(log.text().find("The temporary folder " + kept + " could not be removed"), std::string::npos)
+        << log.text();
+  }
+  ::chmod(parent.c_str(), 0755);
+  EXPECT_TRUE(fs::exists(kept));
 }
 
 TEST(AdapterPaths, StarshipConfigVariable) {

@@ -91,6 +91,48 @@ TEST(Sanitiser, TildePath) {
   for (const auto& c : cases) EXPECT_EQ(tilde_path(c.in), c.out) << c.in;
 }
 
+TEST(Sanitiser, XdgFoldersOutsideHomeAndTheLoginName) {
+  test::TempHome home;
+  home.set_env("HOME", "/home/zwalice");
+  home.set_env("USER", "zwalice");
+  home.set_env("LOGNAME", "zwalice");
+  home.set_env("XDG_CONFIG_HOME", "/srv/conf-zwalice/");
+  home.set_env("XDG_DATA_HOME", "/srv/data");
+  home.set_env("XDG_STATE_HOME", "/home/zwalice/.local/state");  // below home: "~" wins
+  home.set_env("XDG_CACHE_HOME", "/");                           // would swallow every path
+  expect_table({
+      {"read /srv/conf-zwalice/kitty/kitty.conf", "read $XDG_CONFIG_HOME/kitty/kitty.conf"},
+      {"/srv/data", "$XDG_DATA_HOME"},
+      {"/srv/database/x", "/srv/database/x"},  // only a whole folder name matches
+      {"/home/zwalice/.local/state/x", "~/.local/state/x"},
+      {"/opt-zwalice/bin/starship", "/opt-<user>/bin/starship"},
+      {"/data/zwalice_files/x and zwalice2", "/data/<user>_files/x and zwalice2"},
+      {"/etc/fstab", "/etc/fstab"},
+  });
+  struct PathCase { std::filesystem::path in; std::string out; };
+  const PathCase cases[] = {
+      {"/srv/conf-zwalice/kitty/kitty.conf", "$XDG_CONFIG_HOME/kitty/kitty.conf"},
+      {"/srv/data/fonts", "$XDG_DATA_HOME/fonts"},
+      {"/srv/database", "/srv/database"},
+      {"/opt/zwalice/bin/fish", "/opt/<user>/bin/fish"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tilde_path(c.in), c.out) << c.in;
+}
+
+TEST(Sanitiser, DesktopNamesKeepOnlyWhatADesktopNameHas) {
+  const Case cases[] = {
+      {"KDE;token=ghp_FAKE123", "KDE"},
+      {"X-Cinnamon", "X-Cinnamon"},
+      {"Budgie 10.9", "Budgie 10.9"},
+      {"token=ghp_FAKE123:KDE", "token"},
+      {"hypr\x1b]0;x\x07", "hypr"},
+      {";rm -rf", "Unknown"},
+      {"", "Unknown"},
+      {std::string(100, 'a'), std::string(64, 'a')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(desktop_name_text(c.in), c.out) << c.in;
+}
+
 TEST(Sanitiser, SyntaxErrorKeepsOnlyKindLineAndColumn) {
   struct SyntaxCase { const char* kind; const char* message; bool english; std::string out; };
   const SyntaxCase cases[] = {

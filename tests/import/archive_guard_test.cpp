@@ -128,9 +128,9 @@ TEST(ArchiveTotals, AllowExactly2000EntriesAnd100MiB) {
 }
 
 TEST(TarListing, CountsEntriesAndRegularFileSizes) {
-  const std::string names = "dir/\r\ndir/a\ndir/b\n";
+  const std::string names = "dir/\ndir/a\ndir/b\n";
   const std::string verbose =
-      "drwxr-xr-x user/user         0 2024-01-01 10:00 dir/\r\n"
+      "drwxr-xr-x user/user         0 2024-01-01 10:00 dir/\n"
       "-rw-r--r-- user/user        12 2024-01-01 10:00 dir/a\n"
       "-rw-r--r-- user/user       +30 2024-01-01 10:00 dir/b\n";
   EXPECT_EQ(check_tar_listing(names, verbose), (ArchiveListingTotals{3, 42}));
@@ -183,6 +183,54 @@ TEST(TarListing, RefusesWhatItCannotReadSafely) {
   }
 }
 
+TEST(TarListing, NamesAreReadFromTheirEscapedForm) {
+  Language english(true);
+  const std::string control = "The archive contains control characters in a file name and was not unpacked.";
+  const auto verbose_for = [](std::size_t n) {
+    std::string v;
+    for (std::size_t i = 0; i < n; ++i) v += "-rw-r--r-- 0/0 2 1970-01-01 00:00 x\n";
+    return v;
+  };
+  struct Case {
+    std::string names;
+    std::optional<std::string> refusal;
+  };
+  const std::vector<Case> cases = {
+      {"a\\nb\n", control},
+      {"hidden.sh\\r\n", control},
+      {"hidden.sh\r\n", control},  // a raw carriage return stays part of the name
+      {"esc\\033[31m\n", control},
+      {"setup.sh\\n-rw-r--r-- root/root 0 1970-01-01 00:00 README.sh\n", control},
+      {"tab\\tname\n", std::nullopt},
+      {"\\303\\274.txt\n", std::nullopt},
+      {"sp ace\n", std::nullopt},
+      {"a\\\\..\\\\b\n", "The archive contains a path with '..' (a\\..\\b) and was not unpacked."},
+      {"\\377\n", "The archive's file list contains invalid characters; nothing was unpacked."},
+      {"bad\\q\n", kUnsafeListing},
+      {"cut\\30\n", kUnsafeListing},
+      {"end\\\n", kUnsafeListing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    const auto r = check_tar_listing(c.names, verbose_for(1));
+    if (c.refusal)
+      EXPECT_EQ(refusal_of(r), *c.refusal);
+    else
+      EXPECT_TRUE(r) << r.error().text();
+  }
+  EXPECT_EQ(decode_tar_escaped_name("a\\nb\\\\c\\303\\274 d"), std::optional<std::string>("a\nb\\c\xc3\xbc d"));
+}
+
+TEST(ZipListing, NamesShowingAControlCharacterAreRefused) {
+  Language english(true);
+  const std::string control = "The archive contains control characters in a file name and was not unpacked.";
+  const std::string line = "-rw-r--r--  3.0 unx        2 tx stor 24-Jan-01 10:00 x\n";
+  for (const auto* name : {"a^Jb\n", "hidden.sh^M\n", "x^[[31m\n", "del^?\n", "hidden.sh\r\n"})
+    EXPECT_EQ(refusal_of(check_zip_listing(name, line)), control) << name;
+  for (const auto* name : {"a^b\n", "x^\n", "^a\n", "tab^Iname\n", "caf\xc3\xa9\n"})
+    EXPECT_TRUE(check_zip_listing(name, line)) << name;
+}
+
 TEST(ZipListing, CountsOnlyEntryLines) {
   const std::string long_listing =
       "Archive:  pack.zip\n"
@@ -230,16 +278,20 @@ class HostileArchives : public ::testing::Test {
     return p.extension() == ".zip" ? ArchiveFormat::Zip : ArchiveFormat::Tar;
   }
 
-  // Guards one archive into a target of its own and checks that nothing landed beside it.
+  // Guards one archive in a private folder of its own and checks that nothing landed beside
+  // the copy and the unpacked tree.
   lib::Result<void> guard(const fs::path& archive, fs::path* target_out = nullptr) {
     const fs::path work = home_.root() / "work" / archive.filename();
-    const fs::path target = work / "target";
-    fs::create_directories(target);
-    auto r = unpack_archive_guarded(format_of(archive), archive, target);
-    // "../x" would land here, beside the target.
-    EXPECT_EQ(names_in(work), std::vector<std::string>{"target"}) << archive;
-    if (target_out) *target_out = target;
-    return r;
+    fs::create_directories(work);
+    auto r = unpack_archive_guarded(format_of(archive), archive, work);
+    // "../x" would land here, beside the unpacked tree.
+    std::vector<std::string> expected{archive.filename().string(), "package"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(work), expected) << archive;
+    if (r) EXPECT_EQ(*r, work / "package");
+    if (target_out) *target_out = work / "package";
+    if (!r) return lib::Unexpected(r.error());
+    return {};
   }
 
   std::vector<fs::path> archives_of(const std::string& stem) {
@@ -280,8 +332,13 @@ TEST_F(HostileArchives, EachGivesItsRefusalAndNothingLandsOutside) {
       {"two_dots_in_names", "", "", {"a/..b", "..a"}},
       {"tab", "", "", {}},
       {"next_line", control, control},
-      // unzip lists a line feed as "^J", which is no line break and no control character.
-      {"line_feed", kUnsafeListing, "", {}},
+      // Each name is one line of either listing: tar escapes the control characters, unzip
+      // shows them as "^J".
+      {"line_feed", control, control},
+      {"carriage_return", control, control},
+      {"forged_line", control, control},
+      // unzip's way of showing a line feed cannot be told from the name itself.
+      {"caret_name", "", control, {"a^Jb"}},
       {"symlink", links_refusal("lrw-r--r-- 0/0               0 1970-01-01 00:00 l -> /etc/passwd"),
        links_refusal("lrwxrwxrwx  2.0 unx       11 b- stor 80-Jan-01 00:00 l")},
       {"hardlink", links_refusal("hrw-r--r-- 0/0               0 1970-01-01 00:00 h link to a"), ""},
@@ -367,6 +424,42 @@ TEST_F(HostileArchives, MissingProgramsAreNamed) {
             "Das Systemprogramm 'unzip' wurde nicht gefunden, um das Archiv zu entpacken.");
 }
 
+TEST_F(HostileArchives, ASwapAfterTheFirstListingChangesNothingUnpacked) {
+  // Stand-ins that run the real program and, after the names listing, put another archive in
+  // the given one's place.
+  const fs::path bin = home_.root() / "swap-bin";
+  const fs::path given = home_.root() / "given";
+  fs::create_directories(given);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  for (const auto* format : {"tar.gz", "zip"}) {
+    SCOPED_TRACE(format);
+    const bool zip = std::string(format) == "zip";
+    const fs::path good = home_.write("../src-good/pack/kitty.conf", "font_size 11\n");
+    const fs::path evil = home_.write("../src-evil/pack/evil.sh", "echo swapped\n");
+    const fs::path archive = given / fmt::format("pack.{}", format);
+    const fs::path replacement = home_.root() / fmt::format("evil.{}", format);
+    const auto pack = [&](const fs::path& from, const fs::path& to) {
+      const std::string command =
+          zip ? fmt::format("cd '{}' && zip -qr '{}' pack", from.string(), to.string())
+              : fmt::format("tar -czf '{}' -C '{}' pack", to.string(), from.string());
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    pack(good.parent_path().parent_path(), archive);
+    pack(evil.parent_path().parent_path(), replacement);
+    make_program(bin / (zip ? "unzip" : "tar"),
+                 fmt::format("/usr/bin/{} \"$@\"; rc=$?\nif [ \"$1\" = {} ]; then cp '{}' '{}'; fi\nexit $rc",
+                             zip ? "unzip" : "tar", zip ? "-Z1" : "-tf", replacement.string(), archive.string()));
+    home_.set_env("PATH", bin.string() + ":" + path);
+    fs::path target;
+    ASSERT_TRUE(guard(archive, &target));
+    home_.set_env("PATH", path);
+    // The swap did happen, and what landed is what was listed.
+    EXPECT_EQ(test::read_file(archive), test::read_file(replacement));
+    EXPECT_TRUE(fs::is_regular_file(target / "pack/kitty.conf"));
+    EXPECT_FALSE(fs::exists(target / "pack/evil.sh"));
+  }
+}
+
 TEST_F(HostileArchives, AHangingListingIsStoppedAfter15Seconds) {
   // A tar of its own that never answers, and nothing else on PATH.
   const fs::path bin = home_.root() / "hanging-bin";
@@ -416,7 +509,7 @@ TEST_F(HostileArchives, ListingCommandsAreFixed) {
                                      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'LC_ALL=%s\\n' \"$LC_ALL\"");
   const fs::path archive = home_.root() / "host:pack.tar";
   EXPECT_EQ(tar_list_archive(echo.string(), archive, "-tvf"),
-            "-tvf\n" + archive.string() + "\n--force-local\n--quoting-style=literal\nLC_ALL=C\n");
+            "-tvf\n" + archive.string() + "\n--force-local\n--quoting-style=escape\nLC_ALL=C\n");
   EXPECT_EQ(unzip_list_archive(echo.string(), archive, "-Z1"), "-Z1\n" + archive.string() + "\nLC_ALL=C\n");
   EXPECT_EQ(tar_unpack_command("tar", "/a b.tar", "/t").args,
             (std::vector<std::string>{"-xf", "/a b.tar", "--force-local", "-C", "/t", "--no-same-owner",

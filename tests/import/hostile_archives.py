@@ -1,8 +1,9 @@
 """Writes the hostile-archive battery of the archive guard tests into a folder.
 
-Usage: hostile_archives.py OUT_DIR [big]
+Usage: hostile_archives.py OUT_DIR [big|closed]
 Every case becomes <case>.tar, <case>.tar.gz, <case>.tar.xz and <case>.zip where the format can
-hold it. "big" adds the archives that declare about 100 MiB (zeros, so they stay small packed).
+hold it. "big" writes the archives that declare about 100 MiB (zeros, so they stay small packed),
+"closed" those whose folders deny their owner access (a folder's extra is its mode).
 """
 import io
 import os
@@ -23,6 +24,10 @@ CASES = {
     "tab": [("a\tb", "file")],
     "next_line": [("a\u0085b", "file")],
     "line_feed": [("a\nb", "file")],
+    "carriage_return": [("hidden.sh\r", "file")],
+    # The name's second line reads like a verbose listing line of its own.
+    "forged_line": [("setup.sh\n-rw-r--r-- root/root 0 1970-01-01 00:00 README.sh", "file")],
+    "caret_name": [("a^Jb", "file")],
     "symlink": [("l", "symlink", "/etc/passwd")],
     "hardlink": [("a", "file"), ("h", "hardlink", "a")],
     "chardev": [("d", "chardev")],
@@ -33,6 +38,12 @@ CASES = {
 BIG_CASES = {
     "declared_limit": [("big", "file", 104_857_600)],
     "declared_over": [("big", "file", 104_857_599), ("one", "file", 2)],
+}
+CLOSED_CASES = {
+    "readonly_folders": [("pkg/", "dir"), ("pkg/kitty.conf", "file"), ("pkg/ro/", "dir", 0o555),
+                         ("pkg/ro/deep/", "dir", 0o555), ("pkg/ro/deep/a", "file")],
+    "closed_folder": [("pkg/", "dir"), ("pkg/kitty.conf", "file"), ("pkg/shut/", "dir", 0o000),
+                      ("pkg/shut/a", "file")],
 }
 TAR_ONLY = {"hardlink", "chardev"}
 # Plain tar would hold the 100 MiB as they are.
@@ -65,8 +76,8 @@ def write_tar(path, mode, members):
             info.type = {"dir": tarfile.DIRTYPE, "symlink": tarfile.SYMTYPE, "hardlink": tarfile.LNKTYPE,
                          "chardev": tarfile.CHRTYPE}[kind]
             if kind == "dir":
-                info.mode = 0o755
-            if extra:
+                info.mode = extra[0] if extra else 0o755
+            elif extra:
                 info.linkname = extra[0]
             out.addfile(info)
 
@@ -83,7 +94,7 @@ def write_zip(path, members):
             info = zipfile.ZipInfo(name, (1980, 1, 1, 0, 0, 0))
             info.create_system = 3
             if kind == "dir":
-                info.external_attr = (0o40755 << 16) | 0x10
+                info.external_attr = ((0o40000 | (extra[0] if extra else 0o755)) << 16) | 0x10
                 out.writestr(info, b"")
             elif kind == "symlink":
                 info.external_attr = 0o120777 << 16
@@ -116,7 +127,8 @@ def write_zip(path, members):
 
 def main():
     out_dir = sys.argv[1]
-    cases = dict(BIG_CASES) if len(sys.argv) > 2 and sys.argv[2] == "big" else dict(CASES)
+    chosen = sys.argv[2] if len(sys.argv) > 2 else ""
+    cases = dict(BIG_CASES if chosen == "big" else CLOSED_CASES if chosen == "closed" else CASES)
     for case, members in cases.items():
         for ext, mode in TAR_MODES.items():
             if ext == ".tar" and case in PACKED_ONLY:

@@ -17,6 +17,7 @@
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
+#include "support/unprivileged.hpp"
 
 namespace zarnwick::import {
 namespace {
@@ -138,6 +139,43 @@ TEST_F(ImportCommands, InspectingAPackedDotfilesTreeShowsTheFolderItself) {
   EXPECT_FALSE(fs::exists(home_.root() / "x"));
   EXPECT_TRUE(fs::is_empty(tmp)) << "a temporary folder was left behind";
   EXPECT_TRUE(design_files().empty());  // inspecting saves nothing
+}
+
+TEST_F(ImportCommands, ArchivesWithClosedFoldersLeaveNothingInTheTemporaryFolder) {
+  ZW_RUN_UNPRIVILEGED();
+  const fs::path tmp = home_.root() / "tmp";
+  fs::create_directories(tmp);
+  home_.set_env("TMPDIR", tmp.string());
+  const fs::path archives = home_.root() / "archives";
+  fs::create_directories(archives);
+  const std::string make = fmt::format("/usr/bin/python3 '{}' '{}' closed",
+                                       (test::source_dir() / "tests/import/hostile_archives.py").string(),
+                                       archives.string());
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  for (const auto* ext : {".tar.gz", ".tar.xz", ".zip"}) {
+    SCOPED_TRACE(ext);
+    // Read-only folders: preview and import go through, and both copies go afterwards.
+    const Json readonly{{"packagePath", (archives / (std::string("readonly_folders") + ext)).string()}};
+    auto preview = call("inspect_foreign_package_cmd", readonly);
+    ASSERT_TRUE(preview->ok) << preview->value.dump();
+    EXPECT_NE(preview->value["recognized_files"].dump().find("kitty.conf"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the preview left a temporary folder behind";
+    auto imported = call("import_foreign_package_cmd", readonly);
+    ASSERT_TRUE(imported->ok) << imported->value.dump();
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the import left a temporary folder behind";
+    // A folder closed to everybody: what it holds cannot be checked, so the package is refused
+    // in the guard's own words, and it goes too.
+    const Json closed{{"packagePath", (archives / (std::string("closed_folder") + ext)).string()}};
+    for (const auto* command : {"inspect_foreign_package_cmd", "import_foreign_package_cmd"}) {
+      auto refused = call(command, closed);
+      ASSERT_FALSE(refused->ok);
+      EXPECT_EQ(refused->value,
+                (Json{{"kind", "validation_failed"},
+                      {"message", "Validation failed: The package contains a folder that cannot be read (pkg/shut) "
+                                  "and was not taken."}}));
+      EXPECT_TRUE(fs::is_empty(tmp)) << command << " left a temporary folder behind";
+    }
+  }
 }
 
 TEST_F(ImportCommands, ConcurrentImportsOverwriteNothing) {

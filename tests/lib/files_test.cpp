@@ -147,6 +147,7 @@ TEST(ReadFileCapped, RefusesSpecialFilesAtOnceAndFilesOverTheCap) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   home.write("dir/x", "");
   const auto exact = home.write("exact", std::string(100, 'a'));
+  const auto over_4k = home.write("over-4k", std::string(4097, 's'));
   struct Case { fs::path path; std::uint64_t cap; bool english; std::string error; };
   const std::string h = home.home().string();
   const Case cases[] = {
@@ -154,8 +155,10 @@ TEST(ReadFileCapped, RefusesSpecialFilesAtOnceAndFilesOverTheCap) {
       {fifo, 1024, false, h + "/fifo ist keine normale Datei (Pipe, Gerät oder Ordner) und wird nicht gelesen."},
       {"/dev/null", 1024, true, "/dev/null is not a regular file (pipe, device or folder) and is not read."},
       {home.home() / "dir", 1024, true, h + "/dir is not a regular file (pipe, device or folder) and is not read."},
-      {exact, 99, true, h + "/exact is larger than 0 MiB and is not read."},
-      {exact, 99, false, h + "/exact ist größer als 0 MiB und wird nicht gelesen."},
+      {exact, 99, true, h + "/exact is larger than 99 bytes and is not read."},
+      {exact, 99, false, h + "/exact ist größer als 99 Bytes und wird nicht gelesen."},
+      {over_4k, 4096, true, h + "/over-4k is larger than 4 KiB and is not read."},
+      {over_4k, 4096, false, h + "/over-4k ist größer als 4 KiB und wird nicht gelesen."},
   };
   for (const auto& c : cases) {
     LanguageScope lang(c.english);

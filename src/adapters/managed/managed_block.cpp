@@ -197,8 +197,9 @@ lib::Result<std::string> upsert_managed_block(std::string_view text, std::string
   // is checked as it is written: trimming it can bring a marker to light, such as one behind
   // form feeds and a byte-order mark at its start.
   const std::string written = normalise_body(body, "\n");
+  // A header line would be taken for the block's own header when it is read back, and lost.
   for (const auto& line : split_lines(written)) {
-    if (is_marker(line.content, prefix)) {
+    if (is_marker(line.content, prefix) || is_header_line(line.content, prefix)) {
       return std::unexpected(lib::AppError::validation_failed(
           lib::lang_text("Der Inhalt des Managed-Blocks enthält selbst eine Markerzeile und wird nicht geschrieben.",
                          "The managed block's content contains a marker line itself and is not written.")));

@@ -11,6 +11,7 @@ namespace zarnwick::design::validation {
 namespace {
 
 bool is_usable_label(std::string_view text) { return !is_blank(text) && is_single_line_text(text); }
+bool is_usable_name(std::string_view text) { return !is_blank(text) && is_single_line_name(text); }
 
 // An image logo in the fastfetch layout stands in for custom art that has no lines.
 bool image_logo_replaces_art(const document::GlobalDesignValues& g) {
@@ -47,7 +48,7 @@ Issues validate_design(const document::DesignModel& design) {
   if (!is_usable_label(design.id))
     push_issue(issues, "id", "Die Design-Kennung darf nicht leer sein und keine Steuerzeichen enthalten",
                "Design ID cannot be empty or contain control characters");
-  if (!is_usable_label(design.name))
+  if (!is_usable_name(design.name))
     push_issue(issues, "name", "Der Design-Name darf nicht leer sein und keine Steuerzeichen enthalten",
                "Design name cannot be empty or contain control characters");
   append(issues, validate_palette(g.palette));

@@ -87,6 +87,12 @@ bool is_single_line_text(std::string_view text) {
   return !text.empty() && all_scalars(text, [](char32_t cp) { return !is_control(cp); });
 }
 
+bool is_single_line_name(std::string_view text) {
+  return !text.empty() && all_scalars(text, [](char32_t cp) {
+    return !is_control(cp) && !(cp >= 0x202A && cp <= 0x202E) && !(cp >= 0x2066 && cp <= 0x2069);
+  });
+}
+
 bool is_dotted_identifier(std::string_view text) {
   if (text.empty() || text.size() > 128) return false;
   if (text.front() == '.' || text.back() == '.' || text.find("..") != std::string_view::npos) return false;

@@ -13,6 +13,9 @@ namespace zarnwick::design::validation {
 bool is_valid_design_id(std::string_view text);
 // Not empty; no character below U+0020 or from U+007F to U+009F.
 bool is_single_line_text(std::string_view text);
+// A single-line text that also holds none of the bidirectional embedding, override and isolate
+// controls (U+202A to U+202E, U+2066 to U+2069), so it cannot show reversed: names.
+bool is_single_line_name(std::string_view text);
 // 1 to 128 bytes of ASCII letters, digits, "-", "_" and "."; no leading, trailing or double dot.
 bool is_dotted_identifier(std::string_view text);
 // A single-line text without double quote, backslash or comma.

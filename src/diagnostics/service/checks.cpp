@@ -250,14 +250,15 @@ DiagnosticOsInfo os_info_from(const system::SystemInfo& snapshot) {
   if (!snapshot.desktop_environment || snapshot.desktop_environment->kind == DeKind::Unknown) {
     os.desktop_environment = "Unknown";
   } else if (snapshot.desktop_environment->kind == DeKind::Other) {
-    os.desktop_environment = snapshot.desktop_environment->other;
+    os.desktop_environment = desktop_name_text(snapshot.desktop_environment->other);
   } else {
     os.desktop_environment = std::string(system::enum_name(snapshot.desktop_environment->kind));
   }
   os.session_type = std::string(system::enum_name(snapshot.session_type));
   if (snapshot.compositor) {
     const auto& c = snapshot.compositor->name;
-    os.compositor = c.kind == system::CompositorKind::Kind::Other ? c.other : std::string(system::enum_name(c.kind));
+    os.compositor =
+        c.kind == system::CompositorKind::Kind::Other ? desktop_name_text(c.other) : std::string(system::enum_name(c.kind));
   }
   if (snapshot.package_manager && snapshot.package_manager->primary)
     os.package_manager = std::string(system::enum_name(*snapshot.package_manager->primary));

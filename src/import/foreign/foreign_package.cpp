@@ -244,13 +244,7 @@ lib::Result<ImportPreview> analyse_foreign_package(const fs::path& path, const s
     }
     const auto size = fs::file_size(path, ec);
     if (ec) return Unexpected(AppError::from_error_code(ec));
-    if (size > kForeignArchiveLimit) {
-      const double mb = static_cast<double>(size) / (1024.0 * 1024.0);
-      const double limit = static_cast<double>(kForeignArchiveLimit) / (1024.0 * 1024.0);
-      return Unexpected(AppError::validation_failed(
-          lang_text(fmt::format("Das Archiv ist zu groß ({:.1f} MB). Maximal erlaubt sind {:.1f} MB.", mb, limit),
-                    fmt::format("The archive is too large ({:.1f} MB). At most {:.1f} MB are allowed.", mb, limit))));
-    }
+    if (size > kForeignArchiveLimit) return archive_too_large(size);
     auto folder = adapters::TempFolder::create_with_prefix("zarnwick_foreign_");
     if (!folder) return Unexpected(folder.error());
     unpacked.emplace(std::move(*folder));
@@ -263,8 +257,9 @@ lib::Result<ImportPreview> analyse_foreign_package(const fs::path& path, const s
           fmt::format("Unknown archive format for '{}'. Supported are folders, .zip, .tar.gz, .tar.xz and .tar.",
                       shown))));
     }
-    if (auto ok = unpack_archive_guarded(*format, path, unpacked->path()); !ok) return Unexpected(ok.error());
-    root = descend_single_top_folder(unpacked->path());
+    auto package = unpack_archive_guarded(*format, path, unpacked->path());
+    if (!package) return Unexpected(package.error());
+    root = descend_single_top_folder(*package);
   }
 
   // ---- walk and warnings of the walk ----

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design/document/document.hpp"
+#include "import/archive_guard.hpp"
 #include "import/component.hpp"
 #include "lib/app_error.hpp"
 #include "packages/install_hint.hpp"
@@ -37,7 +38,7 @@ struct ImportPreview {
   bool operator==(const ImportPreview&) const = default;
 };
 
-inline constexpr std::uint64_t kForeignArchiveLimit = 52'428'800;
+inline constexpr std::uint64_t kForeignArchiveLimit = kArchiveFileLimit;
 inline constexpr int kForeignWalkDepth = 5;
 inline constexpr std::size_t kForeignFileCount = 2000;
 inline constexpr std::uint64_t kForeignFileSize = 1024 * 1024;

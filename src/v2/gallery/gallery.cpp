@@ -174,7 +174,7 @@ Json my_design_summary_to_json(const MyDesignSummary& s) {
 
 std::expected<std::string, std::string> check_design_name(std::string_view name) {
   const std::string_view trimmed = lib::trim_unicode(name);
-  if (!design::validation::is_single_line_text(trimmed) ||
+  if (!design::validation::is_single_line_name(trimmed) ||
       design::validation::char_count(trimmed) > kMaxDesignNameChars)
     return std::unexpected(lib::lang_text("Ungültiger Name für den Entwurf", "Invalid name for the draft"));
   return std::string(trimmed);

@@ -299,13 +299,15 @@ std::optional<std::string> read_de_wm(const system::SystemInfo& info) {
 }  // namespace
 
 std::optional<std::string> filter_identity_value(std::string_view input) {
+  // Decoded first, bytes that are no UTF-8 becoming U+FFFD: dropping a control character
+  // afterwards can then never join the bytes around it into a new character.
   std::string cleaned;
   cleaned.reserve(input.size());
   for (std::size_t i = 0; i < input.size();) {
     std::size_t at = i;
     auto cp = lib::decode_utf8_at(input, i);
     if (!cp) {
-      cleaned.push_back(input[at]);
+      cleaned.append("\xEF\xBF\xBD");
       i = at + 1;
       continue;
     }
@@ -332,7 +334,8 @@ std::optional<std::string> filter_identity_value(std::string_view input) {
       word_start = i;
     }
   }
-  return std::string(trimmed.substr(0, cut));
+  // The cut can end on white space: trimmed again after it.
+  return std::string(lib::trim_unicode(trimmed.substr(0, cut)));
 }
 
 std::optional<std::string> read_root_file(const fs::path& root, std::string_view relative) {

@@ -170,6 +170,24 @@ TEST(ManagedBlockUpsert, BodyWithAMarkerLineIsRefused) {
       << "another language's marker is plain text here";
 }
 
+// The block's header lines are skipped when the block is read: in the body they would be lost.
+TEST(ManagedBlockUpsert, BodyWithAHeaderLineIsRefusedLikeAMarkerLine) {
+  for (std::string_view header : {kHeaderDoNotEdit, kHeaderDoNotEditNoStop, kHeaderManagedBy, kLegacyHeaderManagedBy}) {
+    SCOPED_TRACE(header);
+    for (const std::string& body : {"#" + std::string(header) + "\nalias x=y", "alias x=y\n  #" + std::string(header)}) {
+      auto r = upsert_managed_block("a\n", "#", body);
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ValidationFailed);
+    }
+  }
+  // Text that only contains the header's words is content like any other, and reads back whole.
+  auto written = upsert_managed_block("a\n", "#", "echo '# DO NOT EDIT THIS BLOCK MANUALLY.'");
+  ASSERT_TRUE(written);
+  auto split = split_at_managed_block(*written, "#");
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split->body, "echo '# DO NOT EDIT THIS BLOCK MANUALLY.'\n");
+}
+
 // A body line refused as a marker is exactly one the scanner would take for a marker where the
 // line ends up: its first line loses its leading blanks with the body's trim, later lines keep
 // theirs. Whatever is written, the result reads back as one block.

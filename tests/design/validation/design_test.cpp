@@ -4,6 +4,7 @@
 
 #include "design/validation/findings.hpp"
 #include "design/validation/text_checks.hpp"
+#include "lib/utf8.hpp"
 
 namespace zarnwick::design::validation {
 namespace {
@@ -36,6 +37,23 @@ TEST(ValidateDesign, ValidDesignHasNoFindings) {
   // The empty design itself has a blank palette name.
   EXPECT_EQ(paths(design_findings(document::new_empty_design("draft", "Entwurf"))),
             std::vector<std::string>{"palette.name"});
+}
+
+TEST(ValidateDesign, NamesWithBidirectionalControlsAreRefused) {
+  for (char32_t cp : {U'\u202A', U'\u202B', U'\u202C', U'\u202D', U'\u202E', U'\u2066', U'\u2067', U'\u2068',
+                      U'\u2069'}) {
+    DesignModel d = valid_design();
+    d.name = "Abend " + lib::encode_utf8(cp) + "kool";
+    EXPECT_EQ(design_findings(d),
+              (std::vector<Finding>{{"name", "Der Design-Name darf nicht leer sein und keine Steuerzeichen enthalten",
+                                     "Design name cannot be empty or contain control characters"}}))
+        << static_cast<std::uint32_t>(cp);
+  }
+  for (const char* fine : {"\u05E9\u05DC\u05D5\u05DD Look", "Look \u2065"}) {
+    DesignModel d = valid_design();
+    d.name = fine;
+    EXPECT_TRUE(design_findings(d).empty()) << fine;
+  }
 }
 
 TEST(ValidateDesign, TopLevelRows) {

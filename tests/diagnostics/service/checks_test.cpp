@@ -594,6 +594,40 @@ TEST_F(DiagnosticRun, SamplesAndBrokenFilesWithoutSecretsOrHome) {
   }
 }
 
+// Configuration and data folders outside the home folder, a tool installed outside it under a
+// folder that carries the login name, and a desktop variable carrying a token: the report
+// names none of them.
+TEST_F(DiagnosticRun, XdgFoldersToolsAndDesktopNamesOutsideHomeStayAnonymous) {
+  const fs::path outside = home_.root() / "srv-zwtester";
+  home_.set_env("XDG_CONFIG_HOME", (outside / "conf").string());
+  home_.set_env("XDG_DATA_HOME", (outside / "data").string());
+  home_.set_env("XDG_CURRENT_DESKTOP", "KDE;token=ghp_FAKE123");
+  const fs::path bin = home_.root() / "opt-zwtester/bin";
+  fs::create_directories(bin);
+  fs::create_symlink(zarnwick::test::fakes_bin() / ".fake-common.sh", bin / ".fake-common.sh");
+  fs::create_symlink(zarnwick::test::fakes_bin() / "starship", bin / "starship");
+  home_.set_env("PATH", bin.string() + ":/usr/bin:/bin");
+  fs::create_directories(outside / "conf/kitty");
+  std::ofstream(outside / "conf/kitty/kitty.conf") << "font_size 12\n";
+  system::testing::reset_scan_cache();
+  const DiagnosticReport r = run_diagnostic_checks();
+  EXPECT_EQ(r.os.desktop_environment, "KDE");
+  const auto starship = std::ranges::find_if(r.optional_programs, [](const auto& c) { return c.id == "starship"; });
+  ASSERT_NE(starship, r.optional_programs.end());
+  EXPECT_THAT(starship->path.value_or(""), ::testing::EndsWith("/opt-<user>/bin/starship"));
+  const auto kitty = std::ranges::find_if(r.config_validity, [](const auto& e) { return e.component == "kitty"; });
+  ASSERT_NE(kitty, r.config_validity.end());
+  EXPECT_EQ(kitty->path, "$XDG_CONFIG_HOME/kitty/kitty.conf");
+  for (bool english_form : {true, false}) {
+    LanguageScope lang(english_form);
+    const std::string text = both_forms();
+    EXPECT_THAT(text, Not(HasSubstr("zwtester")));
+    EXPECT_THAT(text, Not(HasSubstr(home_.home().string())));
+    EXPECT_THAT(text, Not(HasSubstr(outside.string())));
+    EXPECT_THAT(text, Not(HasSubstr("ghp_FAKE123")));
+  }
+}
+
 // fastfetch's own configuration file: its check, its managed-layer row, its row while no baseline
 // exists, and its drift once a snapshot holds it.
 TEST_F(DiagnosticRun, FastfetchConfigurationRows) {

@@ -80,6 +80,9 @@ TEST_F(MyDesigns, TheNameRuleCountsCharactersAndRefusesControlCharacters) {
       {"Mein\tLook", std::nullopt},
       {"Mein\u0085Look", std::nullopt},
       {"Mein\x7fLook", std::nullopt},
+      {"Mein \u202Ekool\u202C Look", std::nullopt},  // would show "looK" reversed
+      {"Mein \u2067Look", std::nullopt},
+      {"Mein \u200FLook", "Mein \u200FLook"},  // a right-to-left mark reverses nothing
       {" \u0085 Abend Look\t ", "Abend Look"},
   };
   for (const Case& c : cases) {

@@ -65,6 +65,13 @@ TEST(FilterIdentityValue, HidesAddressesSerialsAndUuids) {
       {"[S4EWNF0M123456]", std::nullopt},
       {long_text, std::string(120, 'x')},
       {std::string(130, 'a') + "\u00e4", std::string(120, 'a')},
+      // Bytes that are no UTF-8 become U+FFFD before a control between them goes, so the two
+      // never join into a C1 control (U+0083) or the 8-bit CSI (U+009B).
+      {"\xc2\n\x83", "\ufffd\ufffd"},
+      {"Disk \xc2\x01\x9b" "EVIL", "Disk \ufffd\ufffd" "EVIL"},
+      // The cut at 120 characters falls on a space: trimmed after the cut too.
+      {[] { std::string t; for (int i = 0; i < 24; ++i) t += "word "; return t + "end"; }(),
+       [] { std::string t; for (int i = 0; i < 24; ++i) t += "word "; return t.substr(0, 119); }()},
   };
   for (const auto& c : cases) EXPECT_EQ(filter_identity_value(c.in), c.out) << c.in;
   // 120 characters, not bytes.
