@@ -112,14 +112,7 @@ void record_link_routes(std::vector<TransactionStep>& steps, const std::vector<f
   for (auto& step : steps) {
     auto in_home = lies_in_home(step.path, home);
     if (!in_home || *in_home) continue;
-    std::vector<fs::path> candidates = links;
-    for (const auto& other : steps)
-      if (&other != &step) candidates.push_back(other.path);
-    step.via = find_link_route(step.path, candidates, home);
-    if (!step.via) {
-      if (!captured) captured = captured_links();
-      step.via = find_link_route(step.path, *captured, home);
-    }
+    step.via = find_step_route(step, steps, links, home, captured);
   }
 }
 

@@ -263,16 +263,10 @@ lib::Result<void> check_step_paths(const std::vector<TransactionStep>& steps, co
     if (joined) return unsafe_path("transaction step path is not a clean absolute path: {}", path);
     if (!in_home) return lib::Unexpected(in_home.error());
     // Outside the home folder: only a file the user's own link inside it leads to.
-    std::vector<fs::path> links;
-    if (step.via) links.push_back(*step.via);
-    for (const auto& other : steps)
-      if (&other != &step) links.push_back(other.path);
-    bool confirmed = find_link_route(path, links, home).has_value();
-    if (!confirmed) {
-      if (!captured) captured = captured_links();
-      confirmed = find_link_route(path, *captured, home).has_value();
-    }
-    if (!confirmed) return unsafe_path("transaction step path is outside the user home directory: {}", path);
+    std::vector<fs::path> via;
+    if (step.via) via.push_back(*step.via);
+    if (!find_step_route(step, steps, std::move(via), home, captured))
+      return unsafe_path("transaction step path is outside the user home directory: {}", path);
   }
   return {};
 }

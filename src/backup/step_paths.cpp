@@ -73,15 +73,20 @@ std::optional<fs::path> find_link_route(const fs::path& path, const std::vector<
   return std::nullopt;
 }
 
-std::vector<fs::path> captured_links() {
-  std::vector<fs::path> out;
-  auto folder = lib::ist_state_dir();
-  if (!folder) return out;
-  auto state = load_original_state(*folder);
-  if (!state) return out;
-  for (const auto& f : state->files)
-    if (std::holds_alternative<lib::SavedSymlink>(f.state)) out.push_back(f.path);
-  return out;
+std::optional<fs::path> find_step_route(const persistence::TransactionStep& step,
+                                        const std::vector<persistence::TransactionStep>& steps, std::vector<fs::path> links,
+                                        const fs::path& home, std::optional<std::vector<fs::path>>& captured) {
+  for (const auto& other : steps)
+    if (&other != &step) links.push_back(other.path);
+  if (auto route = find_link_route(step.path, links, home)) return route;
+  if (!captured) {
+    captured.emplace();
+    if (auto folder = lib::ist_state_dir())
+      if (auto state = load_original_state(*folder))
+        for (const auto& f : state->files)
+          if (std::holds_alternative<lib::SavedSymlink>(f.state)) captured->push_back(f.path);
+  }
+  return find_link_route(step.path, *captured, home);
 }
 
 }  // namespace zarnwick::backup

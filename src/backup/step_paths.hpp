@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/app_error.hpp"
+#include "persistence/journal.hpp"
 
 namespace zarnwick::backup {
 
@@ -27,8 +28,13 @@ std::optional<std::filesystem::path> find_link_route(const std::filesystem::path
                                                      const std::vector<std::filesystem::path>& links,
                                                      const std::filesystem::path& home);
 
-// The links among the files of the stored original state (the capture took each link and the
-// file it leads to); empty when there is none.
-std::vector<std::filesystem::path> captured_links();
+// The link that leads to `step`'s path: the first of `links`, then of the other steps' paths,
+// then of the links among the files of the stored original state (the capture took each link
+// and the file it leads to), read once into `captured`.
+std::optional<std::filesystem::path> find_step_route(const persistence::TransactionStep& step,
+                                                     const std::vector<persistence::TransactionStep>& steps,
+                                                     std::vector<std::filesystem::path> links,
+                                                     const std::filesystem::path& home,
+                                                     std::optional<std::vector<std::filesystem::path>>& captured);
 
 }  // namespace zarnwick::backup
