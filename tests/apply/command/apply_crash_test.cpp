@@ -291,7 +291,8 @@ TEST_P(ApplyCrash, EveryFileOldOrNewAndRecoverable) {
     if (status == 0 && n > count - 3) {
       ++finished;
     } else {
-      EXPECT_EQ(status, 128 + SIGKILL) << "the child was not killed: " << child_output();
+      EXPECT_EQ(status, 128 + SIGKILL) << "the child was not killed: " << child_output()
+                                       << test::read_file(home.root() / "child.err");
       ++kills;
     }
     check_after_kill(old_files, new_files);
