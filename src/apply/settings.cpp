@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "adapters/managed/edits.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "v2/draft/colors.hpp"
@@ -183,7 +184,8 @@ lib::Result<fs::path> check_file_owner(const fs::path& path) {
       if (++followed > 15)
         return std::unexpected(AppError::validation_failed(dv::localized(
             "{} hat zu viele Ebenen von Verknüpfungen", "{} has too many levels of symbolic links", path.string())));
-      current = target.is_absolute() ? target : current.parent_path() / target;
+      // Recorded paths are normal: a stow link's "../../dotfiles/..." is not kept joined.
+      current = adapters::managed::normalize_path_lexically(target.is_absolute() ? target : current.parent_path() / target);
       continue;
     }
     if (S_ISREG(st.st_mode)) return current;
@@ -197,16 +199,17 @@ lib::Result<void> check_planned_file_owners(std::vector<PlannedComponent>& compo
   for (auto& component : components)
     for (auto& file : component.files) {
       if (std::holds_alternative<adapters::managed::Remove>(file.desired)) continue;
-      auto checked = check_file_owner(file.target);
-      if (!checked) return std::unexpected(checked.error());
-      file.target = *checked;
+      auto follow = [&](fs::path& path) -> lib::Result<void> {
+        auto checked = check_file_owner(path);
+        if (!checked) return std::unexpected(checked.error());
+        if (*checked != path) file.links.push_back(path);
+        path = *checked;
+        return {};
+      };
+      if (auto ok = follow(file.target); !ok) return ok;
       if (auto* include = std::get_if<adapters::managed::IncludeManaged>(&file.desired)) {
-        auto main = check_file_owner(include->main_config);
-        if (!main) return std::unexpected(main.error());
-        include->main_config = *main;
-        auto managed = check_file_owner(include->managed_file);
-        if (!managed) return std::unexpected(managed.error());
-        include->managed_file = *managed;
+        if (auto ok = follow(include->main_config); !ok) return ok;
+        if (auto ok = follow(include->managed_file); !ok) return ok;
       }
     }
   return {};

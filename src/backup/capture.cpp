@@ -37,6 +37,44 @@ lib::Result<void> finish_staged_replacement(const fs::path& staging, const fs::p
   return lib::fsync_folder(ist_dir.parent_path());
 }
 
+void make_read_only(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0400) ::chmod(p.c_str(), 0400);
+}
+
+// A capture cut short by a crash leaves a valid original.json without its marker, its
+// read-only modes, its profile or the first backup file. Adds what is missing; the document
+// itself is never rewritten.
+void complete_present_state(const CaptureContext& context, const system::SystemInfo& snapshot,
+                            const lib::LocalDateTime& local_time) {
+  auto state = load_original_state(context.ist_dir);
+  if (!state) return;
+  const fs::path marker = context.ist_dir / kLockedMarkerFile;
+  if (!status_ok(marker)) {
+    if (auto ok = lib::atomic_write(marker, kLockedMarkerText); !ok)
+      ZW_LOG_WARN(kIstLogTarget, "the original state could not be locked: {}", lib::describe_app_error(ok.error()));
+  }
+  make_read_only(context.ist_dir / kOriginalStateFile);
+  make_read_only(marker);
+
+  auto profile = system::load_system_profile(context.ist_dir, state->manifest_hash);
+  std::optional<system::SystemProfile> kept = profile ? *profile : std::nullopt;
+  if (profile && !*profile) {
+    auto built = build_system_profile(snapshot, context.home, state->manifest_hash);
+    if (auto ok = write_system_profile(built, context.ist_dir); !ok) {
+      ZW_LOG_WARN(kIstLogTarget, "the system profile could not be saved: {}", lib::describe_app_error(ok.error()));
+    }
+    kept = built;
+  }
+  make_read_only(context.ist_dir / system::kSystemProfileFile);
+
+  if (!list_backup_files(context.backup_dir).empty()) return;
+  if (auto written = write_ist_backup_file(context.backup_dir, build_ist_backup_package(*state, kept), local_time);
+      !written) {
+    ZW_LOG_WARN(kIstLogTarget, "the first backup file could not be written: {}", lib::describe_app_error(written.error()));
+  }
+}
+
 }  // namespace
 
 lib::Result<CaptureContext> default_capture_context() {
@@ -66,7 +104,10 @@ lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context
 
   const auto candidates = collect_capture_candidates(registry, snapshot);
   const auto paths = collect_capture_paths(candidates, context.home);
-  if (ist_state_present(context.ist_dir)) return CaptureOutcome(AlreadyPresent{});
+  if (ist_state_present(context.ist_dir)) {
+    complete_present_state(context, snapshot, local_time);
+    return CaptureOutcome(AlreadyPresent{});
+  }
   if (paths.empty()) return CaptureOutcome(NothingToCapture{});
 
   auto files = persistence::capture_path_states(paths);

@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "adapters/managed/edits.hpp"
+#include "backup/step_paths.hpp"
+#include "lib/paths.hpp"
 #include "logging/logging.hpp"
 #include "persistence/applied_state.hpp"
 #include "persistence/transaction_lock.hpp"
@@ -87,6 +92,30 @@ lib::Result<std::pair<const SavedPath*, bool>> rollback_check(const TransactionS
   return std::pair<const SavedPath*, bool>(*entry, *matches);
 }
 
+// The targets with their paths in normal form; a repeated path with the same state once.
+std::vector<SavedPath> normal_targets(const std::vector<SavedPath>& targets) {
+  std::vector<SavedPath> out;
+  out.reserve(targets.size());
+  for (const auto& t : targets) {
+    SavedPath normal{adapters::managed::normalize_path_lexically(t.path), t.state};
+    if (std::find(out.begin(), out.end(), normal) == out.end()) out.push_back(std::move(normal));
+  }
+  return out;
+}
+
+// Every step outside the home folder gets the user's link that leads to it, when one is known.
+void record_link_routes(std::vector<TransactionStep>& steps, const std::vector<fs::path>& links) {
+  auto home_folder = lib::user_home_dir();
+  if (!home_folder) return;
+  const fs::path home = canonical_home(*home_folder);
+  std::optional<std::vector<fs::path>> captured;
+  for (auto& step : steps) {
+    auto in_home = lies_in_home(step.path, home);
+    if (!in_home || *in_home) continue;
+    step.via = find_step_route(step, steps, links, home, captured);
+  }
+}
+
 lib::AppError rollback_failed(const lib::AppError& step_error, const lib::AppError& rollback_error,
                               const TransactionJournal& journal, const fs::path& journal_folder) {
   return lib::AppError::apply_rollback_failed({lib::describe_app_error(step_error), lib::describe_app_error(rollback_error),
@@ -108,8 +137,9 @@ platform::json::Json restore_outcome_to_json(const RestoreOutcome& outcome) {
 }
 
 lib::Result<const SavedPath*> find_in_safety_snapshot(const std::vector<SavedPath>& files, const fs::path& path) {
+  const fs::path wanted = adapters::managed::normalize_path_lexically(path);
   for (const auto& f : files) {
-    if (f.path == path) return &f;
+    if (f.path == path || adapters::managed::normalize_path_lexically(f.path) == wanted) return &f;
   }
   return absent_from_manifest(path);
 }
@@ -169,13 +199,15 @@ lib::Result<void> roll_back_transaction(TransactionJournal& journal, const Snaps
   return save_transaction_journal(journal, journal_folder);
 }
 
-lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPath>& targets,
-                                                      const Snapshot& safety_snapshot, const fs::path& journal_folder) {
+lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPath>& given_targets,
+                                                      const Snapshot& safety_snapshot, const fs::path& journal_folder,
+                                                      const std::vector<fs::path>& links) {
   auto lock = acquire_transaction_lock(journal_folder);
   if (!lock) return lib::Unexpected(lock.error());
   if (auto ok = validate_snapshot(safety_snapshot); !ok) return lib::Unexpected(ok.error());
-  if (targets.empty()) return Committed{};
+  if (given_targets.empty()) return Committed{};
   if (auto ok = ensure_no_pending_transactions(journal_folder); !ok) return lib::Unexpected(ok.error());
+  const std::vector<SavedPath> targets = normal_targets(given_targets);
 
   std::vector<TransactionStep> steps;
   steps.reserve(targets.size());
@@ -186,8 +218,9 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
     if (!before_fp) return lib::Unexpected(before_fp.error());
     auto desired_fp = file_state_fingerprint(target.state);
     if (!desired_fp) return lib::Unexpected(desired_fp.error());
-    steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending});
+    steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending, {}});
   }
+  record_link_routes(steps, links);
   auto journal = new_transaction_journal(safety_snapshot.id, std::move(steps));
   if (!journal) return lib::Unexpected(journal.error());
   const RunningTransaction running(journal->id);
@@ -235,9 +268,9 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
 }
 
 lib::Result<RestoreOutcome> run_snapshot_transaction(const Snapshot& target_snapshot, const Snapshot& safety_snapshot,
-                                                     const fs::path& journal_folder) {
+                                                     const fs::path& journal_folder, const std::vector<fs::path>& links) {
   if (auto ok = validate_snapshot(target_snapshot); !ok) return lib::Unexpected(ok.error());
-  return run_journaled_transaction(target_snapshot.files, safety_snapshot, journal_folder);
+  return run_journaled_transaction(target_snapshot.files, safety_snapshot, journal_folder, links);
 }
 
 void set_step_written_observer(std::function<void(std::size_t)> observer) {

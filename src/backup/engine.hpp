@@ -50,14 +50,21 @@ platform::json::Json restore_outcome_to_json(const RestoreOutcome& outcome);
 // "external change detected for {}" (nothing written, no journal); after a write has begun,
 // apply_rolled_back (every begun file restored) or apply_rollback_failed (files may be mixed;
 // the journal stays for recovery). A failure before any write returns the step's own error.
+//
+// Paths are recorded in normal form (no "." or ".." components); the same path given twice
+// with the same state is written once. A target outside the home folder is recorded with the
+// link that leads there: one of `links` (the user's links the caller followed), another
+// target, or a link of the stored original state.
 lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<persistence::SavedPath>& targets,
                                                       const persistence::Snapshot& safety_snapshot,
-                                                      const std::filesystem::path& journal_folder);
+                                                      const std::filesystem::path& journal_folder,
+                                                      const std::vector<std::filesystem::path>& links = {});
 
 // Validates the target snapshot, then runs its files as the targets.
 lib::Result<RestoreOutcome> run_snapshot_transaction(const persistence::Snapshot& target_snapshot,
                                                      const persistence::Snapshot& safety_snapshot,
-                                                     const std::filesystem::path& journal_folder);
+                                                     const std::filesystem::path& journal_folder,
+                                                     const std::vector<std::filesystem::path>& links = {});
 
 // interrupted_transaction while an unfinished journal of no running transaction, or an
 // unreadable journal file, exists.
@@ -71,7 +78,7 @@ lib::Result<void> roll_back_transaction(persistence::TransactionJournal& journal
                                         const persistence::Snapshot& safety_snapshot,
                                         const std::filesystem::path& journal_folder);
 
-// The first entry whose path equals `path` component by component.
+// The first entry whose path equals `path` in normal form, component by component.
 lib::Result<const persistence::SavedPath*> find_in_safety_snapshot(const std::vector<persistence::SavedPath>& files,
                                                                    const std::filesystem::path& path);
 

@@ -187,11 +187,12 @@ lib::Result<void> write_original_state(const OriginalIstState& state, const fs::
   return {};
 }
 
+std::string no_original_state_text() {
+  return lib::lang_text("es wurde noch kein Ursprungszustand erfasst", "no original state has been captured yet");
+}
+
 lib::Result<void> require_original_state(const fs::path& folder) {
-  if (!ist_state_present(folder)) {
-    return lib::Unexpected(AppError::ist_state_missing(
-        lib::lang_text("es wurde noch kein Ursprungszustand erfasst", "no original state has been captured yet")));
-  }
+  if (!ist_state_present(folder)) return lib::Unexpected(AppError::ist_state_missing(no_original_state_text()));
   auto loaded = load_original_state(folder);
   if (!loaded) {
     return lib::Unexpected(AppError::ist_state_missing(

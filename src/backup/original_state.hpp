@@ -73,6 +73,8 @@ lib::Result<OriginalIstState> load_original_state(const std::filesystem::path& f
 lib::Result<void> write_original_state(const OriginalIstState& state, const std::filesystem::path& folder);
 // Refuses (ist_state_missing) while no readable original state is stored in the folder.
 lib::Result<void> require_original_state(const std::filesystem::path& folder);
+// "no original state has been captured yet" in the interface language.
+std::string no_original_state_text();
 
 system::SystemProfile build_system_profile(const system::SystemInfo& snapshot, const std::filesystem::path& home,
                                            std::string manifest_hash);

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 
 #include <fmt/format.h>
 
 #include "backup/engine.hpp"
+#include "backup/step_paths.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "persistence/saved_state.hpp"
@@ -23,25 +27,14 @@ using St = TransactionStepStatus;
 constexpr std::string_view kTempPrefix = ".zarnwick-tmp-";
 constexpr std::time_t kOrphanAge = 600;
 
-lib::Unexpected refuse(std::string text) { return lib::Unexpected(lib::AppError::validation_failed(std::move(text))); }
-lib::Unexpected unsafe_path(std::string_view text, const fs::path& path) {
-  return lib::Unexpected(lib::AppError::security_violation(fmt::format(fmt::runtime(text), path.string())));
-}
-
 bool exists_following(const fs::path& p) {
   struct stat st{};
   return ::stat(p.c_str(), &st) == 0;
 }
 
-// `inner` lies in `outer` (the folder itself counts), compared component by component.
-bool inside(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o) {
-    if (o->empty()) continue;  // a trailing slash
-    if (i == inner.end() || *i != *o) return false;
-    ++i;
-  }
-  return true;
+lib::Unexpected refuse(std::string text) { return lib::Unexpected(lib::AppError::validation_failed(std::move(text))); }
+lib::Unexpected unsafe_path(std::string_view text, const fs::path& path) {
+  return lib::Unexpected(lib::AppError::security_violation(fmt::format(fmt::runtime(text), path.string())));
 }
 
 bool has_steps_all(const TransactionJournal& j, St status) {
@@ -61,6 +54,35 @@ void remove_files(const std::vector<fs::path>& files) {
     fs::remove(f, ec);
   }
 }
+
+// The program's temporaries in `folder` (files and the links a link rewrite reserves), whatever
+// their age: only for a caller that holds the transaction lock with no transaction running.
+void remove_temporaries_in(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  std::vector<fs::path> found;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (!lib::path_to_lossy_text(it->path().filename()).starts_with(kTempPrefix)) continue;
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) found.push_back(it->path());
+  }
+  remove_files(found);
+}
+
+std::vector<fs::path> step_folders(const std::vector<TransactionStep>& steps) {
+  std::vector<fs::path> folders;
+  for (const auto& s : steps)
+    if (s.path.has_parent_path() && s.path.parent_path() != s.path) folders.push_back(s.path.parent_path());
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  return folders;
+}
+
+// A fastfetch check of another window not under the transaction lock may still use a folder
+// younger than one run's time limit.
+constexpr std::time_t kTestRunLimit = 10;
 
 lib::Result<ResolveOutcome> finalize(TransactionJournal& journal, const fs::path& journal_folder) {
   if (journal.status == TransactionStatus::prepared) {
@@ -113,6 +135,7 @@ lib::Result<ResolveOutcome> resolve_locked(const lib::Uuid& id, InterruptedTrans
     auto done = finalize(*journal, journal_folder);
     if (!done) return done;
     remove_files(orphans);
+    for (const auto& f : step_folders(journal->steps)) remove_temporaries_in(f);
     return done;
   }
   if (kind == InterruptedTransactionKind::complete)
@@ -127,6 +150,7 @@ lib::Result<ResolveOutcome> resolve_locked(const lib::Uuid& id, InterruptedTrans
   if (!snapshot) return lib::Unexpected(snapshot.error());
   if (auto ok = roll_back_transaction(*journal, *snapshot, journal_folder); !ok) return lib::Unexpected(ok.error());
   remove_files(orphans);
+  for (const auto& f : step_folders(journal->steps)) remove_temporaries_in(f);
   return ResolveOutcome::rolled_back;
 }
 
@@ -169,11 +193,7 @@ lib::Result<std::vector<InterruptedFileState>> recovery_file_states(const Transa
   std::vector<InterruptedFileState> out;
   for (const auto& step : journal.steps) {
     const SavedPath* entry = nullptr;
-    for (const auto& f : safety_snapshot.files)
-      if (f.path == step.path) {
-        entry = &f;
-        break;
-      }
+    if (auto found = find_in_safety_snapshot(safety_snapshot.files, step.path)) entry = *found;
     if (!entry) return refuse("transaction path missing from snapshot manifest");
     auto current = lib::read_path_state(step.path);
     if (!current) return lib::Unexpected(current.error());
@@ -228,34 +248,61 @@ lib::Result<InterruptedTransactionCandidate> classify_interrupted_transaction(co
 }
 
 lib::Result<void> check_step_paths(const std::vector<TransactionStep>& steps, const fs::path& home_folder) {
-  std::error_code ec;
-  fs::path home = fs::canonical(home_folder, ec);
-  if (ec) home = home_folder;
+  const fs::path home = canonical_home(home_folder);
+  std::optional<std::vector<fs::path>> captured;
   for (const auto& step : steps) {
     const fs::path& path = step.path;
-    const bool clean = !path.empty() && path.native().front() == '/' &&
-                       std::none_of(path.begin(), path.end(), [](const fs::path& c) { return c == ".."; });
-    if (!clean) return unsafe_path("transaction step path is not a clean absolute path: {}", path);
-    fs::path ancestor = path.parent_path();
-    while (!exists_following(ancestor)) {
-      if (ancestor == ancestor.parent_path() || ancestor.empty()) {
-        return unsafe_path("transaction step path has no existing ancestor inside home directory: {}", path);
-      }
-      ancestor = ancestor.parent_path();
-    }
-    const fs::path canonical = fs::canonical(ancestor, ec);
-    if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
-    if (!inside(canonical, home)) return unsafe_path("transaction step path is outside the user home directory: {}", path);
+    if (path.empty() || path.native().front() != '/')
+      return unsafe_path("transaction step path is not a clean absolute path: {}", path);
+    // Older versions recorded a stow link's target joined to the link's folder
+    // (".config/fish/../../dotfiles/..."): such a path is taken when the system's own
+    // resolution of it lies inside the home folder.
+    const bool joined = has_parent_component(path);
+    auto in_home = lies_in_home(path, home);
+    if (in_home && *in_home) continue;
+    if (joined) return unsafe_path("transaction step path is not a clean absolute path: {}", path);
+    if (!in_home) return lib::Unexpected(in_home.error());
+    // Outside the home folder: only a file the user's own link inside it leads to.
+    std::vector<fs::path> via;
+    if (step.via) via.push_back(*step.via);
+    if (!find_step_route(step, steps, std::move(via), home, captured))
+      return unsafe_path("transaction step path is outside the user home directory: {}", path);
   }
   return {};
 }
 
-std::vector<fs::path> find_orphaned_temp_files(const std::vector<TransactionStep>& steps) {
-  std::vector<fs::path> folders;
-  for (const auto& s : steps)
-    if (s.path.has_parent_path() && s.path.parent_path() != s.path) folders.push_back(s.path.parent_path());
+void remove_leftovers(const fs::path& journal_folder) {
+  std::vector<fs::path> folders{journal_folder};
+  // Not the data folder nor the backup folder: drafts and exports are written there without
+  // the transaction lock.
+  for (auto folder : {lib::snapshots_dir(), lib::ist_state_dir()})
+    if (folder) folders.push_back(*folder);
+  std::error_code ec;
+  for (fs::directory_iterator it(journal_folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() != ".json") continue;
+    // An unfinished journal's temporaries are listed by the scan and go with its resolution.
+    if (auto journal = load_transaction_journal(it->path()); journal && is_finished(journal->status))
+      for (const auto& f : step_folders(journal->steps)) folders.push_back(f);
+  }
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const auto& f : folders) remove_temporaries_in(f);
+
+  const char* t = std::getenv("TMPDIR");
+  const fs::path tmp = t && *t == '/' ? fs::path(t) : fs::path("/tmp");
+  const std::time_t now = std::time(nullptr);
+  for (fs::directory_iterator it(tmp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!lib::path_to_lossy_text(it->path().filename()).starts_with("zarnwick-fastfetch-test.")) continue;
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (st.st_mtime <= now && now - st.st_mtime < kTestRunLimit) continue;
+    std::error_code removed;
+    fs::remove_all(it->path(), removed);
+  }
+}
+
+std::vector<fs::path> find_orphaned_temp_files(const std::vector<TransactionStep>& steps) {
+  const std::vector<fs::path> folders = step_folders(steps);
   const std::time_t now = std::time(nullptr);
   std::vector<fs::path> out;
   for (const auto& folder : folders) {
@@ -402,6 +449,8 @@ lib::commands::Outcome scan_interrupted_transactions_cmd(const lib::commands::Ar
   if (!lock) return lib::commands::fail(lock.error());
   auto snapshots = lib::snapshots_dir();
   if (!snapshots) return lib::commands::fail(snapshots.error());
+  // Holding the lock itself (not re-entrantly), no transaction of any window is writing.
+  if (lock->owner()) remove_leftovers(*journal);
   return lib::commands::from_result(scan_interrupted_transactions(*journal, *home, *snapshots),
                                     interrupted_report_to_json);
 }

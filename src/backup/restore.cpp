@@ -178,6 +178,7 @@ platform::json::Json restore_ist_result_to_json(const RestoreIstResult& result) 
 std::expected<RestoreIstResult, std::string> restore_terminal_original_state(std::string_view terminal_id) {
   auto terminal = adapters::registry::resolve_terminal_id(terminal_id);
   if (!terminal) return std::unexpected(terminal.error());
+  if (auto ist = lib::ist_state_dir(); ist && !ist_state_present(*ist)) return std::unexpected(no_original_state_text());
   auto outcome = restore_original_state();
   if (!outcome) return std::unexpected(lib::localize_app_error(outcome.error()).message);
   RestoreIstResult result;

@@ -171,6 +171,11 @@ lib::Result<std::string> serialize_transaction_journal(const TransactionJournal&
     s["expected_before_fingerprint"] = step.expected_before_fingerprint;
     s["desired_fingerprint"] = step.desired_fingerprint;
     s["status"] = transaction_step_status_name(step.status);
+    if (step.via) {
+      auto via = path_json_text(*step.via);
+      if (!via) return lib::Unexpected(via.error());
+      s["via"] = *via;
+    }
     steps.push_back(std::move(s));
   }
   doc["steps"] = std::move(steps);
@@ -219,6 +224,11 @@ lib::Result<TransactionJournal> parse_transaction_journal(std::string_view text)
     auto st = read_enum<St>(item, "status", kStepStatusNames);
     if (!st) return lib::Unexpected(st.error());
     step.status = *st;
+    if (pj::find_member(item, "via")) {
+      auto via = read_text_member(item, "via");
+      if (!via) return lib::Unexpected(via.error());
+      step.via = fs::path(*via);
+    }
     j.steps.push_back(std::move(step));
   }
   return j;
@@ -250,7 +260,7 @@ lib::Result<void> save_transaction_journal(const TransactionJournal& journal, co
     const auto& old_step = stored->steps[i];
     const auto& new_step = journal.steps[i];
     if (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
-        old_step.desired_fingerprint != new_step.desired_fingerprint) {
+        old_step.desired_fingerprint != new_step.desired_fingerprint || old_step.via != new_step.via) {
       return refuse("immutable transaction step fields changed");
     }
     if (!step_transition_allowed(old_step.status, new_step.status)) return refuse("invalid transaction step transition");

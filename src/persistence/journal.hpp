@@ -4,6 +4,7 @@
 // Every store is checked against the stored version: immutable fields stay, and statuses
 // only move along the allowed transitions.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct TransactionStep {
   std::string expected_before_fingerprint;
   std::string desired_fingerprint;
   TransactionStepStatus status = TransactionStepStatus::pending;
+  // For a path outside the home folder: the user's own link inside it that leads there, so the
+  // recovery can confirm the path (absent in journals that need none and in older ones).
+  std::optional<std::filesystem::path> via;
 };
 
 struct TransactionJournal {

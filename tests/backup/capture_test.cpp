@@ -138,6 +138,46 @@ TEST_F(Capture, SecondCaptureWritesNothing) {
   EXPECT_EQ(tree(backups()), before_backups);
 }
 
+// A capture killed between its durable steps leaves a valid document without what follows it;
+// the next capture adds what is missing and never rewrites the document.
+TEST_F(Capture, AnIncompleteStateIsCompletedWithoutTouchingItsDocument) {
+  struct Cut {
+    std::string name;
+    bool no_marker, writable_document, no_profile, no_backup;
+  };
+  for (const Cut& cut : {Cut{"marker missing", true, true, true, true}, Cut{"document still 0600", false, true, true, true},
+                         Cut{"profile missing", false, false, true, true}, Cut{"backup file missing", false, false, false, true}}) {
+    SCOPED_TRACE(cut.name);
+    test::TempHome fresh;
+    fresh.write(".bashrc", "# bash\n");
+    ASSERT_TRUE(std::holds_alternative<Captured>(capture().value()));
+    const std::string document = test::read_file(ist() / "original.json");
+    if (cut.no_marker) fs::remove(ist() / ".locked");
+    if (cut.writable_document) fs::permissions(ist() / "original.json", fs::perms(0600));
+    if (cut.no_profile) fs::remove(ist() / "system-profile.json");
+    if (cut.no_backup) fs::remove_all(fresh.home() / "Zarnwick-Sicherung");
+
+    auto again = capture();
+    ASSERT_TRUE(again) << lib::describe_app_error(again.error());
+    EXPECT_TRUE(std::holds_alternative<AlreadyPresent>(*again));
+    EXPECT_EQ(test::read_file(ist() / "original.json"), document);
+    EXPECT_EQ(test::read_file(ist() / ".locked"), "locked\n");
+    for (const char* name : {"original.json", ".locked", "system-profile.json"}) EXPECT_EQ(mode_of(ist() / name), 0400u) << name;
+    auto state = load_original_state(ist());
+    ASSERT_TRUE(state);
+    auto profile = system::load_system_profile(ist(), state->manifest_hash);
+    ASSERT_TRUE(profile && *profile);
+    const auto listed = list_backup_files(fresh.home() / "Zarnwick-Sicherung");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(test::read_file(listed[0].path).find(state->manifest_hash), std::string::npos);
+
+    const auto settled = tree(fresh.data() / "zarnwick");
+    ASSERT_TRUE(std::holds_alternative<AlreadyPresent>(capture().value()));
+    EXPECT_EQ(tree(fresh.data() / "zarnwick"), settled) << "a complete state is left alone";
+    EXPECT_EQ(list_backup_files(fresh.home() / "Zarnwick-Sicherung").size(), 1u);
+  }
+}
+
 TEST_F(Capture, EarlierStatesRefuseWithoutCreatingAnything) {
   home.write(".bashrc", "# bash\n");
   home.write("Zarnwick-Sicherung/Ausgangszustand-2025-01-01_000000.json", "{}");
@@ -216,6 +256,9 @@ TEST_F(Capture, StagedReplacementIsFinishedOrLeftAlone) {
   EXPECT_EQ(capture().value(), CaptureOutcome(AlreadyPresent{}));
   EXPECT_FALSE(fs::exists(staging));
   EXPECT_EQ(load_original_state(ist()).value(), staged);
+  // Without any backup file the state in place gets one; taken away again for what follows.
+  EXPECT_EQ(list_backup_files(backups()).size(), 1u);
+  fs::remove_all(backups());
 
   // A staged profile of another state: logged, left in place, and a fresh state is captured.
   fs::permissions(ist(), fs::perms::owner_all);

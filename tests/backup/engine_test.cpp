@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "backup/recovery.hpp"
 #include "lib/lang_guard.hpp"
 #include "persistence/applied_state.hpp"
 #include "persistence/transaction_lock.hpp"
@@ -78,6 +80,34 @@ TEST_F(Engine, WritesEveryTargetAndCommits) {
   EXPECT_EQ(record->files.count((home.home() / "other").string()), 1u);
   EXPECT_TRUE(ensure_no_pending_transactions(journal));
   EXPECT_EQ(platform::json::write_compact(restore_outcome_to_json(*r)), R"({"kind":"committed"})");
+}
+
+// Journals name paths their recovery accepts: a stow target joined to its link's folder is
+// recorded in normal form, and a file outside the home folder with the user's link to it.
+TEST_F(Engine, RecordsNormalPathsAndTheLinkOutOfTheHomeFolder) {
+  const fs::path out = home.root() / "outside";
+  fs::create_directories(out);
+  std::ofstream(out / "zshrc") << "old z\n";
+  fs::create_symlink(out / "zshrc", home.home() / ".zshrc");
+  home.write("dotfiles/fish/.config/fish/config.fish", "old f\n");
+  fs::create_directories(home.config() / "fish");
+  const fs::path joined = home.config() / "fish/../../dotfiles/fish/.config/fish/config.fish";
+  const Snapshot safety = snapshot_of({joined, out / "zshrc"});
+  const std::vector<SavedPath> targets = {{joined, regular("new f\n")}, {out / "zshrc", regular("new z\n")}};
+  set_step_written_observer([&](std::size_t) {
+    const auto j = only_journal();
+    ASSERT_EQ(j.steps.size(), 2u);
+    EXPECT_EQ(j.steps[0].path, home.home() / "dotfiles/fish/.config/fish/config.fish");
+    EXPECT_FALSE(j.steps[0].via);
+    EXPECT_EQ(j.steps[1].path, out / "zshrc");
+    EXPECT_EQ(j.steps[1].via, home.home() / ".zshrc");
+    EXPECT_TRUE(check_step_paths(j.steps, home.home()));
+  });
+  auto r = run_journaled_transaction(targets, safety, journal, {home.home() / ".zshrc"});
+  ASSERT_TRUE(r) << lib::describe_app_error(r.error());
+  EXPECT_EQ(test::read_file(home.home() / "dotfiles/fish/.config/fish/config.fish"), "new f\n");
+  EXPECT_EQ(test::read_file(out / "zshrc"), "new z\n");
+  EXPECT_TRUE(fs::is_symlink(home.home() / ".zshrc"));
 }
 
 TEST_F(Engine, RefusalsBeforeAnythingIsWritten) {

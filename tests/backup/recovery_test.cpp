@@ -15,6 +15,7 @@
 #include "lib/lang_guard.hpp"
 
 #include "backup/engine.hpp"
+#include "backup/original_state.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/paths.hpp"
 #include "persistence/saved_state.hpp"
@@ -289,6 +290,88 @@ TEST_F(Recovery, PathCheck) {
                                              (h / "../a").string());
   EXPECT_EQ(resolve(j, Action::rollback).error().kind(), lib::AppErrorKind::SecurityViolation);
   EXPECT_EQ(resolve(j, Action::abandon), ResolveOutcome::abandoned);
+}
+
+// Paths a stow home and a link out of the home folder make journals name.
+TEST_F(Recovery, PathsThroughTheUsersOwnLinks) {
+  const fs::path h = home.home();
+  const fs::path out = home.root() / "outside";
+  fs::create_directories(out);
+  std::ofstream(out / "zshrc") << "x";
+  std::ofstream(out / "other") << "x";
+  fs::create_symlink(out / "zshrc", h / ".zshrc");
+  fs::create_symlink("../outside/other", h / ".bashrc");
+  fs::create_symlink("/etc/hostname", h / ".profile");
+  home.write("dotfiles/fish/.config/fish/config.fish", "x");
+  fs::create_directories(h / ".config/fish");
+  fs::create_symlink("../../dotfiles/fish/.config/fish/config.fish", h / ".config/fish/config.fish");
+  const auto step = [](fs::path p, std::optional<fs::path> via = std::nullopt) {
+    return TransactionStep{std::move(p), "", "", St::pending, std::move(via)};
+  };
+  const std::string outside = "transaction step path is outside the user home directory: ";
+  struct Case {
+    std::string name;
+    std::vector<TransactionStep> steps;
+    std::string refusal;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"a stow target as older versions joined it", {step(h / ".config/fish/../../dotfiles/fish/.config/fish/config.fish")}, ""},
+      {"confirmed by the link it was reached through", {step(out / "zshrc", h / ".zshrc")}, ""},
+      {"a relative link out of the home folder", {step(out / "other", h / ".bashrc")}, ""},
+      {"confirmed by a link among the steps", {step(h / ".zshrc"), step(out / "zshrc")}, ""},
+      {"no link leads there", {step(out / "zshrc")}, outside + (out / "zshrc").string()},
+      {"the link leads elsewhere", {step(out / "zshrc", h / ".bashrc")}, outside + (out / "zshrc").string()},
+      {"the named link is no link", {step(out / "zshrc", out / "other")}, outside + (out / "zshrc").string()},
+      {"the link lies outside the home folder", {step(out / "zshrc", home.root() / "link")}, outside + (out / "zshrc").string()},
+      {"a link to a system file", {step("/etc/hostname", h / ".profile")}, ""},
+  };
+  fs::create_symlink(out / "zshrc", home.root() / "link");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = check_step_paths(c.steps, h);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(r) << lib::describe_app_error(r.error());
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().text(), c.refusal);
+    }
+  }
+  // A journal of an older version without the link: confirmed by the link the original state holds.
+  auto state = build_original_state({{h / ".zshrc", lib::read_path_state(h / ".zshrc")->state},
+                                     {out / "zshrc", lib::read_path_state(out / "zshrc")->state}});
+  ASSERT_TRUE(state);
+  fs::create_directories(lib::ist_state_dir().value());
+  auto stored = write_original_state(*state, lib::ist_state_dir().value());
+  ASSERT_TRUE(stored) << lib::describe_app_error(stored.error());
+  EXPECT_TRUE(check_step_paths({step(out / "zshrc")}, h));
+}
+
+// The first scan that holds the lock itself removes what killed writes left, whatever its age.
+TEST_F(Recovery, FirstScanRemovesLeftovers) {
+  const fs::path tmp = home.root() / "tmp";
+  fs::create_directories(tmp);
+  home.set_env("TMPDIR", tmp.string());
+  auto j = make({{"dir/a", a, a2, a2, St::applied}}, TransactionStatus::applying);
+  j.status = TransactionStatus::committed;
+  ASSERT_TRUE(save_transaction_journal(j, journal()));
+  const fs::path d = home.home() / "dir";
+  std::ofstream(d / ".zarnwick-tmp-abc123") << "half";
+  fs::create_symlink("target", d / ".zarnwick-tmp-link00");
+  std::ofstream(journal() / ".zarnwick-tmp-jjjjjj") << "{";
+  std::ofstream(snapshots() / ".zarnwick-tmp-ssssss") << "{";
+  std::ofstream(d / "mine.txt") << "the user's";
+  fs::create_directories(tmp / "zarnwick-fastfetch-test.AbCdEf");
+  std::ofstream(tmp / "zarnwick-fastfetch-test.AbCdEf/config.jsonc") << "{}";
+  ASSERT_EQ(std::system(("touch -d '1 minute ago' '" + (tmp / "zarnwick-fastfetch-test.AbCdEf").string() + "'").c_str()), 0);
+  fs::create_directories(tmp / "zarnwick-fastfetch-test.Running");
+  fs::create_directories(tmp / "other.AbCdEf");
+
+  reply("scan_interrupted_transactions_cmd", Json::object());
+  for (const fs::path gone : {d / ".zarnwick-tmp-abc123", d / ".zarnwick-tmp-link00", journal() / ".zarnwick-tmp-jjjjjj",
+                              snapshots() / ".zarnwick-tmp-ssssss", tmp / "zarnwick-fastfetch-test.AbCdEf"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
+  for (const fs::path kept : {d / "mine.txt", d / "a", tmp / "other.AbCdEf", tmp / "zarnwick-fastfetch-test.Running"})
+    EXPECT_TRUE(fs::exists(kept)) << kept << " (a check may still be running in another window)";
 }
 
 TEST_F(Recovery, OrphanedTemporaryFiles) {

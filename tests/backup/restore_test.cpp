@@ -279,7 +279,7 @@ TEST_F(RestoreCommands, RefusalsInBothLanguages) {
   home.write(".bashrc", "# mine\n");
   for (bool english : {true, false}) {
     test::LanguageScope language(english);
-    // No original state yet: all three refuse with the reader's error and write nothing.
+    // No original state yet: all three refuse and write nothing.
     const std::string message = english ? "I/O error: No such file or directory (os error 2)"
                                         : "Fehler beim Lesen oder Schreiben: No such file or directory (os error 2)";
     for (const char* name : {"preview_restore_ist_state_cmd", "restore_ist_state_cmd"}) {
@@ -287,9 +287,10 @@ TEST_F(RestoreCommands, RefusalsInBothLanguages) {
       ASSERT_FALSE(a->ok) << name;
       EXPECT_EQ(reply(a), R"({"kind":"io","message":")" + message + "\"}") << name;
     }
+    // The page's restore says what is missing, not the reader's bare error.
     auto v2 = call("v2_restore_ist", Json{{"terminalId", "kitty"}});
     ASSERT_FALSE(v2->ok);
-    EXPECT_EQ(v2->value, message) << "the message alone, without the code";
+    EXPECT_EQ(v2->value, english ? "no original state has been captured yet" : "es wurde noch kein Ursprungszustand erfasst");
     // An unknown terminal is refused before anything else; no lock is taken.
     auto unknown = call("v2_restore_ist", Json{{"terminalId", " NoSuchTerm "}});
     ASSERT_FALSE(unknown->ok);

@@ -56,6 +56,8 @@ struct PlannedFile {
   std::filesystem::path target;
   std::string description;  // already in the interface language
   ManagedEdit desired;
+  // The user's own links the paths above were reached through (the owner check follows them).
+  std::vector<std::filesystem::path> links{};
   bool operator==(const PlannedFile&) const = default;
 };
 

@@ -156,7 +156,10 @@ lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedCo
   if (resolved->empty()) return result;
   auto target = persistence::build_target_snapshot(*resolved, "Apply", std::nullopt);
   if (!target) return lib::Unexpected(target.error());
-  auto outcome = backup::run_snapshot_transaction(*target, safety, journal_folder);
+  std::vector<fs::path> links;
+  for (const auto& c : components)
+    for (const auto& f : c.files) links.insert(links.end(), f.links.begin(), f.links.end());
+  auto outcome = backup::run_snapshot_transaction(*target, safety, journal_folder, links);
   if (!outcome) return lib::Unexpected(outcome.error());
   result.journal_persistence_failed = std::holds_alternative<backup::FilesRestoredJournalPersistenceFailed>(*outcome);
   persistence::record_applied_files(*resolved);
@@ -275,14 +278,22 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   auto written = apply_plan_to_files(planning, first->scope);
   if (!written) return std::unexpected(localized_message(written.error()));
 
+  // The files are written and the journal committed: what fails from here on is a warning on
+  // the successful apply, never its failure.
+  std::optional<std::string> park_warning;
   const auto snapshot = system::scan_system();
   const auto registry = adapters::build_adapter_registry();
   if (args.apply_all) {
     for (const auto& id : list_apply_all_terminals(registry, snapshot)) {
       DesignModel parked = stored;
       parked.extra["v2_target_terminal"] = Json(id);
-      if (auto ok = design::store::store_terminal_draft(id, parked); !ok)
-        return std::unexpected(lib::describe_app_error(ok.error()));
+      if (auto ok = design::store::store_terminal_draft(id, parked); !ok) {
+        park_warning = dv::localized(
+            "Die Dateien wurden geschrieben, aber der Entwurf für {} konnte nicht abgelegt werden: {}",
+            "The files were written, but the draft for {} could not be kept: {}", id,
+            localized_message(ok.error()));
+        break;
+      }
     }
   }
   if (written->journal_persistence_failed) {
@@ -291,6 +302,7 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   }
   for (const auto& n : written->notes)
     if (n.component == "zarnwick_fetch") reply.warnings.push_back(n.message);
+  if (park_warning) reply.warnings.push_back(*park_warning);
   for (const auto& c : first->components)
     if (!c.files.empty()) reply.components.push_back(component_apply_outcome(c, written->reloads));
   return reply;

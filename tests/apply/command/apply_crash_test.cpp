@@ -1,10 +1,14 @@
-// An apply killed with SIGKILL at each durable file operation in turn, once for the first apply
-// (with the capture of the original state) and once for a second one: every user file is
-// wholly old or wholly new, a fresh process resolves what the scan of interrupted transactions
-// lists (finalizing a complete change, rolling back any other), a stored original state still
-// holds the files as they were before the first apply, the shell start files parse, and the
-// next apply succeeds. The references and the next applies run in the test process, whose
-// system scan stays cached; the fetch starter (its text names the running program) is left out.
+// An apply killed with SIGKILL at each durable file operation in turn, for the first apply
+// (with the capture of the original state), a second one and the restore of the original
+// state, on three homes: plain files; GNU stow links into ~/dotfiles (relative links one and two
+// folders deep, the linked folder ~/.config/kitty); and start files linked to files outside the
+// home folder. Every user file is wholly old or wholly new, a fresh process resolves what the
+// scan of interrupted transactions lists (finalizing a complete change, rolling back any
+// other) with no journal unreadable, a stored original state still holds the files as they were
+// before the first apply, the shell start files parse, and the operation run again succeeds.
+// The references and the runs again happen in the test process, whose system scan stays cached;
+// the fetch starter (its text names the running program) is left out.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include "apply/command/apply_draft.hpp"
 #include "backup/original_state.hpp"
 #include "backup/recovery.hpp"
+#include "backup/restore.hpp"
 #include "design/presets/builtin.hpp"
 #include "design/store/draft.hpp"
 #include "lib/paths.hpp"
@@ -37,14 +42,21 @@ using backup::InterruptedTransactionKind;
 using platform::json::Json;
 using Files = std::map<fs::path, lib::SavedFileState>;
 
+enum class Home { plain, stow, outside };
+enum class Op { first, second, restore };
+
 struct KillPoint {
-  bool second;  // the second apply (the original state exists already)
+  Home home;
+  Op op;
   std::string call;
   int shard, shards;
 };
 
+std::string home_name(Home h) { return h == Home::plain ? "Plain" : h == Home::stow ? "Stow" : "Outside"; }
+std::string op_name(Op o) { return o == Op::first ? "First" : o == Op::second ? "Second" : "Restore"; }
+
 void PrintTo(const KillPoint& k, std::ostream* os) {
-  *os << (k.second ? "second, " : "first, ") << k.call << " " << k.shard << "/" << k.shards;
+  *os << home_name(k.home) << ", " << op_name(k.op) << ", " << k.call << " " << k.shard << "/" << k.shards;
 }
 
 class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
@@ -56,9 +68,40 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
     home.set_env("PATH", bin.string() + ":/usr/bin:/bin");
     home.set_env("SHELL", "/usr/bin/bash");
     system::testing::reset_scan_cache();
-    home.write(".bashrc", test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash")));
-    home.write(".zshrc", test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common")));
-    home.write(".config/kitty/kitty.conf", test::read_file(test::kitty_example_conf()));
+    const std::string bashrc = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
+    const std::string zshrc = test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common"));
+    const std::string kitty = test::read_file(test::kitty_example_conf());
+    switch (GetParam().home) {
+      case Home::plain:
+        home.write(".bashrc", bashrc);
+        home.write(".zshrc", zshrc);
+        home.write(".config/kitty/kitty.conf", kitty);
+        break;
+      case Home::stow: {
+        // ~/.config/fish exists first, so stow links config.fish two folders deep; ~/.config/kitty
+        // does not, so stow links the whole folder.
+        home.write("dotfiles/bash/.bashrc", bashrc);
+        home.write("dotfiles/zsh/.zshrc", zshrc);
+        home.write("dotfiles/fish/.config/fish/config.fish", "set -g fish_greeting\n");
+        home.write("dotfiles/kitty/.config/kitty/kitty.conf", kitty);
+        home.write(".config/fish/fish_variables", "SETUVAR __fish_initialized:3400\n");
+        const std::string stow = "cd " + (home.home() / "dotfiles").string() + " && stow -t " + home.home().string() +
+                                 " bash zsh fish kitty";
+        ASSERT_EQ(std::system(stow.c_str()), 0);
+        ASSERT_TRUE(fs::is_symlink(home.config() / "kitty"));
+        ASSERT_EQ(fs::read_symlink(home.config() / "fish/config.fish").begin()->string(), "..");
+        break;
+      }
+      case Home::outside:
+        // .zshrc an absolute link out of the home folder, .bashrc a relative one.
+        fs::create_directories(outside());
+        write_outside("zshrc", zshrc);
+        write_outside("bashrc", bashrc);
+        fs::create_symlink(outside() / "zshrc", home.home() / ".zshrc");
+        fs::create_symlink(fs::path("..") / outside().filename() / "bashrc", home.home() / ".bashrc");
+        home.write(".config/kitty/kitty.conf", kitty);
+        break;
+    }
     design::document::DesignModel d = design::presets::builtin_presets().front().design;
     d.name = "Abendrot";
     d.extra["v2_target_terminal"] = Json("kitty");
@@ -75,11 +118,17 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
     keep(".second-start");
     ASSERT_TRUE(apply_here());
     keep(".second-done");
-    for (auto [name, files] : {std::pair{".pristine", &pristine}, {".first-done", &first}, {".second-done", &second}}) {
+    // The reference restore, from the state after the first apply.
+    put_back(".first-done");
+    ASSERT_TRUE(restore_here());
+    keep(".restored");
+    for (auto [name, files] : {std::pair{".pristine", &pristine}, {".first-done", &first}, {".second-done", &second},
+                               {".restored", &restored}}) {
       put_back(name);
       *files = files_now(user_paths());
     }
     ASSERT_NE(first, second) << "the second apply changes something";
+    ASSERT_NE(first, restored) << "the restore changes something";
   }
   void TearDown() override { system::testing::reset_scan_cache(); }
 
@@ -91,6 +140,18 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
     if (!reply) return ::testing::AssertionFailure() << reply.error();
     for (const auto& f : reply->applied_files) written.insert(f);
     return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult restore_here() {
+    auto outcome = backup::restore_original_state();
+    if (!outcome) return ::testing::AssertionFailure() << lib::describe_app_error(outcome.error());
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult run_here(Op op) { return op == Op::restore ? restore_here() : apply_here(); }
+
+  fs::path outside() const { return home.root() / "outside"; }
+  void write_outside(const std::string& name, const std::string& text) {
+    std::ofstream(outside() / name, std::ios::binary) << text;
   }
 
   std::vector<fs::path> watched_paths() const {
@@ -110,19 +171,26 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
     }
     return out;
   }
-  // The whole home folder kept aside, and put back.
+  // The whole home folder (and the files outside it) kept aside, and put back.
   void keep(const std::string& name) {
     ASSERT_EQ(std::system(("cp -a " + home.home().string() + " " + (home.root() / name).string()).c_str()), 0);
+    if (fs::exists(outside()))
+      ASSERT_EQ(std::system(("cp -a " + outside().string() + " " + (home.root() / (name + "-out")).string()).c_str()), 0);
   }
   void put_back(const std::string& name) {
     fs::remove_all(home.home());
     ASSERT_EQ(std::system(("cp -a " + (home.root() / name).string() + " " + home.home().string()).c_str()), 0);
+    if (fs::exists(home.root() / (name + "-out"))) {
+      fs::remove_all(outside());
+      ASSERT_EQ(std::system(("cp -a " + (home.root() / (name + "-out")).string() + " " + outside().string()).c_str()), 0);
+    }
   }
 
   int run_child(const std::string& strace_options) {
     // LeakSanitizer cannot run under ptrace.
     const std::string prefix = strace_options.empty() ? "" : "strace -qq " + strace_options + " ";
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + prefix + ZW_APPLY_CHILD " kitty >" +
+    const std::string child = GetParam().op == Op::restore ? ZW_RESTORE_CHILD : ZW_APPLY_CHILD " kitty";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + prefix + child + " >" +
                             (home.root() / "child.out").string() + " 2>" + (home.root() / "child.err").string();
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -185,25 +253,34 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
     for (const auto& [shell, file] : {std::pair{"bash", ".bashrc"}, std::pair{"zsh", ".zshrc"}})
       EXPECT_EQ(std::system((std::string(shell) + " -n " + (home.home() / file).string()).c_str()), 0) << file;
 
-    ASSERT_TRUE(apply_here()) << "the next apply";
-    EXPECT_EQ(files_now(paths), new_files) << "the next apply gives the reference result";
+    ASSERT_TRUE(run_here(GetParam().op)) << "the operation run again";
+    EXPECT_EQ(files_now(paths), new_files) << "the operation run again gives the reference result";
+    // An apply completes a capture the kill cut short.
+    if (GetParam().op != Op::restore) {
+      for (const char* name : {"original.json", ".locked", "system-profile.json"}) {
+        struct stat st {};
+        EXPECT_EQ(::stat((ist / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0400u) << name;
+      }
+      EXPECT_EQ(backup::list_backup_files(home.home() / "Zarnwick-Sicherung").size(), 1u) << "one first backup file";
+    }
   }
 
   test::TempHome home;
-  Files pristine, first, second;
+  Files pristine, first, second, restored;
   std::set<fs::path> written;
   std::map<std::string, int> kinds;
 };
 
 TEST_P(ApplyCrash, EveryFileOldOrNewAndRecoverable) {
   const auto& k = GetParam();
-  const std::string start = k.second ? ".second-start" : ".pristine";
-  const Files& old_files = k.second ? first : pristine;
-  const Files& new_files = k.second ? second : first;
+  const std::string start = k.op == Op::first ? ".pristine" : k.op == Op::second ? ".second-start" : ".first-done";
+  const Files& old_files = k.op == Op::first ? pristine : first;
+  const Files& new_files = k.op == Op::first ? first : k.op == Op::second ? second : restored;
   put_back(start);
   const auto counts = count_calls();
   const int count = counts.count(k.call) ? counts.at(k.call) : 0;
-  ASSERT_GT(count, 0) << k.call << " is never called";
+  if (count <= k.shard) GTEST_SKIP() << k.call << " is called " << count << " times";
   int kills = 0, finished = 0;
   for (int n = 1 + k.shard; n <= count; n += k.shards) {
     SCOPED_TRACE(k.call + " #" + std::to_string(n));
@@ -214,7 +291,8 @@ TEST_P(ApplyCrash, EveryFileOldOrNewAndRecoverable) {
     if (status == 0 && n > count - 3) {
       ++finished;
     } else {
-      EXPECT_EQ(status, 128 + SIGKILL) << "the child was not killed: " << child_output();
+      EXPECT_EQ(status, 128 + SIGKILL) << "the child was not killed: " << child_output()
+                                       << test::read_file(home.root() / "child.err");
       ++kills;
     }
     check_after_kill(old_files, new_files);
@@ -222,26 +300,31 @@ TEST_P(ApplyCrash, EveryFileOldOrNewAndRecoverable) {
   }
   std::string seen;
   for (const auto& [kind, n] : kinds) seen += " " + kind + "=" + std::to_string(n);
-  std::cout << "[ info ] " << kills << " of " << count << " " << k.call << " calls killed (" << finished
-            << " finished first); journals found:" << seen << "\n";
+  std::cout << "[ info ] " << home_name(k.home) << " " << op_name(k.op) << ": " << kills << " of " << count << " "
+            << k.call << " calls killed (" << finished << " finished first), all survived"
+            << (HasFailure() ? " NOT" : "") << "; journals found:" << seen << "\n";
 }
 
 std::vector<KillPoint> kill_points() {
-  // About 210 durable calls per apply: writes, fsyncs, folder creations and removals of the
-  // capture, the draft, the snapshot, the journal versions, the targets and the record.
-  const std::vector<std::pair<std::string, int>> calls = {{"write", 8},  {"fsync", 4},   {"mkdir", 4},    {"rename", 2},
-                                                          {"unlink", 3}, {"unlinkat", 1}, {"renameat2", 1}};
+  // About 210 durable calls per apply on the plain home: writes, fsyncs, folder creations and
+  // removals of the capture, the draft, the snapshot, the journal versions, the targets and
+  // the record; the link homes and the restore add links and more files. Every call is killed,
+  // spread over shards of a few dozen kills each.
+  const std::vector<std::pair<std::string, int>> calls = {{"write", 8},  {"fsync", 4},    {"mkdir", 4},
+                                                          {"rename", 2}, {"unlink", 3},   {"unlinkat", 1},
+                                                          {"renameat2", 1}, {"symlink", 1}};
   std::vector<KillPoint> out;
-  for (bool second : {false, true})
-    for (const auto& [call, shards] : calls)
-      for (int shard = 0; shard < shards; ++shard) out.push_back({second, call, shard, shards});
+  for (Home home : {Home::plain, Home::stow, Home::outside})
+    for (Op op : {Op::first, Op::second, Op::restore})
+      for (const auto& [call, shards] : calls)
+        for (int shard = 0; shard < shards; ++shard) out.push_back({home, op, call, shard, shards});
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDurableCall, ApplyCrash, ::testing::ValuesIn(kill_points()),
                          [](const ::testing::TestParamInfo<KillPoint>& info) {
-                           return std::string(info.param.second ? "Second_" : "First_") + info.param.call + "_" +
-                                  std::to_string(info.param.shard);
+                           return home_name(info.param.home) + "_" + op_name(info.param.op) + "_" + info.param.call +
+                                  "_" + std::to_string(info.param.shard);
                          });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -487,6 +488,28 @@ TEST_F(ApplyDraft, AJournalThatCannotBeSavedGivesTheWarning) {
   ASSERT_TRUE(reply->ok) << reply->value.dump();
   EXPECT_EQ(reply->value["journal_warning"], "Dateien geschrieben, aber Journal-Eintrag konnte nicht gespeichert werden.");
   EXPECT_TRUE(fs::exists(home.config() / "kitty/zarnwick.conf")) << "the files were written";
+}
+
+// Parking the drafts comes after the commit: its failure is a warning on the successful apply.
+TEST_F(ApplyDraft, AFailureAfterTheCommitIsAWarning) {
+  const auto terminals = list_apply_all_terminals(adapters::build_adapter_registry(), system::scan_system());
+  const auto other = std::find_if(terminals.begin(), terminals.end(), [](const std::string& id) { return id != "kitty"; });
+  if (other == terminals.end()) GTEST_SKIP() << "only kitty is installed here";
+  const fs::path blocked = design::store::terminal_draft_path(*other).value();
+  fs::create_directories(blocked / "in-the-way");
+  for (bool english : {true, false}) {
+    test::LanguageScope language(english);
+    auto reply = apply(Json{{"terminalId", "kitty"}, {"applyAll", true}});
+    ASSERT_TRUE(reply->ok) << reply->value.dump();
+    const std::string start = english ? "The files were written, but the draft for " + *other + " could not be kept: "
+                                      : "Die Dateien wurden geschrieben, aber der Entwurf für " + *other +
+                                            " konnte nicht abgelegt werden: ";
+    ASSERT_FALSE(reply->value["warnings"].empty()) << reply->value.dump();
+    EXPECT_TRUE(reply->value["warnings"].back().get<std::string>().starts_with(start)) << reply->value["warnings"].dump();
+    EXPECT_TRUE(fs::exists(home.config() / "kitty/zarnwick.conf")) << "the files were written";
+    EXPECT_TRUE(persistence::scan_transaction_journals(lib::journal_dir().value()).value().journals.empty())
+        << "the journal is committed";
+  }
 }
 
 TEST_F(ApplyDraft, DraftLockIsFreeWhileTheTransactionRuns) {
