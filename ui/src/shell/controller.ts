@@ -377,6 +377,8 @@ export class WorkbenchController {
         baseline: record,
         draftDirty: isObject(view) && view.draft_dirty === true,
         appliedThisSession: cause === "apply",
+        // The zones' sync state is of the files before; the next read tells the new one.
+        syncZones: null,
         syncBump: this.state.syncBump + 1,
       };
       if (isObject(status)) {

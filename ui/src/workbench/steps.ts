@@ -1,4 +1,5 @@
-import { zoneChanged, type WorkingDesign } from "../design";
+import type { WorkingDesign } from "../design";
+import { zoneCountsAsChanged } from "../history/draftHistory";
 import type { TextLookup } from "../i18n";
 import { WORKBENCH_ZONES, type WorkbenchZone, type WorkbenchZoneId } from "./zones";
 
@@ -27,17 +28,18 @@ function metaOf(zone: WorkbenchZone, d: WorkingDesign, t: TextLookup): string {
   }
 }
 
-/** The five step entries of a working design; none without one. */
+/** The five step entries of a working design; none without one. Dots as the changed count has them. */
 export function workbenchSteps(
   design: WorkingDesign | null | undefined,
   baseline: WorkingDesign | null | undefined,
   t: TextLookup,
+  syncZones: Record<string, unknown> | null = null,
 ): StepEntry[] {
   if (!design) return [];
   return WORKBENCH_ZONES.map((zone) => ({
     id: zone.id,
     label: t(zone.labelKey),
-    dirty: zoneChanged(zone.compare, design, baseline),
+    dirty: zoneCountsAsChanged(zone.compare, syncZones, design, baseline),
     meta: metaOf(zone, design, t),
   }));
 }
