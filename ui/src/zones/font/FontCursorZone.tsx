@@ -25,7 +25,7 @@ const GATED = [
 ];
 
 const CURSOR_STYLES = ["block", "beam", "underline"] as const;
-const CURSOR_LABELS: Record<string, string> = {
+export const CURSOR_LABELS: Record<string, string> = {
   block: "fontCursorZone.cursorBlock",
   beam: "fontCursorZone.cursorBeam",
   underline: "fontCursorZone.cursorUnderline",
