@@ -349,3 +349,7 @@ export const backgroundImageOptionPossible = (c: Capabilities, option: string) =
 /** The cursor the terminal gets: the design's own colour, else the palette's cursor, else the text colour. */
 export const shownCursorColor = (d: Pick<WorkingDesign, "cursorColor" | "paletteCursor" | "fg">): string =>
   d.cursorColor || d.paletteCursor || d.fg;
+
+/** The longest design name the backend takes, counted in characters (code points) after trimming. */
+export const DESIGN_NAME_MAX_CHARS = 80;
+export const designNameLength = (name: string) => [...name.trim()].length;

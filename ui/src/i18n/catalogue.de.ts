@@ -762,6 +762,8 @@ export const DE: LanguageTexts = {
     "saveAsNew": "Als neue Vorlage speichern",
     "save": "Speichern",
     "defaultName": "Mein Entwurf",
+    "nameRule": "1 bis {{count}} Zeichen in einer Zeile.",
+    "nameCounter": "{{count}} / {{total}}",
   },
   foreignImport: {
     "title": "Fremdes Design-Paket prüfen & laden",

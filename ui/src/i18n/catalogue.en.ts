@@ -762,6 +762,8 @@ export const EN: LanguageTexts = {
     "saveAsNew": "Save as new preset",
     "save": "Save",
     "defaultName": "My draft",
+    "nameRule": "1 to {{count}} characters on one line.",
+    "nameCounter": "{{count}} / {{total}}",
   },
   foreignImport: {
     "title": "Inspect & import external design package",

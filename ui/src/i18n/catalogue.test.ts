@@ -32,6 +32,8 @@ const OURS = [
     (k) => `confirm.${k}`,
   ),
   ...["skippedFastfetch", "restoreNothing"].map((k) => `confirm.${k}`),
+  "saveDialog.nameRule",
+  "saveDialog.nameCounter",
 ];
 
 describe("catalogue", () => {
