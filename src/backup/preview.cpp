@@ -134,11 +134,20 @@ struct EditOp {
 
 // The shortest edit script from a to b: the common start and end first (as diff does, so an
 // appended block stays at the end), then a longest common subsequence of the middle.
+struct CommonEnds {
+  std::size_t head = 0, tail = 0;
+};
+
+CommonEnds common_ends(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+  CommonEnds e;
+  while (e.head < a.size() && e.head < b.size() && a[e.head] == b[e.head]) ++e.head;
+  while (e.tail < a.size() - e.head && e.tail < b.size() - e.head && a[a.size() - 1 - e.tail] == b[b.size() - 1 - e.tail])
+    ++e.tail;
+  return e;
+}
+
 std::vector<EditOp> edit_script(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
-  std::size_t head = 0;
-  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  const auto [head, tail] = common_ends(a, b);
   const std::size_t m = a.size() - head - tail, n = b.size() - head - tail;
   const auto x = [&](std::size_t i) { return a[head + i]; };
   const auto y = [&](std::size_t j) { return b[head + j]; };
@@ -234,7 +243,10 @@ ScriptDiff script_diff(std::string_view old_text, std::string_view new_text, boo
   const auto b = split_diff_lines(new_text);
   if (a == b) return {};
   const std::size_t m = a.size(), n = b.size();
-  if (m > kMaxDiffLines || n > kMaxDiffLines) {
+  // The hunks compare only what lies between the common start and end, so a long file with a
+  // line appended still gets its hunk; the whole-file form keeps the limit on the whole file.
+  const CommonEnds ends = hunks ? common_ends(a, b) : CommonEnds{};
+  if (m - ends.head - ends.tail > kMaxDiffLines || n - ends.head - ends.tail > kMaxDiffLines) {
     std::string text = fmt::format("@@ -1,{} +1,{} @@\n", m, n);
     text += fmt::format("[Datei zu groß für vollständiges Diff: {} Zeilen aktuell, {} Zeilen in Sicherung]", m, n);
     return {text, {text, n, m}};

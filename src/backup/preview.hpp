@@ -41,7 +41,8 @@ struct FileDiffEntry {
   std::vector<std::string> more_lines;  // the rest, for the page to show on request
 };
 // Unified-diff hunks ("@@ -l,s +l,s @@", three lines of context, as diff -u numbers them); each
-// line is its sign, a space and the line.
+// line is its sign, a space and the line. Over 2000 lines between the common start and end on
+// either side, only the counts and the over-size note.
 FileDiffEntry diff_file_texts(std::string target_path, bool config_exists, std::string_view old_text,
                               std::string_view new_text);
 

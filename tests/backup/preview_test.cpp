@@ -167,6 +167,10 @@ TEST(DiffFileTexts, KeepsTwentyFourLinesAndMarksTheCut) {
       {ten + ten, "x\n" + ten.substr(9) + ten + "y\n", {"@@ -1,6 +1,4 @@", "@@ -18,3 +16,4 @@"}},
       {ten, "l0\nl1\nX\nl3\nl4\nl5\nl6\nl7\nl8\nY\n", {"@@ -1,10 +1,10 @@"}},
   };
+  // A long file with one line appended is still one hunk at its end.
+  const std::string long_text = numbered_lines(2500, "k");
+  EXPECT_EQ(diff_file_texts("/t/l", true, long_text, long_text + "include x\n").lines,
+            (std::vector<std::string>{"@@ -2498,3 +2498,4 @@", "  k2497", "  k2498", "  k2499", "+ include x"}));
   for (const auto& h : hunks) {
     const FileDiffEntry e = diff_file_texts("/t/h", true, h.old_text, h.new_text);
     std::vector<std::string> headers;
