@@ -69,6 +69,11 @@ std::expected<DraftApplyPlan, std::string> plan_draft_apply(const adapters::Adap
   const bool prompt_needed = g.prompt.layout && starship_installed;
   const bool display_needed = fastfetch_installed && (g.fastfetch.layout || g.logo.mode != design::logo::LogoMode::Off);
 
+  std::vector<std::string> skipped;
+  if (g.prompt.layout && !starship_installed) skipped.emplace_back("starship");
+  if ((g.fastfetch.layout || g.logo.mode != design::logo::LogoMode::Off) && !fastfetch_installed)
+    skipped.emplace_back("fastfetch");
+
   std::vector<std::string> scope;
   const std::string given(terminal_id);
   if (apply_all) {
@@ -106,7 +111,7 @@ std::expected<DraftApplyPlan, std::string> plan_draft_apply(const adapters::Adap
 
   auto components = render_managed_files(registry, draft, snapshot, scope, services);
   if (!components) return std::unexpected(lib::describe_app_error(components.error()));
-  return DraftApplyPlan{std::move(*components), std::move(scope)};
+  return DraftApplyPlan{std::move(*components), std::move(scope), std::move(skipped)};
 }
 
 }  // namespace zarnwick::apply

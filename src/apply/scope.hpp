@@ -14,6 +14,9 @@ namespace zarnwick::apply {
 struct DraftApplyPlan {
   std::vector<PlannedComponent> components;
   std::vector<std::string> scope;
+  // The draft's areas whose tool is not installed, so the apply leaves them out: "starship",
+  // "fastfetch".
+  std::vector<std::string> skipped_areas;
   bool operator==(const DraftApplyPlan&) const = default;
 };
 

@@ -125,70 +125,170 @@ std::vector<std::string_view> split_diff_lines(std::string_view text) {
   return lines;
 }
 
-LineDiff line_diff(std::string_view old_text, std::string_view new_text) {
-  const auto a = split_diff_lines(old_text);
-  const auto b = split_diff_lines(new_text);
-  const std::size_t m = a.size(), n = b.size();
-  if (a == b) return {};
-  std::string text = fmt::format("@@ -1,{} +1,{} @@\n", m, n);
-  if (m > kMaxDiffLines || n > kMaxDiffLines) {
-    text += fmt::format("[Datei zu groß für vollständiges Diff: {} Zeilen aktuell, {} Zeilen in Sicherung]", m, n);
-    return {std::move(text), n, m};
-  }
+namespace {
+
+struct EditOp {
+  char marker;  // ' ', '+' or '-'
+  std::string_view line;
+};
+
+// The shortest edit script from a to b: the common start and end first (as diff does, so an
+// appended block stays at the end), then a longest common subsequence of the middle.
+struct CommonEnds {
+  std::size_t head = 0, tail = 0;
+};
+
+CommonEnds common_ends(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+  CommonEnds e;
+  while (e.head < a.size() && e.head < b.size() && a[e.head] == b[e.head]) ++e.head;
+  while (e.tail < a.size() - e.head && e.tail < b.size() - e.head && a[a.size() - 1 - e.tail] == b[b.size() - 1 - e.tail])
+    ++e.tail;
+  return e;
+}
+
+std::vector<EditOp> edit_script(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+  const auto [head, tail] = common_ends(a, b);
+  const std::size_t m = a.size() - head - tail, n = b.size() - head - tail;
+  const auto x = [&](std::size_t i) { return a[head + i]; };
+  const auto y = [&](std::size_t j) { return b[head + j]; };
   const std::size_t w = n + 1;
   std::vector<std::uint32_t> t((m + 1) * w, 0);
   for (std::size_t i = 1; i <= m; ++i)
     for (std::size_t j = 1; j <= n; ++j)
-      t[i * w + j] = a[i - 1] == b[j - 1] ? t[(i - 1) * w + j - 1] + 1 : std::max(t[i * w + j - 1], t[(i - 1) * w + j]);
-  struct Entry {
-    char marker;
-    std::string_view line;
-  };
-  std::vector<Entry> entries;
-  LineDiff out;
+      t[i * w + j] = x(i - 1) == y(j - 1) ? t[(i - 1) * w + j - 1] + 1 : std::max(t[i * w + j - 1], t[(i - 1) * w + j]);
+  std::vector<EditOp> middle;
   std::size_t i = m, j = n;
   while (i > 0 || j > 0) {
-    if (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
-      entries.push_back({' ', a[i - 1]});
+    if (i > 0 && j > 0 && x(i - 1) == y(j - 1)) {
+      middle.push_back({' ', x(i - 1)});
       --i;
       --j;
     } else if (j > 0 && (i == 0 || t[i * w + j - 1] >= t[(i - 1) * w + j])) {
-      entries.push_back({'+', b[j - 1]});
+      middle.push_back({'+', y(j - 1)});
       --j;
-      ++out.lines_added;
     } else {
-      entries.push_back({'-', a[i - 1]});
+      middle.push_back({'-', x(i - 1)});
       --i;
-      ++out.lines_removed;
     }
   }
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    text += it->marker;
-    text += ' ';
-    text += it->line;
-    text += '\n';
+  std::vector<EditOp> ops;
+  ops.reserve(head + middle.size() + tail);
+  for (std::size_t k = 0; k < head; ++k) ops.push_back({' ', a[k]});
+  ops.insert(ops.end(), middle.rbegin(), middle.rend());
+  for (std::size_t k = a.size() - tail; k < a.size(); ++k) ops.push_back({' ', a[k]});
+  return ops;
+}
+
+void append_op(std::string& text, const EditOp& op) {
+  text += op.marker;
+  text += ' ';
+  text += op.line;
+  text += '\n';
+}
+
+// "start,count" as diff -u writes it: a single line without its count, an empty range at the
+// line before it.
+std::string hunk_range(std::size_t first, std::size_t count) {
+  if (count == 1) return fmt::format("{}", first + 1);
+  return fmt::format("{},{}", count == 0 ? first : first + 1, count);
+}
+
+constexpr std::size_t kHunkContext = 3;
+
+// Hunks with three lines of context; changes at most six unchanged lines apart share one.
+std::string unified_hunks(const std::vector<EditOp>& ops) {
+  std::string text;
+  std::size_t k = 0;
+  std::size_t old_line = 0, new_line = 0;  // lines before ops[k]
+  while (k < ops.size()) {
+    std::size_t change = k;
+    while (change < ops.size() && ops[change].marker == ' ') ++change;
+    if (change == ops.size()) break;
+    const std::size_t begin = change - std::min(kHunkContext, change - k);
+    old_line += begin - k;
+    new_line += begin - k;
+    std::size_t end = change;  // one past the last change of the hunk
+    for (std::size_t p = change; p < ops.size();) {
+      if (ops[p].marker != ' ') {
+        end = ++p;
+        continue;
+      }
+      std::size_t same = p;
+      while (same < ops.size() && ops[same].marker == ' ') ++same;
+      if (same == ops.size() || same - p > 2 * kHunkContext) break;
+      p = same;
+    }
+    const std::size_t stop = std::min(ops.size(), end + kHunkContext);
+    std::size_t old_count = 0, new_count = 0;
+    for (std::size_t p = begin; p < stop; ++p) {
+      if (ops[p].marker != '+') ++old_count;
+      if (ops[p].marker != '-') ++new_count;
+    }
+    text += fmt::format("@@ -{} +{} @@\n", hunk_range(old_line, old_count), hunk_range(new_line, new_count));
+    for (std::size_t p = begin; p < stop; ++p) append_op(text, ops[p]);
+    old_line += old_count;
+    new_line += new_count;
+    k = stop;
   }
-  out.unified_text = std::move(text);
-  return out;
+  return text;
+}
+
+struct ScriptDiff {
+  std::string text;
+  LineDiff counts;
+};
+
+ScriptDiff script_diff(std::string_view old_text, std::string_view new_text, bool hunks) {
+  const auto a = split_diff_lines(old_text);
+  const auto b = split_diff_lines(new_text);
+  if (a == b) return {};
+  const std::size_t m = a.size(), n = b.size();
+  // The hunks compare only what lies between the common start and end, so a long file with a
+  // line appended still gets its hunk; the whole-file form keeps the limit on the whole file.
+  const CommonEnds ends = hunks ? common_ends(a, b) : CommonEnds{};
+  if (m - ends.head - ends.tail > kMaxDiffLines || n - ends.head - ends.tail > kMaxDiffLines) {
+    std::string text = fmt::format("@@ -1,{} +1,{} @@\n", m, n);
+    text += fmt::format("[Datei zu groß für vollständiges Diff: {} Zeilen aktuell, {} Zeilen in Sicherung]", m, n);
+    return {text, {text, n, m}};
+  }
+  const auto ops = edit_script(a, b);
+  LineDiff counts;
+  for (const auto& op : ops) {
+    if (op.marker == '+') ++counts.lines_added;
+    if (op.marker == '-') ++counts.lines_removed;
+  }
+  std::string text;
+  if (hunks) {
+    text = unified_hunks(ops);
+  } else {
+    text = fmt::format("@@ -1,{} +1,{} @@\n", m, n);
+    for (const auto& op : ops) append_op(text, op);
+  }
+  return {std::move(text), counts};
+}
+
+}  // namespace
+
+LineDiff line_diff(std::string_view old_text, std::string_view new_text) {
+  auto diff = script_diff(old_text, new_text, false);
+  diff.counts.unified_text = std::move(diff.text);
+  return diff.counts;
 }
 
 FileDiffEntry diff_file_texts(std::string target_path, bool config_exists, std::string_view old_text,
                               std::string_view new_text) {
-  const LineDiff diff = line_diff(old_text, new_text);
+  const ScriptDiff diff = script_diff(old_text, new_text, true);
   FileDiffEntry entry;
   entry.target_path = std::move(target_path);
   entry.config_exists = config_exists;
-  entry.has_changes = !diff.unified_text.empty();
-  entry.added = diff.lines_added;
-  entry.removed = diff.lines_removed;
-  for (std::string_view line : split_diff_lines(diff.unified_text)) {
-    if (line.empty() || !(line.starts_with('+') || line.starts_with('-') || line.starts_with("@@"))) continue;
-    if (entry.lines.size() == kMaxFileDiffLines) {
-      entry.truncated = true;
-      break;
-    }
-    entry.lines.emplace_back(line);
+  entry.has_changes = !diff.text.empty();
+  entry.added = diff.counts.lines_added;
+  entry.removed = diff.counts.lines_removed;
+  for (std::string_view line : split_diff_lines(diff.text)) {
+    if (entry.lines.size() < kMaxFileDiffLines) entry.lines.emplace_back(line);
+    else entry.more_lines.emplace_back(line);
   }
+  entry.truncated = !entry.more_lines.empty();
   return entry;
 }
 

@@ -36,9 +36,13 @@ struct FileDiffEntry {
   bool has_changes = false;
   std::uint64_t added = 0;
   std::uint64_t removed = 0;
-  std::vector<std::string> lines;  // header and changed lines, at most 24
+  std::vector<std::string> lines;       // the first 24 lines of the hunks
   bool truncated = false;
+  std::vector<std::string> more_lines;  // the rest, for the page to show on request
 };
+// Unified-diff hunks ("@@ -l,s +l,s @@", three lines of context, as diff -u numbers them); each
+// line is its sign, a space and the line. Over 2000 lines between the common start and end on
+// either side, only the counts and the over-size note.
 FileDiffEntry diff_file_texts(std::string target_path, bool config_exists, std::string_view old_text,
                               std::string_view new_text);
 

@@ -146,11 +146,38 @@ TEST(DiffFileTexts, KeepsTwentyFourLinesAndMarksTheCut) {
   EXPECT_EQ(cut.lines[1], "- old0");
   EXPECT_TRUE(cut.truncated);
 
-  // Unchanged lines are left out; exactly 24 lines are not cut.
-  const FileDiffEntry fits = diff_file_texts("/t/b", false, "keep\n" + numbered_lines(23, "x"), "keep\n");
+  EXPECT_EQ(cut.more_lines.size(), 7u) << "the cut lines stay for the page to show on request";
+
+  // Hunks numbered as diff -u numbers them, with three lines of context; exactly 24 lines are
+  // not cut.
+  const FileDiffEntry fits = diff_file_texts("/t/b", false, "keep\n" + numbered_lines(22, "x"), "keep\n");
   EXPECT_EQ(fits.lines.size(), 24u);
   EXPECT_FALSE(fits.truncated);
-  EXPECT_EQ(std::count(fits.lines.begin(), fits.lines.end(), "  keep"), 0);
+  EXPECT_EQ(fits.lines[0], "@@ -1,23 +1 @@");
+  EXPECT_EQ(fits.lines[1], "  keep");
+  struct Hunks {
+    std::string old_text, new_text;
+    std::vector<std::string> headers;
+  };
+  const std::string ten = numbered_lines(10, "l");
+  const Hunks hunks[] = {
+      {ten, ten + "end\n", {"@@ -8,3 +8,4 @@"}},
+      {"", "a\nb\n", {"@@ -0,0 +1,2 @@"}},
+      {ten, "new\n" + ten, {"@@ -1,3 +1,4 @@"}},
+      {ten + ten, "x\n" + ten.substr(9) + ten + "y\n", {"@@ -1,6 +1,4 @@", "@@ -18,3 +16,4 @@"}},
+      {ten, "l0\nl1\nX\nl3\nl4\nl5\nl6\nl7\nl8\nY\n", {"@@ -1,10 +1,10 @@"}},
+  };
+  // A long file with one line appended is still one hunk at its end.
+  const std::string long_text = numbered_lines(2500, "k");
+  EXPECT_EQ(diff_file_texts("/t/l", true, long_text, long_text + "include x\n").lines,
+            (std::vector<std::string>{"@@ -2498,3 +2498,4 @@", "  k2497", "  k2498", "  k2499", "+ include x"}));
+  for (const auto& h : hunks) {
+    const FileDiffEntry e = diff_file_texts("/t/h", true, h.old_text, h.new_text);
+    std::vector<std::string> headers;
+    for (const auto& line : e.lines)
+      if (line.starts_with("@@")) headers.push_back(line);
+    EXPECT_EQ(headers, h.headers) << h.new_text;
+  }
 
   const FileDiffEntry none = diff_file_texts("/t/c", true, "a\r\n", "a\n");
   EXPECT_FALSE(none.has_changes);

@@ -51,7 +51,7 @@ async function openApplyDialog(p: ReturnType<typeof page>, session: Session): Pr
   await p.click("#btn-apply-top");
   await p.waitFor("[data-testid=apply-file]");
   return session.driver.executeScript<string[]>(
-    `return [...document.querySelectorAll("[data-testid=apply-file] h3")].map((h) => h.textContent);`,
+    `return [...document.querySelectorAll("[data-testid=apply-file]")].map((f) => f.dataset.path);`,
   );
 }
 

@@ -66,7 +66,7 @@ describe("system-information and prompt zones in the real window", () => {
     await p.click("#btn-apply-top");
     await p.waitFor("[data-testid=apply-file]");
     const files = await session.driver.executeScript<string[]>(
-      `return [...document.querySelectorAll("[data-testid=apply-file] h3")].map((h) => h.textContent);`,
+      `return [...document.querySelectorAll("[data-testid=apply-file]")].map((f) => f.dataset.path);`,
     );
     await p.click("[data-testid=apply-now]");
     await p.waitText("#toast", (t) => t.startsWith("Angewendet"));

@@ -92,6 +92,7 @@ Json apply_draft_reply_to_json(const ApplyDraftReply& reply) {
     components.push_back(std::move(o));
   }
   j["components"] = std::move(components);
+  j["skipped_areas"] = text_list(reply.skipped_areas);
   return j;
 }
 
@@ -273,6 +274,7 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   ApplyDraftReply reply;
   reply.terminal_id = *terminal;
   reply.applied_files = collect_target_path_texts(first->components);
+  reply.skipped_areas = first->skipped_areas;
   if (auto captured = ensure_original_state_captured(); !captured) return std::unexpected(captured.error());
 
   auto written = apply_plan_to_files(planning, first->scope);

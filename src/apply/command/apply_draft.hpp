@@ -41,6 +41,7 @@ struct ApplyDraftReply {
   std::optional<std::string> journal_warning;
   std::vector<std::string> warnings;
   std::vector<ComponentApplyResult> components;
+  std::vector<std::string> skipped_areas;  // left out: the tool is not installed
 };
 platform::json::Json apply_draft_reply_to_json(const ApplyDraftReply& reply);
 

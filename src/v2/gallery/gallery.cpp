@@ -176,7 +176,10 @@ std::expected<std::string, std::string> check_design_name(std::string_view name)
   const std::string_view trimmed = lib::trim_unicode(name);
   if (!design::validation::is_single_line_name(trimmed) ||
       design::validation::char_count(trimmed) > kMaxDesignNameChars)
-    return std::unexpected(lib::lang_text("Ungültiger Name für den Entwurf", "Invalid name for the draft"));
+    return std::unexpected(fmt::format(
+        fmt::runtime(lib::lang_text("Ungültiger Name für den Entwurf: 1 bis {} Zeichen in einer Zeile",
+                                    "Invalid name for the draft: 1 to {} characters on one line")),
+        kMaxDesignNameChars));
   return std::string(trimmed);
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -33,6 +34,8 @@ namespace {
 
 constexpr std::string_view kFolderPrefix = "zarnwick-preview-";
 constexpr std::chrono::seconds kFolderLifetime{3600};
+// The preview terminal's process id, so that a later start can tell the folder is unused.
+constexpr const char* kTerminalPidFile = "terminal.pid";
 
 std::string msg(std::string_view german, std::string_view english_text, std::string_view arg) {
   return fmt::format(fmt::runtime(lib::english() ? english_text : german), arg);
@@ -136,7 +139,8 @@ std::optional<std::string> first_generated_text(const std::vector<adapters::mana
 }
 
 Checked<void> launch_terminal_detached(const std::string& program_path, std::string_view name,
-                                       const std::vector<std::string>& args, const EnvEntries& env) {
+                                       const std::vector<std::string>& args, const EnvEntries& env,
+                                       const std::optional<fs::path>& own_folder) {
   process::ChildCommand child;
   child.program = program_path;
   process::sanitize_child_env(child);
@@ -149,8 +153,14 @@ Checked<void> launch_terminal_detached(const std::string& program_path, std::str
   if (!started)
     return std::unexpected(msg("{} konnte nicht gestartet werden: {}", "{} could not be started: {}", name, started.error()));
   const pid_t pid = started->pid;
+  if (own_folder) (void)write_preview_file(*own_folder / kTerminalPidFile, fmt::format("{}\n", pid));
   try {
-    std::thread([pid] { (void)process::wait_child(pid); }).detach();
+    std::thread([pid, own_folder] {
+      (void)process::wait_child(pid);
+      // The terminal's folder is of no use once it has ended.
+      std::error_code ec;
+      if (own_folder) fs::remove_all(*own_folder, ec);
+    }).detach();
   } catch (...) {
     // The terminal runs; without a waiter it stays a zombie after it ends, nothing worse.
   }
@@ -179,6 +189,25 @@ fs::path preview_temp_root() {
   return "/tmp";
 }
 
+namespace {
+
+// The folder names a terminal that is no longer running. A folder without the file (its
+// terminal still starting, or an older program's) is left to the age rule.
+bool terminal_has_ended(int folder_fd) {
+  int fd = ::openat(folder_fd, kTerminalPidFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::array<char, 32> buf{};
+  const ssize_t n = ::read(fd, buf.data(), buf.size() - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  char* end = nullptr;
+  const long pid = std::strtol(buf.data(), &end, 10);
+  if (pid <= 0 || end == buf.data()) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
 void clean_up_preview_folders(const fs::path& temp_root) {
   int root_fd = ::open(temp_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_fd < 0) return;
@@ -198,9 +227,12 @@ void clean_up_preview_folders(const fs::path& temp_root) {
     const auto modified = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-    if (now < modified + kFolderLifetime) continue;
     int sub = ::openat(dirfd(dir), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub < 0) continue;
+    if (now < modified + kFolderLifetime && !terminal_has_ended(sub)) {
+      ::close(sub);
+      continue;
+    }
     remove_below(sub);
     ::unlinkat(dirfd(dir), n.c_str(), AT_REMOVEDIR);
   }
@@ -322,8 +354,11 @@ Checked<std::string> launch_draft_preview(std::string_view terminal_id, const Lo
     if (!entries) return std::unexpected(std::move(entries.error()));
     env.insert(env.end(), entries->begin(), entries->end());
   }
-  if (auto started = launch_terminal_detached(found->path, id, args, env); !started)
+  if (auto started = launch_terminal_detached(found->path, id, args, env, *folder); !started) {
+    std::error_code ec;
+    fs::remove_all(*folder, ec);
     return std::unexpected(std::move(started.error()));
+  }
   return id == "konsole" ? std::string(kKonsolePreviewReply) : id;
 }
 

@@ -34,10 +34,12 @@ std::optional<adapters::PreviewLaunch> terminal_preview_launch(std::string_view 
 std::optional<std::string> first_generated_text(const std::vector<adapters::managed::PlannedFile>& files);
 
 // Started in a process group of its own, streams on the null device, in the home folder, with
-// the cleaned environment and then `env` on top. A thread of its own waits for it to end.
+// the cleaned environment and then `env` on top. A thread of its own waits for it to end and
+// then removes `own_folder`, which also records the terminal's process id.
 // The refusal is "{name} could not be started: {system text}".
 Checked<void> launch_terminal_detached(const std::string& program_path, std::string_view name,
-                                       const std::vector<std::string>& args, const EnvEntries& env);
+                                       const std::vector<std::string>& args, const EnvEntries& env,
+                                       const std::optional<std::filesystem::path>& own_folder = std::nullopt);
 
 // The resolved id, its program and where it was found, or the refusal text.
 struct FoundTerminal {
@@ -49,7 +51,8 @@ Checked<FoundTerminal> find_terminal(std::string_view terminal_id);
 
 // TMPDIR when it is an absolute path, else "/tmp".
 std::filesystem::path preview_temp_root();
-// Removes the caller's own preview folders not modified for an hour; never follows a link.
+// Removes the caller's own preview folders whose terminal has ended or that were not modified
+// for an hour; never follows a link. Runs before every preview and at the program's start.
 void clean_up_preview_folders(const std::filesystem::path& temp_root);
 // zarnwick-preview-{id}-{pid}-{six random letters or digits}, mode 0700, created new.
 Checked<std::filesystem::path> create_preview_folder(const std::filesystem::path& temp_root,

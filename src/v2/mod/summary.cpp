@@ -98,6 +98,7 @@ void summarize_window(const design::document::DesignModel& d, DesignSummary& s) 
   s.cursor_blink = g.cursor.blink;
   s.cursor_trail = g.cursor.trail_enabled;
   if (g.cursor.color_override) s.cursor_color = design::model::format_hex(*g.cursor.color_override);
+  s.palette_cursor = design::document::palette_role_hex(d, PaletteRole::Cursor);
   s.opacity = g.transparency.opacity;
   s.blur = g.transparency.blur;
   s.hide_decorations = g.hide_decorations;

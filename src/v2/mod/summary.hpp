@@ -79,6 +79,7 @@ struct DesignSummary {
   std::optional<bool> cursor_blink;
   std::optional<bool> cursor_trail;
   std::optional<std::string> cursor_color;
+  std::optional<std::string> palette_cursor;  // the cursor the terminal gets without a colour of its own
   std::optional<float> opacity;
   std::optional<bool> blur;
   std::optional<bool> hide_decorations;

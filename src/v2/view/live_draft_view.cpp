@@ -166,6 +166,7 @@ Json serialize_live_draft_view(const LiveDraftView& v) {
   w["draft_prompt"] = mod::to_json(v.draft_prompt);
   w["draft_animation"] = v2::animation::to_json(v.draft_animation);
   w.draft("cursor_color", &S::cursor_color);
+  w.draft("palette_cursor", &S::palette_cursor);
   w["draft_ansi"] = v.draft_ansi;
   w["draft_padding"] = value(v.draft_padding);
   w["live_background_image"] = value(v.live_background_image);

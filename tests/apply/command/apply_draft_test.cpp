@@ -112,7 +112,8 @@ TEST_F(ApplyDraft, FirstApplyCapturesTheOriginalStateAndWrites) {
   ASSERT_TRUE(r["components"].is_array());
   std::vector<std::string> keys;
   for (auto it = r.begin(); it != r.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"terminal_id", "applied_files", "journal_warning", "warnings", "components"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"terminal_id", "applied_files", "journal_warning", "warnings", "components",
+                                            "skipped_areas"}));
   bool kitty = false;
   for (const auto& c : r["components"]) {
     EXPECT_NE(c["result"], "failed") << c.dump();
@@ -338,7 +339,7 @@ TEST_F(ApplyDraft, EndToEndReplyParsedResultsOwnLinesKeptAndTheSnapshotGivesEver
                   R"("~/.config/zarnwick/terminals/foot/fastfetch.jsonc"],)" +
                   result +
                   R"(,{"component":"zarnwick_fetch","files":["~/.local/bin/.zarnwick-fetch.managed","~/.local/bin/zarnwick-fetch"],)" +
-                  result + "]}");
+                  result + R"(],"skipped_areas":[]})");
 
     // The programs that read the files accept them.
     EXPECT_EQ(std::system((shell.check + (h / shell.rc).string()).c_str()), 0) << test::read_file(h / shell.rc);

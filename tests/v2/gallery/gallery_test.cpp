@@ -89,7 +89,7 @@ TEST_F(MyDesigns, TheNameRuleCountsCharactersAndRefusesControlCharacters) {
     const auto before = folder();
     const Json reply = save({{"name", c.name}});
     if (!c.stored) {
-      EXPECT_EQ(reply, Json("!Invalid name for the draft")) << c.name;
+      EXPECT_EQ(reply, Json("!Invalid name for the draft: 1 to 80 characters on one line")) << c.name;
       EXPECT_EQ(folder(), before) << c.name;
       continue;
     }
@@ -98,7 +98,7 @@ TEST_F(MyDesigns, TheNameRuleCountsCharactersAndRefusesControlCharacters) {
     EXPECT_EQ(read_back(reply["id"].get<std::string>()).name, *c.stored);
   }
   zarnwick::test::LanguageScope german(false);
-  EXPECT_EQ(save({{"name", " "}}), Json("!Ungültiger Name für den Entwurf"));
+  EXPECT_EQ(save({{"name", " "}}), Json("!Ungültiger Name für den Entwurf: 1 bis 80 Zeichen in einer Zeile"));
 }
 
 TEST_F(MyDesigns, FontSizeMustBeANumber) {
@@ -241,7 +241,7 @@ TEST_F(MyDesigns, RenameChangesNothingButTheName) {
   EXPECT_EQ(reply["name"], Json("Neu"));
   d.name = "Neu";
   EXPECT_EQ(read_back("stem"), d);
-  EXPECT_EQ(run("v2_rename_my_design", {{"id", "stem"}, {"newName", "a\tb"}}), Json("!Invalid name for the draft"));
+  EXPECT_EQ(run("v2_rename_my_design", {{"id", "stem"}, {"newName", "a\tb"}}), Json("!Invalid name for the draft: 1 to 80 characters on one line"));
 }
 
 TEST_F(MyDesigns, ListingSkipsADamagedFileAndReservedIds) {

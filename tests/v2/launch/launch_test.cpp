@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +44,7 @@ struct Started {
   bool own_group = false;
   std::map<int, std::string> fds;  // descriptor -> target
   std::map<std::string, std::string> env;
+  std::string pid;
 };
 
 // One script under seven names. --version answers the system probe without a record.
@@ -62,6 +64,8 @@ fake_out="$LAUNCH_LOG_DIR/${0##*/}.$$"
   env | sed 's/^/env=/'
 } > "$fake_out.tmp"
 mv "$fake_out.tmp" "$fake_out.log"
+# A terminal runs until the test lets it end.
+while [ -n "$LAUNCH_HOLD" ] && [ ! -e "$LAUNCH_HOLD" ]; do sleep 0.05; done
 )sh";
 
 class Terminals : public lib::commands::test::CommandTest {
@@ -80,8 +84,14 @@ class Terminals : public lib::commands::test::CommandTest {
     home_.set_env("PATH", bin_.string() + ":/usr/bin:/bin");
     home_.set_env("GTK_PATH", "/should/not/pass");
     home_.set_env("APPDIR", std::nullopt);
+    home_.set_env("LAUNCH_HOLD", release_.string());
     system::testing::reset_scan_cache();
   }
+  void TearDown() override {
+    end_terminals();
+    CommandTest::TearDown();
+  }
+  void end_terminals() { std::ofstream(release_) << "end\n"; }
   void install(const std::string& name, const std::string& script) {
     std::ofstream(bin_ / name) << script;
     fs::permissions(bin_ / name, fs::perms::owner_all);
@@ -108,7 +118,7 @@ class Terminals : public lib::commands::test::CommandTest {
       std::string key = line.substr(0, eq), value = line.substr(eq + 1);
       if (key == "arg") s.args.push_back(value);
       if (key == "cwd") s.cwd = value;
-      if (key == "pid") pid = value;
+      if (key == "pid") pid = s.pid = value;
       if (key == "stat") {
         // pid (comm) state ppid pgrp ...
         std::istringstream fields(value.substr(value.rfind(')') + 2));
@@ -144,6 +154,7 @@ class Terminals : public lib::commands::test::CommandTest {
 
   TempHome home_;
   fs::path bin_, logs_, tmp_;
+  fs::path release_ = home_.root() / "terminals-may-end";
   LanguageScope english_{true};
 };
 
@@ -243,7 +254,7 @@ TEST_F(Terminals, KonsoleAndADraftWithoutToolTexts) {
   ASSERT_EQ(folders.size(), 1u);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folders.front())) names.push_back(e.path().filename().string());
-  EXPECT_THAT(names, ::testing::ElementsAre("bin"));
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("bin", "terminal.pid"));
   EXPECT_FALSE(s.env.contains("STARSHIP_CONFIG"));
   EXPECT_FALSE(s.env.contains("ZARNWICK_FASTFETCH_CONFIG"));
   EXPECT_TRUE(s.env.contains("ZARNWICK_FETCH_BIN"));
@@ -387,6 +398,46 @@ TEST_F(Terminals, CleanUpRemovesOnlyOwnOldRealFolders) {
     EXPECT_TRUE(fs::exists(foreign / "bin/zarnwick-fetch"));
   else
     GTEST_SKIP() << "a folder of another user needs root to make";
+}
+
+// The preview folder goes when its terminal ends; a later start removes the folders of ended
+// terminals (found by the process id the folder records) and keeps those still in use.
+TEST_F(Terminals, PreviewFolderGoesWithItsTerminal) {
+  auto reply = launch_draft_preview("kitty", load, texts("format = '$all'\n", std::nullopt));
+  ASSERT_TRUE(reply) << reply.error();
+  const std::string pid = started("kitty").pid;
+  auto folders = preview_folders();
+  ASSERT_EQ(folders.size(), 1u);
+  // The folder records the terminal only once it runs.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!fs::exists(folders.front() / "terminal.pid") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(test::read_file(folders.front() / "terminal.pid"), pid + "\n");
+  clean_up_preview_folders(tmp_);
+  EXPECT_TRUE(fs::exists(folders.front())) << "its terminal still runs";
+  end_terminals();
+  while (fs::exists(folders.front()) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(fs::exists(folders.front()));
+
+  // Left by a program that ended before its terminals: the ended one's folder goes, even young.
+  const auto make = [&](const std::string& name, pid_t owner) {
+    fs::create_directories(tmp_ / name / "bin");
+    std::ofstream(tmp_ / name / "terminal.pid") << owner << "\n";
+    return tmp_ / name;
+  };
+  pid_t gone = 0;
+  {
+    // A process that has ended and been waited for: its id names no process now.
+    gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+  }
+  const fs::path of_ended = make("zarnwick-preview-kitty-7-dddddd", gone);
+  const fs::path in_use = make("zarnwick-preview-kitty-7-eeeeee", ::getpid());
+  clean_up_preview_folders(tmp_);
+  EXPECT_FALSE(fs::exists(of_ended));
+  EXPECT_TRUE(fs::exists(in_use));
 }
 
 TEST(TerminalProgram, TableAndFirstText) {

@@ -72,6 +72,10 @@ describe("ratio", () => {
     expect(passes(value)).toBe(ok);
   });
 
+  it("English uses the decimal point", () => {
+    expect([ratioText(6.34, "en"), ratioText(6.34, "de")]).toEqual(["6.3", "6,3"]);
+  });
+
   it("does not pass without a ratio", () => {
     expect(passes(null)).toBe(false);
     expect(passes(undefined)).toBe(false);

@@ -76,8 +76,10 @@ export function passes(value: number | null | undefined): boolean {
 }
 
 /** The ratio cut to one decimal with a comma, the same in both languages. */
-export function ratioText(value: number): string {
-  return (Math.trunc(value * 10) / 10).toFixed(1).replace(".", ",");
+/** The ratio cut to one decimal, with the decimal sign of the page's language (German by default). */
+export function ratioText(value: number, language: string = "de"): string {
+  const text = (Math.trunc(value * 10) / 10).toFixed(1);
+  return language.startsWith("en") ? text : text.replace(".", ",");
 }
 
 function blend(rgb: Rgb, target: number, fraction: number): Rgb {

@@ -114,3 +114,15 @@ describe("zone comparators", () => {
     expect(changedZones({ ...base, bg: "#000000" }, null)).toEqual([]);
   });
 });
+
+describe("maps compare by their entries", () => {
+  it("the same segment colours in another key order are no change; another colour is", () => {
+    const base = record({ draft_seg_colors: { directory: "#111111", git_branch: "#222222" } });
+    const reordered = record({ draft_seg_colors: { git_branch: "#222222", directory: "#111111" } });
+    expect(changedZones(reordered, base)).toEqual([]);
+    const other = record({ draft_seg_colors: { git_branch: "#333333", directory: "#111111" } });
+    expect(changedZones(other, base)).toEqual(["prompt"]);
+    const labels = record({ draft_item_labels: { cpu: "CPU", os: "OS" } });
+    expect(zoneChanged("sysinfo", record({ draft_item_labels: { os: "OS", cpu: "CPU" } }), labels)).toBe(false);
+  });
+});

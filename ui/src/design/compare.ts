@@ -10,7 +10,21 @@ const asBool = (v: unknown) => v === true;
 const hundredths = (v: number | null | undefined) => (typeof v === "number" ? Math.round(v * 100) : null);
 const orNull = (v: unknown) => (v === undefined ? null : v);
 const orDefault = <T>(v: T | null | undefined, d: T) => (v === undefined || v === null ? d : v);
-const json = (v: unknown) => JSON.stringify(v ?? null);
+// Maps compare by their entries, not by the order the backend happened to send their keys in.
+function canonical(v: unknown): unknown {
+  if (Array.isArray(v)) return v.map(canonical);
+  if (v !== null && typeof v === "object") {
+    const o = v as Record<string, unknown>;
+    return Object.fromEntries(
+      Object.keys(o)
+        .filter((k) => o[k] !== undefined)
+        .sort()
+        .map((k) => [k, canonical(o[k])]),
+    );
+  }
+  return v;
+}
+const json = (v: unknown) => JSON.stringify(canonical(v ?? null));
 
 function backgroundKey(r: WorkingDesign): Key {
   const img = r.backgroundImage;
@@ -127,7 +141,7 @@ const KEYS: Record<ZoneId, (r: WorkingDesign) => Key> = {
 /** Whether a zone of the record differs from the baseline; without a baseline nothing changed. */
 export function zoneChanged(zone: ZoneId, record: WorkingDesign, baseline: WorkingDesign | null | undefined): boolean {
   if (!baseline) return false;
-  return JSON.stringify(KEYS[zone](record)) !== JSON.stringify(KEYS[zone](baseline));
+  return json(KEYS[zone](record)) !== json(KEYS[zone](baseline));
 }
 
 export const windowZoneChanged = (r: WorkingDesign, b?: WorkingDesign | null) => zoneChanged("background", r, b);

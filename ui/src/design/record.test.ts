@@ -41,6 +41,7 @@ const rows: Array<[string, Record<string, unknown>, keyof WorkingDesign, unknown
   ["default size", {}, "fontSize", 14],
   ["non-finite size falls back", { draft_font_size: Number.NaN, live_font_size: 11 }, "fontSize", 11],
   ["default cursor", {}, "cursorStyle", "block"],
+  ["the palette's cursor, the colour written without an own one", { draft_palette_cursor: "#dce3ec" }, "paletteCursor", "#dce3ec"],
   ["default line height", {}, "lineHeightPercent", 100],
   ["default letter spacing", {}, "letterSpacingPx", 0],
   ["blink default true", {}, "cursorBlink", true],

@@ -124,6 +124,8 @@ export interface WorkingDesign {
   segmentSymbols: Record<string, string>;
   animation: AnimationState;
   cursorColor: string | null;
+  /** The palette's cursor, which the terminal gets while no colour of its own is set. */
+  paletteCursor: string | null;
   ansi: string[];
   padding: number | null;
   hideDecorations: boolean;
@@ -307,6 +309,7 @@ export function buildWorkingDesign(view: unknown, capabilities: unknown, options
     segmentSymbols: strMap(prompt.segment_symbols) ?? {},
     animation: readAnimation(v.draft_animation),
     cursorColor: str(v.draft_cursor_color),
+    paletteCursor: str(v.draft_palette_cursor),
     ansi: strList(v.draft_ansi) ?? [],
     padding: num(v.draft_padding),
     hideDecorations: both(bool, "hide_decorations") ?? false,
@@ -342,3 +345,11 @@ export const letterSpacingAdjustable = (c: Capabilities) => capabilityPossible(c
 export const backgroundImagePossible = (c: Capabilities) => capabilityPossible(c, "background_image");
 export const backgroundImageOptionPossible = (c: Capabilities, option: string) =>
   capabilityPossible(c, `background_image_${option}`);
+
+/** The cursor the terminal gets: the design's own colour, else the palette's cursor, else the text colour. */
+export const shownCursorColor = (d: Pick<WorkingDesign, "cursorColor" | "paletteCursor" | "fg">): string =>
+  d.cursorColor || d.paletteCursor || d.fg;
+
+/** The longest design name the backend takes, counted in characters (code points) after trimming. */
+export const DESIGN_NAME_MAX_CHARS = 80;
+export const designNameLength = (name: string) => [...name.trim()].length;

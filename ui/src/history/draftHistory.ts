@@ -1,4 +1,4 @@
-import { changedZones } from "../design/compare";
+import { ZONES, zoneChanged, type ZoneId } from "../design/compare";
 import type { WorkingDesign } from "../design/record";
 import { isObject } from "../design/values";
 
@@ -40,17 +40,35 @@ export const canUndo = <T>(h: DraftHistory<T>) => h.past.length > 0;
 export const canRedo = <T>(h: DraftHistory<T>) => h.future.length > 0;
 
 const CHANGED_STATES = ["draft_changed", "drifted"];
+const SYNC_KEYS: Record<ZoneId, string> = {
+  background: "window",
+  fontCursor: "font",
+  logo: "logo",
+  sysinfo: "sysinfo",
+  prompt: "prompt",
+};
 
-/** Zones with changes: the backend's sync state when known, else the page's own comparison. */
+/**
+ * Whether a zone counts as changed: the backend's sync state of the zone when it is known, else
+ * the page's own comparison. The step dots and the changed-zone count both ask this, so they
+ * never disagree.
+ */
+export function zoneCountsAsChanged(
+  zone: ZoneId,
+  syncZones: Record<string, unknown> | null | undefined,
+  design: WorkingDesign | null | undefined,
+  baseline: WorkingDesign | null | undefined,
+): boolean {
+  const entry = isObject(syncZones) ? syncZones[SYNC_KEYS[zone]] : undefined;
+  if (isObject(entry) && typeof entry.state === "string") return CHANGED_STATES.includes(entry.state);
+  return !!design && zoneChanged(zone, design, baseline);
+}
+
+/** The number of zones that count as changed (the sync state keyed by zone, or null). */
 export function changedZoneCount(
-  syncState: unknown,
+  syncZones: Record<string, unknown> | null | undefined,
   design: WorkingDesign | null | undefined,
   baseline: WorkingDesign | null | undefined,
 ): number {
-  if (isObject(syncState) && Array.isArray(syncState.zones)) {
-    return syncState.zones.filter((z) => isObject(z) && typeof z.state === "string" && CHANGED_STATES.includes(z.state))
-      .length;
-  }
-  if (design && baseline) return changedZones(design, baseline).length;
-  return 0;
+  return ZONES.filter((zone) => zoneCountsAsChanged(zone, syncZones, design, baseline)).length;
 }

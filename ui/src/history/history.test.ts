@@ -5,6 +5,8 @@ import { record } from "../test/records";
 import { DraftHistoryController } from "./controller";
 import { canRedo, canUndo, changedZoneCount, emptyHistory, push, redo, undo } from "./draftHistory";
 import { buildReplayCalls } from "./replay";
+import { changedZoneCountOf } from "../shell/actions";
+import { workbenchSteps } from "../workbench/steps";
 
 const NO_BAR = { elapsed: null, total: null, width: null, border_left: null, border_right: null, color_elapsed: null, color_total: null, color_border: null };
 
@@ -38,11 +40,12 @@ describe("history lists", () => {
 
 describe("changed-zone count", () => {
   const base = record();
+  const keyed = (...zones: Array<[string, string]>) => Object.fromEntries(zones.map(([zone, state]) => [zone, { zone, state }]));
   it.each([
-    ["sync state wins", { zones: [{ zone: "window", state: "draft_changed" }, { zone: "prompt", state: "drifted" }, { zone: "logo", state: "in_sync" }] }, base, base, 2],
+    ["sync state wins", keyed(["window", "draft_changed"], ["prompt", "drifted"], ["logo", "in_sync"], ["font", "in_sync"], ["sysinfo", "not_installed"]), base, base, 2],
     ["own comparison without sync state", null, { ...base, bg: "#000000", accent: "#000000" }, base, 2],
     ["nothing without baseline", null, base, null, 0],
-    ["odd sync state falls back", { zones: "x" }, { ...base, bg: "#000000" }, base, 1],
+    ["a zone the sync state does not name falls back", keyed(["window", "in_sync"]), { ...base, bg: "#000000", accent: "#000000" }, base, 1],
   ] as const)("%s", (_l, sync, design, baseline, count) => {
     expect(changedZoneCount(sync, design as WorkingDesign, baseline as WorkingDesign | null)).toBe(count);
   });
@@ -217,5 +220,23 @@ describe("running a step", () => {
       { module: "cmd_duration", show: null, min_seconds: null },
     ]);
     expect(rules({ ...record(), promptRules: [] }, { ...record(), promptRules: [{ module: "username", show: null, min_seconds: null }] })).toEqual([]);
+  });
+});
+
+describe("change dots and the changed count", () => {
+  const base = record();
+  const t = (key: string) => key;
+  const dots = (sync: Record<string, unknown> | null, design: WorkingDesign, baseline: WorkingDesign) =>
+    workbenchSteps(design, baseline, t, sync).filter((s) => s.dirty).length;
+  const keyed = (state: string) =>
+    Object.fromEntries(["window", "font", "logo", "sysinfo", "prompt"].map((zone) => [zone, { zone, state }]));
+  it.each([
+    ["a preset just opened, not applied yet", keyed("draft_changed"), base, base, 5],
+    ["the same before the sync state is known", null, base, base, 0],
+    ["one zone edited, no sync state", null, { ...base, accent: "#000000" }, base, 1],
+    ["tools not installed after an apply", { ...keyed("in_sync"), prompt: { zone: "prompt", state: "not_installed" } }, base, base, 0],
+  ] as const)("%s: as many dots as the count says", (_l, sync, design, baseline, count) => {
+    expect(dots(sync, design, baseline)).toBe(count);
+    expect(changedZoneCountOf({ design, baseline, syncZones: sync as never })).toBe(count);
   });
 });

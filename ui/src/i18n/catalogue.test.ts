@@ -25,7 +25,16 @@ const PLACEHOLDER_NAMES = new Set(
     "time separator info error changed step ratio hint symbol next explanation details module shown summary " +
     "command packages title file drafts states").split(" "),
 );
-const OURS = ["applyOutcome.manual_restart"];
+const OURS = [
+  "applyOutcome.manual_restart",
+  "applyOutcome.name_fetchStarter",
+  ...["newFile", "removedFile", "moreLines_one", "moreLines_other", "fewerLines", "skipped", "skippedStarship"].map(
+    (k) => `confirm.${k}`,
+  ),
+  ...["skippedFastfetch", "restoreNothing"].map((k) => `confirm.${k}`),
+  "saveDialog.nameRule",
+  "saveDialog.nameCounter",
+];
 
 describe("catalogue", () => {
   const listed = KEY_LIST.flatMap(([space, , keys]) => expandKeys(space, keys));

@@ -41,6 +41,7 @@ export const KEEPS_INSPECTOR_OPEN = [
   "#toast",
   ".canvas-corner",
   ".zw-whisper-header",
+  ".zw-language-toggle",
   ".zw-bottom-bar",
   ".zw-preview-switch",
   ".zw-exact-canvas",

@@ -1,5 +1,5 @@
 import type { CSSProperties, MouseEvent } from "react";
-import { promptSymbolColor, RIGHT_PROMPT_PILL_SAMPLES, RIGHT_PROMPT_SAMPLES, type MachineValues, type WorkingDesign } from "../design";
+import { promptSymbolColor, RIGHT_PROMPT_PILL_SAMPLES, RIGHT_PROMPT_SAMPLES, shownCursorColor, type MachineValues, type WorkingDesign } from "../design";
 import type { StarshipModuleInfo } from "./PreviewStage";
 import { readableTextColor } from "../color";
 import { joinedPills, pillStyle, promptPills, shownSegments } from "./prompt";
@@ -45,7 +45,7 @@ export interface PromptZoneProps {
 export function PromptZone({ design, modules, machine, zones }: PromptZoneProps) {
   const pills = promptPills(design, modules, machine);
   const symbolColor = promptSymbolColor(design.symbolColor, design.ansi);
-  const cursorColor = design.cursorColor ?? design.fg;
+  const cursorColor = shownCursorColor(design);
   const shape = CURSOR_SHAPES[design.cursorStyle] ? design.cursorStyle : "block";
   const blink = design.cursorBlink !== false;
   return (

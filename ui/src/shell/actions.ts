@@ -34,8 +34,7 @@ function payloadOf(design: WorkingDesign, name: string): DesignPayload {
 
 /** The changed zones the bottom bar, the hub and the test terminal's note count. */
 export function changedZoneCountOf(state: Pick<RootState, "design" | "baseline" | "syncZones">): number {
-  const sync = state.syncZones ? { zones: Object.values(state.syncZones) } : null;
-  return changedZoneCount(sync, state.design, state.baseline);
+  return changedZoneCount(state.syncZones, state.design, state.baseline);
 }
 
 export function createSharedActions(host: ActionHost) {

@@ -298,7 +298,10 @@ export class WorkbenchController {
   }
 
   /** Reads the draft again and records the replaced record; rejects on failure. */
-  refresh = async (): Promise<void> => {
+  refresh = (): Promise<void> => this.reread(true);
+
+  /** Reads the draft again; `record` makes the replaced record an undo step. */
+  private async reread(record: boolean): Promise<void> {
     const generation = ++this.generation;
     const terminalId = this.state.terminalId;
     this.set({ saving: true });
@@ -311,11 +314,11 @@ export class WorkbenchController {
       this.capabilityCache = { terminalId, capabilities };
       const previous = this.state.design;
       this.set({ design: this.rebuilt(view, capabilities), draftDirty: isObject(view) && view.draft_dirty === true });
-      this.history.record(previous);
+      if (record) this.history.record(previous);
     } finally {
       if (generation === this.generation) this.set({ saving: false });
     }
-  };
+  }
 
   /** The refresh every save of an inspector ends with; its failure is shown. */
   refreshDraft = async (): Promise<void> => {
@@ -374,6 +377,8 @@ export class WorkbenchController {
         baseline: record,
         draftDirty: isObject(view) && view.draft_dirty === true,
         appliedThisSession: cause === "apply",
+        // The zones' sync state is of the files before; the next read tells the new one.
+        syncZones: null,
         syncBump: this.state.syncBump + 1,
       };
       if (isObject(status)) {
@@ -393,7 +398,14 @@ export class WorkbenchController {
     this.language = language;
     this.capabilityCache = null;
     await this.reloadCatalogue();
-    if (this.state.design) await this.refreshDraft();
+    // Only the texts changed: the design is the same, so this is no undo step.
+    if (this.state.design) {
+      try {
+        await this.reread(false);
+      } catch (error) {
+        this.handleError(error);
+      }
+    }
   };
 
   async reloadMyDesigns(): Promise<void> {

@@ -496,12 +496,18 @@ describe("dialogs, messages and keys", () => {
     if ("items" in storage) expect(storage.items.get(SAMPLE_DATA_KEY)).toBe(start ? "1" : "0");
   });
 
-  it("a language change drops the capability cache, reloads the catalogue and refreshes the draft", async () => {
+  it("a language change drops the capability cache, reloads the catalogue and refreshes the draft, as no undo step", async () => {
     const c = await mount();
     await onCanvas(c);
+    act(() => c.setActiveZone("prompt"));
     await act(() => c.languageChanged("en"));
-    expect(fake.names()).toEqual(["v2_get_catalog", "v2_get_terminal_capabilities", "v2_read_terminal_colors"]);
-    expect(c.history.history.past).toHaveLength(1);
+    await act(() => c.languageChanged("de"));
+    expect(fake.names()).toEqual([
+      ...["v2_get_catalog", "v2_get_terminal_capabilities", "v2_read_terminal_colors"],
+      ...["v2_get_catalog", "v2_get_terminal_capabilities", "v2_read_terminal_colors"],
+    ]);
+    expect(c.history.history.past).toHaveLength(0);
+    expect(c.state.activeZone).toBe("prompt");
   });
 
   it("a reload after apply makes the record the baseline, keeps the history and shows the message", async () => {

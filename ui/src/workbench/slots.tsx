@@ -14,7 +14,10 @@ const list = <T,>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
 
 function useSteps({ state }: SlotProps) {
   const { t } = useLanguage();
-  return useMemo(() => workbenchSteps(state.design, state.baseline, t), [state.design, state.baseline, t]);
+  return useMemo(
+    () => workbenchSteps(state.design, state.baseline, t, state.syncZones),
+    [state.design, state.baseline, t, state.syncZones],
+  );
 }
 
 export function ExplorerSlot({ state, controller }: SlotProps) {

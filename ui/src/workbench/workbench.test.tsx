@@ -23,21 +23,29 @@ describe("workbenchSteps", () => {
     const changed = record({ draft_font_size: 14 });
     expect(workbenchSteps(changed, base, lookup("de"))).toEqual([
       { id: "background", label: "Fenster", dirty: false, meta: "#202020 · #eeeeee · 90%" },
-      { id: "font-cursor", label: "Schrift & Cursor", dirty: true, meta: "Fira Code · 14px · beam" },
-      { id: "logo", label: "Logo", dirty: false, meta: "minimal" },
+      { id: "font-cursor", label: "Schrift & Cursor", dirty: true, meta: "Fira Code · 14px · Strich" },
+      { id: "logo", label: "Logo", dirty: false, meta: "Minimal" },
       { id: "sysinfo", label: "Systeminfo", dirty: false, meta: "2 aktive Zeilen · 64 Module" },
-      { id: "prompt", label: "Prompt", dirty: false, meta: "3 Bausteine · powerline" },
+      { id: "prompt", label: "Prompt", dirty: false, meta: "3 Bausteine · Powerline" },
     ]);
   });
 
   it.each([
-    ["de", { draft_sysinfo_modules: ["os"], draft_segments: ["dir"] }, "1 aktive Zeile · 64 Module", "1 Baustein · powerline"],
+    ["de", { draft_sysinfo_modules: ["os"], draft_segments: ["dir"] }, "1 aktive Zeile · 64 Module", "1 Baustein · Powerline"],
     ["de", { draft_sysinfo_modules: null, live_sysinfo_modules: null, draft_separator: "" }, "0 aktive Zeilen · 64 Module", "3 Bausteine · Ohne"],
-    ["en", { draft_sysinfo_modules: ["os"], draft_segments: ["dir"] }, "1 active line · 64 modules", "1 block · powerline"],
+    ["en", { draft_sysinfo_modules: ["os"], draft_segments: ["dir"] }, "1 active line · 64 modules", "1 block · Powerline"],
     ["en", { draft_separator: "" }, "2 active lines · 64 modules", "3 blocks · None"],
   ] as const)("%s plurals and the missing separator: %j", (language, view, sysinfo, prompt) => {
     const steps = workbenchSteps(record(view), null, lookup(language));
     expect([steps[3]!.meta, steps[4]!.meta]).toEqual([sysinfo, prompt]);
+  });
+
+  it.each([
+    ["de", { draft_logo_style: "generated", draft_separator: "powerline_arrow" }, "Aus Buchstaben", "3 Bausteine · Powerline"],
+    ["en", { draft_logo_style: "custom", draft_separator: "slant" }, "Custom ASCII", "3 blocks · Slant"],
+  ] as const)("no raw ids in the overview (%s)", (language, view, logo, prompt) => {
+    const steps = workbenchSteps(record(view), null, lookup(language));
+    expect([steps[2]!.meta, steps[4]!.meta]).toEqual([logo, prompt]);
   });
 
   it("a hidden logo says so; opacity is rounded to whole percent", () => {

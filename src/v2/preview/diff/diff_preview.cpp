@@ -10,6 +10,10 @@
 #include "adapters/managed/managed_block.hpp"
 #include "apply/command/apply_draft.hpp"
 #include "apply/scope.hpp"
+#include "adapters/managed/edits.hpp"
+#include "backup/capture.hpp"
+#include "backup/original_state.hpp"
+#include "persistence/saved_state.hpp"
 #include "design/store/draft.hpp"
 #include "diagnostics/drift/drift.hpp"
 #include "lib/files.hpp"
@@ -73,6 +77,59 @@ OptionalEntry tool_entry(const std::vector<managed::PlannedComponent>& plan, std
   return std::optional<FileDiffEntry>();
 }
 
+constexpr std::uint64_t kReadCap = 8ull * 1024 * 1024;
+
+bool is_text(std::string_view bytes) { return lib::is_valid_utf8(bytes) && bytes.find('\0') == std::string_view::npos; }
+
+// A file the page cannot show line by line (a program, a link): one line that says what changes.
+FileDiffEntry summary_entry(const fs::path& path, bool exists, std::string line) {
+  FileDiffEntry entry;
+  entry.target_path = path.string();
+  entry.config_exists = exists;
+  entry.has_changes = true;
+  entry.lines.push_back(std::move(line));
+  return entry;
+}
+
+// The entry of a path as the transaction engine will leave it; nothing when it stays as it is.
+std::expected<std::optional<FileDiffEntry>, std::string> resolved_entry(const lib::SavedPath& desired) {
+  auto current = lib::read_file_capped(desired.path, kReadCap);
+  const bool exists = lstat_exists(desired.path);
+  if (!current && exists && !current.error().is_io(lib::IoKind::NotFound))
+    return std::unexpected(fmt::format("{}: {}", desired.path.string(), current.error().text()));
+  const std::string old_bytes = current ? std::move(*current) : std::string();
+  if (std::holds_alternative<lib::SavedMissing>(desired.state)) {
+    if (!exists) return std::optional<FileDiffEntry>();
+    if (is_text(old_bytes)) return std::optional(backup::diff_file_texts(desired.path.string(), true, old_bytes, ""));
+    return std::optional(summary_entry(desired.path, true, lib::lang_text("[wird entfernt]", "[will be removed]")));
+  }
+  if (const auto* link = std::get_if<lib::SavedSymlink>(&desired.state)) {
+    auto target = persistence::decode_saved_hex(link->target_hex);
+    if (!target) return std::unexpected(lib::describe_app_error(target.error()));
+    return std::optional(summary_entry(desired.path, exists, fmt::format("→ {}", lib::lossy_utf8(*target))));
+  }
+  const auto& regular = std::get<lib::SavedRegular>(desired.state);
+  auto content = persistence::decode_saved_hex(regular.content_hex);
+  if (!content) return std::unexpected(lib::describe_app_error(content.error()));
+  if (exists && current && *content == old_bytes) return std::optional<FileDiffEntry>();
+  if (is_text(old_bytes) && is_text(*content))
+    return std::optional(backup::diff_file_texts(desired.path.string(), exists, old_bytes, *content));
+  return std::optional(summary_entry(
+      desired.path, exists,
+      fmt::format(fmt::runtime(lib::lang_text("[Programmdatei, {} Bytes]", "[program file, {} bytes]")), content->size())));
+}
+
+// The first apply also writes the backup file of the original state into the user's home.
+std::optional<FileDiffEntry> original_state_backup_entry() {
+  auto context = backup::default_capture_context();
+  if (!context || backup::ist_state_present(context->ist_dir)) return std::nullopt;
+  // Its name carries the time of the apply: "*" stands for it.
+  const fs::path file = context->backup_dir / fmt::format("{}*.json", backup::kBackupFilePrefix);
+  return summary_entry(file, false,
+                       lib::lang_text("[Sicherung deines Ursprungszustands, beim ersten Anwenden neu angelegt]",
+                                      "[backup of your original state, created with the first apply]"));
+}
+
 Json optional_entry(const std::optional<FileDiffEntry>& entry) {
   return entry ? file_diff_entry_to_json(*entry) : Json(nullptr);
 }
@@ -83,7 +140,7 @@ Json file_diff_entry_to_json(const FileDiffEntry& entry) {
   return Json{{"target_path", entry.target_path}, {"config_exists", entry.config_exists},
               {"has_changes", entry.has_changes}, {"added", entry.added},
               {"removed", entry.removed},         {"lines", Json(entry.lines)},
-              {"truncated", entry.truncated}};
+              {"truncated", entry.truncated},     {"more_lines", Json(entry.more_lines)}};
 }
 
 Json diff_preview_to_json(const DiffPreview& p) {
@@ -103,8 +160,10 @@ Json diff_preview_to_json(const DiffPreview& p) {
   j["fastfetch"] = optional_entry(p.fastfetch);
   j["shell"] = optional_entry(p.shell);
   j["extra_files"] = std::move(extra);
+  j["original_state_backup"] = optional_entry(p.original_state_backup);
   j["drifted_files"] = Json(p.drifted_files);
   j["protected_modules"] = Json(p.protected_modules);
+  j["skipped_areas"] = Json(p.skipped_areas);
   return j;
 }
 
@@ -301,6 +360,30 @@ std::expected<DiffPreview, std::string> build_diff_preview(const adapters::Adapt
     if (auto r = override_entry(preview.fastfetch, *folder / "fastfetch.jsonc", texts->fastfetch); !r)
       return std::unexpected(std::move(r.error()));
   }
+
+  // Everything else the apply changes, as the transaction engine will write it: the include line
+  // in the terminal's own file, further shells, the fetch starter and its marker.
+  // Edits that contradict each other are refused by the apply itself, with its own message.
+  auto resolved = managed::resolve_managed_edits(components);
+  if (!resolved) resolved = std::vector<lib::SavedPath>{};
+  std::vector<fs::path> shown = {managed::normalize_path_lexically(main_write->first)};
+  const auto show = [&](const std::optional<FileDiffEntry>& e) {
+    if (e) shown.push_back(managed::normalize_path_lexically(e->target_path));
+  };
+  for (const auto& e : preview.extra_files) show(e);
+  show(preview.starship);
+  show(preview.fastfetch);
+  show(preview.shell);
+  for (const auto& desired : *resolved) {
+    if (!insert_seen_path(shown, managed::normalize_path_lexically(desired.path))) continue;
+    auto entry = resolved_entry(desired);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (*entry) preview.extra_files.push_back(std::move(**entry));
+  }
+  preview.original_state_backup = original_state_backup_entry();
+  preview.has_changes = main_entry->has_changes ||
+                        std::ranges::any_of(preview.extra_files, [](const FileDiffEntry& e) { return e.has_changes; });
+  preview.skipped_areas = plan->skipped_areas;
 
   preview.target_path = main_entry->target_path;
   preview.config_exists = main_entry->config_exists;

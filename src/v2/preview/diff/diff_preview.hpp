@@ -36,8 +36,12 @@ struct DiffPreview {
   std::optional<FileDiffEntry> fastfetch;
   std::optional<FileDiffEntry> shell;
   std::vector<FileDiffEntry> extra_files;
+  // The backup file of the original state that the first apply writes; null once it exists.
+  std::optional<FileDiffEntry> original_state_backup;
   std::vector<std::string> drifted_files;
   std::vector<std::string> protected_modules;
+  // Areas of the draft the apply leaves out because their tool is not installed.
+  std::vector<std::string> skipped_areas;
   bool operator==(const DiffPreview&) const = default;
 };
 

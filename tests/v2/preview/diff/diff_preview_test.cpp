@@ -6,9 +6,11 @@
 #include <fstream>
 #include <functional>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "adapters/registry/registry.hpp"
+#include "backup/preview.hpp"
 #include "design/store/draft.hpp"
 #include "design/store/store.hpp"
 #include "lib/commands/call.hpp"
@@ -47,11 +49,11 @@ TEST(FileDiffEntry, EdgeCases) {
   const Case cases[] = {
       {"identical", "a\nb\n", "a\nb\n", true, false, false, 0, 0, 0, ""},
       {"lost final line feed", "a\nb\n", "a\nb", true, false, false, 0, 0, 0, ""},
-      {"not there yet", std::nullopt, "x\ny\n", false, true, false, 2, 0, 3, "@@ -1,0 +1,2 @@"},
-      {"24 diff lines", numbered(23, "old"), "", true, true, false, 0, 23, 24, "@@ -1,23 +1,0 @@"},
-      {"25 diff lines", numbered(24, "old"), "", true, true, true, 0, 24, 24, "@@ -1,24 +1,0 @@"},
-      {"2001 lines", numbered(2001, "l"), "one\n", true, true, false, 1, 2001, 1, "@@ -1,2001 +1,1 @@"},
-      {"2001 desired lines", "one\n", numbered(2001, "l"), true, true, false, 2001, 1, 1, "@@ -1,1 +1,2001 @@"},
+      {"not there yet", std::nullopt, "x\ny\n", false, true, false, 2, 0, 3, "@@ -0,0 +1,2 @@"},
+      {"24 diff lines", numbered(23, "old"), "", true, true, false, 0, 23, 24, "@@ -1,23 +0,0 @@"},
+      {"25 diff lines", numbered(24, "old"), "", true, true, true, 0, 24, 24, "@@ -1,24 +0,0 @@"},
+      {"2001 lines", numbered(2001, "l"), "one\n", true, true, false, 1, 2001, 2, "@@ -1,2001 +1,1 @@"},
+      {"2001 desired lines", "one\n", numbered(2001, "l"), true, true, false, 2001, 1, 2, "@@ -1,1 +1,2001 @@"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,10 +100,10 @@ TEST(DiffPreviewJson, Golden) {
             R"("config_exists":true,"has_changes":true,"added":1,"removed":1,)"
             R"("lines":["@@ -1,1 +1,1 @@","- font_size 11","+ font_size \"12\""],"truncated":false,)"
             R"("starship":null,"fastfetch":null,"shell":{"target_path":"/h/.bashrc","config_exists":false,)"
-            R"("has_changes":false,"added":0,"removed":0,"lines":[],"truncated":false},)"
+            R"("has_changes":false,"added":0,"removed":0,"lines":[],"truncated":false,"more_lines":[]},)"
             R"("extra_files":[{"target_path":"/h/a\tb","config_exists":true,"has_changes":true,"added":0,)"
-            R"("removed":2,"lines":["@@ -1,2 +1,0 @@","- x","- y"],"truncated":true}],)"
-            R"("drifted_files":["/h/.config/kitty/kitty.conf"],"protected_modules":["custom.vpn"]})");
+            R"("removed":2,"lines":["@@ -1,2 +1,0 @@","- x","- y"],"truncated":true,"more_lines":[]}],"original_state_backup":null,)"
+            R"("drifted_files":["/h/.config/kitty/kitty.conf"],"protected_modules":["custom.vpn"],"skipped_areas":[]})");
 }
 
 // A terminal adapter of our own: its component is exactly the planned files it was given.
@@ -196,7 +198,8 @@ TEST_F(FixturePlan, NoWholeFileWriteIsNoFileWriteStep) {
   auto p = preview("blocky", false);
   ASSERT_TRUE(p) << p.error();
   EXPECT_EQ(p->target_path, managed.string());
-  EXPECT_TRUE(p->extra_files.empty());
+  // The block is not the main file, but the apply changes that file too.
+  EXPECT_EQ(paths(p->extra_files), std::vector<std::string>{own.string()});
   EXPECT_EQ(test::read_file(own), "mine\n");
 }
 
@@ -224,7 +227,7 @@ TEST_F(FixturePlan, MainFileIsNeverRepeated) {
   auto single = preview("one", false);
   ASSERT_TRUE(single) << single.error();
   EXPECT_EQ(single->target_path, managed.string());
-  EXPECT_EQ(single->lines, (std::vector<std::string>{"@@ -1,1 +1,1 @@", "- old", "+ new"}))
+  EXPECT_EQ(single->lines, (std::vector<std::string>{"@@ -1 +1 @@", "- old", "+ new"}))
       << "the first whole-file write is the main file";
   EXPECT_EQ(paths(single->extra_files), std::vector<std::string>{own_extra.string()});
 
@@ -275,7 +278,8 @@ TEST_F(PreviewCommands, DraftPreviewBeforeAndAfterTheApplyAndTheHandEditedFile) 
   for (auto it = p.begin(); it != p.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"snapshot_id", "terminal_id", "target_path", "config_exists", "has_changes",
                                             "added", "removed", "lines", "truncated", "starship", "fastfetch", "shell",
-                                            "extra_files", "drifted_files", "protected_modules"}));
+                                            "extra_files", "original_state_backup", "drifted_files",
+                                            "protected_modules", "skipped_areas"}));
   EXPECT_EQ(p["snapshot_id"], "draft");
   EXPECT_EQ(p["terminal_id"], "kitty");
   const fs::path main = p["target_path"].get<std::string>();
@@ -283,8 +287,27 @@ TEST_F(PreviewCommands, DraftPreviewBeforeAndAfterTheApplyAndTheHandEditedFile) 
   EXPECT_FALSE(p["config_exists"]);
   EXPECT_TRUE(p["has_changes"]);
   EXPECT_GT(p["added"].get<int>(), 0);
-  EXPECT_TRUE(p["lines"][0].get<std::string>().starts_with("@@ -1,0 +1,")) << p["lines"][0];
+  EXPECT_TRUE(p["lines"][0].get<std::string>().starts_with("@@ -0,0 +1,")) << p["lines"][0];
   for (const auto& e : p["extra_files"]) EXPECT_NE(e["target_path"], main.string()) << "the main file is never repeated";
+  // The include line the apply appends to kitty's own file is listed too, as a hunk at its end.
+  const std::string kitty_conf = (home.config() / "kitty/kitty.conf").string();
+  const auto lines_of_kitty = [&]() -> Json {
+    for (const auto& e : p["extra_files"])
+      if (e["target_path"] == kitty_conf) return e["lines"];
+    return Json(nullptr);
+  }();
+  ASSERT_TRUE(lines_of_kitty.is_array()) << p["extra_files"].dump();
+  const std::size_t kitty_lines = backup::split_diff_lines(kitty_before).size();
+  const std::size_t context = std::min<std::size_t>(3, kitty_lines), start = kitty_lines - context + 1;
+  const std::string old_range = context == 1 ? fmt::format("{}", start) : fmt::format("{},{}", start, context);
+  EXPECT_EQ(lines_of_kitty[0], fmt::format("@@ -{} +{},{} @@", old_range, start, context + 1));
+  EXPECT_EQ(std::count_if(lines_of_kitty.begin(), lines_of_kitty.end(),
+                          [](const Json& l) { return l.get<std::string>().starts_with("  "); }),
+            static_cast<std::ptrdiff_t>(context))
+      << "the lines before the appended one as context";
+  ASSERT_TRUE(p["original_state_backup"].is_object()) << "the first apply writes the original state's backup file";
+  EXPECT_EQ(p["original_state_backup"]["target_path"], (home.home() / "Zarnwick-Sicherung/Ausgangszustand-*.json").string());
+  EXPECT_FALSE(p["original_state_backup"]["config_exists"]);
   EXPECT_EQ(p["drifted_files"], Json::array()) << "nothing was applied yet";
   EXPECT_EQ(p["protected_modules"], Json::array());
   EXPECT_EQ(test::read_file(home.config() / "kitty/kitty.conf"), kitty_before) << "a preview writes nothing";
@@ -349,7 +372,7 @@ TEST_F(PreviewCommands, EmptiedOverrideAndRemovals) {
   EXPECT_TRUE(p["starship"]["config_exists"]);
   EXPECT_EQ(p["starship"]["added"], 0);
   EXPECT_EQ(p["starship"]["removed"], 2);
-  EXPECT_EQ(p["starship"]["lines"], Json::array({"@@ -1,2 +1,0 @@", "- format = \"$all\"", "- add_newline = false"}));
+  EXPECT_EQ(p["starship"]["lines"], Json::array({"@@ -1,2 +0,0 @@", "- format = \"$all\"", "- add_newline = false"}));
   bool manifest = false;
   for (const auto& e : p["extra_files"])
     if (e["target_path"] == (animation / "manifest").string()) {
@@ -452,6 +475,25 @@ TEST_F(PreviewCommands, GoldenReplyWithFetchRows) {
   for (std::size_t at; (at = text.find(home.home().string())) != std::string::npos;)
     text.replace(at, home.home().string().size(), "~");
   EXPECT_EQ(text, test::read_file(test::source_dir() / "tests/v2/preview/diff/golden/fetch_preview.json")) << text;
+}
+
+// Without starship and fastfetch the prompt and the system information are left out; the
+// preview says so before and the apply's reply after.
+TEST_F(PreviewCommands, AreasWhoseToolIsMissingAreNamedBeforeAndAfter) {
+  home.set_env("PATH", "/usr/bin:/bin");
+  if (fs::exists("/usr/bin/starship") || fs::exists("/usr/bin/fastfetch")) GTEST_SKIP() << "starship or fastfetch is installed";
+  edit_draft([](design::document::DesignModel& d) {
+    d.global.fastfetch.layout = fetch_layout({"os", "kernel"});
+    d.global.prompt.layout = design::model::StarshipLayout{};
+  });
+  auto before = preview(Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(before->ok) << before->value.dump();
+  EXPECT_EQ(before->value["skipped_areas"], (Json::array({"starship", "fastfetch"})));
+  auto applied = call("v2_apply_draft", Json{{"terminalId", "kitty"}});
+  ASSERT_TRUE(applied->ok) << applied->value.dump();
+  EXPECT_EQ(applied->value["skipped_areas"], (Json::array({"starship", "fastfetch"})));
+  EXPECT_TRUE(call("v2_preview_draft_diff", Json{{"terminalId", "kitty"}})->value["original_state_backup"].is_null())
+      << "the backup file exists after the first apply";
 }
 
 TEST_F(PreviewCommands, TimelinePreview) {

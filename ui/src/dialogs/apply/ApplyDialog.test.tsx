@@ -232,3 +232,57 @@ describe("applying", () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("what the dialog tells before anything is written", () => {
+  const hunk = (n: number) => ["@@ -113,3 +113,32 @@", ...Array.from({ length: n }, (_, i) => `+ line ${i}`)];
+  const LONG = {
+    ...STARSHIP_ONLY,
+    starship: null,
+    extra_files: [
+      { target_path: "/h/.bashrc", config_exists: true, lines: hunk(23), more_lines: ["+ line 23", "+ line 24"], truncated: true },
+      { target_path: "/h/.local/bin/zarnwick-fetch", config_exists: false, lines: ["@@ -0,0 +1 @@", "+ #!/bin/sh"], more_lines: [] },
+    ],
+    original_state_backup: { target_path: "/h/Zarnwick-Sicherung/Ausgangszustand-*.json", config_exists: false, lines: ["[backup]"] },
+    skipped_areas: ["starship", "fastfetch"],
+  };
+
+  it("a cut diff names the lines left and opens whole; new files are marked; missing tools are named", async () => {
+    fake.answer("v2_preview_draft_diff", LONG);
+    mount();
+    await settle();
+    const files = screen.getAllByTestId("apply-file");
+    expect(files.map((f) => f.getAttribute("data-path"))).toEqual([
+      "/h/.bashrc",
+      "/h/.local/bin/zarnwick-fetch",
+      "/h/Zarnwick-Sicherung/Ausgangszustand-*.json",
+    ]);
+    expect(files.map((f) => f.querySelector("[data-testid=apply-file-mark]")?.textContent ?? "")).toEqual(["", " (neu)", " (neu)"]);
+    expect(screen.getByTestId("apply-file-count").textContent).toBe("3 Dateien werden geändert");
+    const more = screen.getByTestId("apply-file-more");
+    expect(more.textContent).toBe("… 2 weitere Zeilen");
+    expect(files[0].querySelectorAll(".zw-diff-line")).toHaveLength(24);
+    fireEvent.click(more);
+    expect(files[0].querySelectorAll(".zw-diff-line")).toHaveLength(26);
+    expect(more.textContent).toBe("Weniger Zeilen zeigen");
+    expect(screen.getByTestId("apply-skipped").textContent).toBe(
+      "⚠ Wird nicht angewendet: Prompt (Starship ist nicht installiert), Systeminfo (Fastfetch ist nicht installiert). " +
+        "Installieren über „Mehr → Tools & Abhängigkeiten“.",
+    );
+  });
+
+  it("the restore confirmation lists the files it writes back or removes", async () => {
+    fake.answer("preview_restore_ist_state_cmd", {
+      files: [
+        { path: "/h/.bashrc", diff_kind: "modified", unified_diff: "@@ -1,2 +1,1 @@\n  a\n- block\n" },
+        { path: "/h/.config/kitty/zarnwick.conf", diff_kind: "deleted", unified_diff: "" },
+        { path: "/h/.zshrc", diff_kind: "identical", unified_diff: null },
+      ],
+    });
+    mount({ mode: "restore" }, "en");
+    await settle();
+    const files = screen.getAllByTestId("apply-file");
+    expect(files.map((f) => f.querySelector("h3")?.textContent)).toEqual(["/h/.bashrc", "/h/.config/kitty/zarnwick.conf (will be removed)"]);
+    expect(screen.getByTestId("apply-file-count").textContent).toBe("2 files will be changed");
+    expect(files[0].querySelectorAll(".zw-diff-line")).toHaveLength(3);
+  });
+});

@@ -4,12 +4,20 @@ import "../systemDialogs.css";
 import "../designDialogs.css";
 import "./apply.css";
 import { useEffect, useRef, useState } from "react";
-import { WorkbenchApi } from "../../bridge";
+import { SystemApi, WorkbenchApi } from "../../bridge";
 import { isObject } from "../../design/values";
 import { errorText } from "../../errors";
 import { useLanguage, type TextLookup } from "../../i18n";
 import { ModalDialog } from "../ModalDialog";
-import { applyDiffLineKind, changedFiles, driftedFilesOf, lastPathComponent, type DiffFile } from "./diff";
+import {
+  applyDiffLineKind,
+  changedFiles,
+  driftedFilesOf,
+  lastPathComponent,
+  restoreFiles,
+  skippedAreasText,
+  type DiffFile,
+} from "./diff";
 import { applyOutcomeText } from "./outcome";
 
 export type ApplyDialogMode = "apply" | "restore";
@@ -53,9 +61,10 @@ export function ApplyDialog(props: ApplyDialogProps) {
   const busy = useRef(false);
 
   useEffect(() => {
-    if (mode !== "apply") return;
+    if (mode === null) return;
     const mine = ++request.current;
-    WorkbenchApi.previewDraftDiff(terminalId, applyAll, konsoleArg).then(
+    const asked = mode === "restore" ? SystemApi.previewRestoreIstState() : WorkbenchApi.previewDraftDiff(terminalId, applyAll, konsoleArg);
+    asked.then(
       (reply) => {
         if (mine === request.current) setAnswered({ key: diffKey, diff: { state: "ready", reply } });
       },
@@ -74,7 +83,8 @@ export function ApplyDialog(props: ApplyDialogProps) {
 
   const reply = diff.state === "ready" ? diff.reply : null;
   const drifted = driftedFilesOf(reply, props.driftedFiles);
-  const files = changedFiles(reply, props.terminalName, t);
+  const files = mode === "restore" ? restoreFiles(reply) : changedFiles(reply, props.terminalName, t);
+  const skipped = mode === "apply" ? skippedAreasText(reply, t) : null;
 
   /** Runs the change once; a press while it runs does nothing, a failure keeps the dialog open. */
   const run = async (work: () => Promise<string>) => {
@@ -116,7 +126,22 @@ export function ApplyDialog(props: ApplyDialogProps) {
   return (
     <ModalDialog open={mode !== null} title={title} onClose={props.onClose} testId="apply-dialog">
       {mode === "restore" ? (
-        <p className="zw-dialog-hint">{t("confirm.restoreHint")}</p>
+        <>
+          <p className="zw-dialog-hint">{t("confirm.restoreHint")}</p>
+          <div className="zw-apply-diff" data-testid="apply-diff">
+            {diff.state === "loading" ? (
+              <p className="zw-dialog-hint">{t("confirm.previewLoading")}</p>
+            ) : diff.state === "failed" ? (
+              <p className="zw-dialog-warning" role="alert">
+                {`⚠ ${diff.text}`}
+              </p>
+            ) : files.length === 0 ? (
+              <p className="zw-dialog-hint">{t("confirm.restoreNothing")}</p>
+            ) : (
+              <DiffView reply={diff.reply} files={files} t={t} />
+            )}
+          </div>
+        </>
       ) : (
         <>
           <p className="zw-dialog-hint">{t("confirm.applyHint")}</p>
@@ -145,6 +170,11 @@ export function ApplyDialog(props: ApplyDialogProps) {
               {t("confirm.konsoleDefaultProfile")}
             </label>
           ) : null}
+          {skipped ? (
+            <p className="zw-dialog-warning" data-testid="apply-skipped">
+              {`⚠ ${skipped}`}
+            </p>
+          ) : null}
           <div className="zw-apply-diff" data-testid="apply-diff">
             {diff.state === "loading" ? (
               <p className="zw-dialog-hint">{t("confirm.previewLoading")}</p>
@@ -163,7 +193,13 @@ export function ApplyDialog(props: ApplyDialogProps) {
           {t("confirm.cancel")}
         </button>
         {mode === "restore" ? (
-          <button type="button" className="zw-btn zw-btn-primary" data-testid="apply-restore-now" disabled={working} onClick={() => void restore()}>
+          <button
+            type="button"
+            className="zw-btn zw-btn-primary"
+            data-testid="apply-restore-now"
+            disabled={working || diff.state === "loading"}
+            onClick={() => void restore()}
+          >
             {working ? t("confirm.busy") : t("confirm.restoreNow")}
           </button>
         ) : (
@@ -193,17 +229,38 @@ function DiffView({ reply, files, t }: { reply: unknown; files: DiffFile[]; t: T
         {files.length === 1 ? t("confirm.filesOne") : t("confirm.filesMany", { count: files.length })}
       </p>
       {files.map((file, index) => (
-        <section key={`${index}-${file.title}`} className="zw-apply-file" data-testid="apply-file">
-          <h3 className="zw-apply-file-title">{file.title}</h3>
-          <pre className="zw-diff">
-            {file.lines.map((line, i) => (
-              <div key={i} className={`zw-diff-line zw-diff-${applyDiffLineKind(line)}`}>
-                {line}
-              </div>
-            ))}
-          </pre>
-        </section>
+        <FileDiff key={`${index}-${file.title}`} file={file} t={t} />
       ))}
     </>
+  );
+}
+
+function FileDiff({ file, t }: { file: DiffFile; t: TextLookup }) {
+  const [whole, setWhole] = useState(false);
+  const shown = whole ? [...file.lines, ...file.moreLines] : file.lines;
+  const mark = file.isNew ? t("confirm.newFile") : file.isRemoved ? t("confirm.removedFile") : null;
+  return (
+    <section className="zw-apply-file" data-testid="apply-file" data-path={file.title}>
+      <h3 className="zw-apply-file-title">
+        <span data-testid="apply-file-path">{file.title}</span>
+        {mark ? (
+          <span className="zw-apply-file-mark" data-testid="apply-file-mark">
+            {` (${mark})`}
+          </span>
+        ) : null}
+      </h3>
+      <pre className="zw-diff">
+        {shown.map((line, i) => (
+          <div key={i} className={`zw-diff-line zw-diff-${applyDiffLineKind(line)}`}>
+            {line}
+          </div>
+        ))}
+      </pre>
+      {file.moreLines.length > 0 ? (
+        <button type="button" className="zw-btn zw-btn-small" data-testid="apply-file-more" onClick={() => setWhole((w) => !w)}>
+          {whole ? t("confirm.fewerLines") : t("confirm.moreLines", { count: file.moreLines.length })}
+        </button>
+      ) : null}
+    </section>
   );
 }

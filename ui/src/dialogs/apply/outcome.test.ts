@@ -97,9 +97,18 @@ describe("the apply outcome text", () => {
     ["bash", "Bash", "Bash"],
     ["zsh", "Zsh", "Zsh"],
     ["fish", "Fish", "Fish"],
-    ["zarnwick_fetch", "zarnwick_fetch", "zarnwick_fetch"],
+    ["zarnwick_fetch", "Fastfetch-Starter", "Fastfetch starter"],
   ])("display name of %s", (id, german, english) => {
     expect([componentDisplayName(id, de), componentDisplayName(id, en)]).toEqual([german, english]);
+  });
+
+  it("names the areas left out for a missing tool, in the page's language", () => {
+    const reply = { applied_files: ["/h/x"], components: [component("kitty", "reloaded", "reloaded")], skipped_areas: ["starship", "fastfetch"] };
+    expect(applyOutcomeText(reply, de)).toBe(
+      "Angewendet. Kitty: sofort neu geladen. ⚠ Wird nicht angewendet: Prompt (Starship ist nicht installiert), " +
+        "Systeminfo (Fastfetch ist nicht installiert). Installieren über „Mehr → Tools & Abhängigkeiten“.",
+    );
+    expect(applyOutcomeText(reply, en)).toContain("Not applied: Prompt (Starship is not installed), System info (Fastfetch is not installed).");
   });
 
   it("an unknown message code shows the code after the name, never a catalogue key", () => {

@@ -1,12 +1,14 @@
 // What the user is told after an apply, built from the backend's reply alone.
 import { isObject } from "../../design/values";
 import type { TextLookup } from "../../i18n";
+import { skippedAreasText } from "./diff";
 
 const OWN_NAMES: Record<string, string> = {
   starship: "applyOutcome.name_starship",
   fastfetch: "applyOutcome.name_fastfetch",
   terminal_override: "applyOutcome.name_override",
   animation: "applyOutcome.name_animation",
+  zarnwick_fetch: "applyOutcome.name_fetchStarter",
 };
 
 const PROGRAM_NAMES: Record<string, string> = {
@@ -50,6 +52,8 @@ export function applyOutcomeText(reply: unknown, t: TextLookup): string {
   const appliedFiles = Array.isArray(r.applied_files) ? r.applied_files : [];
   const notes = texts(r.warnings).map((w) => `⚠ ${w}`);
   if (typeof r.journal_warning === "string" && r.journal_warning !== "") notes.push(`⚠ ${r.journal_warning}`);
+  const skipped = skippedAreasText(r, t);
+  if (skipped) notes.push(`⚠ ${skipped}`);
 
   if (appliedFiles.length === 0 && components.length === 0) return [t("applyOutcome.nothing"), ...notes].join(" ");
 

@@ -87,3 +87,18 @@ describe("save dialog", () => {
     expect(spies.onClose).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("the name limit", () => {
+  it("shows the backend's one limit at the field, counts characters, and refuses a longer name before sending", () => {
+    const spies = mount({ defaultName: "ä".repeat(80) });
+    const rule = () => screen.getByTestId("save-design-name-rule");
+    expect(rule().textContent).toBe("1 bis 80 Zeichen in einer Zeile. 80 / 80");
+    expect(submitButton().disabled).toBe(false);
+    fireEvent.change(field(), { target: { value: "😀".repeat(81) } });
+    expect(rule().textContent).toBe("1 bis 80 Zeichen in einer Zeile. 81 / 80");
+    expect(rule().className).toContain("zw-dialog-warning");
+    expect(submitButton().disabled).toBe(true);
+    fireEvent.submit(field().form!);
+    expect(spies.onSaveAsNew).not.toHaveBeenCalled();
+  });
+});

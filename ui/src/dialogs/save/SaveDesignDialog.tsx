@@ -1,6 +1,7 @@
 import "../systemDialogs.css";
 import "../designDialogs.css";
 import { useEffect, useRef, useState, type FormEvent } from "react";
+import { DESIGN_NAME_MAX_CHARS, designNameLength } from "../../design/record";
 import { errorText } from "../../errors";
 import { useLanguage } from "../../i18n";
 import { ModalDialog } from "../ModalDialog";
@@ -52,10 +53,12 @@ export function SaveDesignDialog(props: SaveDesignDialogProps) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const trimmed = name.trim();
-    if (trimmed === "") return;
+    if (trimmed === "" || tooLong) return;
     void run(() => latest.current.onSaveAsNew(trimmed));
   };
 
+  const length = designNameLength(name);
+  const tooLong = length > DESIGN_NAME_MAX_CHARS;
   const into = props.loadedDesignName;
   const submitText = working ? t("saveDialog.saving") : into !== null ? t("saveDialog.saveAsNew") : t("saveDialog.save");
   return (
@@ -75,7 +78,12 @@ export function SaveDesignDialog(props: SaveDesignDialogProps) {
             value={name}
             placeholder={t("saveDialog.placeholder")}
             onChange={(event) => setName(event.target.value)}
+            aria-invalid={tooLong}
+            aria-describedby="save-design-name-rule"
           />
+          <span id="save-design-name-rule" className={tooLong ? "zw-dialog-warning" : "zw-dialog-hint"} data-testid="save-design-name-rule">
+            {`${t("saveDialog.nameRule", { count: DESIGN_NAME_MAX_CHARS })} ${t("saveDialog.nameCounter", { count: length, total: DESIGN_NAME_MAX_CHARS })}`}
+          </span>
         </label>
         <p className="zw-dialog-warning" role="alert" data-testid="save-design-error">
           {failure}
@@ -91,7 +99,7 @@ export function SaveDesignDialog(props: SaveDesignDialogProps) {
               {t("saveDialog.saveInto", { name: into })}
             </button>
           ) : null}
-          <button type="submit" className={into !== null ? "zw-btn" : "zw-btn zw-btn-primary"} disabled={working || name.trim() === ""}>
+          <button type="submit" className={into !== null ? "zw-btn" : "zw-btn zw-btn-primary"} disabled={working || name.trim() === "" || tooLong}>
             {submitText}
           </button>
         </div>

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { SystemApi } from "../../bridge/systemApi";
 import { WorkbenchApi } from "../../bridge/workbenchApi";
+import { shownCursorColor } from "../../design/record";
 import { useLanguage } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
 import { Button, ColorField, RangeField, SegmentedControl, ToggleSwitch } from "../../inspector/controls";
@@ -24,7 +25,7 @@ const GATED = [
 ];
 
 const CURSOR_STYLES = ["block", "beam", "underline"] as const;
-const CURSOR_LABELS: Record<string, string> = {
+export const CURSOR_LABELS: Record<string, string> = {
   block: "fontCursorZone.cursorBlock",
   beam: "fontCursorZone.cursorBeam",
   underline: "fontCursorZone.cursorUnderline",
@@ -178,7 +179,7 @@ export function FontCursorZone(props: ZoneInspectorProps) {
           </div>
           <ColorField
             ariaLabel={t("fontCursorZone.cursorColor")}
-            value={d.cursorColor || d.fg}
+            value={shownCursorColor(d)}
             suggestions={[d.accent, d.fg, d.logoColor, d.sysinfoColor]}
             onChange={(hex) => void cursorColor(hex)}
           />

@@ -101,6 +101,10 @@ describe("cursor", () => {
     expect(hex().value).toBe("#c0ffee");
     zone.rerender(design({ cursorColor: "#ff8800", fg: "#c0ffee", lineHeightPercent: 100, letterSpacingPx: 0 }));
     expect(hex().value).toBe("#ff8800");
+    // Without a colour of its own the terminal gets the palette's cursor: the field shows that one.
+    zone.rerender(design({ cursorColor: null, paletteCursor: "#dce3ec", fg: "#c0caf5", lineHeightPercent: 100, letterSpacingPx: 0 }));
+    expect(hex().value).toBe("#dce3ec");
+    zone.rerender(design({ cursorColor: "#ff8800", fg: "#c0ffee", lineHeightPercent: 100, letterSpacingPx: 0 }));
     fireEvent.click(screen.getByRole("button", { name: "Standard" }));
     await settle();
     expect(sent()).toEqual([{ cmd: "v2_save_draft_cursor_color", args: { terminalId: "kitty", hex: null } }, REFRESH]);

@@ -71,7 +71,7 @@ function usePalettePresets(fromCatalogue: readonly unknown[]): PalettePreset[] {
 }
 
 export function WindowZone(props: ZoneInspectorProps) {
-  const { t } = useLanguage();
+  const { t, language } = useLanguage();
   const d = props.design;
   const b = props.baseline;
   const tid = d.terminalId;
@@ -280,14 +280,14 @@ export function WindowZone(props: ZoneInspectorProps) {
         {note.kind === "invalid" && <p className="zw-zone-note">{t("windowZone.contrastInvalid")}</p>}
         {note.kind === "ok" && (
           <p className="zw-zone-note">
-            {t("windowZone.contrastOk", { area: area(note.weakest.id), ratio: contrastRatioText(note.weakest.ratio) })}
+            {t("windowZone.contrastOk", { area: area(note.weakest.id), ratio: contrastRatioText(note.weakest.ratio, language) })}
           </p>
         )}
         {note.kind === "bad" && (
           <>
             <p className="zw-zone-warning" role="status">
               {t("windowZone.contrastBad", {
-                list: note.failing.map((c) => `${area(c.id)} (${contrastRatioText(c.ratio)} : 1)`).join(", "),
+                list: note.failing.map((c) => `${area(c.id)} (${contrastRatioText(c.ratio, language)} : 1)`).join(", "),
               })}
             </p>
             <Button variant="quiet" onClick={() => void repairContrast()}>
