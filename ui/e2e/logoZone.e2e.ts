@@ -212,11 +212,14 @@ describe("logo zone in the real window", () => {
 
   /** The picture shows the chosen kind pressed and the preview's logo drawn in its colour. */
   const shoot = async (label: string, name: string) => {
-    const pressed = await session.driver.executeScript<string[]>(
-      `return [...document.querySelectorAll(arguments[0])].map((b) => b.textContent);`,
-      `${ZONE} .zw-chip-group button[aria-pressed=true]`,
-    );
-    expect(pressed).toContain(label);
+    // The chip shows the kind once the draft has taken it.
+    const pressed = () =>
+      session.driver.executeScript<string[]>(
+        `return [...document.querySelectorAll(arguments[0])].map((b) => b.textContent);`,
+        `${ZONE} .zw-chip-group button[aria-pressed=true]`,
+      );
+    await session.driver.wait(async () => (await pressed()).includes(label), 20_000).catch(() => {});
+    expect(await pressed()).toContain(label);
     if (await p.present("#terminal-canvas .logo-zone img.logo-image")) {
       // The dropped picture: its top row is the gradient's first colour.
       const picture = await session.screenshot(name);
