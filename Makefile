@@ -28,8 +28,7 @@ build-test: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 
 run: build-release
-	@if [ -x $(BUILD_RUN)/src/zarnwick ]; then exec $(BUILD_RUN)/src/zarnwick; \
-	else echo "zarnwick: built the libraries; the program's entry is not part of this build yet"; fi
+	@exec $(BUILD_RUN)/src/zarnwick
 
 # Tests that hold real programs' start-up (kitty, apt-get -s) to the probes' time limits, and the
 # real-window tests with their waits on the page, run after the rest, one at a time, so the
@@ -37,10 +36,24 @@ run: build-release
 SERIAL_TESTS := ^(ProbeVersionIsolated|TerminalDetection|CapabilityReport|AptOnThisMachine)\.|^PageEndToEnd$$
 CTEST_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 
-test: build-test
-	cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 -E '$(SERIAL_TESTS)'
-	cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure --timeout 1800 -R '$(SERIAL_TESTS)'
-	@if [ -f ui/package.json ]; then cd ui && npm test --silent; fi
+# Every suite runs whatever the ones before it did, so one failure hides none of the others; a
+# line per suite sums them up at the end, and the run fails when any of them failed. The page's
+# suite needs none of the C++ build, so a failed build skips only the CTest suites.
+SUITES = $(BUILD_TEST)/suites
+suite = { ( $(2) ) 2>&1; echo $$? > $(SUITES)/$(1).status; } | tee $(SUITES)/$(1).log
+needs_build = if [ "$$(cat $(SUITES)/0-build.status)" != 0 ]; then echo skipped > $(SUITES)/$(1).status; else $(call suite,$(1),$(2)); fi
+SUITE_BUILD = $(MAKE) --no-print-directory build-test
+SUITE_CTEST_PARALLEL = cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 -E '$(SERIAL_TESTS)'
+SUITE_CTEST_SERIAL = cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure --timeout 1800 -R '$(SERIAL_TESTS)'
+SUITE_VITEST = cd ui && npm test --silent
+
+test: deps
+	@rm -rf $(SUITES) && mkdir -p $(SUITES)
+	@$(call suite,0-build,$(SUITE_BUILD))
+	@$(call needs_build,1-ctest-parallel,$(SUITE_CTEST_PARALLEL))
+	@$(call needs_build,2-ctest-serial,$(SUITE_CTEST_SERIAL))
+	@$(call suite,3-vitest,$(SUITE_VITEST))
+	@bash scripts/test-summary $(SUITES)
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) $(GEN) -DCMAKE_BUILD_TYPE=Release -DZW_TESTS=ON -DZW_BENCH=ON

@@ -7,6 +7,7 @@
 #     A GoogleTest program named after its folder: tests/platform/json -> test_platform_json,
 #     registered with CTest. Tests see ZW_SOURCE_DIR, ZW_BINARY_DIR and ZW_FAKES_BIN.
 #   zw_bench(NAME <name> DEPS <targets...> SOURCES <files...>)
+#     A benchmark program bench_<name>; in a test build without ZW_BENCH only compiled.
 #   zw_fuzz(NAME <name> DEPS <targets...> SOURCES <files...>)
 
 function(_zw_rel_name out prefix)
@@ -20,13 +21,6 @@ function(zw_module)
   _zw_rel_name(name src)
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  endif()
-  if(NOT ARG_SOURCES)
-    # A module still being written: headers only for now.
-    add_library(zw_${name} INTERFACE)
-    target_include_directories(zw_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
-    target_link_libraries(zw_${name} INTERFACE ${ARG_DEPS})
-    return()
   endif()
   add_library(zw_${name} STATIC ${ARG_SOURCES})
   target_include_directories(zw_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
@@ -57,11 +51,31 @@ function(zw_test)
   set(ZW_LAST_TARGET test_${name} PARENT_SCOPE)
 endfunction()
 
+# With ZW_BENCH a benchmark is a program to run (`make bench`). The test build compiles its
+# sources without linking them, so a benchmark cannot fall behind the code it measures unseen,
+# while the sanitised links, several GB each, stay with the tests.
 function(zw_bench)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES" ${ARGN})
-  add_executable(bench_${ARG_NAME} ${ARG_SOURCES})
+  if(ZW_BENCH)
+    add_executable(bench_${ARG_NAME} ${ARG_SOURCES})
+    target_link_libraries(bench_${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  else()
+    add_library(bench_${ARG_NAME} OBJECT ${ARG_SOURCES})
+    target_link_libraries(bench_${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  endif()
   target_include_directories(bench_${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
-  target_link_libraries(bench_${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# A program a benchmark starts (zw_bench_program(NAME <target> DEPS ... SOURCES ...)): built with
+# ZW_BENCH, only compiled in the test build like the benchmarks themselves.
+function(zw_bench_program)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES" ${ARGN})
+  if(ZW_BENCH)
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+  else()
+    add_library(${ARG_NAME} OBJECT ${ARG_SOURCES})
+  endif()
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS})
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With ZW_FUZZ (a clang build) it links libFuzzer;

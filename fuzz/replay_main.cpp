@@ -32,8 +32,16 @@ int main(int argc, char** argv) {
       }
     } else if (std::filesystem::is_regular_file(p, ec)) {
       count += run_file(p);
+    } else {
+      std::fprintf(stderr, "no such corpus: %s\n", argv[i]);
+      return 1;
     }
   }
   std::printf("replayed %d input(s)\n", count);
+  // A renamed or emptied corpus folder would otherwise pass while testing nothing.
+  if (count == 0) {
+    std::fprintf(stderr, "no input to replay\n");
+    return 1;
+  }
   return 0;
 }

@@ -76,5 +76,9 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "build/**/*.test.ts"],
+    // A busy machine makes a test slow, not wrong: the limits only end a test that hangs.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    setupFiles: ["src/test/setup.ts"],
   },
 });

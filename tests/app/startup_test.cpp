@@ -170,24 +170,27 @@ class WarmupScan : public lib::commands::test::CommandTest {
 TEST_F(WarmupScan, PageCallsDuringTheScanWaitForItAndShareItsResult) {
   fs::path bin = home.root() / "bin", runs = home.root() / "starship-runs";
   fs::create_directories(bin);
-  std::ofstream(bin / "starship") << "#!/bin/sh\necho run >> '" << runs.string()
-                                   << "'\n/bin/sleep 1\necho 'starship 1.99.0'\n";
+  // The stand-in answers once the test opens the gate, so the calls surely come during the scan.
+  const fs::path gate = home.root() / "gate";
+  std::ofstream(bin / "starship") << "#!/bin/sh\necho run >> '" << runs.string() << "'\nwhile [ ! -e '" << gate.string()
+                                   << "' ]; do /bin/sleep 0.05; done\necho 'starship 1.99.0'\n";
   fs::permissions(bin / "starship", fs::perms::owner_all);
   home.set_env("PATH", bin.string() + ":" + test::fakes_bin().string());
 
   auto warmup = SystemWarmup::start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 6000 && test::read_file(runs).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(warmup.finished()) << "the scan waits for the slow stand-in";
   auto [status_channel, status] = lib::commands::test::fake_reply();
   auto [catalog_channel, catalog] = lib::commands::test::fake_reply();
   lib::commands::dispatch_command({"v2_get_system_status", platform::json::Json::object(), std::move(status_channel)});
   lib::commands::dispatch_command({"v2_get_catalog", platform::json::Json::object(), std::move(catalog_channel)});
+  std::ofstream(gate).flush();
   pump_until({status, catalog});
   ASSERT_TRUE(status->ok) << status->value.dump();
   ASSERT_TRUE(catalog->ok) << catalog->value.dump();
   EXPECT_EQ(status->value["starship_version"], "1.99.0");
   EXPECT_EQ(test::read_file(runs), "run\n") << "one scan for the warm-up and both calls";
-  for (int i = 0; i < 100 && !warmup.finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 6000 && !warmup.finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(warmup.finished());
   EXPECT_TRUE(system::system_scan_key_matches(system::current_scan_key()));
 }

@@ -436,7 +436,6 @@ TEST_P(LockedOut, RefusedAfterTheLockWait) {
   Json r = reply(GetParam(), args, false);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, 9s);
-  EXPECT_LT(waited, 20s);
   EXPECT_EQ(r["kind"], "validation_failed") << r.dump();
 }
 

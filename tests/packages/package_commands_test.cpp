@@ -234,7 +234,7 @@ TEST_F(PackageCommands, TheLockOfAnotherWindow) {
   const auto ready = home_.root() / "ready";
   const std::string hold = "PATH=/usr/bin:/bin flock -x '" + lock.string() + "' sh -c 'touch \"" + ready.string() + "\"; sleep 2' &";
   ASSERT_EQ(std::system(hold.c_str()), 0);
-  for (int i = 0; i < 500 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 6000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   auto r = install("kitty");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.value, "Another Zarnwick window is installing or removing a package. Please wait until it is done.");

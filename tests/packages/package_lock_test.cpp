@@ -35,7 +35,7 @@ class OtherWindow {
     const std::string cmd = "flock -x '" + lock.string() + "' sh -c 'touch \"" + ready.string() + "\"; sleep " +
                             std::to_string(seconds) + "' >/dev/null 2>&1 &";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    for (int i = 0; i < 500 && !fs::exists(ready); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 6000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(fs::exists(ready)) << "flock did not take the lock";
   }
 };

@@ -24,7 +24,7 @@ class FlockHolder {
       ::_exit(127);
     }
     const std::string probe = "flock -n '" + lock + "' true";
-    for (int i = 0; i < 300 && std::system(probe.c_str()) == 0; ++i)
+    for (int i = 0; i < 6000 && std::system(probe.c_str()) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~FlockHolder() {

@@ -272,25 +272,30 @@ TEST_F(RealFonts, InstalledFontsAndTheFallbackAgree) {
 }
 
 TEST_F(RealFonts, InvalidationDuringAQueryIsNotOverwritten) {
-  // An fc-list that takes a while, so that the invalidation falls inside the query.
+  // An fc-list that waits while the file "slow" is there, so the invalidation falls inside the query.
   fs::path dir = home_.root() / "slow-fc";
   fs::create_directories(dir);
   fs::path slow = home_.root() / "slow";
   std::ofstream(slow) << "";
   std::ofstream(dir / "fc-list") << "#!/bin/sh\nprintf 'fc-list %s\\n' \"$*\" >> \"$FAKE_LOG\"\n"
-                                 << "[ -e '" << slow.string()
-                                 << "' ] && /bin/sleep 1\nexec /usr/bin/fc-list \"$@\"\n";
+                                 << "while [ -e '" << slow.string()
+                                 << "' ]; do /bin/sleep 0.05; done\nexec /usr/bin/fc-list \"$@\"\n";
   fs::permissions(dir / "fc-list", fs::perms::owner_all);
   home_.set_env("PATH", dir.string() + ":" + std::getenv("PATH"));
-  auto t0 = std::chrono::steady_clock::now();
   std::thread glyph([] { (void)query_glyph_support_cached(0xF015, "hack"); });
   std::thread mono([] { (void)list_monospace_font_families(); });
-  std::this_thread::sleep_for(300ms);
+  // Both queries are inside their fc-list run once each has logged its call.
+  const auto inside = [&] {
+    const std::string log = home_.read_fake_log();
+    return count_lines(log, "fc-list :charset=f015 family") >= 1 && count_lines(log, "fc-list :scalable=true family") >= 1;
+  };
+  for (int i = 0; i < 6000 && !inside(); ++i) std::this_thread::sleep_for(10ms);
+  const bool both_inside = inside();
   invalidate_system_scan();
   fs::remove(slow);
   glyph.join();
   mono.join();
-  ASSERT_GT(std::chrono::steady_clock::now() - t0, 1s);
+  ASSERT_TRUE(both_inside) << home_.read_fake_log();
   int glyph_runs = count_lines(home_.read_fake_log(), "fc-list :charset=f015 family");
   int mono_runs = count_lines(home_.read_fake_log(), "fc-list :scalable=true family");
   (void)query_glyph_support_cached(0xF015, "hack");

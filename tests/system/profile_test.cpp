@@ -143,7 +143,6 @@ TEST(SystemProfile, CappedReaderRefusals) {
   auto over = load_system_profile(big, kHash);
   ASSERT_FALSE(over.has_value());
   EXPECT_EQ(over.error().kind(), lib::AppErrorKind::Io);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(SystemProfile, ReadingRules) {

@@ -197,19 +197,23 @@ TEST_F(ScanCache, SideBySideProbesGiveWhatProbingOneByOneGives) {
 }
 
 TEST_F(ScanCache, InvalidationDuringAScanIsNotOverwritten) {
-  // A slow program in the optional-program table keeps the scan running for a while.
+  // A program in the optional-program table that answers only once the gate is open keeps the
+  // scan running until the invalidation has surely come.
   fs::path bin = home_.root() / "slow-bin";
+  const fs::path started = home_.root() / "started", gate = home_.root() / "gate";
   fs::create_directories(bin);
-  std::ofstream(bin / "fzf") << "#!/bin/sh\n/bin/sleep 1.5\necho 0.44.1\n";
+  std::ofstream(bin / "fzf") << "#!/bin/sh\n: > '" << started.string() << "'\nwhile [ ! -e '" << gate.string()
+                             << "' ]; do /bin/sleep 0.05; done\necho 0.44.1\n";
   fs::permissions(bin / "fzf", fs::perms::owner_all);
   home_.set_env("PATH", test::fakes_bin().string() + ":" + bin.string());
 
-  auto t0 = Clock::now();
   std::thread scanner([] { scan_system(); });
-  std::this_thread::sleep_for(300ms);  // the scan is busy with its probes now
-  invalidate_system_scan();            // e.g. a package was installed meanwhile
+  for (int i = 0; i < 6000 && !fs::exists(started); ++i) std::this_thread::sleep_for(10ms);
+  const bool inside = fs::exists(started);
+  invalidate_system_scan();  // e.g. a package was installed meanwhile
+  std::ofstream(gate).flush();
   scanner.join();
-  ASSERT_GT(Clock::now() - t0, 1s) << "the scan ended before the invalidation";
+  ASSERT_TRUE(inside) << "the scan did not reach its probes";
   ASSERT_EQ(scans(), 1);
   scan_system();
   EXPECT_EQ(scans(), 2) << "the scan that ran during the invalidation must not be served";

@@ -33,7 +33,7 @@ class ReleaseServer {
       ::execlp("python3", "python3", ZW_RELEASE_SERVER, dir_.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int i = 0; i < 200 && !fs::exists(dir_ / "port"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1200 && !fs::exists(dir_ / "port"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (fs::exists(dir_ / "port")) port_ = test::read_file(dir_ / "port");
   }
   ~ReleaseServer() {

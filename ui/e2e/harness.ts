@@ -199,39 +199,38 @@ export class Session {
       browserName: "Zarnwick",
       "webkitgtk:browserOptions": { binary, args },
     };
+    const watch = startWatch(logPath, webdriver.pid!);
+    const bounded = <T>(step: Promise<T>) => Promise.race([step, ended, watch.promise]);
     let driver: WebDriver | undefined;
     try {
-      for (let attempt = 0; !driver; ++attempt) {
+      while (!driver) {
         try {
           const created = WebDriver.createSession(executor, capabilities);
-          const hung = startTimeout(logPath);
-          try {
-            await Promise.race([created.getSession(), ended, hung.promise]);
-          } finally {
-            hung.cancel();
-          }
+          await bounded(created.getSession());
           driver = created;
         } catch (error) {
-          // The driver's port may not be open yet.
-          if (attempt > 50 || !String(error).includes("ECONNREFUSED")) throw error;
-          await new Promise((r) => setTimeout(r, 100));
+          // The driver's port may not be open yet: a busy machine starts it late.
+          if (!String(error).includes("ECONNREFUSED")) throw error;
+          await bounded(new Promise((r) => setTimeout(r, 100)));
         }
       }
       const pid = descendantsOf(webdriver.pid!).find((child) => exeOf(child) === program());
       if (pid === undefined) throw new Error("the driver did not start the program under test");
       const session = new Session(name, home, driver, webdriver, pid);
-      await session.pageLoaded();
+      await bounded(session.pageLoaded(SESSION_START_CAP_MS));
       return session;
     } catch (error) {
       killGroup(webdriver);
       throw error;
+    } finally {
+      watch.cancel();
     }
   }
 
-  async pageLoaded(): Promise<void> {
+  async pageLoaded(ms = 30_000): Promise<void> {
     await this.driver.wait(
       async () => (await this.driver.executeScript<string>("return document.readyState")) === "complete",
-      30_000,
+      ms,
     );
   }
 
@@ -284,6 +283,42 @@ export class Session {
   }
 }
 
+/**
+ * The test file's own X server: files run side by side, and a display of its own keeps one
+ * file's windows, clipboard and window manager from another's. "-displayfd" has Xvfb take the
+ * first free number itself and say it once it accepts clients; "-noreset" keeps it from
+ * resetting when the last program of a session leaves.
+ */
+let display: ChildProcess | undefined;
+
+export async function startDisplay(): Promise<void> {
+  const errPath = join(outDir(), `xvfb.${process.pid}.log`);
+  mkdirSync(outDir(), { recursive: true });
+  const err = openSync(errPath, "w");
+  // In the run's process group, so even a worker that is killed leaves no server behind.
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"], {
+    stdio: ["ignore", "ignore", err, "pipe"],
+  });
+  closeSync(err);
+  const number = await new Promise<string>((done, fail) => {
+    let text = "";
+    xvfb.stdio[3]!.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      if (text.includes("\n")) done(text.trim());
+    });
+    xvfb.once("exit", (code) => fail(new Error(`Xvfb ended (${code}) before it took a display:\n${readLog(errPath)}`)));
+    xvfb.once("error", fail);
+  });
+  display = xvfb;
+  process.once("exit", endDisplay);
+  process.env.DISPLAY = `:${number}`;
+}
+
+export function endDisplay(): void {
+  display?.kill("SIGKILL");
+  display = undefined;
+}
+
 /** The drivers started and not yet ended, each the head of its own process group. */
 const liveDrivers = new Set<ChildProcess>();
 
@@ -299,14 +334,18 @@ export function endLeftoverDrivers(): number {
 }
 
 /**
- * A driver that takes this long to open a session has hung (a start takes a few seconds): it
- * waits on for a program that could not start. The failure carries the end of its log.
+ * A start is given as long as it makes progress: the driver's log grows or the driver, the
+ * program and its web processes use processor time. A sanitised build on a busy machine takes
+ * a minute or more; a start that truly hangs waits without either and fails after the stall
+ * time, one that keeps busy without ever opening a session after the cap. Both failures carry
+ * the end of the driver's log.
  */
-const SESSION_START_MS = 40_000;
+const SESSION_STALL_MS = 30_000;
+const SESSION_START_CAP_MS = 300_000;
 
 class SessionStartTimeout extends Error {
-  constructor(logTail: string) {
-    super(`the driver opened no session within ${SESSION_START_MS} ms; its log ends:\n${logTail}`);
+  constructor(reason: string, logTail: string) {
+    super(`the driver opened no session: ${reason}; its log ends:\n${logTail}`);
   }
 }
 
@@ -327,22 +366,48 @@ function readLog(logPath: string): string {
   }
 }
 
+/** Processor time (in clock ticks) the process and all its threads have used, 0 once it is gone. */
+function cpuTicks(pid: number): number {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    // utime and stime, the 14th and 15th fields of the whole line.
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return 0;
+  }
+}
+
 /**
  * Fails the start when the program under the driver reports that it found no display (the
- * driver itself would wait on), or when no session opened in time.
+ * driver itself would wait on), when nothing under the driver made progress for the stall
+ * time, or when the start outlasts the cap.
  */
-function startTimeout(logPath: string): { promise: Promise<never>; cancel: () => void } {
+function startWatch(logPath: string, driverPid: number): { promise: Promise<never>; cancel: () => void } {
   let timer: NodeJS.Timeout | undefined;
-  const end = Date.now() + SESSION_START_MS;
+  const started = Date.now();
+  let lastProgress = started;
+  let seen = "";
   const promise = new Promise<never>((_, fail) => {
     const check = () => {
       const log = readLog(logPath);
+      const tree = [driverPid, ...descendantsOf(driverPid)];
+      const now = `${log.length} ${tree.length} ${tree.reduce((sum, pid) => sum + cpuTicks(pid), 0)}`;
+      if (now !== seen) {
+        seen = now;
+        lastProgress = Date.now();
+      }
+      const tail = () => log.split("\n").slice(-40).join("\n");
       if (log.includes(NO_DISPLAY)) fail(new DisplayUnavailable());
-      else if (Date.now() >= end) fail(new SessionStartTimeout(log.split("\n").slice(-40).join("\n")));
-      else timer = setTimeout(check, 100);
+      else if (Date.now() - lastProgress >= SESSION_STALL_MS)
+        fail(new SessionStartTimeout(`nothing under it made progress for ${SESSION_STALL_MS} ms`, tail()));
+      else if (Date.now() - started >= SESSION_START_CAP_MS)
+        fail(new SessionStartTimeout(`still starting after ${SESSION_START_CAP_MS} ms`, tail()));
+      else timer = setTimeout(check, 250);
     };
-    timer = setTimeout(check, 100);
+    timer = setTimeout(check, 250);
   });
+  promise.catch(() => {});
   return { promise, cancel: () => clearTimeout(timer) };
 }
 
@@ -373,6 +438,21 @@ export function cssRgb(text: string): number[] {
   const parts = /^rgba?\((\d+), (\d+), (\d+)/.exec(text);
   if (!parts) throw new Error(`not an rgb colour: ${text}`);
   return [Number(parts[1]), Number(parts[2]), Number(parts[3])];
+}
+
+/**
+ * How many pixels of the element's box in the picture are within `tolerance` of the colour in
+ * each channel: text drawn in a colour has its strokes' cores in it, an undrawn box has none.
+ */
+export async function pixelsNear(png: PNG, element: { getRect(): Promise<{ x: number; y: number; width: number; height: number }> }, rgb: number[], tolerance = 24): Promise<number> {
+  const rect = await element.getRect();
+  let near = 0;
+  for (let y = Math.max(0, Math.floor(rect.y)); y < Math.min(png.height, rect.y + rect.height); ++y)
+    for (let x = Math.max(0, Math.floor(rect.x)); x < Math.min(png.width, rect.x + rect.width); ++x) {
+      const [r, g, b] = pixel(png, x, y);
+      if (Math.abs(r! - rgb[0]!) <= tolerance && Math.abs(g! - rgb[1]!) <= tolerance && Math.abs(b! - rgb[2]!) <= tolerance) ++near;
+    }
+  return near;
 }
 
 /** How many pixels are neither white nor transparent: an unpainted view has none. */

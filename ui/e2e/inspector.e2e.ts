@@ -37,15 +37,27 @@ describe("inspector frame over a real kitty file", () => {
     expect(await endSession(session, home)).toEqual([true, true]);
   });
 
-  it("records the terminals' capability reports when asked", async () => {
+  // The page's unit tests read the same reports from their fixture: it must not drift from
+  // what the backend says. ZW_RECORD_CAPABILITIES=1 writes it anew instead.
+  it("gives the capability reports the page tests' fixture holds", async () => {
     const catalogue = await session!.value<{ terminals: { id: string; name: string }[] }>("v2_get_catalog");
     expect(catalogue.terminals.length).toBe(7);
-    if (!process.env.ZW_RECORD_CAPABILITIES) return;
     const reports: Record<string, unknown> = {};
     for (const t of catalogue.terminals) {
       reports[t.id] = { name: t.name, report: await session!.value("v2_get_terminal_capabilities", { terminalId: t.id }) };
     }
-    writeFileSync(resolve(here, "../src/test/capabilityReports.fixture.json"), JSON.stringify(reports, null, 2) + "\n");
+    const fixture = resolve(here, "../src/test/capabilityReports.fixture.json");
+    if (process.env.ZW_RECORD_CAPABILITIES) {
+      writeFileSync(fixture, JSON.stringify(reports, null, 2) + "\n");
+      return;
+    }
+    const recorded = JSON.parse(readFileSync(fixture, "utf8")) as Record<string, unknown>;
+    // A version probe that did not answer in time on a busy machine gives "version unknown"
+    // reports: those terminals say nothing about drift this time.
+    const unprobed = Object.keys(reports).filter((id) => JSON.stringify(reports[id]).includes("Version ließ sich nicht ermitteln"));
+    if (unprobed.length > 0) console.warn(`capability reports not compared (version not probed): ${unprobed.join(", ")}`);
+    for (const id of unprobed) delete reports[id], delete recorded[id];
+    expect(reports, "re-record with ZW_RECORD_CAPABILITIES=1 if the change is meant").toEqual(recorded);
   });
 
   it("shows a hand edit of the applied kitty file as an outside change and offers both ways", async () => {

@@ -7,7 +7,7 @@ import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession, filesUnder } from "./harness";
+import { Session, TempHome, cssRgb, endSession, filesUnder, pixelsNear } from "./harness";
 import { page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -210,19 +210,49 @@ describe("logo zone in the real window", () => {
     await p.waitFor(`${ZONE} [data-testid=image-import-size]`);
   };
 
+  /** The picture shows the chosen kind pressed and the preview's logo drawn in its colour. */
+  const shoot = async (label: string, name: string) => {
+    // The chip shows the kind once the draft has taken it.
+    const pressed = () =>
+      session.driver.executeScript<string[]>(
+        `return [...document.querySelectorAll(arguments[0])].map((b) => b.textContent);`,
+        `${ZONE} .zw-chip-group button[aria-pressed=true]`,
+      );
+    await session.driver.wait(async () => (await pressed()).includes(label), 20_000).catch(() => {});
+    expect(await pressed()).toContain(label);
+    if (await p.present("#terminal-canvas .logo-zone img.logo-image")) {
+      // The dropped picture: its top row is the gradient's first colour.
+      const picture = await session.screenshot(name);
+      const image = p.find("#terminal-canvas .logo-zone img.logo-image");
+      expect(await pixelsNear(picture, image, [0xd0, 0x40, 0x20], 32), `${name}: the picture is not drawn`).toBeGreaterThan(0);
+      return;
+    }
+    // The colour of the first line with text, where the preview sets it (a line or its runs).
+    const colour = await session.driver.executeScript<string>(
+      `const line = [...document.querySelectorAll(arguments[0])].find((l) => l.textContent.trim() !== "");
+       const run = line && ([...line.querySelectorAll("span[style]")].find((s) => s.textContent.trim() !== "") ?? line);
+       return run ? getComputedStyle(run).color : "";`,
+      PREVIEW_LINES,
+    );
+    expect(colour, `${name}: the preview's logo has no line with text`).not.toBe("");
+    const picture = await session.screenshot(name);
+    expect(await pixelsNear(picture, p.find("#terminal-canvas .logo-zone"), cssRgb(colour)), `${name}: no logo drawn in ${colour}`).toBeGreaterThan(0);
+  };
+
   const shootAll = async (language: "de" | "en", labels: Record<"distro" | "letters" | "custom" | "image" | "play", string>) => {
     await advanced(false);
     for (const [k, label] of [["distro", labels.distro], ["generated", labels.letters], ["custom", labels.custom], ["image", labels.image]] as const) {
       await kind(label);
       if (k === "custom") {
         await dropPicture();
-        await session.screenshot(`converter.${language}`);
+        await shoot(label, `converter.${language}`);
       }
-      await session.screenshot(`kind-${k}.${language}`);
+      await shoot(label, `kind-${k}.${language}`);
     }
     await kind(labels.letters);
     await advanced(true);
     await p.waitFor(`${ZONE} [data-testid=animation-control]`);
+    expect(await p.hasButton(`${ZONE} [data-testid=animation-control]`, labels.play)).toBe(true);
     await session.screenshot(`animation.${language}`);
   };
 

@@ -7,7 +7,7 @@ import { copyFileSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { By, type WebElement } from "selenium-webdriver";
-import { Session, TempHome, endSession } from "./harness";
+import { Session, TempHome, endSession, pixelsNear } from "./harness";
 import { page } from "./page";
 
 const KITTY_PNG = "/usr/share/icons/hicolor/256x256/apps/kitty.png";
@@ -91,6 +91,14 @@ describe("window and font zones", () => {
     await session.driver.executeScript("arguments[0].select();", field);
     await field.sendKeys(hex, "\n");
   }
+
+  /** Takes the picture; the preview in it shows text in the draft's foreground colour. */
+  const shootPreview = async (name: string) => {
+    const fg = String((await view()).draft_fg);
+    const picture = await session.screenshot(name);
+    const rgb = [1, 3, 5].map((i) => parseInt(fg.slice(i, i + 2), 16));
+    expect(await pixelsNear(picture, p.find("#terminal-canvas"), rgb), `${name}: no text drawn in ${fg}`).toBeGreaterThan(0);
+  };
 
   const imagePath = async () => {
     const image = (await view()).draft_background_image as Record<string, unknown> | null;
@@ -210,7 +218,8 @@ describe("window and font zones", () => {
     expect(await glyphCheck()).toBe(`„${TEST_FONT}“ unterstützt Nerd-Font-Symbole.`);
     // The test font draws every glyph as a box: the pictures show a readable family.
     await chooseFamily("DejaVu Sans Mono");
-    await session.screenshot("font.de");
+    expect(await p.find(FAMILY_SELECT).getAttribute("value")).toBe("DejaVu Sans Mono");
+    await shootPreview("font.de");
   });
 
   it("shows no missing-font warning in the symbol browser with the test font installed", async () => {
@@ -227,9 +236,11 @@ describe("window and font zones", () => {
     await p.click("#canvas-screen [data-testid=language-toggle]");
     await openZone("background");
     await p.waitFor("img.zw-bg-thumb");
-    await p.waitText("[data-setting-id='window.backgroundImage'] .zw-zone-label", (t) => t !== "Hintergrundbild");
-    await session.screenshot("window.en");
+    await p.waitText("[data-setting-id='window.backgroundImage'] .zw-zone-label", (t) => t === "Background image");
+    expect(await session.driver.executeScript<number>("return document.querySelector('img.zw-bg-thumb').naturalWidth")).toBeGreaterThan(0);
+    await shootPreview("window.en");
     await openZone("font-cursor");
-    await session.screenshot("font.en");
+    await p.waitText("[data-setting-id='fontCursor.fontFamily'] .zw-zone-label", (t) => t === "Font family");
+    await shootPreview("font.en");
   });
 });

@@ -1,9 +1,7 @@
 // The catalogue of page commands: the ONE table that says which commands are bound.
 //
-// A row: name, kind, error form, arguments in reading order, handler (nullptr = not bound in
-// this build: the command reads its arguments and then rejects with the internal error
-// "{name} is not available in this build"), and for asynchronous commands the join-failure
-// reply. To bind a command, put its handler into the row (see handler.hpp).
+// A row: name, kind, error form, arguments in reading order, handler (see handler.hpp), and for
+// asynchronous commands the join-failure reply.
 #include "lib/commands/catalogue.hpp"
 
 #include <algorithm>

@@ -77,7 +77,7 @@ struct CommandSpec {
   CommandKind kind = CommandKind::Sync;
   ErrorForm form = ErrorForm::CommandError;
   ArgList args;
-  Handler handler = nullptr;  // nullptr: not bound in this build
+  Handler handler = nullptr;  // every row has one (the catalogue test checks)
   JoinReply join = JoinReply::Reject;
   JoinPrefix join_prefix = {};  // prefix of the plain-text join-failure reply
   bool work_in_task = false;          // async work runs on the worker, not the blocking pool

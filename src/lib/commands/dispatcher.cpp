@@ -45,13 +45,7 @@ namespace {
 
 Json command_error_json(const AppError& e) { return command_error_to_json(localize_app_error(e)); }
 
-Outcome not_available(const CommandSpec& spec) {
-  return fail(AppError::internal(fmt::format("{} is not available in this build", spec.name)));
-}
-
-Outcome run_handler(const CommandSpec& spec, const Args& args) {
-  return spec.handler ? spec.handler(args) : not_available(spec);
-}
+Outcome run_handler(const CommandSpec& spec, const Args& args) { return spec.handler(args); }
 
 }  // namespace
 
@@ -63,7 +57,7 @@ std::pair<bool, Json> reply_of(const CommandSpec& spec, Outcome outcome) {
     if (const AppError* e = f.app_error()) return {false, command_error_json(*e)};
     return {false, command_error_json(AppError::internal(*f.text()))};
   }
-  // Plain text; a command whose work cannot fail only gets here when it is not bound.
+  // Plain text.
   if (const AppError* e = f.app_error()) return {false, Json(describe_app_error(*e))};
   return {false, Json(*f.text())};
 }

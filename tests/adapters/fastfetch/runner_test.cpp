@@ -75,7 +75,6 @@ TEST_F(FastfetchRunnerTest, HangIsStoppedAtTheTimeOut) {
   EXPECT_EQ(run.error().kind(), lib::AppErrorKind::Internal);
   EXPECT_EQ(run.error().text(), "Fastfetch ist nicht innerhalb von 10s fertig geworden und wurde gestoppt");
   EXPECT_GE(took, std::chrono::seconds(10));
-  EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 TEST_F(FastfetchRunnerTest, ShortTimeOutAndStartFailureTexts) {

@@ -1,7 +1,8 @@
 # Shared by the stand-ins: logs the call and handles the common modes.
 #   fake_start TOOL "$@"  logs "TOOL arg1 arg2 ..." to $FAKE_LOG and reads FAKE_<TOOL>_MODE:
 #     fail       prints an error and exits 1
-#     hang       sleeps for a minute (for time-out tests)
+#     hang       sleeps for an hour, longer than a test may run: a time-out that does not work
+#                hangs the test until CTest ends it
 #     noversion  prints nothing and exits 0
 #   anything else (or unset) goes on with the tool's own answers.
 
@@ -21,7 +22,7 @@ fake_start() {
   eval "FAKE_MODE=\${$fake_var:-ok}"
   case "$FAKE_MODE" in
     fail) echo "$fake_tool: simulated failure" >&2; exit 1 ;;
-    hang) sleep 60; exit 0 ;;
+    hang) exec sleep 3600 ;;
     noversion) exit 0 ;;
   esac
 }

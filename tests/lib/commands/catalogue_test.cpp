@@ -245,7 +245,10 @@ TEST(CatalogueContract, EveryCommandHasItsKindFormAndArguments) {
   }
   EXPECT_EQ(contract_names.size(), 115u);
   ASSERT_EQ(command_catalogue().size(), 115u);
-  for (const CommandSpec& spec : command_catalogue()) EXPECT_TRUE(contract_names.count(spec.name)) << spec.name;
+  for (const CommandSpec& spec : command_catalogue()) {
+    EXPECT_TRUE(contract_names.count(spec.name)) << spec.name;
+    EXPECT_NE(spec.handler, nullptr) << spec.name << " has no handler";
+  }
 }
 
 TEST(CatalogueContract, Counts) {
@@ -265,29 +268,17 @@ TEST(CatalogueContract, Counts) {
   EXPECT_EQ(with_required, 73);
 }
 
-// The reply of a command that ran: its handler's, or the not-available rejection in its form.
-void expect_ran(const CommandSpec& spec, const Answer& a) {
+// The reply of a command that ran: its handler's, not an argument rejection.
+void expect_ran(const Answer& a) {
   ASSERT_EQ(a.count, 1);
   if (a.value.is_string()) {
     EXPECT_THAT(a.value.get<std::string>(), ::testing::Not(::testing::StartsWith("invalid args")));
-  }
-  if (spec.handler) return;
-  const std::string detail = fmt::format("{} is not available in this build", spec.name);
-  EXPECT_FALSE(a.ok);
-  if (spec.form == ErrorForm::CommandError) {
-    ASSERT_TRUE(a.value.is_object());
-    EXPECT_EQ(a.value.size(), 2u);
-    EXPECT_EQ(a.value.value("kind", ""), "internal");
-    EXPECT_THAT(a.value.value("message", ""), ::testing::EndsWith(detail));
-  } else {
-    EXPECT_EQ(a.value, Json("Internal error: " + detail));
   }
 }
 
 TEST_F(Catalogue, EmptyArgumentsRejectTheFirstRequiredKeyOrRun) {
   for (const Expected& e : kContract) {
     SCOPED_TRACE(e.name);
-    const CommandSpec& spec = *find_command(e.name);
     std::optional<ExpectedArg> first_required;
     for (const auto& a : expected_args(e.args))
       if (!a.optional()) {
@@ -301,7 +292,7 @@ TEST_F(Catalogue, EmptyArgumentsRejectTheFirstRequiredKeyOrRun) {
       EXPECT_EQ(answer->value, Json(fmt::format("invalid args `{0}` for command `{1}`: command {1} missing required key {0}",
                                                 first_required->key, e.name)));
     } else {
-      expect_ran(spec, *answer);
+      expect_ran(*answer);
     }
   }
 }
@@ -324,7 +315,6 @@ TEST_F(Catalogue, WrongTypeInTheFirstArgumentGivesTheReadersReason) {
 TEST_F(Catalogue, NullForAnOptionalArgumentIsLikeAbsence) {
   for (const Expected& e : kContract) {
     SCOPED_TRACE(e.name);
-    const CommandSpec& spec = *find_command(e.name);
     Json present = Json::object(), with_nulls = Json::object();
     bool has_optional = false;
     for (const auto& a : expected_args(e.args)) {
@@ -339,11 +329,8 @@ TEST_F(Catalogue, NullForAnOptionalArgumentIsLikeAbsence) {
     if (!has_optional) continue;
     auto absent = call(std::string(e.name), present);
     auto nulls = call(std::string(e.name), with_nulls);
-    expect_ran(spec, *absent);
-    expect_ran(spec, *nulls);
-    if (!spec.handler) {
-      EXPECT_EQ(absent->value, nulls->value);
-    }
+    expect_ran(*absent);
+    expect_ran(*nulls);
   }
 }
 
@@ -353,7 +340,7 @@ TEST_F(Catalogue, EveryArgumentReadableWhenValid) {
     if (e.name == "set_backend_language") continue;  // has its own test
     Json all = Json::object();
     for (const auto& a : expected_args(e.args)) all[a.key] = valid_value(a);
-    expect_ran(*find_command(e.name), *call(std::string(e.name), all));
+    expect_ran(*call(std::string(e.name), all));
   }
 }
 

@@ -161,7 +161,7 @@ class OpenManual : public lib::commands::test::CommandTest {
   std::string pid_file() const { return home_.fake_log().string() + ".xdg-open.pid"; }
   // The stand-in's pid once it has written it, then true when it was reaped in time.
   bool stand_in_reaped() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!fs::exists(pid_file()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string pid = zarnwick::test::read_file(pid_file());

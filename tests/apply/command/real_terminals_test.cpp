@@ -1,0 +1,188 @@
+// The real terminals take what an apply wrote: a running kitty on an X server of its own reloads
+// on the apply's SIGUSR1 and shows the new colours (read back through its remote control, turned
+// on from the command line only), and Konsole itself lists the written profile.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "design/presets/builtin.hpp"
+#include "design/store/draft.hpp"
+#include "lib/commands/call.hpp"
+#include "lib/lang_guard.hpp"
+#include "support/temp_home.hpp"
+#include "system/process/process.hpp"
+#include "system/scan.hpp"
+
+namespace zarnwick::apply::command {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::json::Json;
+using namespace std::chrono_literals;
+namespace process = system::process;
+
+// Xvfb on the first free display, which it picks itself and names once it takes clients.
+class XServer {
+ public:
+  XServer() {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setpgid(0, 0);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::dup2(ready[1], 3);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", "800x600x24",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::optional<std::string>& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<std::string> display_;
+};
+
+class RealTerminalsAfterApply : public lib::commands::test::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    system::testing::reset_scan_cache();
+    home.set_env("SHELL", "/usr/bin/bash");
+  }
+  void TearDown() override {
+    CommandTest::TearDown();
+    system::testing::reset_scan_cache();
+  }
+  // A built-in design as the draft of `terminal`, its background `bg`.
+  void store_draft(const std::string& terminal, const std::string& bg) {
+    auto d = design::presets::builtin_presets().front().design;
+    d.name = "Abendrot";
+    d.extra["v2_target_terminal"] = Json(terminal);
+    ASSERT_TRUE(design::store::save_draft(d));
+    ASSERT_TRUE(call("v2_save_draft_colors", Json{{"terminalId", terminal}, {"bgHex", bg}})->ok);
+  }
+  std::shared_ptr<lib::commands::test::Answer> apply(const std::string& terminal) {
+    return call("v2_apply_draft", Json{{"terminalId", terminal}, {"applyAll", false}});
+  }
+
+  test::TempHome home;
+  test::LanguageScope english_{true};
+};
+
+// What `kitty @ get-colors` says for one colour over the socket, empty while it does not answer.
+std::string kitty_colour(const std::string& socket, const std::string& name) {
+  auto out = process::run_captured("kitty", {"@", "--to", "unix:" + socket, "get-colors"}, {}, 1 << 16, 20s);
+  if (!out || !out->success) return "";
+  const std::string& text = out->stdout_text;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    if (line.starts_with(name + " ")) return line.substr(line.find_last_of(' ') + 1);
+    at = end + 1;
+  }
+  return "";
+}
+
+// Polls `probe` until it gives `wanted` or the child has ended (then reaped: `child` becomes -1);
+// a wait for a real program, not a bound on its speed: the deadline only keeps a hung program
+// from holding the test forever.
+template <class Probe>
+std::string wait_for(Probe probe, const std::string& wanted, pid_t& child) {
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  std::string last;
+  while (std::chrono::steady_clock::now() < deadline) {
+    last = probe();
+    if (last == wanted) return last;
+    auto ended = process::try_wait_child(child);
+    if (!ended || *ended) {
+      child = -1;
+      return last;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return last;
+}
+
+TEST_F(RealTerminalsAfterApply, RunningKittyShowsTheAppliedColoursAfterTheReload) {
+  XServer x;
+  if (!x.display()) GTEST_SKIP() << "no X server: Xvfb could not be started";
+  home.write(".config/kitty/kitty.conf", "background #102a3c\nforeground #f0e6c8\n");
+  store_draft("kitty", "#3a1f5c");
+  const std::string socket = (home.root() / "kitty.sock").string();
+  process::ChildCommand kitty;
+  kitty.program = "kitty";
+  kitty.args = {"-o", "allow_remote_control=yes", "--listen-on", "unix:" + socket};
+  kitty.env.set("DISPLAY", *x.display());
+  kitty.new_process_group = true;
+  struct Reap {
+    pid_t pid = -1;
+    ~Reap() {
+      if (pid > 0) process::kill_and_reap(pid);
+    }
+  } reap;
+  // Once its remote control answers, kitty has its signal handlers: the apply's SIGUSR1 reloads.
+  // An apply in a test running at the same time signals every kitty of the user and ends one
+  // that has not got that far yet; such a start is tried again.
+  std::string shown;
+  for (int attempt = 0; attempt < 5 && shown != "#102a3c"; ++attempt) {
+    if (reap.pid > 0) process::kill_and_reap(std::exchange(reap.pid, -1));
+    auto started = process::spawn_child(kitty);
+    ASSERT_TRUE(started) << started.error();
+    reap.pid = started->pid;
+    shown = wait_for([&] { return kitty_colour(socket, "background"); }, "#102a3c", reap.pid);
+  }
+  ASSERT_EQ(shown, "#102a3c") << "kitty did not start with the user's own colours";
+
+  auto reply = apply("kitty");
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  std::string result;
+  for (const auto& c : reply->value["components"])
+    if (c["component"] == "kitty") result = c["result"].get<std::string>();
+  EXPECT_EQ(result, "reloaded") << reply->value.dump();
+  EXPECT_EQ(wait_for([&] { return kitty_colour(socket, "background"); }, "#3a1f5c", reap.pid), "#3a1f5c");
+}
+
+TEST_F(RealTerminalsAfterApply, KonsoleListsTheWrittenProfile) {
+  store_draft("konsole", "#3a1f5c");
+  const process::EnvList offscreen = {{"QT_QPA_PLATFORM", "offscreen"}};
+  auto before = process::run_captured("konsole", {"--list-profiles"}, offscreen, 1 << 16, 60s);
+  ASSERT_TRUE(before && before->success) << (before ? before->stderr_text : "konsole did not run");
+  EXPECT_EQ(before->stdout_text.find("Zarnwick\n"), std::string::npos);
+
+  auto reply = apply("konsole");
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  auto after = process::run_captured("konsole", {"--list-profiles"}, offscreen, 1 << 16, 60s);
+  ASSERT_TRUE(after && after->success) << (after ? after->stderr_text : "konsole did not run");
+  EXPECT_NE(after->stdout_text.find("Zarnwick\n"), std::string::npos) << after->stdout_text;
+}
+
+}  // namespace
+}  // namespace zarnwick::apply::command
