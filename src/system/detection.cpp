@@ -179,7 +179,7 @@ std::optional<std::string> probe_version_now(const std::string& path) {
 
 std::optional<std::string> probe_version(const std::string& path) {
   auto known = known_versions();
-  const auto stamp = program_stamp(path);
+  const auto stamp = lib::file_stamp(path);
   if (known && stamp)
     if (auto answer = known->find(path, *stamp)) return *answer;
   auto version = probe_version_now(path);
@@ -338,7 +338,7 @@ void prefetch_versions() {
   // A program whose answer is kept from an earlier start is not probed.
   auto known = known_versions();
   std::erase_if(paths, [&known](const std::string& path) {
-    auto stamp = program_stamp(path);
+    auto stamp = lib::file_stamp(path);
     return known && stamp && known->find(path, *stamp);
   });
   std::lock_guard lock(g_prefetch_mutex);

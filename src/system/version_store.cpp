@@ -1,7 +1,5 @@
 #include "system/version_store.hpp"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "lib/files.hpp"
@@ -15,8 +13,6 @@ namespace {
 namespace json = platform::json;
 using json::Json;
 
-std::int64_t nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
 // Far above what two dozen programs need; a larger file is not ours to trust.
 constexpr std::uint64_t kStoreCap = 256 * 1024;
 constexpr int kFormat = 1;
@@ -26,13 +22,6 @@ std::shared_ptr<VersionStore> g_known;
 std::filesystem::path g_known_file;
 bool g_keep = true;
 }  // namespace
-
-std::optional<ProgramStamp> program_stamp(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return ProgramStamp{nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), static_cast<std::uint64_t>(st.st_size),
-                      static_cast<std::uint64_t>(st.st_ino)};
-}
 
 VersionStore::VersionStore(std::filesystem::path file) : file_(std::move(file)) {
   auto text = lib::read_text_file_capped(file_, kStoreCap);
@@ -60,14 +49,14 @@ VersionStore::VersionStore(std::filesystem::path file) : file_(std::move(file)) 
   }
 }
 
-std::optional<std::optional<std::string>> VersionStore::find(const std::string& path, const ProgramStamp& stamp) const {
+std::optional<std::optional<std::string>> VersionStore::find(const std::string& path, const lib::FileStamp& stamp) const {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(path);
   if (it == entries_.end() || it->second.stamp != stamp) return std::nullopt;
   return it->second.version;
 }
 
-void VersionStore::record(const std::string& path, const ProgramStamp& stamp, const std::optional<std::string>& version) {
+void VersionStore::record(const std::string& path, const lib::FileStamp& stamp, const std::optional<std::string>& version) {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(path);
   // The same answer for the same file: nothing to write.

@@ -10,31 +10,26 @@
 #include <optional>
 #include <string>
 
+#include "lib/files.hpp"
+
 namespace zarnwick::system {
 
-// What changes whenever a program file is replaced or rewritten: an update renames a new file
-// over the old one (new inode, new change time) even when it keeps the packaged mtime.
-struct ProgramStamp {
-  std::int64_t mtime_ns = 0, ctime_ns = 0;
-  std::uint64_t size = 0, inode = 0;
-  bool operator==(const ProgramStamp&) const = default;
-};
-// The stamp of the file `path` leads to (symbolic links followed); none when it is unreadable.
-std::optional<ProgramStamp> program_stamp(const std::string& path);
+// A program file is known by lib::file_stamp: an update renames a new file over the old one.
+
 
 class VersionStore {
  public:
   // Reads `file` once (a missing or damaged file is an empty store).
   explicit VersionStore(std::filesystem::path file);
   // The recorded answer (which may be "no version") while `path` still has `stamp`.
-  std::optional<std::optional<std::string>> find(const std::string& path, const ProgramStamp& stamp) const;
-  void record(const std::string& path, const ProgramStamp& stamp, const std::optional<std::string>& version);
+  std::optional<std::optional<std::string>> find(const std::string& path, const lib::FileStamp& stamp) const;
+  void record(const std::string& path, const lib::FileStamp& stamp, const std::optional<std::string>& version);
   // Writes the file when something was recorded since the last write; failures are logged only.
   void save();
 
  private:
   struct Entry {
-    ProgramStamp stamp;
+    lib::FileStamp stamp;
     std::optional<std::string> version;
   };
   std::filesystem::path file_;
