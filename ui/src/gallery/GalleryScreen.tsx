@@ -12,6 +12,12 @@ import type { SavedDesign } from "../shell/state";
 import { lookFor } from "./looks";
 import { PresetCard } from "./PresetCard";
 import type { CataloguePreset } from "./types";
+import { useGridWindow } from "./windowing";
+
+// The grid of saved designs (gallery.css: columns of at least 240 px, 10 px apart, cards about
+// 86 px tall): with many designs only the rows in view are drawn.
+const MY_DESIGN_GAP = 10;
+const MY_DESIGN_WINDOW = { minWidth: 240, gap: MY_DESIGN_GAP, estimate: 96 };
 
 /** The largest design file the import zone reads. */
 export const MAX_DESIGN_FILE_BYTES = 1_048_576;
@@ -37,6 +43,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
   const presets = presetsOf(state.catalogue);
   const [filter, setFilter] = useState<PresetFilter>("all");
   const [focusedId, setFocusedId] = useState<string | null>(null);
+  const mine = useGridWindow(state.myDesigns.length, MY_DESIGN_WINDOW);
   const filtered = filterPresets(presets, filter);
   const hero = heroPreset(filtered, focusedId);
   const terminalName =
@@ -159,11 +166,15 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
 
       <section className="zw-gallery-mine">
         <h2>{t("gallery.myDrafts")}</h2>
-        <div id="my-designs-grid" className="zw-my-designs">
+        <div id="my-designs-grid" className="zw-my-designs" ref={mine.ref} data-design-count={state.myDesigns.length}>
           {state.myDesigns.length === 0 ? (
             <p className="zw-muted">{t("gallery.noDrafts")}</p>
           ) : (
-            <MyDesigns designs={state.myDesigns} t={t} {...{ controller, actions }} />
+            <>
+              {mine.before > 0 ? <div className="zw-window-space" style={{ height: mine.before - MY_DESIGN_GAP }} /> : null}
+              <MyDesigns designs={state.myDesigns.slice(mine.first, mine.last)} t={t} {...{ controller, actions }} />
+              {mine.after > 0 ? <div className="zw-window-space" style={{ height: mine.after - MY_DESIGN_GAP }} /> : null}
+            </>
           )}
         </div>
       </section>
@@ -249,7 +260,7 @@ function MyDesigns({
         const font = typeof design.font_family === "string" && design.font_family ? design.font_family : null;
         const mine = pending?.id === design.id ? pending.mode : null;
         return (
-          <div key={design.id} className="zw-my-design" data-design-id={design.id} onKeyDown={leaveOnEscape}>
+          <div key={design.id} className="zw-my-design" data-design-id={design.id} data-window-item onKeyDown={leaveOnEscape}>
             <div className="zw-my-design-head">
               <button type="button" className="zw-link" onClick={() => void controller.loadSavedDesign(design)}>
                 {design.name}
