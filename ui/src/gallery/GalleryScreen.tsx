@@ -10,6 +10,7 @@ import { catalogueTerminals } from "../shell/rules";
 import type { SlotProps } from "../shell/slots";
 import type { SavedDesign } from "../shell/state";
 import { lookFor } from "./looks";
+import { drawableFonts } from "./fontStack";
 import { PresetCard } from "./PresetCard";
 import type { CataloguePreset } from "./types";
 import { useGridWindow } from "./windowing";
@@ -131,6 +132,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
             t={t}
             distroLogoText={state.distroLogoText}
             visible={visible}
+            installedFonts={state.installedFonts}
             onOpen={() => void controller.openPreset(hero)}
           />
         ) : null}
@@ -158,6 +160,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
                 distroLogoText={state.distroLogoText}
                 visible={visible}
                 position={position}
+                installedFonts={state.installedFonts}
               />
             </div>
           ))}
@@ -172,7 +175,12 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
           ) : (
             <>
               {mine.before > 0 ? <div className="zw-window-space" style={{ height: mine.before - MY_DESIGN_GAP }} /> : null}
-              <MyDesigns designs={state.myDesigns.slice(mine.first, mine.last)} t={t} {...{ controller, actions }} />
+              <MyDesigns
+                designs={state.myDesigns.slice(mine.first, mine.last)}
+                installedFonts={state.installedFonts}
+                t={t}
+                {...{ controller, actions }}
+              />
               {mine.after > 0 ? <div className="zw-window-space" style={{ height: mine.after - MY_DESIGN_GAP }} /> : null}
             </>
           )}
@@ -200,13 +208,21 @@ function HeroCard(props: {
   t: TextLookup;
   distroLogoText: string | null;
   visible: boolean;
+  installedFonts: readonly string[] | null;
   onOpen: () => void;
 }) {
   const { preset, t } = props;
   const look = lookFor(preset.id);
   return (
     <div className="zw-hero" data-testid="gallery-hero" data-preset-id={preset.id}>
-      <PresetCard preset={preset} size="large" distroLogoText={props.distroLogoText} visible={props.visible} position={-1} />
+      <PresetCard
+        preset={preset}
+        size="large"
+        distroLogoText={props.distroLogoText}
+        visible={props.visible}
+        position={-1}
+        installedFonts={props.installedFonts}
+      />
       <div className="zw-hero-side">
         <h3>{t("gallery.preview", { name: props.name })}</h3>
         <span className="zw-badge">{preset.terminal}</span>
@@ -235,10 +251,11 @@ type Pending = { id: string; mode: "rename" | "delete" } | null;
 
 function MyDesigns({
   designs,
+  installedFonts,
   t,
   controller,
   actions,
-}: { designs: SavedDesign[]; t: TextLookup } & Pick<SlotProps, "controller" | "actions">) {
+}: { designs: SavedDesign[]; installedFonts: readonly string[] | null; t: TextLookup } & Pick<SlotProps, "controller" | "actions">) {
   const [pending, setPending] = useState<Pending>(null);
   const [draftName, setDraftName] = useState("");
   const leaveOnEscape = (event: KeyboardEvent) => {
@@ -330,7 +347,7 @@ function MyDesigns({
               style={{
                 background: typeof design.bg_hex === "string" ? design.bg_hex : undefined,
                 color: typeof design.fg_hex === "string" ? design.fg_hex : undefined,
-                fontFamily: font ?? undefined,
+                fontFamily: font ? drawableFonts(font, installedFonts) : undefined,
               }}
               onClick={() => void controller.loadSavedDesign(design)}
             >

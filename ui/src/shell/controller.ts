@@ -196,6 +196,10 @@ export class WorkbenchController {
         return patch;
       }),
       side(WorkbenchApi.getThemePair(), (v) => ({ themePair: isObject(v) ? v : null })),
+      // The cards name only installed families; a failed list leaves them on the bundled face.
+      side(WorkbenchApi.listMonospaceFonts(), (v) => ({
+        installedFonts: Array.isArray(v) ? v.filter((f): f is string => typeof f === "string") : [],
+      })),
     ];
     const [catalogue, status] = await Promise.allSettled([WorkbenchApi.getCatalog(), WorkbenchApi.getSystemStatus()]);
     if (catalogue.status === "rejected" || status.status === "rejected") {
