@@ -15,8 +15,6 @@
 namespace zarnwick::system {
 
 // A program file is known by lib::file_stamp: an update renames a new file over the old one.
-
-
 class VersionStore {
  public:
   // Reads `file` once (a missing or damaged file is an empty store).
