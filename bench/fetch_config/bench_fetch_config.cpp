@@ -1,10 +1,12 @@
-// One configuration pass over a 100 KB commented config.jsonc (logo, display, traffic light,
-// a framed modules array reusing the user's entries), against the floor of parsing and printing
-// the same text with the JSONC editor. The pass should stay within three times the floor.
-#include <string>
-
+// One configuration pass over a commented config.jsonc of 12, 100 and 200 KB (logo, display,
+// traffic light, a framed modules array reusing the user's entries), against the floor of
+// parsing and printing the same text with the JSONC editor. The pass should stay within three
+// times the floor at every size: it grows linearly with the file, as the floor does.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+
+#include <map>
+#include <string>
 
 #include "adapters/fastfetch/generate_config.hpp"
 #include "platform/jsonc/jsonc.hpp"
@@ -15,30 +17,40 @@ namespace ff = zarnwick::adapters::fastfetch;
 namespace ds = zarnwick::design::sysinfo;
 namespace jsonc = zarnwick::platform::jsonc;
 
-const std::string& sample() {
-  static const std::string text = [] {
-    std::string t =
-        "// fastfetch configuration\n{\n    \"$schema\": \"https://github.com/fastfetch-cli/fastfetch/raw/dev/doc/"
-        "json_schema.json\",\n    /* the logo */\n    \"logo\": { \"source\": \"arch\", \"padding\": { \"top\": 1 } },\n"
-        "    \"general\": { \"thread\": true }, // faster\n"
-        "    \"display\": { \"separator\": \" -> \", \"percent\": { \"type\": 9 } },\n    \"modules\": [\n";
-    const char* modules[] = {"cpu", "gpu", "memory", "disk", "os", "kernel", "uptime", "shell"};
-    for (int i = 0; t.size() < 100 * 1024; ++i) {
-      if (i % 3 == 0)
-        t += fmt::format("        // entry {}\n        {{ \"type\": \"custom\", \"format\": \"mine {}\" }}, // own\n", i, i);
-      else
-        t += fmt::format("        {{\n            \"type\": \"{}\", // entry {}\n            \"key\": \"Key {}\"\n        }},\n",
-                         modules[i % 8], i, i);
-    }
-    t += "        \"break\"\n    ]\n}\n";
-    return t;
-  }();
+std::string make_sample(std::size_t kib) {
+  std::string t =
+      "// fastfetch configuration\n{\n    \"$schema\": "
+      "\"https://github.com/fastfetch-cli/fastfetch/raw/dev/doc/"
+      "json_schema.json\",\n    /* the logo */\n    \"logo\": { \"source\": \"arch\", \"padding\": { "
+      "\"top\": 1 } },\n"
+      "    \"general\": { \"thread\": true }, // faster\n"
+      "    \"display\": { \"separator\": \" -> \", \"percent\": { \"type\": 9 } },\n    \"modules\": [\n";
+  const char* modules[] = {"cpu", "gpu", "memory", "disk", "os", "kernel", "uptime", "shell"};
+  for (int i = 0; t.size() < kib * 1024; ++i) {
+    if (i % 3 == 0)
+      t += fmt::format(
+          "        // entry {}\n        {{ \"type\": \"custom\", \"format\": \"mine {}\" }}, // own\n", i, i);
+    else
+      t += fmt::format(
+          "        {{\n            \"type\": \"{}\", // entry {}\n            \"key\": \"Key {}\"\n        "
+          "}},\n",
+          modules[i % 8], i, i);
+  }
+  t += "        \"break\"\n    ]\n}\n";
+  return t;
+}
+
+const std::string& sample(std::int64_t kib) {
+  static std::map<std::int64_t, std::string> texts;
+  auto& text = texts[kib];
+  if (text.empty()) text = make_sample(static_cast<std::size_t>(kib));
   return text;
 }
 
 ds::FetchLayout layout() {
   ds::FetchLayout l;
-  for (const char* m : {"title", "separator", "os", "kernel", "uptime", "shell", "break", "cpu", "gpu", "memory", "disk"})
+  for (const char* m :
+       {"title", "separator", "os", "kernel", "uptime", "shell", "break", "cpu", "gpu", "memory", "disk"})
     l.items.push_back(ds::new_fetch_item(m));
   l.items[2].label = "System";
   l.modules_policy = ds::MergePolicy::Replace;
@@ -54,7 +66,7 @@ ds::FetchLayout layout() {
 }
 
 void BM_ParsePrintFloor(benchmark::State& state) {
-  const std::string& text = sample();
+  const std::string& text = sample(state.range(0));
   for (auto _ : state) {
     auto doc = jsonc::parse(text);
     std::string out = doc->print();
@@ -62,10 +74,10 @@ void BM_ParsePrintFloor(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ParsePrintFloor);
+BENCHMARK(BM_ParsePrintFloor)->Arg(12)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_ConfigPass(benchmark::State& state) {
-  const std::string& text = sample();
+  const std::string& text = sample(state.range(0));
   const ds::FetchLayout l = layout();
   for (auto _ : state) {
     auto out = ff::render_fetch_config_text(text, l, std::nullopt);
@@ -74,6 +86,6 @@ void BM_ConfigPass(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ConfigPass);
+BENCHMARK(BM_ConfigPass)->Arg(12)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Start-up time of zarnwick (spawn to the gallery's first paint with the start-up calls answered)
-# against a bare WebKitGTK window loading an empty page, under Xvfb, in a throw-away home, with
-# the stand-in programs first on PATH so the start-up calls get their answers.
-# Usage: bench/startup/measure.sh [build folder, default build/bench] [benchmark options...]
+# Start-up time of zarnwick (spawn to the gallery usable: start-up calls answered, next frame
+# drawn) against a bare WebKitGTK window loading an empty page and against zarnwick's own page
+# in a bare window whose calls are answered at once, under Xvfb, in a throw-away home, with the
+# stand-in programs first on PATH so the start-up calls get their answers. 30 interleaved rounds.
+# Usage: [ZW_BENCH_DESIGNS=1000] bench/startup/measure.sh [build folder, default build/bench]
+#        [benchmark options...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${1:-$root/build/bench}"

@@ -8,14 +8,12 @@
 #include "app/startup.hpp"
 #include "first_paint.hpp"
 #include "lib/commands/dispatcher.hpp"
-#include "system/detection.hpp"
 
 int main() {
   using namespace zarnwick;
   using bench::startup::print_stamp;
   // The steps of the window program's start, with the probe hooked in before the event loop.
   app::prepare_start();
-  system::prefetch_versions();
   app::SystemWarmup warmup;
   auto created = app::create_application(false, &warmup);
   if (!created) {

@@ -85,17 +85,6 @@ void prepare_start() {
   apply_render_workaround(&app_log);
 }
 
-namespace {
-
-// XDG_CACHE_HOME when absolute, else home + ".cache".
-std::optional<std::filesystem::path> user_cache_dir() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return std::filesystem::path(xdg);
-  if (auto home = lib::user_home_dir()) return *home / ".cache";
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::expected<std::unique_ptr<wv::Application>, std::string> create_application(bool automation,
                                                                               SystemWarmup* warmup) {
   auto context = build_app_context_on_thread();
@@ -105,12 +94,20 @@ std::expected<std::unique_ptr<wv::Application>, std::string> create_application(
   }
   wv::Options options;
   if (auto data = lib::app_data_dir()) options.storage_dir = *data / "webview";
-  if (auto cache = user_cache_dir()) options.cache_dir = *cache / "zarnwick" / "webview";
+  if (auto cache = lib::app_cache_dir()) options.cache_dir = *cache / "webview";
   options.debug_log = [](const std::string& message) { app_log(LogLevel::Debug, "zarnwick_lib::webview", message); };
   options.automation = automation;
-  // Not earlier: GTK's start-up edits the environment, which the scan reads.
-  if (warmup) options.toolkit_ready = [warmup] { *warmup = SystemWarmup::start(); };
-  return wv::Application::build(std::move(*context), &dispatch_page_call, &setup_app, std::move(options));
+  auto app = wv::Application::build(std::move(*context), &dispatch_page_call, &setup_app, std::move(options));
+  // The version probes and the first scan wait for the page's load: started earlier, their
+  // processes take the CPU from the web engine's own start. The page's first calls scan by
+  // themselves when they come sooner; the versions kept from the last start spare the probes.
+  if (app && warmup)
+    (*app)->on_page_loaded([warmup, started = false](wv::Window&) mutable {
+      if (std::exchange(started, true)) return;
+      system::prefetch_versions();
+      *warmup = SystemWarmup::start();
+    });
+  return app;
 }
 
 SystemWarmup SystemWarmup::start() {
@@ -152,8 +149,6 @@ int finish_run(int status, const SystemWarmup& warmup) {
 
 int run_app(bool automation) {
   prepare_start();
-  // The slowest part of the first scan, started before the toolkit's set-up.
-  system::prefetch_versions();
   SystemWarmup warmup;
   auto app = create_application(automation, &warmup);
   if (!app) {

@@ -64,7 +64,8 @@ class SystemWarmup {
 };
 
 // Context thread, then the application with its one window. The error is the framework's text.
-// With `warmup`, the first system scan starts as soon as GTK is set up, and its handle lands there.
+// With `warmup`, the version probes and the first system scan start once the page has loaded,
+// and the scan's handle lands there.
 std::expected<std::unique_ptr<platform::webview::Application>, std::string> create_application(
     bool automation = false, SystemWarmup* warmup = nullptr);
 

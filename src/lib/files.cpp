@@ -212,6 +212,14 @@ AppError not_regular(const fs::path& p) {
 
 }  // namespace
 
+std::optional<FileStamp> file_stamp(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return FileStamp{ns(st.st_mtim), ns(st.st_ctim), static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::uint64_t>(st.st_ino)};
+}
+
 Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
   Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (f.fd < 0) return errno_error(errno);

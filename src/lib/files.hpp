@@ -59,6 +59,17 @@ Result<void> atomic_write_new(const std::filesystem::path& target, std::string_v
 // A size limit as people read it: "16 MiB", "4 KiB", "99 bytes" / "99 Bytes".
 std::string size_limit_text(std::uint64_t bytes);
 
+// What changes whenever a file is replaced or rewritten: a replacement renamed over it (as
+// atomic_write and package updates do) has a new inode and change time even when it keeps the
+// old modification time. Read with one stat call, following symbolic links; none when the path
+// cannot be read.
+struct FileStamp {
+  std::int64_t mtime_ns = 0, ctime_ns = 0;
+  std::uint64_t size = 0, inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+
 // A regular file of at most `cap` bytes; pipes, devices and folders are refused without
 // blocking. Failures are Io errors (InvalidData for the refusals).
 Result<std::string> read_file_capped(const std::filesystem::path& path, std::uint64_t cap);

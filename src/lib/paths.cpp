@@ -114,6 +114,18 @@ Result<fs::path> user_data_dir() {
                         "Could not determine user data directory");
 }
 
+Result<fs::path> user_cache_dir() {
+  if (auto dir = xdg_folder("XDG_CACHE_HOME", ".cache")) return *dir;
+  return internal_error("Der Cache-Ordner des Benutzers konnte nicht ermittelt werden",
+                        "Could not determine user cache directory");
+}
+
+Result<fs::path> app_cache_dir() {
+  auto base = user_cache_dir();
+  if (!base) return base;
+  return *base / "zarnwick";
+}
+
 Result<fs::path> app_data_dir() {
   if (auto dir = xdg_folder("XDG_DATA_HOME", ".local/share")) return *dir / "zarnwick";
   // English in both languages.

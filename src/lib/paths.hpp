@@ -17,6 +17,11 @@ Result<std::filesystem::path> user_config_dir();
 // XDG_DATA_HOME when absolute, else home + ".local/share".
 Result<std::filesystem::path> user_data_dir();
 
+// XDG_CACHE_HOME when absolute, else home + ".cache"; then that + "zarnwick", for what the
+// program can always compute again.
+Result<std::filesystem::path> user_cache_dir();
+Result<std::filesystem::path> app_cache_dir();
+
 // user data folder + "zarnwick" and the folders inside it.
 Result<std::filesystem::path> app_data_dir();
 Result<std::filesystem::path> ist_state_dir();

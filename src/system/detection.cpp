@@ -20,6 +20,7 @@
 #include "lib/utf8.hpp"
 #include "system/process/process.hpp"
 #include "system/text/text.hpp"
+#include "system/version_store.hpp"
 
 namespace zarnwick::system {
 namespace fs = std::filesystem;
@@ -163,7 +164,7 @@ std::map<std::string, Prefetched> g_prefetched;
 // An answer older than the scan cache's lifetime is not used: the program may have changed since.
 constexpr auto kPrefetchFresh = std::chrono::seconds(30);
 
-std::optional<std::string> probe_version(const std::string& path) {
+std::optional<std::string> probe_version_now(const std::string& path) {
   std::optional<Prefetched> ahead;
   {
     std::lock_guard lock(g_prefetch_mutex);
@@ -174,6 +175,16 @@ std::optional<std::string> probe_version(const std::string& path) {
   }
   if (ahead && std::chrono::steady_clock::now() - ahead->started < kPrefetchFresh) return ahead->version.get();
   return process::probe_version_isolated(path, {"--version"});
+}
+
+std::optional<std::string> probe_version(const std::string& path) {
+  auto known = known_versions();
+  const auto stamp = lib::file_stamp(path);
+  if (known && stamp)
+    if (auto answer = known->find(path, *stamp)) return *answer;
+  auto version = probe_version_now(path);
+  if (known && stamp) known->record(path, *stamp, version);
+  return version;
 }
 
 DetectedComponent found_component(std::string id, std::string name, const std::string& path) {
@@ -312,6 +323,8 @@ std::span<const ComponentRow> terminal_table() { return kTerminals; }
 std::span<const ComponentRow> shell_table() { return kShells; }
 std::span<const ComponentRow> optional_program_table() { return kOptionalPrograms; }
 
+std::optional<std::string> program_version(const std::string& path) { return probe_version(path); }
+
 void prefetch_versions() {
   std::vector<std::string> paths;
   auto add = [&paths](std::string_view program) {
@@ -322,6 +335,12 @@ void prefetch_versions() {
   for (const auto& row : kShells) add(row.program);
   for (const auto& row : kOptionalPrograms) add(row.program);
   add("batcat");
+  // A program whose answer is kept from an earlier start is not probed.
+  auto known = known_versions();
+  std::erase_if(paths, [&known](const std::string& path) {
+    auto stamp = lib::file_stamp(path);
+    return known && stamp && known->find(path, *stamp);
+  });
   std::lock_guard lock(g_prefetch_mutex);
   for (const auto& path : paths) {
     if (g_prefetched.contains(path)) continue;

@@ -38,8 +38,13 @@ std::span<const ComponentRow> optional_program_table();
 
 // Starts the version probes of the known programs found on PATH in the background, so that the
 // first scan of a starting program finds them running or done. Each answer serves one probe of
-// the same path within 30 seconds; every other probe runs as before.
+// the same path within 30 seconds; every other probe runs as before. Programs whose answer is
+// kept from an earlier start (version_store.hpp) are not probed.
 void prefetch_versions();
+
+// The version `path --version` prints, from the kept answers while the program file is
+// unchanged, else probed (and kept).
+std::optional<std::string> program_version(const std::string& path);
 
 // Looked up on PATH, with a version probe when found.
 DetectedComponent detect_component(const ComponentRow& row);

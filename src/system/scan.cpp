@@ -10,6 +10,7 @@
 #include "system/detection.hpp"
 #include "system/distribution.hpp"
 #include "system/fonts.hpp"
+#include "system/version_store.hpp"
 #include "system/glyphs.hpp"
 #include "system/process/process.hpp"
 #include "system/session.hpp"
@@ -114,6 +115,7 @@ SystemInfo detect_system() {
   s.active_terminal = detect_active_terminal(s.terminals);
   s.fonts = std::move(fonts.fonts);
   s.nerd_fonts = std::move(fonts.nerd_fonts);
+  if (auto known = known_versions()) known->save();
   return s;
 }
 

@@ -267,8 +267,8 @@ TEST(OptionalPrograms, BatFallsBackToBatcat) {
   EXPECT_EQ(detect_optional_programs()[7].path, bat.string());
 }
 
-// A probe started ahead answers the first detection of that path only; the one after runs the
-// program again and sees what it prints now.
+// A probe started ahead answers the first detection of that path only; once the program file is
+// replaced, the detection after runs it again and sees what it prints now.
 TEST(VersionPrefetch, AnswersOneProbeOfThePath) {
   TempHome home;
   fs::path bin = home.root() / "bin";
@@ -293,6 +293,12 @@ TEST(VersionPrefetch, AnswersOneProbeOfThePath) {
   EXPECT_TRUE(foot->version == "1.16.2" || foot->version == "1.17.0") << foot->version.value_or("none");
 
   home.write("v", "1.18.0");
+  EXPECT_EQ(lines(), 1);
+  auto same = detect_terminals();
+  EXPECT_EQ(lines(), 1) << "an unchanged program is not probed again";
+  // An update renames a new file over the old one.
+  fs::copy_file(bin / "foot", home.root() / "foot.new");
+  fs::rename(home.root() / "foot.new", bin / "foot");
   auto second = detect_terminals();
   EXPECT_EQ(lines(), 2);
   foot = std::find_if(second.begin(), second.end(), [](const auto& c) { return c.id == "foot"; });

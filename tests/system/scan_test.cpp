@@ -14,6 +14,7 @@
 #include "system/detection.hpp"
 #include "system/distribution.hpp"
 #include "system/fonts.hpp"
+#include "system/version_store.hpp"
 
 namespace zarnwick::system {
 namespace {
@@ -24,15 +25,17 @@ using test::TempHome;
 using Clock = std::chrono::steady_clock;
 
 // Full scans over the stand-ins only (fast, and every scan leaves "starship --version" in the
-// stand-ins' log once).
+// stand-ins' log once: the versions kept across starts are off here).
 class ScanCache : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing::keep_versions(false);
     testing::reset_scan_cache();
     home_.set_env("PATH", test::fakes_bin().string());
     home_.set_env("TERM_PROGRAM", std::nullopt);
   }
   void TearDown() override {
+    testing::keep_versions(true);
     testing::set_scan_clock(nullptr);
     testing::reset_scan_cache();
   }

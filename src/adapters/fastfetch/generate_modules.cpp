@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "adapters/fastfetch/frames_read.hpp"
 #include "adapters/fastfetch/generate.hpp"
@@ -240,6 +241,18 @@ void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, cons
 // item without a fingerprint cannot tell its entry from any other of its type: by position or
 // origin it would take, on the next run, the entry written for the design's item in its place,
 // so it only takes what is left of its type once the design's items have theirs.
+// The unused entries of one kind in layout order. Entries only ever become used, so the cursor
+// that skips the used ones at the front makes every "first unused" look-up cost its skips once.
+struct EntryQueue {
+  std::vector<std::size_t> entries;
+  std::size_t front = 0;
+  std::optional<std::size_t> first_unused(const std::vector<Existing>& existing) {
+    while (front < entries.size() && existing[entries[front]].used) ++front;
+    if (front == entries.size()) return std::nullopt;
+    return entries[front];
+  }
+};
+
 std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, std::vector<Existing> existing,
                                                     const std::vector<FetchItem>& work, bool at_place) {
   const std::size_t n = existing.size();
@@ -248,7 +261,26 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     match[i] = j;
     existing[j].used = true;
   };
-  auto type_of_item = [&](const FetchItem& item) { return lower_ascii(module_type_of(item.module)); };
+  // Each item's type once, and the entries by type: no pass compares every item with every entry.
+  std::vector<std::string> item_type(work.size());
+  for (std::size_t i = 0; i < work.size(); ++i) item_type[i] = lower_ascii(module_type_of(work[i].module));
+  std::map<std::string, EntryQueue, std::less<>> by_type;
+  for (std::size_t j = 0; j < n; ++j)
+    if (existing[j].type && !existing[j].used) by_type[*existing[j].type].entries.push_back(j);
+  auto of_type = [&](const std::string& type) -> EntryQueue* {
+    auto it = by_type.find(type);
+    return it == by_type.end() ? nullptr : &it->second;
+  };
+  // The entries of one type by fingerprint, worked out for a type when a kept item first asks.
+  std::map<std::string, std::map<std::string, EntryQueue, std::less<>>, std::less<>> by_fingerprint;
+  auto named = [&](std::size_t i) -> EntryQueue* {
+    auto [it, fresh] = by_fingerprint.try_emplace(item_type[i]);
+    if (fresh)
+      if (EntryQueue* all = of_type(item_type[i]))
+        for (std::size_t j : all->entries) it->second[fingerprint_of(array, existing, j)].entries.push_back(j);
+    auto found = it->second.find(*work[i].fingerprint);
+    return found == it->second.end() ? nullptr : &found->second;
+  };
   auto blind = [](const FetchItem& item) { return item.keep_native && !item.fingerprint; };
   // Same position, counted without the rows of earlier runs: a top row must not shift every
   // entry of a framed layout away from its item.
@@ -263,21 +295,19 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // alike, the pairs would change at the next run. Only on a settled list (`at_place`) does an
   // entry at the item's own place come first, which keeps it apart from an entry alike that a
   // design item has come to write.
-  auto names = [&](const FetchItem& item, std::size_t j) {
-    return !existing[j].used && existing[j].type == type_of_item(item) &&
-           fingerprint_of(array, existing, j) == *item.fingerprint;
+  auto names = [&](std::size_t i, std::size_t j) {
+    return !existing[j].used && existing[j].type == item_type[i] &&
+           fingerprint_of(array, existing, j) == *work[i].fingerprint;
   };
   for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
-    if (work[i].keep_native && !blind(work[i]) && names(work[i], counted[i])) take(i, counted[i]);
+    if (work[i].keep_native && !blind(work[i]) && names(i, counted[i])) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
     if (match[i] || !work[i].keep_native || blind(work[i])) continue;
-    for (std::size_t j = 0; j < n; ++j)
-      if (names(work[i], j)) {
-        take(i, j);
-        break;
-      }
+    if (EntryQueue* queue = named(i))
+      if (auto j = queue->first_unused(existing)) take(i, *j);
   }
-  // Then the design's own items: by position, by origin, by identity.
+  // Then the design's own items: by position, by origin, by identity. The design has a few
+  // dozen items at most; these passes go through one type's entries for each of them.
   auto open = [&](std::size_t i) { return !match[i] && !work[i].keep_native; };
   for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
     if (open(i) && !existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
@@ -285,28 +315,32 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     const FetchItem& item = work[i];
     if (!open(i) || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
     const std::size_t o = *item.origin;
-    if (existing[o].type == type_of_item(item) && entry_fits_item(*array.element(o), item.module)) take(i, o);
+    if (existing[o].type == item_type[i] && entry_fits_item(*array.element(o), item.module)) take(i, o);
   }
+  // An entry of another type than the item's never matches it, nor does one without a type.
+  auto first_fitting = [&](std::size_t i, auto&& fits) -> std::optional<std::size_t> {
+    EntryQueue* queue = of_type(item_type[i]);
+    if (!queue) return std::nullopt;
+    for (std::size_t k = queue->front; k < queue->entries.size(); ++k)
+      if (std::size_t j = queue->entries[k]; !existing[j].used && fits(j)) return j;
+    return std::nullopt;
+  };
   for (std::size_t i = 0; i < work.size(); ++i) {
     if (!open(i) || !work[i].origin) continue;
-    for (std::size_t j = 0; j < n; ++j)
-      if (!existing[j].used && entry_matches_item(array, j, work[i])) {
-        take(i, j);
-        break;
-      }
+    if (auto j = first_fitting(i, [&](std::size_t j) { return entry_matches_item(array, j, work[i]); })) take(i, *j);
   }
   // By type alone, the design's own items first: an entry written for one of them on an earlier
   // run is not taken by a kept item whose own entry is gone.
   for (bool native : {false, true})
     for (std::size_t i = 0; i < work.size(); ++i) {
       if (match[i] || work[i].keep_native != native) continue;
-      const std::string type = type_of_item(work[i]);
-      for (std::size_t j = 0; j < n; ++j) {
-        if (existing[j].used || existing[j].type != type) continue;
-        if (!native && !entry_fits_item(*array.element(j), work[i].module)) continue;
-        take(i, j);
-        break;
+      std::optional<std::size_t> j;
+      if (native) {
+        if (EntryQueue* queue = of_type(item_type[i])) j = queue->first_unused(existing);
+      } else {
+        j = first_fitting(i, [&](std::size_t j) { return entry_fits_item(*array.element(j), work[i].module); });
       }
+      if (j) take(i, *j);
     }
   return match;
 }

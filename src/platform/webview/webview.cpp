@@ -323,6 +323,8 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config) : app_(app),
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  if (!gl_compositing_pays(dri_entries()))
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkAppWindow::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&GtkAppWindow::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkAppWindow::on_load_changed), this);
@@ -468,6 +470,20 @@ bool GtkAppWindow::window_service(std::string_view operation, Json& result) {
 }
 
 }  // namespace
+
+bool gl_compositing_pays(std::span<const std::string> dri_entries) {
+  for (const auto& name : dri_entries)
+    if (name.starts_with("renderD")) return true;
+  return false;
+}
+
+std::vector<std::string> dri_entries(const std::filesystem::path& dri) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dri, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return names;
+}
 
 std::expected<std::unique_ptr<Application>, std::string> Application::build(AppContext context, CallHandler handler,
                                                                              SetupHook setup, Options options) {

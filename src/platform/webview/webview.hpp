@@ -55,6 +55,14 @@ struct AppContext {
   std::optional<Icon> window_icon;
 };
 
+// Whether the view keeps WebKit's GL compositing, from the names in the DRM device folder: only
+// with a render node ("renderD128", ...). Without one the GL runs on the CPU (a software
+// rasteriser) and paints a window several times slower than WebKit's own non-composited path.
+bool gl_compositing_pays(std::span<const std::string> dri_entries);
+
+// The names in `dri` (normally /dev/dri); none when it is missing or unreadable.
+std::vector<std::string> dri_entries(const std::filesystem::path& dri = "/dev/dri");
+
 // One call of the page. `reply` must be called exactly once, from any thread: ok=true resolves
 // with the value, ok=false carries the error value (an object or a text).
 struct PageCall {

@@ -15,11 +15,13 @@
 #include "design/validation/issue.hpp"
 #include "design/validation/text_checks.hpp"
 #include "lib/app_error.hpp"
+#include "lib/files.hpp"
 #include "lib/unicode.hpp"
 #include "logging/logging.hpp"
 #include "v2/draft/colors.hpp"
 #include "v2/draft/edit.hpp"
 #include "v2/draft/field_checks.hpp"
+#include "v2/gallery/summary_index.hpp"
 #include "v2/mod/prompt_blocks.hpp"
 #include "v2/view/draft_switch.hpp"
 
@@ -99,7 +101,11 @@ std::expected<fs::path, std::string> designs_folder() {
 std::expected<MyDesignSummary, std::string> write_and_summarise(const DesignModel& design, const fs::path& path) {
   if (auto saved = design::store::save_design(design, path); !saved)
     return std::unexpected(lib::describe_app_error(saved.error()));
-  return my_design_summary_from_design(design);
+  MyDesignSummary summary = my_design_summary_from_design(design);
+  // The listing finds the new summary at once; without a stamp it reads the file itself.
+  if (auto stamp = lib::file_stamp(path))
+    with_summary_index([&](SummaryIndex& index) { index.put(path.stem().string(), *stamp, summary); });
+  return summary;
 }
 
 using design::model::optional_to_json;
@@ -186,18 +192,38 @@ std::expected<std::string, std::string> check_design_name(std::string_view name)
 std::expected<std::vector<MyDesignSummary>, std::string> list_my_designs() {
   auto ids = design::store::list_design_files();
   if (!ids) return std::unexpected(lib::describe_app_error(ids.error()));
+  auto folder = design::store::designs_dir();
   std::vector<MyDesignSummary> out;
-  for (const std::string& id : *ids) {
-    if (design::store::is_reserved_design_id(id)) continue;
-    auto design = view::load_saved_design(id);
-    if (!design) {
-      ZW_LOG_WARN(kLogTarget, "User design '{}' could not be loaded and was skipped: {}", id,
-                  lib::describe_app_error(design.error()));
-      continue;
+  auto list = [&](SummaryIndex* index) {
+    for (const std::string& id : *ids) {
+      if (design::store::is_reserved_design_id(id)) continue;
+      // Stamped before the read: a file that changes meanwhile is read again next time.
+      std::optional<lib::FileStamp> stamp;
+      if (index && folder) stamp = lib::file_stamp(*folder / (id + ".json"));
+      if (stamp)
+        if (auto kept = index->find(id, *stamp)) {
+          out.push_back(std::move(*kept));
+          continue;
+        }
+      auto design = view::load_saved_design(id);
+      if (!design) {
+        ZW_LOG_WARN(kLogTarget, "User design '{}' could not be loaded and was skipped: {}", id,
+                    lib::describe_app_error(design.error()));
+        continue;
+      }
+      if (!*design) continue;  // removed meanwhile
+      out.push_back(my_design_summary_from_design(**design));
+      if (stamp) index->put(id, *stamp, out.back());
     }
-    if (!*design) continue;  // removed meanwhile
-    out.push_back(my_design_summary_from_design(**design));
-  }
+    if (index) index->keep_only(*ids);
+  };
+  bool listed = false;
+  if (folder)
+    with_summary_index([&](SummaryIndex& index) {
+      list(&index);
+      listed = true;
+    });
+  if (!listed) list(nullptr);
   return out;
 }
 
@@ -285,6 +311,7 @@ std::expected<bool, std::string> delete_my_design(std::string_view id) {
   const bool existed = fs::exists(*path, ec);
   if (auto removed = design::store::remove_file_if_exists(*path); !removed)
     return std::unexpected(lib::describe_app_error(removed.error()));
+  with_summary_index([&](SummaryIndex& index) { index.remove(std::string(id)); });
   if (existed) ZW_LOG_INFO(design::store::kLogTarget, "Design '{}' deleted from {}", id, path->string());
   return existed;
 }

@@ -295,6 +295,66 @@ TEST_F(MyDesigns, SummaryJson) {
   }
 }
 
+// The listing reads the kept summaries, not the designs, while each design file is unchanged;
+// the commands' own writes keep them in step, and a file changed, added or removed behind the
+// program's back, or a damaged index, is read afresh.
+TEST_F(MyDesigns, TheListingReadsTheKeptSummariesAndNoticesEveryChange) {
+  const fs::path index = home_.cache() / "zarnwick/my-designs-index.json";
+  const auto listing = [&] { return run("v2_list_my_designs", Json::object()); };
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const Json& d : listing()) out.push_back(d["name"].get<std::string>());
+    return out;
+  };
+  // Every design read from its file, as without an index.
+  const auto fresh = [&] {
+    fs::remove(index);
+    return listing();
+  };
+  DesignModel d = design::document::new_empty_design("my-1", "Erster");
+  d.global.transparency.opacity = 0.35f;
+  d.global.font.family = "Fira Code";
+  write_design(d, "my-1");
+  write_design(design::document::new_empty_design("my-2", "Zweiter"), "my-2");
+  const Json first = listing();
+  ASSERT_TRUE(fs::exists(index));
+  EXPECT_EQ(listing(), first);
+
+  // Read from the index: a summary forged there (the file's stamp unchanged) is what lists.
+  auto kept = platform::json::parse(zarnwick::test::read_file(index));
+  ASSERT_TRUE(kept);
+  (*kept)["designs"]["my-2"]["summary"]["name"] = "aus dem Index";
+  home_.write(".cache/zarnwick/my-designs-index.json", platform::json::write_compact(*kept));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Erster", "aus dem Index"}));
+  EXPECT_EQ(fresh(), first);
+
+  // The commands' writes.
+  const Json saved = save(Json{{"name", "Dritter"}});
+  ASSERT_TRUE(saved.is_object()) << saved.dump();
+  const std::string third = saved["id"].get<std::string>();
+  EXPECT_EQ(run("v2_rename_my_design", Json{{"id", "my-1"}, {"newName", "Umbenannt"}})["name"], "Umbenannt");
+  EXPECT_EQ(run("v2_delete_my_design", Json{{"id", "my-2"}}), Json(true));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Umbenannt", "Dritter"}));
+  const Json after_commands = listing();
+  EXPECT_EQ(fresh(), after_commands);
+
+  // Behind the program's back: rewritten, added, removed.
+  write_design(design::document::new_empty_design("my-1", "Von Hand"), "my-1");
+  write_design(design::document::new_empty_design("my-0", "Neu"), "my-0");
+  fs::remove(design_path(third));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Neu", "Von Hand"}));
+  kept = platform::json::parse(zarnwick::test::read_file(index));
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE((*kept)["designs"].contains(third));
+
+  // A damaged or foreign index is rebuilt.
+  for (const char* text : {"{ damaged", "[]", R"({"format":1,"designs":{"my-0":{"summary":{"name":"x"}}}})"}) {
+    home_.write(".cache/zarnwick/my-designs-index.json", text);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Neu", "Von Hand"})) << text;
+    EXPECT_TRUE(platform::json::parse(zarnwick::test::read_file(index)).value().contains("designs")) << text;
+  }
+}
+
 TEST_F(MyDesigns, LoadingPutsTheDesignIntoTheTerminalsDraft) {
   const Json saved = save({{"name", "Laden"}, {"fontFamily", "Load Mono"}});
   const std::string id = saved["id"].get<std::string>();

@@ -8,7 +8,9 @@
 #include "lib/commands/dispatch_internal.hpp"
 #include "lib/lang_guard.hpp"
 #include "platform/json/json.hpp"
+#include "support/temp_home.hpp"
 #include "system/distribution.hpp"
+#include "system/version_store.hpp"
 #include "v2/logo_preview/logo_support.hpp"
 
 namespace zarnwick::v2::logo_preview {
@@ -21,6 +23,7 @@ namespace {
 
 using zarnwick::test::LanguageScope;
 using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 const Lines kArch = {"    /\\   ", "   /  \\", "", "  /____\\  \t"};
 const Lines kArchShown = {"    /\\", "   /  \\", "", "  /____\\"};
@@ -98,6 +101,54 @@ TEST_F(LogoPreviews, NoKnownDistribution) {
   for (bool small : {false, true}) EXPECT_EQ(preview_distro_logo(small, std::nullopt), DistroLogoPreview{});
   EXPECT_EQ(platform::json::write_compact(serialize_distro_logo_preview(DistroLogoPreview{})),
             R"({"distro":null,"lines":[],"small_available":false})");
+}
+
+// The lines are kept across starts per distribution and fastfetch version: the next start runs
+// fastfetch for the logo again only once fastfetch itself was replaced by another version.
+TEST_F(LogoPreviews, KeptPerFastfetchVersionAndNotWhenTheRunFailed) {
+  const fs::path bin = home_.root() / "bin";
+  zarnwick::test::install_stand_ins(bin, {"fastfetch", ".fastfetch-layout.py"});
+  home_.set_env("PATH", bin.string());
+  const auto logo_runs = [&] {
+    const std::string log = home_.read_fake_log();
+    std::size_t n = 0;
+    for (auto pos = log.find("fastfetch -"); pos != std::string::npos; pos = log.find("fastfetch -", pos + 1))
+      if ((pos == 0 || log[pos - 1] == '\n') && log.compare(pos, 19, "fastfetch --version") != 0) ++n;
+    return n;
+  };
+  const DistroLogoPreview arch{"arch", kArchShown, true};
+  EXPECT_EQ(preview_distro_logo(false, "arch"), arch);
+  const std::size_t first = logo_runs();
+  ASSERT_GT(first, 0u);
+  const auto key = distro_logo_cache_key(false, "arch");
+  ASSERT_TRUE(key);
+  EXPECT_NE(key, distro_logo_cache_key(true, "arch"));
+  EXPECT_NE(key, distro_logo_cache_key(false, std::nullopt));
+
+  // Another start: nothing kept in memory, the same fastfetch.
+  adapters::fastfetch::clear_logo_caches();
+  system::testing::reset_known_versions();
+  EXPECT_EQ(preview_distro_logo(false, "arch"), arch);
+  EXPECT_EQ(logo_runs(), first);
+
+  // fastfetch updated: a new file with another version.
+  std::string program = zarnwick::test::read_file(bin / "fastfetch");
+  const std::string old_version = "fastfetch 2.8.10";
+  ASSERT_NE(program.find(old_version), std::string::npos);
+  program.replace(program.find(old_version), old_version.size(), "fastfetch 2.9.0");
+  std::ofstream(bin / "fastfetch.new") << program;
+  fs::permissions(bin / "fastfetch.new", fs::perms::owner_all);
+  fs::rename(bin / "fastfetch.new", bin / "fastfetch");
+  EXPECT_NE(distro_logo_cache_key(false, "arch"), key);
+  builtin_logo("arch", {"new"});
+  EXPECT_EQ(preview_distro_logo(false, "arch"), (DistroLogoPreview{"arch", {"new"}, true}));
+  EXPECT_EQ(logo_runs(), 2 * first);
+
+  // A failed run leaves nothing kept: the next call asks fastfetch again.
+  home_.set_env("FAKE_FASTFETCH_EXIT", "1");
+  EXPECT_EQ(preview_distro_logo(false, "fedora").lines, Lines{});
+  home_.set_env("FAKE_FASTFETCH_EXIT", std::nullopt);
+  EXPECT_EQ(preview_distro_logo(false, "fedora"), (DistroLogoPreview{"fedora", kFedora, false}));
 }
 
 // ---- through the dispatcher ----------------------------------------------------------------

@@ -10,8 +10,15 @@ import { catalogueTerminals } from "../shell/rules";
 import type { SlotProps } from "../shell/slots";
 import type { SavedDesign } from "../shell/state";
 import { lookFor } from "./looks";
+import { drawableFonts } from "./fontStack";
 import { PresetCard } from "./PresetCard";
 import type { CataloguePreset } from "./types";
+import { useGridWindow } from "./windowing";
+
+// The grid of saved designs (gallery.css: columns of at least 240 px, 10 px apart, cards about
+// 86 px tall): with many designs only the rows in view are drawn.
+const MY_DESIGN_GAP = 10;
+const MY_DESIGN_WINDOW = { minWidth: 240, gap: MY_DESIGN_GAP, estimate: 96 };
 
 /** The largest design file the import zone reads. */
 export const MAX_DESIGN_FILE_BYTES = 1_048_576;
@@ -37,6 +44,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
   const presets = presetsOf(state.catalogue);
   const [filter, setFilter] = useState<PresetFilter>("all");
   const [focusedId, setFocusedId] = useState<string | null>(null);
+  const mine = useGridWindow(state.myDesigns.length, MY_DESIGN_WINDOW);
   const filtered = filterPresets(presets, filter);
   const hero = heroPreset(filtered, focusedId);
   const terminalName =
@@ -124,6 +132,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
             t={t}
             distroLogoText={state.distroLogoText}
             visible={visible}
+            installedFonts={state.installedFonts}
             onOpen={() => void controller.openPreset(hero)}
           />
         ) : null}
@@ -151,6 +160,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
                 distroLogoText={state.distroLogoText}
                 visible={visible}
                 position={position}
+                installedFonts={state.installedFonts}
               />
             </div>
           ))}
@@ -159,11 +169,20 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
 
       <section className="zw-gallery-mine">
         <h2>{t("gallery.myDrafts")}</h2>
-        <div id="my-designs-grid" className="zw-my-designs">
+        <div id="my-designs-grid" className="zw-my-designs" ref={mine.ref} data-design-count={state.myDesigns.length}>
           {state.myDesigns.length === 0 ? (
             <p className="zw-muted">{t("gallery.noDrafts")}</p>
           ) : (
-            <MyDesigns designs={state.myDesigns} t={t} {...{ controller, actions }} />
+            <>
+              {mine.before > 0 ? <div className="zw-window-space" style={{ height: mine.before - MY_DESIGN_GAP }} /> : null}
+              <MyDesigns
+                designs={state.myDesigns.slice(mine.first, mine.last)}
+                installedFonts={state.installedFonts}
+                t={t}
+                {...{ controller, actions }}
+              />
+              {mine.after > 0 ? <div className="zw-window-space" style={{ height: mine.after - MY_DESIGN_GAP }} /> : null}
+            </>
           )}
         </div>
       </section>
@@ -189,13 +208,21 @@ function HeroCard(props: {
   t: TextLookup;
   distroLogoText: string | null;
   visible: boolean;
+  installedFonts: readonly string[] | null;
   onOpen: () => void;
 }) {
   const { preset, t } = props;
   const look = lookFor(preset.id);
   return (
     <div className="zw-hero" data-testid="gallery-hero" data-preset-id={preset.id}>
-      <PresetCard preset={preset} size="large" distroLogoText={props.distroLogoText} visible={props.visible} position={-1} />
+      <PresetCard
+        preset={preset}
+        size="large"
+        distroLogoText={props.distroLogoText}
+        visible={props.visible}
+        position={-1}
+        installedFonts={props.installedFonts}
+      />
       <div className="zw-hero-side">
         <h3>{t("gallery.preview", { name: props.name })}</h3>
         <span className="zw-badge">{preset.terminal}</span>
@@ -224,10 +251,11 @@ type Pending = { id: string; mode: "rename" | "delete" } | null;
 
 function MyDesigns({
   designs,
+  installedFonts,
   t,
   controller,
   actions,
-}: { designs: SavedDesign[]; t: TextLookup } & Pick<SlotProps, "controller" | "actions">) {
+}: { designs: SavedDesign[]; installedFonts: readonly string[] | null; t: TextLookup } & Pick<SlotProps, "controller" | "actions">) {
   const [pending, setPending] = useState<Pending>(null);
   const [draftName, setDraftName] = useState("");
   const leaveOnEscape = (event: KeyboardEvent) => {
@@ -249,7 +277,7 @@ function MyDesigns({
         const font = typeof design.font_family === "string" && design.font_family ? design.font_family : null;
         const mine = pending?.id === design.id ? pending.mode : null;
         return (
-          <div key={design.id} className="zw-my-design" data-design-id={design.id} onKeyDown={leaveOnEscape}>
+          <div key={design.id} className="zw-my-design" data-design-id={design.id} data-window-item onKeyDown={leaveOnEscape}>
             <div className="zw-my-design-head">
               <button type="button" className="zw-link" onClick={() => void controller.loadSavedDesign(design)}>
                 {design.name}
@@ -319,7 +347,7 @@ function MyDesigns({
               style={{
                 background: typeof design.bg_hex === "string" ? design.bg_hex : undefined,
                 color: typeof design.fg_hex === "string" ? design.fg_hex : undefined,
-                fontFamily: font ?? undefined,
+                fontFamily: font ? drawableFonts(font, installedFonts) : undefined,
               }}
               onClick={() => void controller.loadSavedDesign(design)}
             >

@@ -4,6 +4,7 @@ import { gradient, readableTextColor } from "../color";
 import { SAMPLE_LOGOS } from "../design";
 import { boxStyle } from "../preview/boxes";
 import { lookFor, drawingLines, type PresetLook, type SampleRow } from "./looks";
+import { drawableFonts } from "./fontStack";
 import type { CataloguePreset } from "./types";
 
 export const TYPING_STEP_MS = 190;
@@ -141,13 +142,15 @@ export interface PresetCardProps {
   /** The gallery is the visible screen: only then does the typing line run. */
   visible: boolean;
   position: number;
+  /** The installed monospace families (null until known): the card names no other. */
+  installedFonts?: readonly string[] | null;
 }
 
-export function PresetCard({ preset, size, distroLogoText, visible, position }: PresetCardProps) {
+export function PresetCard({ preset, size, distroLogoText, visible, position, installedFonts = null }: PresetCardProps) {
   const look = lookFor(preset.id);
   const logo = cardLogo(preset, look, distroLogoText);
   const typed = useTypingLine(preset.demo_cmd ?? "", visible, position);
-  const style: CSSProperties = { background: preset.bg, color: preset.fg, fontFamily: preset.font };
+  const style: CSSProperties = { background: preset.bg, color: preset.fg, fontFamily: drawableFonts(preset.font, installedFonts) };
   const cursorShape = preset.cursor_style === "beam" ? "beam" : preset.cursor_style === "underline" ? "underline" : "block";
   return (
     <div className={`zw-preset-card zw-preset-card-${size}`} style={style} data-testid={`preset-card-${preset.id}`}>

@@ -262,6 +262,44 @@ describe("typing line", () => {
 });
 
 describe("my designs", () => {
+  it("with a thousand designs draws only the rows in view, and follows the scrolling", async () => {
+    const many = Array.from({ length: 1000 }, (_, i) => ({ id: `my-${i}`, name: `Entwurf ${i}`, terminal_id: "kitty" }));
+    fake.answer("v2_list_my_designs", many);
+    // jsdom lays nothing out: the grid is 1000 px wide (four columns), each card 86 px tall, the
+    // window 800 px high, and the grid starts `top` px below the window's top.
+    let top = 400;
+    const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      return { top: this.id === "my-designs-grid" ? top : 0, width: 1000 } as DOMRect;
+    });
+    const width = vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
+    const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(86);
+    vi.stubGlobal("innerHeight", 800);
+    try {
+      await mount();
+      const grid = document.getElementById("my-designs-grid")!;
+      const drawn = () => [...grid.querySelectorAll("[data-design-id]")].map((e) => e.getAttribute("data-design-id"));
+      // Rows of 96 px: rows 0-4 in view (400 px down), two more below.
+      expect(drawn()).toHaveLength(7 * 4);
+      expect(drawn()[0]).toBe("my-0");
+      top = -96 * 100;
+      await act(async () => void document.dispatchEvent(new Event("scroll")));
+      const shown = drawn();
+      expect(shown.length).toBeLessThanOrEqual(14 * 4);
+      expect(shown).toContain("my-400");
+      expect(shown).not.toContain("my-0");
+      // The rows not drawn keep their space, so the scroll bar and the position stay.
+      const spaces = [...grid.querySelectorAll<HTMLElement>(".zw-window-space")].map((e) => parseFloat(e.style.height) + 10);
+      expect(spaces[0]! / 96 + shown.length / 4 + spaces[1]! / 96).toBe(250);
+      within(grid).getByRole("button", { name: "Entwurf 400 öffnen" });
+    } finally {
+      rect.mockRestore();
+      width.mockRestore();
+      height.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
+
   it("a saved design without segments shows dir and git; rename and delete as asked", async () => {
     fake.answer("v2_rename_my_design", null).answer("v2_delete_my_design", null);
     await mount();

@@ -171,34 +171,58 @@ export class WorkbenchController {
   private async runStartup(): Promise<void> {
     void this.scanInterrupted();
     void this.startupUpdateCheck();
-    await announceBackendLanguage(this.language);
+    // Not awaited: the backend handles the language inline, before the calls sent after it, and
+    // a round trip here would wait behind the first screen's drawing.
+    void announceBackendLanguage(this.language);
 
-    const [catalogue, status, designs, logo, pair] = await Promise.allSettled([
-      WorkbenchApi.getCatalog(),
-      WorkbenchApi.getSystemStatus(),
-      WorkbenchApi.listMyDesigns(),
-      WorkbenchApi.previewDistroLogo(false),
-      WorkbenchApi.getThemePair(),
-    ]);
-    if (catalogue.status === "rejected") return this.handleError(catalogue.reason);
-    if (status.status === "rejected") return this.handleError(status.reason);
-    const s = isObject(status.value) ? status.value : {};
-    const logoReply = logo.status === "fulfilled" ? logo.value : null;
-    const patch: Partial<RootState> = {
-      catalogue: isObject(catalogue.value) ? catalogue.value : null,
-      themePair: pair.status === "fulfilled" && isObject(pair.value) ? pair.value : null,
-      myDesigns: designs.status === "fulfilled" && Array.isArray(designs.value) ? (designs.value as SavedDesign[]) : [],
-      appVersion: str(s.app_version),
-      istCaptured: s.ist_captured === true,
-      istFileCount: typeof s.ist_file_count === "number" ? s.ist_file_count : 0,
-      terminalId: chooseTerminal(s, catalogue.value),
-    };
-    const text = linesText(logoReply);
-    if (text !== null) patch.distroLogoText = text;
-    if (isObject(logoReply) && typeof logoReply.small_available === "boolean") {
-      patch.distroSmallAvailable = logoReply.small_available;
+    // The side replies are handled as they arrive once the gallery has its catalogue and status;
+    // the saved designs are the slowest and must not hold up the presets.
+    let ready = false;
+    let failed = false;
+    const held: Partial<RootState>[] = [];
+    const side = (call: Promise<unknown>, patchOf: (value: unknown) => Partial<RootState>): Promise<void> =>
+      call.then(patchOf, () => patchOf(undefined)).then((patch) => {
+        if (failed) return;
+        if (ready) this.set(patch);
+        else held.push(patch);
+      });
+    const sides = [
+      side(WorkbenchApi.listMyDesigns(), (v) => ({ myDesigns: Array.isArray(v) ? (v as SavedDesign[]) : [] })),
+      side(WorkbenchApi.previewDistroLogo(false), (v) => {
+        const patch: Partial<RootState> = {};
+        const text = linesText(v);
+        if (text !== null) patch.distroLogoText = text;
+        if (isObject(v) && typeof v.small_available === "boolean") patch.distroSmallAvailable = v.small_available;
+        return patch;
+      }),
+      side(WorkbenchApi.getThemePair(), (v) => ({ themePair: isObject(v) ? v : null })),
+      // The cards name only installed families; a failed list leaves them on the bundled face.
+      side(WorkbenchApi.listMonospaceFonts(), (v) => ({
+        installedFonts: Array.isArray(v) ? v.filter((f): f is string => typeof f === "string") : [],
+      })),
+    ];
+    const [catalogue, status] = await Promise.allSettled([WorkbenchApi.getCatalog(), WorkbenchApi.getSystemStatus()]);
+    if (catalogue.status === "rejected" || status.status === "rejected") {
+      failed = true;
+      this.handleError(catalogue.status === "rejected" ? catalogue.reason : (status as PromiseRejectedResult).reason);
+      await Promise.all(sides);
+      return;
     }
-    this.set(patch);
+    const s = isObject(status.value) ? status.value : {};
+    ready = true;
+    this.set(
+      Object.assign(
+        {
+          catalogue: isObject(catalogue.value) ? catalogue.value : null,
+          appVersion: str(s.app_version),
+          istCaptured: s.ist_captured === true,
+          istFileCount: typeof s.ist_file_count === "number" ? s.ist_file_count : 0,
+          terminalId: chooseTerminal(s, catalogue.value),
+        },
+        ...held,
+      ),
+    );
+    await Promise.all(sides);
   }
 
   private async startupUpdateCheck(): Promise<void> {

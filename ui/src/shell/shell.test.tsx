@@ -166,6 +166,29 @@ describe("start-up", () => {
     expect(document.documentElement.dataset.zwStartup).toBe("done");
   });
 
+  it("sends the data calls without waiting for the language, and shows the presets before a slow listing", async () => {
+    held("set_backend_language");
+    const designs = held("v2_list_my_designs");
+    const c = await mount();
+    expect(calls("v2_get_catalog")).toHaveLength(1);
+    expect([c.state.catalogue, c.state.myDesigns]).toEqual([CATALOGUE, []]);
+    expect(document.documentElement.dataset.zwStartup).toBeUndefined();
+    designs([{ id: "m2", name: "Spät", terminal_id: "kitty" }]);
+    await flush();
+    expect(c.state.myDesigns.map((d) => d.id)).toEqual(["m2"]);
+    await advance(100);
+    expect(document.documentElement.dataset.zwStartup).toBe("done");
+  });
+
+  it("a side reply that arrives before a failed catalogue is not stored", async () => {
+    const catalogue = held("v2_get_catalog");
+    const c = await mount();
+    catalogue(failWithText("catalogue unreadable"));
+    await flush();
+    expect([c.state.catalogue, c.state.myDesigns, c.state.themePair, c.state.distroLogoText]).toEqual([null, [], null, null]);
+    expect(c.state.error?.text).toContain("catalogue unreadable");
+  });
+
   it("takes the found terminal", async () => {
     fake.answer("v2_get_system_status", { terminal_found: true, terminal_name: "alacritty" });
     expect((await mount()).state.terminalId).toBe("alacritty");

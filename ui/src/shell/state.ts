@@ -46,6 +46,8 @@ export interface RootState {
   istFileCount: number;
   distroLogoText: string | null;
   distroSmallAvailable: boolean;
+  /** The backend's monospace font list, asked once at start-up; null until it answered. */
+  installedFonts: string[] | null;
   availableUpdate: string | null;
   statusCheckOnOpen: boolean;
   pendingSetting: PendingSetting | null;
@@ -85,6 +87,7 @@ export function initialState(sampleData: boolean): RootState {
     istFileCount: 0,
     distroLogoText: null,
     distroSmallAvailable: true,
+    installedFonts: null,
     availableUpdate: null,
     statusCheckOnOpen: false,
     pendingSetting: null,
