@@ -45,7 +45,11 @@ describe("the page by keyboard", () => {
     await session.screenshot("grid-card-focused");
     await press(Key.ENTER);
     await p.waitFor("#canvas-screen:not(.hidden) #terminal-canvas");
-    await p.waitText("#canvas-screen .title-design", (t) => t === "Gruv Amber");
+    await session.driver.wait(
+      () => p.script<boolean>("return document.querySelector('#canvas-screen .title-design')?.textContent === 'Gruv Amber'"),
+      20_000,
+      "the canvas did not show Gruv Amber",
+    );
   });
 
   it("on the canvas shows the window zone's button once it has the focus", async () => {
