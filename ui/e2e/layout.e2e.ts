@@ -145,9 +145,12 @@ describe.each(["de", "en"])("the workbench laid out in %s", (language) => {
     const faults: string[] = [];
     let states = 0;
     await size(1280, 800);
-    // The driver's double click does not scroll: the last cards lie below the gallery's fold.
-    await p.script(`document.querySelector('#gallery-grid [data-preset-id="${preset}"]').scrollIntoView({ block: "center" })`);
-    await p.openPresetCard(preset);
+    // A click makes the card the hero, whose button opens it: a double click can miss when the
+    // new hero moves the grid between its two clicks.
+    await p.click(`#gallery-screen:not(.hidden) #gallery-grid [data-preset-id="${preset}"]`);
+    await p.waitFor(`#gallery-screen [data-testid=gallery-hero][data-preset-id="${preset}"]`);
+    await p.click("#gallery-screen:not(.hidden) #gallery-open-hero");
+    await p.waitFor("#canvas-screen:not(.hidden)");
     await p.waitFor("#terminal-canvas");
     for (const [w, h] of SIZES) {
       await size(w, h);

@@ -59,6 +59,7 @@ describe("the page's surfaces at 1024 × 700", () => {
     await session.screenshot("toast-and-error");
     const toast = (await box("#toast"))!;
     const error = (await box(".zw-error-toast"))!;
+    await p.script("document.querySelector('.zw-error-toast button').click()");
     const bar = (await box("#bottom-bar"))!;
     const live = await p.script<string[]>("const t = document.getElementById('toast'); return [t.getAttribute('role'), t.getAttribute('aria-live')]");
     expect(live).toEqual(["status", "polite"]);
@@ -70,7 +71,6 @@ describe("the page's surfaces at 1024 × 700", () => {
     expect(toast.bottom).toBeLessThanOrEqual(error.top);
     // The toast lets clicks through to what lies under it.
     expect(await p.script<string>("return getComputedStyle(document.getElementById('toast')).pointerEvents")).toBe("none");
-    await p.script("document.querySelector('.zw-error-toast button').click()");
   });
 
   it("opens the Mehr menu inside the window, below the header, every entry reachable", async () => {
