@@ -150,6 +150,13 @@ describe.each(["de", "en"])("the workbench laid out in %s", (language) => {
     await p.click(`#gallery-screen:not(.hidden) #gallery-grid [data-preset-id="${preset}"]`);
     await p.waitFor(`#gallery-screen [data-testid=gallery-hero][data-preset-id="${preset}"]`);
     await p.click("#gallery-screen:not(.hidden) #gallery-open-hero");
+    // A load the page refused shows its reason in the error strip: the test says it.
+    await session.driver.wait(
+      () => p.script<boolean>("return !!document.querySelector('#canvas-screen:not(.hidden), .zw-error-toast')"),
+      30_000,
+      `${preset} did not open`,
+    );
+    expect(await p.script<string | null>("return document.querySelector('.zw-error-toast-text')?.textContent ?? null")).toBeNull();
     await p.waitFor("#canvas-screen:not(.hidden)");
     await p.waitFor("#terminal-canvas");
     for (const [w, h] of SIZES) {
