@@ -3,14 +3,16 @@
 
 Every file is Brotli-compressed into a blob that the generated C++ source pulls in with
 .incbin; the source holds the sorted table, the SHA-256 CSP sources of every HTML file's
-inline scripts, and the 32x32 RGBA window icon drawn here.
+inline scripts, and the 32x32 RGBA window icon decoded from the package's 32x32 icon.
 """
 import argparse
 import base64
 import hashlib
 import os
 import re
+import struct
 import sys
+import zlib
 
 import brotli
 
@@ -28,25 +30,46 @@ def inline_script_hashes(html: bytes) -> list[str]:
     return hashes
 
 
-def draw_icon(size: int = 32) -> bytes:
-    """The mark ">_" in the accent green on a dark rounded square."""
-    bg, fg = (0x0E, 0x11, 0x16), (0x3F, 0xB9, 0x84)
-    radius = 6
-    pixels = bytearray()
-    for y in range(size):
-        for x in range(size):
-            cx = min(max(x, radius), size - 1 - radius)
-            cy = min(max(y, radius), size - 1 - radius)
-            inside = (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
-            if not inside:
-                pixels += bytes((0, 0, 0, 0))
-                continue
-            # chevron: two strokes meeting at (15, 16); underscore below right
-            chevron = 8 <= x <= 15 and abs((y - 16) - 0) <= 8 and abs(abs(y - 16) - (15 - x)) <= 1.2
-            underscore = 17 <= x <= 25 and 22 <= y <= 24
-            r, g, b = fg if (chevron or underscore) else bg
-            pixels += bytes((r, g, b, 255))
-    return bytes(pixels)
+def png_rgba(path: str) -> tuple[int, int, bytes]:
+    """Width, height and RGBA rows of an 8-bit RGBA, non-interlaced PNG (what the icons are)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit(f"embed_assets: {path} is not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos : pos + 4])
+        kind, body = data[pos + 4 : pos + 8], data[pos + 8 : pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    if header is None or header[2:] != (8, 6, 0, 0, 0):
+        raise SystemExit(f"embed_assets: {path} is not an 8-bit RGBA, non-interlaced PNG")
+    width, height = header[0], header[1]
+    raw, stride = zlib.decompress(idat), width * 4
+    rows, previous = bytearray(), bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 4] if x >= 4 else 0
+            up, corner = previous[x], previous[x - 4] if x >= 4 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows += line
+        previous = line
+    return width, height, bytes(rows)
 
 
 def c_string(text: str) -> str:
@@ -62,6 +85,7 @@ def main() -> int:
     parser.add_argument("--namespace", required=True)
     parser.add_argument("--function", required=True)
     parser.add_argument("--icon-function", default="")
+    parser.add_argument("--icon", default="", help="the 32x32 RGBA PNG the window icon is made from")
     parser.add_argument("--quality", type=int, default=11)
     args = parser.parse_args()
 
@@ -94,7 +118,9 @@ def main() -> int:
     icon_blob = None
     if args.icon_function:
         icon_blob = os.path.abspath(os.path.join(args.blobs, "icon.rgba"))
-        icon = draw_icon()
+        width, height, icon = png_rgba(args.icon)
+        if (width, height) != (32, 32):
+            raise SystemExit(f"embed_assets: the window icon {args.icon} is {width}x{height}, not 32x32")
         with open(icon_blob, "wb") as f:
             f.write(icon)
         digest.update(icon)

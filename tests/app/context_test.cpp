@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <tuple>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,26 @@ TEST(EmbeddedPage, DocumentHasTheEmptyRootAndNoInlineScript) {
 }
 
 #ifdef ZW_UI_EMBEDDED
+// Width, height, bit depth and colour type from a PNG's header chunk.
+std::vector<unsigned> png_header(std::string_view png) {
+  if (png.size() < 26 || png.substr(1, 3) != "PNG" || png.substr(12, 4) != "IHDR") return {};
+  auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(png[i])); };
+  auto be32 = [&](std::size_t i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+  return {be32(16), be32(20), byte(24), byte(25)};
+}
+
+TEST(EmbeddedPage, HoldsTheTwoBrandingImagesAmongItsTwentyThreeFiles) {
+  const auto& table = embedded_assets();
+  EXPECT_EQ(table.entries.size(), 23u);
+  for (auto [path, width, height] : {std::tuple{"/branding/zarnwick-logo-dark-sm.png", 531u, 144u},
+                                     std::tuple{"/branding/zarnwick-mark-sm.png", 141u, 120u}}) {
+    auto image = wv::lookup_asset(table, path);
+    ASSERT_TRUE(image) << path;
+    // 8-bit RGBA: bit depth 8, colour type 6.
+    EXPECT_EQ(png_header(*image), (std::vector<unsigned>{width, height, 8, 6})) << path;
+  }
+}
+
 TEST(EmbeddedPage, CarriesTheGlyphNamesApartWithTheirLicence) {
   const auto& table = embedded_assets();
   auto licence = wv::lookup_asset(table, "/licenses/NerdFonts-LICENSE.md");

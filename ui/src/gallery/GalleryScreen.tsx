@@ -35,6 +35,28 @@ export function heroPreset(filtered: CataloguePreset[], focusedId: string | null
   return filtered.find((p) => p.id === focusedId) ?? filtered[0] ?? null;
 }
 
+/**
+ * The card a key moves to in a grid of `count` cards laid out `columns` to a row, or null when the
+ * key does not move. Left and right go along the list, up and down by a row.
+ */
+export function gridMove(key: string, index: number, count: number, columns: number): number | null {
+  const last = count - 1;
+  const step: Record<string, number> = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
+  if (key === "Home") return 0;
+  if (key === "End") return last;
+  if (!(key in step)) return null;
+  const next = index + step[key];
+  return next < 0 || next > last ? index : next;
+}
+
+/** How many cards the grid's first row holds. */
+function columnsOf(grid: HTMLElement | null): number {
+  const cards = grid ? Array.from(grid.children) as HTMLElement[] : [];
+  const top = cards[0]?.getBoundingClientRect().top;
+  const first = cards.filter((c) => c.getBoundingClientRect().top === top).length;
+  return Math.max(1, first);
+}
+
 const presetsOf = (catalogue: Record<string, unknown> | null): CataloguePreset[] =>
   Array.isArray(catalogue?.presets) ? (catalogue.presets as CataloguePreset[]) : [];
 
@@ -45,6 +67,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
   const [filter, setFilter] = useState<PresetFilter>("all");
   const [focusedId, setFocusedId] = useState<string | null>(null);
   const mine = useGridWindow(state.myDesigns.length, MY_DESIGN_WINDOW);
+  const grid = useRef<HTMLDivElement>(null);
   const filtered = filterPresets(presets, filter);
   const hero = heroPreset(filtered, focusedId);
   const terminalName =
@@ -136,14 +159,36 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
             onOpen={() => void controller.openPreset(hero)}
           />
         ) : null}
-        <div id="gallery-grid" className="zw-gallery-grid">
+        <div id="gallery-grid" ref={grid} className="zw-gallery-grid">
           {filtered.map((preset, position) => (
             <div
               key={preset.id}
+              role="button"
+              // One tab stop for the grid: the hero's card; the arrows move between the cards.
+              tabIndex={hero?.id === preset.id ? 0 : -1}
+              aria-label={name(preset)}
+              aria-pressed={hero?.id === preset.id}
               className={`zw-grid-card${hero?.id === preset.id ? " zw-grid-card-focused" : ""}`}
               data-preset-id={preset.id}
               onClick={() => setFocusedId(preset.id)}
               onDoubleClick={() => void controller.openPreset(preset)}
+              onKeyDown={(event) => {
+                if (event.key === "Enter") {
+                  event.preventDefault();
+                  void controller.openPreset(preset);
+                  return;
+                }
+                if (event.key === " ") {
+                  event.preventDefault();
+                  setFocusedId(preset.id);
+                  return;
+                }
+                const next = gridMove(event.key, position, filtered.length, columnsOf(grid.current));
+                if (next === null) return;
+                event.preventDefault();
+                setFocusedId(filtered[next].id);
+                (grid.current?.children[next] as HTMLElement | undefined)?.focus();
+              }}
             >
               <div className="zw-grid-card-head">
                 <span className="zw-dots">

@@ -6,7 +6,7 @@ import { WorkbenchController } from "../shell/controller";
 import { WorkbenchRoot } from "../shell/WorkbenchRoot";
 import { FakeTransport, failWithText } from "../test/fakeTransport";
 import { KITTY_CAPS, fullView } from "../test/records";
-import { MAX_DESIGN_FILE_BYTES } from "./GalleryScreen";
+import { MAX_DESIGN_FILE_BYTES, gridMove } from "./GalleryScreen";
 import { TYPING_STEP_MS } from "./PresetCard";
 import type { CataloguePreset } from "./types";
 
@@ -107,6 +107,48 @@ describe("opening a preset", () => {
     fireEvent.click(gallery().getByRole("button", { name: "Diesen Entwurf öffnen →" }));
     await flush();
     expect(fake.argsOf("v2_load_preset").map((a) => a.name)).toEqual(["Gruv Amber", "Gruv Amber"]);
+  });
+
+  it("by keyboard: the grid is one tab stop, the arrows move the focus and the hero, Enter opens", async () => {
+    const c = await mount();
+    const cards = () => Array.from(document.querySelectorAll<HTMLElement>("#gallery-grid [data-preset-id]"));
+    const stops = () => cards().filter((card) => card.tabIndex === 0).map((card) => card.dataset.presetId);
+    const hero = () => gallery().getByTestId("gallery-hero").dataset.presetId;
+    expect(cards().every((card) => card.getAttribute("role") === "button")).toBe(true);
+    expect(gallery().getByRole("button", { name: "Gruv Amber" })).toBe(cards()[2]);
+    expect(stops()).toEqual(["nordic-ember"]);
+    cards()[0].focus();
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowRight" });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowRight" });
+    expect([document.activeElement, hero(), stops()]).toEqual([cards()[2], "gruv-amber", ["gruv-amber"]]);
+    fireEvent.keyDown(document.activeElement!, { key: "End" });
+    expect(hero()).toBe("retro-crt-amber");
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowRight" });
+    expect(hero()).toBe("retro-crt-amber");
+    fireEvent.keyDown(document.activeElement!, { key: "Home" });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowLeft" });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowRight" });
+    expect([document.activeElement, hero()]).toEqual([cards()[1], "tokyo-slate"]);
+    expect(fake.names()).not.toContain("v2_load_preset");
+    fireEvent.keyDown(document.activeElement!, { key: "Enter" });
+    await flush();
+    expect(fake.argsOf("v2_load_preset").map((a) => a.name)).toEqual(["Tokyo Slate"]);
+    expect(c.state.screen).toBe("canvas");
+  });
+
+  it.each([
+    // key, from, to: nine cards three to a row
+    ["ArrowDown", 1, 4],
+    ["ArrowDown", 7, 7],
+    ["ArrowUp", 4, 1],
+    ["ArrowUp", 2, 2],
+    ["ArrowRight", 2, 3],
+    ["ArrowLeft", 3, 2],
+    ["End", 0, 8],
+    ["Home", 8, 0],
+    ["a", 3, null],
+  ])("in a grid of three columns %s from card %i goes to %s", (key, from, to) => {
+    expect(gridMove(key, from, 9, 3)).toBe(to);
   });
 
   it("a failed step puts the draft back as it was before the load, with or without an open design", async () => {

@@ -1,4 +1,5 @@
-import type { CSSProperties } from "react";
+import { useRef, type CSSProperties } from "react";
+import "./stage.css";
 import { parseColor } from "../color";
 import {
   capabilityPossible,
@@ -15,6 +16,7 @@ import { useAnimationFrame, type AnimationPlayback } from "./animation";
 import { LogoZone } from "./LogoZone";
 import { PromptZone } from "./PromptZone";
 import { SysinfoZone } from "./SysinfoZone";
+import { useFitScale } from "./fit";
 import { clamp } from "./text";
 import { outlineIf, ZONE_LABEL_KEYS, type ZoneContext } from "./zone";
 
@@ -103,14 +105,14 @@ function TitleBar({ design, machine, terminalName }: { design: WorkingDesign; ma
   const who = machine ? `${machine.userHost}:~` : SAMPLE_PROMPT_TITLE;
   const shell = machine?.shell ?? SAMPLE_SHELL;
   return (
-    <div className="title-bar" style={{ display: "flex", alignItems: "center", gap: "8px", marginBottom: "8px", opacity: 0.9 }}>
+    <div className="title-bar" style={{ display: "flex", alignItems: "center", gap: "8px", marginBottom: "8px", opacity: 0.9, whiteSpace: "nowrap" }}>
       <span className="title-dots" aria-hidden="true" style={{ display: "flex", gap: "5px" }}>
         {["#ff5f57", "#febc2e", "#28c840"].map((c) => (
           <span key={c} style={{ width: "10px", height: "10px", borderRadius: "50%", background: c, display: "inline-block" }} />
         ))}
       </span>
       <span className="title-text">{`${who} · ${terminalName.toLowerCase()} (${shell})`}</span>
-      <span className="title-design" style={{ marginLeft: "auto", fontSize: "0.8em", opacity: 0.55 }}>
+      <span className="title-design" title={design.name} style={{ marginLeft: "auto", fontSize: "0.8em", opacity: 0.55 }}>
         {design.name}
       </span>
     </div>
@@ -125,23 +127,15 @@ const STAGE_CSS = `
 #terminal-canvas [data-zone] { cursor: pointer; border-radius: 4px; }
 `;
 
-const VISUALLY_HIDDEN: CSSProperties = {
-  position: "absolute",
-  width: "1px",
-  height: "1px",
-  padding: 0,
-  margin: "-1px",
-  overflow: "hidden",
-  clip: "rect(0, 0, 0, 0)",
-  whiteSpace: "nowrap",
-  border: 0,
-};
 
 /** The working design drawn as a terminal window whose areas open their inspectors. */
 export function PreviewStage(props: PreviewStageProps) {
   const { design, machine, terminalName, activeZone, onSelectZone } = props;
   const { t } = useLanguage();
   const frame = useAnimationFrame(props.playback);
+  const stage = useRef<HTMLDivElement>(null);
+  const terminal = useRef<HTMLDivElement>(null);
+  const fit = useFitScale(stage, terminal);
   const caps = design.capabilities;
   const zones: ZoneContext = { activeZone, select: onSelectZone, label: (z) => t(ZONE_LABEL_KEYS[z]) };
 
@@ -166,6 +160,7 @@ export function PreviewStage(props: PreviewStageProps) {
   return (
     <div
       id="terminal-canvas"
+      ref={stage}
       className={`terminal-canvas${props.inspectorOpen ? " inspector-open" : ""}`}
       data-terminal={terminalName}
       onClick={() => onSelectZone("background")}
@@ -174,7 +169,7 @@ export function PreviewStage(props: PreviewStageProps) {
       <button
         type="button"
         data-zone="background"
-        style={VISUALLY_HIDDEN}
+        className="zw-stage-window-button"
         onClick={(e) => {
           e.stopPropagation();
           onSelectZone("background");
@@ -182,21 +177,23 @@ export function PreviewStage(props: PreviewStageProps) {
       >
         {zones.label("background")}
       </button>
-      <div id="term-inner" className="term-inner" style={inner}>
-        <BackgroundLayers design={design} />
-        <div className="term-content" style={{ position: "relative" }}>
-          {!design.hideDecorations && <TitleBar design={design} machine={machine} terminalName={terminalName} />}
-          <div className="fetch-command">
-            <span style={{ color: promptSymbolColor(design.symbolColor, design.ansi) }}>❯</span> fastfetch
+      <div className="term-fit" style={fit ? { width: `${fit.width}px`, height: `${fit.height}px` } : undefined}>
+        <div id="term-inner" ref={terminal} className="term-inner" style={fit && fit.scale < 1 ? { ...inner, transform: `scale(${fit.scale})` } : inner}>
+          <BackgroundLayers design={design} />
+          <div className="term-content" style={{ position: "relative" }}>
+            {!design.hideDecorations && <TitleBar design={design} machine={machine} terminalName={terminalName} />}
+            <div className="fetch-command">
+              <span style={{ color: promptSymbolColor(design.symbolColor, design.ansi) }}>❯</span> fastfetch
+            </div>
+            <div
+              className="fetch-area"
+              style={{ display: "flex", flexDirection: LAYOUTS[design.ffExtras?.logo_position ?? ""] ?? "row", gap: "18px", alignItems: "flex-start", margin: "6px 0" }}
+            >
+              <LogoZone design={design} distroLogoText={props.distroLogoText} frame={frame} zones={zones} />
+              <SysinfoZone design={design} modules={props.fastfetchModules} machine={machine} terminalName={terminalName} zones={zones} />
+            </div>
+            <PromptZone design={design} modules={props.starshipModules} machine={machine} zones={zones} />
           </div>
-          <div
-            className="fetch-area"
-            style={{ display: "flex", flexDirection: LAYOUTS[design.ffExtras?.logo_position ?? ""] ?? "row", gap: "18px", alignItems: "flex-start", margin: "6px 0" }}
-          >
-            <LogoZone design={design} distroLogoText={props.distroLogoText} frame={frame} zones={zones} />
-            <SysinfoZone design={design} modules={props.fastfetchModules} machine={machine} terminalName={terminalName} zones={zones} />
-          </div>
-          <PromptZone design={design} modules={props.starshipModules} machine={machine} zones={zones} />
         </div>
       </div>
     </div>

@@ -15,6 +15,8 @@ export const SWATCH_FALLBACK = "#1a1f2c";
 
 export interface ExplorerProps {
   activeDesignId: string | null;
+  /** The open design's name: a preset opens as a draft with the preset's name, not its id. */
+  activeDesignName?: string | null;
   myDesigns: readonly MyDesignSummary[];
   presets: readonly CataloguePreset[];
   istCaptured: boolean;
@@ -43,6 +45,9 @@ function Entry(props: { active: boolean; swatch: string; name: string; onClick: 
 
 export function Explorer(props: ExplorerProps) {
   const { t } = useLanguage();
+  const savedOpen = props.myDesigns.some((d) => d.id === props.activeDesignId);
+  const presetOpen = (p: CataloguePreset) =>
+    p.id === props.activeDesignId || (!savedOpen && props.activeDesignName != null && p.name === props.activeDesignName);
   const originalTitle =
     props.istFileCount > 0
       ? t("explorer.originalSavedFiles", { count: props.istFileCount })
@@ -72,7 +77,7 @@ export function Explorer(props: ExplorerProps) {
             key={p.id}
             kind="preset"
             id={p.id}
-            active={p.id === props.activeDesignId}
+            active={presetOpen(p)}
             swatch={p.bg}
             name={catalogueDisplayName(t, "preset", p.id, p.name)}
             onClick={() => props.onOpenPreset(p)}

@@ -24,6 +24,7 @@ export function ExplorerSlot({ state, controller }: SlotProps) {
   return (
     <Explorer
       activeDesignId={state.design?.id ?? null}
+      activeDesignName={state.design?.name ?? null}
       myDesigns={state.myDesigns as MyDesignSummary[]}
       presets={list<CataloguePreset>(state.catalogue?.presets)}
       istCaptured={state.istCaptured}

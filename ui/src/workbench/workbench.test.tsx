@@ -110,6 +110,17 @@ describe("Explorer", () => {
   });
 
   it.each([
+    // A preset opens as the draft under the preset's name; a saved design of that name wins.
+    ["draft", "Nordic Ember", [], "nordic-ember"],
+    ["draft", "Nordic Ember", [{ id: "draft", name: "Nordic Ember" }], null],
+    ["draft", "Anderer Name", [], null],
+  ])("the open design %s named %s marks preset %s", (id, name, myDesigns, marked) => {
+    explorer({ activeDesignId: id, activeDesignName: name, myDesigns });
+    const current = screen.queryAllByRole("button").filter((b) => b.getAttribute("aria-current") === "true" && b.dataset.testid?.startsWith("explorer-preset-"));
+    expect(current.map((b) => b.dataset.testid!.slice("explorer-preset-".length))).toEqual(marked ? [marked] : []);
+  });
+
+  it.each([
     [3, "Ursprungszustand gesichert (3 Dateien) – zum Wiederherstellen klicken"],
     [1, "Ursprungszustand gesichert (1 Datei) – zum Wiederherstellen klicken"],
     [0, "Ursprungszustand gesichert – zum Wiederherstellen klicken"],

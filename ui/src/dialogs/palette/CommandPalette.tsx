@@ -1,6 +1,6 @@
 // One field that finds a setting of the inspectors, an action of the program or a state of the
 // draft timeline. Choosing closes the palette first and then runs what was chosen.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { WorkbenchApi } from "../../bridge";
 import { isObject, str } from "../../design/values";
 import { useLanguage } from "../../i18n";
@@ -47,13 +47,46 @@ function lineKind(line: string): "added" | "removed" | "hunk" {
   return "hunk";
 }
 
-function PaletteItem(props: { testId: string; label: string; hint: string; onChoose: () => void }) {
+/** One result; the focus stays in the field, which names the active result to assistive technology. */
+interface OptionProps {
+  id: string;
+  active: boolean;
+  onChoose: () => void;
+  onPoint: () => void;
+}
+
+function optionProps(props: OptionProps) {
+  return {
+    type: "button" as const,
+    role: "option",
+    id: props.id,
+    tabIndex: -1,
+    "aria-selected": props.active,
+    className: props.active ? "zw-palette-item active" : "zw-palette-item",
+    onClick: props.onChoose,
+    onMouseMove: props.onPoint,
+    // A click keeps the focus in the field.
+    onMouseDown: (event: { preventDefault: () => void }) => event.preventDefault(),
+  };
+}
+
+function PaletteItem(props: OptionProps & { testId: string; label: string; hint: string }) {
   return (
-    <button type="button" className="zw-palette-item" data-testid={props.testId} onClick={props.onChoose}>
+    <button {...optionProps(props)} data-testid={props.testId}>
       <span className="zw-palette-label">{props.label}</span>
       <span className="zw-palette-hint">{props.hint}</span>
     </button>
   );
+}
+
+/** The next active result for a key, or null when the key does not move it. */
+export function movedOption(key: string, active: number, count: number): number | null {
+  if (count === 0) return null;
+  if (key === "ArrowDown") return (active + 1) % count;
+  if (key === "ArrowUp") return (active - 1 + count) % count;
+  if (key === "Home") return 0;
+  if (key === "End") return count - 1;
+  return null;
 }
 
 export function CommandPalette(props: CommandPaletteProps) {
@@ -63,7 +96,10 @@ export function CommandPalette(props: CommandPaletteProps) {
   const [query, setQuery] = useState("");
   const [states, setStates] = useState<TimelineState[]>([]);
   const [diff, setDiff] = useState<DiffPanel | null>(null);
+  const [active, setActive] = useState(0);
   const diffSeq = useRef(0);
+  const listId = useId();
+  const optionId = (index: number) => `${listId}-option-${index}`;
 
   useEffect(() => {
     if (!props.open) return;
@@ -120,6 +156,37 @@ export function CommandPalette(props: CommandPaletteProps) {
   const shownStates = props.hasDesign ? matchingStates(query, states) : [];
   const advanced = english ? " · Advanced" : " · Erweitert";
 
+  // Every result in the order shown, each with what choosing it runs.
+  const choices: (() => void)[] = [
+    ...settings.map((row) => () => closeThen(() => props.onSelectSetting(row))),
+    ...actions.map((action) => () => closeThen(runners[action.id])),
+    ...shownStates.map((state) => () => closeThen(() => props.onLoadTimeline(state.id))),
+  ];
+  const current = choices.length === 0 ? -1 : Math.min(active, choices.length - 1);
+  const option = (index: number) => ({
+    id: optionId(index),
+    active: index === current,
+    onChoose: choices[index],
+    onPoint: () => setActive(index),
+  });
+
+  useEffect(() => {
+    if (current >= 0) document.getElementById(optionId(current))?.scrollIntoView?.({ block: "nearest" });
+  });
+
+  const onFieldKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Enter") {
+      if (current < 0) return;
+      event.preventDefault();
+      choices[current]();
+      return;
+    }
+    const next = movedOption(event.key, current, choices.length);
+    if (next === null) return;
+    event.preventDefault();
+    setActive(next);
+  };
+
   return (
     <ModalDialog
       open={props.open}
@@ -132,39 +199,44 @@ export function CommandPalette(props: CommandPaletteProps) {
       <input
         ref={field}
         type="text"
+        role="combobox"
+        aria-expanded={choices.length > 0}
+        aria-controls={listId}
+        aria-autocomplete="list"
+        aria-activedescendant={current >= 0 ? optionId(current) : undefined}
         className="zw-palette-field"
         data-testid="palette-query"
         value={query}
         placeholder={t("palette.placeholder")}
         aria-label={t("palette.searchAria")}
-        onChange={(event) => setQuery(event.target.value)}
+        onChange={(event) => {
+          setQuery(event.target.value);
+          setActive(0);
+        }}
+        onKeyDown={onFieldKey}
       />
-      <div className="zw-palette-list">
-        {settings.map((row) => (
+      <div id={listId} className="zw-palette-list" role="listbox" aria-label={t("palette.title")}>
+        {settings.map((row, i) => (
           <PaletteItem
+            {...option(i)}
             key={row.settingId}
             testId={`palette-setting-${row.settingId}`}
             label={english ? row.labelEn : row.labelDe}
             hint={(english ? row.zoneLabelEn : row.zoneLabelDe) + (row.advanced ? advanced : "")}
-            onChoose={() => closeThen(() => props.onSelectSetting(row))}
           />
         ))}
-        {actions.map((action) => (
+        {actions.map((action, i) => (
           <PaletteItem
+            {...option(settings.length + i)}
             key={action.id}
             testId={`palette-action-${action.id}`}
             label={actionLabel(action)}
             hint={"key" in action.hint ? t(action.hint.key) : action.hint.text}
-            onChoose={() => closeThen(runners[action.id])}
           />
         ))}
-        {shownStates.map((state) => (
-          <div key={state.id} className="zw-palette-state" data-testid={`palette-state-${state.id}`}>
-            <button
-              type="button"
-              className="zw-palette-item"
-              onClick={() => closeThen(() => props.onLoadTimeline(state.id))}
-            >
+        {shownStates.map((state, i) => (
+          <div key={state.id} role="none" className="zw-palette-state" data-testid={`palette-state-${state.id}`}>
+            <button {...optionProps(option(settings.length + actions.length + i))}>
               {t("palette.loadTimeline", { time: displayTime(state.time, language), name: state.name })}
             </button>
             <button type="button" className="zw-palette-diff-button" onClick={() => void showDiff(state)}>
@@ -172,8 +244,10 @@ export function CommandPalette(props: CommandPaletteProps) {
             </button>
           </div>
         ))}
-        {settings.length === 0 && actions.length === 0 && shownStates.length === 0 ? (
-          <p className="zw-palette-empty">{t("palette.empty")}</p>
+        {choices.length === 0 ? (
+          <p className="zw-palette-empty" role="none">
+            {t("palette.empty")}
+          </p>
         ) : null}
       </div>
       {diff ? (

@@ -131,7 +131,7 @@ describe("command palette", () => {
   it("opens with an empty field that has the focus and lists the timeline states", async () => {
     await mount();
     const dialog = screen.getByRole("dialog", { name: "Aktionen & Zeitstrahl" });
-    const field = screen.getByRole("textbox", { name: "Einstellung oder Befehl suchen" });
+    const field = screen.getByRole("combobox", { name: "Einstellung oder Befehl suchen" });
     expect(field.getAttribute("placeholder")).toBe("Einstellung, Befehl oder Zeitstrahl-Stand suchen …");
     expect(document.activeElement).toBe(field);
     expect(dialog.contains(field)).toBe(true);
@@ -193,7 +193,7 @@ describe("command palette", () => {
 
   it("shows a state's time as a date, and a time that is not one unchanged", async () => {
     await mount();
-    const text = (id: string) => within(screen.getByTestId(`palette-state-${id}`)).getAllByRole("button")[0].textContent;
+    const text = (id: string) => within(screen.getByTestId(`palette-state-${id}`)).getByRole("option").textContent;
     expect(text("s1")).toBe("Stand aus dem Zeitstrahl laden: 05.03.26, 14:07 (Morgens)");
     expect(text("s2")).toBe("Stand aus dem Zeitstrahl laden: gestern abend (Nacht)");
   });
@@ -249,8 +249,52 @@ describe("command palette", () => {
     expect(log).toEqual(["onClose", "onSelectSetting:window.opacity"]);
     log = [];
     type("");
-    fireEvent.click(within(screen.getByTestId("palette-state-s2")).getAllByRole("button")[0]);
+    fireEvent.click(within(screen.getByTestId("palette-state-s2")).getByRole("option"));
     expect(log).toEqual(["onClose", "onLoadTimeline:s2"]);
+  });
+
+  it("moves through the result list with the arrows and runs the active result with Enter", async () => {
+    await mount();
+    const field = screen.getByRole("combobox", { name: "Einstellung oder Befehl suchen" });
+    const list = screen.getByRole("listbox");
+    const options = () => within(list).getAllByRole("option");
+    const activeTestId = () => {
+      const id = field.getAttribute("aria-activedescendant");
+      const active = options().filter((o) => o.getAttribute("aria-selected") === "true");
+      expect(active.map((o) => o.id)).toEqual([id]);
+      return active[0].dataset.testid ?? active[0].closest("[data-testid]")?.getAttribute("data-testid");
+    };
+    const key = (k: string) => fireEvent.keyDown(field, { key: k });
+    // Actions first, then the two states; the first result is active from the start.
+    expect(options()).toHaveLength(ALL_ACTIONS.length + 2);
+    expect(activeTestId()).toBe("palette-action-gallery");
+    key("ArrowDown");
+    key("ArrowDown");
+    expect(activeTestId()).toBe("palette-action-save-tl");
+    key("ArrowUp");
+    expect(activeTestId()).toBe("palette-action-save");
+    key("ArrowUp");
+    key("ArrowUp");
+    expect(activeTestId()).toBe("palette-state-s2");
+    key("Home");
+    expect(activeTestId()).toBe("palette-action-gallery");
+    key("End");
+    key("Enter");
+    expect(log).toEqual(["onClose", "onLoadTimeline:s2"]);
+    // A new query starts at its first result again; the focus never left the field.
+    log = [];
+    key("ArrowDown");
+    type("deckkraft");
+    expect(activeTestId()).toBe("palette-setting-window.opacity");
+    key("Enter");
+    expect(log).toEqual(["onClose", "onSelectSetting:window.opacity"]);
+    expect(document.activeElement).toBe(field);
+    // With no result Enter runs nothing.
+    log = [];
+    type("zzzz-nothing");
+    expect(within(list).queryAllByRole("option")).toEqual([]);
+    key("Enter");
+    expect(log).toEqual([]);
   });
 
   it("shows a state's diff with marked lines, falls back to the terminal id and hides on failure", async () => {

@@ -1,0 +1,189 @@
+// The workbench laid out in the real window at the sizes users have, from the window's minimum
+// up, in both languages, over every preset with each zone's inspector open in turn: the preview
+// stays inside its column, every control of the inspector and the bars can be hit where it is
+// drawn, and all five steps show on one line each. One script call checks one state.
+import { appendFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { Session, TempHome, endSession, outDir } from "./harness";
+import { page } from "./page";
+
+const SIZES: [number, number][] = [
+  [900, 600],
+  [1024, 700],
+  [1280, 800],
+  [1920, 1080],
+];
+const PRESETS = [
+  "nordic-ember", "tokyo-slate", "gruv-amber", "mint-void", "catppuccin-mocha",
+  "catppuccin-latte", "solarized-light", "warm-paper", "retro-crt-amber",
+];
+const ZONES = [null, "background", "font-cursor", "logo", "sysinfo", "prompt"] as const;
+
+interface StateReport {
+  /** Preview elements whose visible part lies over another column. */
+  overlaps: string[];
+  /** Controls whose centre hits something else. */
+  covered: string[];
+  /** Steps or the real-terminal button not shown whole, not on one line or not hittable. */
+  steps: string[];
+  controls: number;
+}
+
+// The visible part of an element is its box cut by every ancestor that clips; what is scrolled
+// out of the preview's own frame is not over anything.
+const CHECK_STATE = `
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => requestAnimationFrame(() => {
+  const name = (el) => {
+    const text = (el.getAttribute("aria-label") || el.textContent || "").trim().replace(/\\s+/g, " ").slice(0, 40);
+    return el.tagName.toLowerCase() + (el.id ? "#" + el.id : "") + (el.dataset.testid ? "[" + el.dataset.testid + "]" : "") + " " + JSON.stringify(text);
+  };
+  const visible = (el) => {
+    let r = el.getBoundingClientRect();
+    let box = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    for (let a = el.parentElement; a && a !== document.documentElement; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if (s.overflowX === "visible" && s.overflowY === "visible" && s.clipPath === "none") continue;
+      const c = a.getBoundingClientRect();
+      box = { left: Math.max(box.left, c.left), top: Math.max(box.top, c.top), right: Math.min(box.right, c.right), bottom: Math.min(box.bottom, c.bottom) };
+    }
+    return box;
+  };
+  const meets = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5;
+  const overlaps = [];
+  const columns = [".zw-explorer", ".zw-zone-panel", ".zw-stepbar", "#bottom-bar", ".zw-canvas-header"]
+    .map((css) => [css, document.querySelector("#canvas-screen " + css)]).filter(([, el]) => el);
+  for (const el of document.querySelectorAll("#terminal-canvas *")) {
+    const box = visible(el);
+    // Out of sight: cut away by its frame, or the keyboard's 1 px window button while unfocused.
+    if (box.right - box.left <= 1 || box.bottom - box.top <= 1) continue;
+    for (const [css, col] of columns) if (meets(box, col.getBoundingClientRect())) { overlaps.push(name(el) + " over " + css); break; }
+    if (overlaps.length > 20) break;
+  }
+  const hits = (el) => {
+    const r = el.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return hit !== null && (hit === el || el.contains(hit) || (hit.control === el) || (el.labels && [...el.labels].some((l) => l === hit || l.contains(hit))));
+  };
+  const shown = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== "hidden" && !el.closest("[hidden]") &&
+    !(el.closest("details:not([open])") && !el.closest("summary"));
+  const covered = [];
+  const controls = [...document.querySelectorAll(
+    ["#canvas-screen .zw-zone-panel", "#bottom-bar", ".zw-canvas-header"].map((w) =>
+      ["button", "input:not([type=hidden]):not([type=file])", "select", "textarea", "[role=tab]", "[role=switch]", "[role=slider]", "[tabindex='0']"]
+        .map((c) => w + " " + c).join(",")).join(","))].filter(shown);
+  for (const el of controls) {
+    el.scrollIntoView({ block: "nearest", inline: "nearest" });
+    const r = el.getBoundingClientRect();
+    if (r.width < 2 || r.height < 2) continue;
+    if (!hits(el)) {
+      const r2 = el.getBoundingClientRect();
+      const hit = document.elementFromPoint(r2.left + r2.width / 2, r2.top + r2.height / 2);
+      covered.push(name(el) + " under " + (hit ? name(hit) : "nothing"));
+    }
+  }
+  const panel = document.querySelector("#canvas-screen .zw-zone-panel");
+  if (panel) panel.scrollTop = 0;
+  const steps = [];
+  const entries = [...document.querySelectorAll("#canvas-screen .zw-stepbar [data-step]"), document.querySelector("#canvas-screen .zw-real-terminal")];
+  if (entries.length !== 6 || entries.some((e) => !e)) steps.push("found " + entries.filter(Boolean).length + " of 6");
+  for (const el of entries.filter(Boolean)) {
+    const r = el.getBoundingClientRect();
+    const v = visible(el);
+    const whole = Math.abs(v.left - r.left) < 1 && Math.abs(v.right - r.right) < 1 && r.left >= 0 && r.right <= innerWidth && r.width > 0;
+    const line = parseFloat(getComputedStyle(el).lineHeight) || 20;
+    const label = el.querySelector(".zw-step-label") || el;
+    const lines = [...label.getClientRects()].length;
+    const oneLine = lines === 1 && label.getBoundingClientRect().height < line * 1.6;
+    if (!whole) steps.push(name(el) + " not whole");
+    if (!oneLine) steps.push(name(el) + " not on one line");
+    if (!hits(el)) steps.push(name(el) + " covered");
+  }
+  done({ overlaps, covered, steps, controls: controls.length });
+}));`;
+
+describe.each(["de", "en"])("the workbench laid out in %s", (language) => {
+  const home = new TempHome();
+  let session: Session;
+  const p = page(() => session);
+  const size = async (width: number, height: number) => {
+    await session.driver.manage().window().setRect({ width, height });
+    await session.driver.wait(
+      async () => (await p.script<number[]>("return [innerWidth, innerHeight]")).join("x") === `${width}x${height}`,
+      10_000,
+      `the window did not become ${width} × ${height}`,
+    );
+  };
+
+  beforeAll(async () => {
+    session = await Session.start(`layout-${language}`, home);
+    await p.started();
+    if (language === "en") {
+      await p.script("localStorage.setItem('zarnwick.language', 'en')");
+      await p.reload();
+    }
+  });
+
+  afterAll(async () => {
+    expect(await endSession(session, home)).toEqual([true, true]);
+  });
+
+  it("shows the gallery at every size with the nine presets", async () => {
+    await p.waitFor("#gallery-grid [data-preset-id]");
+    const ids = await p.script<string[]>(
+      "return [...document.querySelectorAll('#gallery-grid [data-preset-id]')].map((c) => c.dataset.presetId)",
+    );
+    expect(ids).toEqual(PRESETS);
+    for (const [w, h] of SIZES) {
+      await size(w, h);
+      await session.screenshot(`gallery-${w}x${h}`);
+    }
+  });
+
+  it.each(PRESETS)("keeps %s's preview in its column and every control reachable at every size", async (preset) => {
+    const faults: string[] = [];
+    let states = 0;
+    await size(1280, 800);
+    // A click makes the card the hero, whose button opens it: a double click can miss when the
+    // new hero moves the grid between its two clicks.
+    await p.click(`#gallery-screen:not(.hidden) #gallery-grid [data-preset-id="${preset}"]`);
+    await p.waitFor(`#gallery-screen [data-testid=gallery-hero][data-preset-id="${preset}"]`);
+    await p.click("#gallery-screen:not(.hidden) #gallery-open-hero");
+    // A load the page refused shows its reason in the error strip: the test says it.
+    await session.driver.wait(
+      () => p.script<boolean>("return !!document.querySelector('#canvas-screen:not(.hidden), .zw-error-toast')"),
+      30_000,
+      `${preset} did not open`,
+    );
+    expect(await p.script<string | null>("return document.querySelector('.zw-error-toast-text')?.textContent ?? null")).toBeNull();
+    await p.waitFor("#canvas-screen:not(.hidden)");
+    await p.waitFor("#terminal-canvas");
+    for (const [w, h] of SIZES) {
+      await size(w, h);
+      for (const zone of ZONES) {
+        if (zone === null) {
+          if (await p.present("#canvas-screen .zw-inspector")) await p.script("document.querySelector('#canvas-screen .zw-inspector-close').click()");
+          await p.waitGone("#canvas-screen .zw-inspector");
+        } else {
+          // A step the driver cannot click is a fault of its own; the check goes on behind it.
+          const step = await p.find(`#canvas-screen .zw-stepbar [data-step="${zone}"]`);
+          await step.click().catch(async (error: unknown) => {
+            faults.push(`${w}x${h}: step ${zone} cannot be clicked (${String(error).split("\n")[0]})`);
+            await p.script("arguments[0].click()", step);
+          });
+          await p.waitFor(`#canvas-screen .zw-inspector[data-zone-id="${zone}"]`);
+        }
+        const report = await session.driver.executeAsyncScript<StateReport>(CHECK_STATE);
+        const state = `${w}x${h} ${zone ?? "overview"}`;
+        for (const list of [report.overlaps, report.covered, report.steps]) for (const f of list) faults.push(`${state}: ${f}`);
+        await session.screenshot(`${preset}-${w}x${h}-${zone ?? "overview"}`);
+        ++states;
+      }
+    }
+    await p.backToGallery();
+    appendFileSync(join(outDir(), `layout-${language}.faults.txt`), faults.map((f) => `${preset} ${f}\n`).join(""));
+    expect(states).toBe(SIZES.length * ZONES.length);
+    expect(faults).toEqual([]);
+  });
+});
