@@ -45,19 +45,6 @@ std::uint64_t percent_number(BarMode mode) {
   return 0;
 }
 
-std::string strip_tree_marks(std::string text) {
-  std::string_view t = text;
-  for (bool again = true; again;) {
-    again = false;
-    for (std::string_view mark : {"├", "└"})
-      if (t.starts_with(mark)) {
-        t.remove_prefix(mark.size());
-        again = true;
-      }
-  }
-  return std::string(lib::trim_unicode_start(t));
-}
-
 }  // namespace
 
 // ---- one item, one entry ------------------------------------------------------------------
@@ -87,7 +74,7 @@ ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, Gro
   else if (auto disk = disk_mount_default_key(item.module)) text = *disk;
   else if (entry) text = entry->label;
   else text = item.module;
-  if (!tree) text = strip_tree_marks(std::move(text));
+  // A mark the user wrote into a label stays: without the tree it is part of the text.
 
   if (!item.label) {
     if (auto placeholder = module_key_placeholder(item.module)) text += " (" + std::string(*placeholder) + ")";
@@ -123,6 +110,7 @@ lib::Result<ModuleRow> build_module_row(const FetchItem& item, const FetchLayout
       if (width < aligned_width) row.key->append(aligned_width - width, ' ');
     } else {
       row.key = key.to_write;
+      if (!row.key) row.shown_key = key.text;
     }
   }
   if (item.key_color) {
@@ -176,6 +164,42 @@ Json module_entry_value(std::string_view module_id, const ModuleRow& row) {
   return out;
 }
 
+std::vector<GroupPosition> group_positions(const std::vector<FetchItem>& work) {
+  std::vector<GroupPosition> positions(work.size());
+  for (std::size_t i = 0, start = 0; i < work.size(); ++i) {
+    if (is_break_item(work[i])) {
+      start = i + 1;
+      continue;
+    }
+    if (i == start) {
+      std::size_t end = start;
+      while (end < work.size() && !is_break_item(work[end])) ++end;
+      for (std::size_t m = start; m < end; ++m) positions[m] = {m - start, end - start};
+    }
+  }
+  return positions;
+}
+
+// A kept entry's own key is part of the column the user lined up: without it the design's
+// keys would shrink away from the kept ones.
+std::size_t aligned_key_width(const FetchLayout& layout, const std::vector<FetchItem>& work,
+                              const std::vector<GroupPosition>& positions,
+                              const std::function<const jsonc::Node*(std::size_t)>& native_entry) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (is_break_item(work[i])) continue;
+    if (work[i].keep_native) {
+      const jsonc::Node* entry = native_entry(i);
+      if (!entry || !entry->is_object()) continue;
+      if (auto key = module_key_text(*entry)) width = std::max(width, key_text_display_width(lib::trim_unicode_end(*key)));
+      continue;
+    }
+    if (auto key = compose_module_key(work[i], layout.tree_prefixes, true, positions[i]).text)
+      width = std::max(width, key_text_display_width(*key));
+  }
+  return width + std::min<std::size_t>(layout.align_gap, 8);
+}
+
 // ---- matching existing entries --------------------------------------------------------------
 
 bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id) {
@@ -211,12 +235,23 @@ const std::string& fingerprint_of(const jsonc::Node& array, std::vector<Existing
   return *existing[j].fingerprint;
 }
 
-void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, const ModuleRow& row) {
+// A colour spelt otherwise but meaning the same ("#FF8800" for "#ff8800") stays as written.
+void set_color_text(jsonc::Node& entry, std::string_view key, const std::optional<std::string>& text) {
+  if (text)
+    if (auto current = jsonc_as_string(entry.get(key)))
+      if (*current != *text && parse_fetch_color_text(*current) == parse_fetch_color_text(*text)) return;
+  set_or_remove_string(entry, key, text);
+}
+
+}  // namespace
+
+void write_entry_settings(jsonc::Node& array, std::size_t k, const FetchItem& item, const ModuleRow& row) {
   jsonc::Node& entry = *array.element(k);
   if (entry.is_object()) {
-    set_or_remove_string(entry, "key", row.key);
-    set_or_remove_string(entry, "keyColor", row.key_color);
-    set_or_remove_string(entry, "outputColor", row.output_color);
+    if (row.key || !row.shown_key || jsonc_as_string(entry.get("key")) != *row.shown_key)
+      set_or_remove_string(entry, "key", row.key);
+    set_color_text(entry, "keyColor", row.key_color);
+    set_color_text(entry, "outputColor", row.output_color);
     if (row.percent) {
       const jsonc::Node* current = jsonc_as_object(entry.get("percent"));
       const bool same = current && jsonc_as_u64(current->get("type")) == percent_number(*row.percent);
@@ -235,6 +270,8 @@ void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, cons
                               row.health == true || row.show_empty_slots == true || row.show_all_ips == true;
   if (says_something) array.replace(k, module_entry_value(item.module, row));
 }
+
+namespace {
 
 // The existing entry each working item stands for, in four passes of falling strictness. A kept
 // item without a fingerprint cannot tell its entry from any other of its type: by position or
@@ -342,10 +379,12 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       if (item.module == "custom" && item.keep_native && item.fingerprint) native.push_back(*item.fingerprint);
     std::size_t p = 0;
     std::vector<std::size_t> connectors;
+    const std::vector<bool> ours = our_group_rows(*array);
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
       Existing ex{module_type_lowercase(e), std::nullopt};
-      const GeneratedRowKind kind = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      const GeneratedRowKind kind = ours[j] ? classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr)
+                                         : GeneratedRowKind::not_generated;
       if (kind == GeneratedRowKind::connector_line) {
         // A connector is the break it replaced: it keeps that break's place and the comments
         // around it, so the user's rows after it keep theirs and nothing wanders on a second run.
@@ -417,29 +456,12 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     else if (!at_place) at_place = again = true;
   }
 
-  std::vector<GroupPosition> positions(work.size());
-  for (std::size_t i = 0, start = 0; i < work.size(); ++i) {
-    if (is_break_item(work[i])) {
-      start = i + 1;
-      continue;
-    }
-    if (i == start) {
-      std::size_t end = start;
-      while (end < work.size() && !is_break_item(work[end])) ++end;
-      for (std::size_t m = start; m < end; ++m) positions[m] = {m - start, end - start};
-    }
-  }
-
+  const std::vector<GroupPosition> positions = group_positions(work);
   const bool align = layout.align_values;
-  std::size_t width = 0;
-  if (align) {
-    for (std::size_t i = 0; i < work.size(); ++i) {
-      if (is_break_item(work[i]) || work[i].keep_native) continue;
-      if (auto key = compose_module_key(work[i], layout.tree_prefixes, true, positions[i]).text)
-        width = std::max(width, key_text_display_width(*key));
-    }
-    width += std::min<std::size_t>(layout.align_gap, 8);
-  }
+  const std::size_t width =
+      align ? aligned_key_width(layout, work, positions,
+                                [&](std::size_t i) { return match[i] ? array->element(*match[i]) : nullptr; })
+            : 0;
   const std::size_t n = existing.size();
   std::vector<bool> written(work.size(), true);
   for (std::size_t i = 0; i < work.size(); ++i) written[i] = match[i] || !work[i].keep_native;
@@ -466,7 +488,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       if (!item.keep_native) {
         auto row = build_module_row(item, layout, positions[i], align, width);
         if (!row) return std::unexpected(row.error());
-        if (!is_break_item(item)) update_entry(*array, k, item, *row);
+        if (!is_break_item(item)) write_entry_settings(*array, k, item, *row);
       }
     } else {
       auto row = build_module_row(item, layout, positions[i], align, width);
