@@ -18,6 +18,10 @@ inline constexpr std::string_view kDefaultPromptSymbol = "\u276f";  // ❯
 lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyRequest& request,
                                                             const std::optional<std::string>& current_text);
 
+// Whether merging the item into the text would change its module's table (or add one).
+lib::Result<bool> merge_changes_module(std::string_view text, const design::model::StarshipLayout& layout,
+                                       const design::model::LayoutItem& item);
+
 // The top-level `format` value for the layout: one text per line, joined by "\n".
 std::string build_starship_format(const design::model::StarshipLayout& layout);
 
