@@ -300,9 +300,10 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // alike, the pairs would change at the next run. Only on a settled list (`at_place`) does an
   // entry at the item's own place come first, which keeps it apart from an entry alike that a
   // design item has come to write.
+  // The fingerprint covers the entry's type as written, which for a type fastfetch does not
+  // know may be no type an item writes.
   auto names = [&](const FetchItem& item, std::size_t j) {
-    return !existing[j].used && existing[j].type == type_of_item(item) &&
-           fingerprint_of(array, existing, j) == *item.fingerprint;
+    return !existing[j].used && fingerprint_of(array, existing, j) == *item.fingerprint;
   };
   for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
     if (work[i].keep_native && !blind(work[i]) && names(work[i], counted[i])) take(i, counted[i]);

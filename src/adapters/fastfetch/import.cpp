@@ -437,9 +437,11 @@ FetchItem import_module_item(std::string_view name, std::size_t index, FetchImpo
   FetchItem item = design::sysinfo::new_fetch_item(lower);
   item.origin = static_cast<std::uint32_t>(index);
   if (lower == "break") return item;
+  // The design's names for a disk or gpu entry of a certain shape are no types of fastfetch's.
+  const bool pseudo = module_kind_of(lower) == ModuleKind::gpudriver || module_kind_of(lower) == ModuleKind::osage;
   if (is_command_or_network_module(lower)) {
     report.unmapped.push_back({"forbidden_module", lower});
-  } else if (design::sysinfo::fetch_catalog_find_module(lower)) {
+  } else if (design::sysinfo::fetch_catalog_find_module(lower) && !pseudo) {
     return item;
   } else {
     report.unmapped.push_back({"unknown_module", lower});
@@ -515,10 +517,9 @@ std::variant<FetchItem, std::string> import_object_entry(const jsonc::Node& modu
   if (kind == ModuleKind::disk_folder) {
     item = design::sysinfo::new_fetch_item("disk:" + *entry_disk_folder(entry));
     item.origin = static_cast<std::uint32_t>(j);
-  } else if (kind == ModuleKind::gpudriver) {
-    item = import_module_item("gpudriver", j, report);
-  } else if (kind == ModuleKind::osage) {
-    item = import_module_item("osage", j, report);
+  } else if (kind == ModuleKind::gpudriver || kind == ModuleKind::osage) {
+    item = design::sysinfo::new_fetch_item(kind == ModuleKind::gpudriver ? "gpudriver" : "osage");
+    item.origin = static_cast<std::uint32_t>(j);
   } else {
     item = import_module_item(*type, j, report);
   }

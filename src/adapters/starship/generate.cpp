@@ -265,13 +265,12 @@ std::string build_starship_format(const StarshipLayout& layout) {
   return fmt::format("{}", fmt::join(texts, "\n"));
 }
 
-lib::Result<bool> merge_changes_module(std::string_view text, const StarshipLayout& layout, const LayoutItem& item) {
-  auto parsed = toml::Document::parse(text);
-  if (!parsed) return std::unexpected(parsed.error());
-  const std::string before = parsed->print();
-  Merger merger(*parsed, layout);
+lib::Result<bool> merge_changes_module(const toml::Document& doc, std::string_view printed, const StarshipLayout& layout,
+                                       const LayoutItem& item) {
+  toml::Document copy = doc;
+  Merger merger(copy, layout);
   if (auto r = merger.merge_item(item); !r) return std::unexpected(r.error());
-  return parsed->print() != before;
+  return copy.print() != printed;
 }
 
 lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyRequest& request,

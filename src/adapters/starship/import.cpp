@@ -475,10 +475,11 @@ lib::Result<StarshipImport> import_starship_toml(std::string_view text) {
   // A module stays editable only where merging it changes nothing: one the file does not
   // configure (starship's own look, or off by default) stays as it is until the user edits it.
   auto& layout = importer.result.layout;
+  const std::string printed = doc->print();
   for (auto& line : layout.lines)
     for (auto& item : line) {
       if (item.keep_native || !item.enabled) continue;
-      auto changes = merge_changes_module(text, layout, item);
+      auto changes = merge_changes_module(*doc, printed, layout, item);
       if (changes && !*changes) continue;
       item.keep_native = true;
       item.min_seconds.reset();
