@@ -97,6 +97,12 @@ TEST(LiveFetchView, SizeClassesAtTheBoundaries) {
   EXPECT_EQ(empty["show_logo"], false);
 }
 
+TEST(LiveFetchView, EntriesBeyondWhatTheDesignHolds) {
+  // The count goes to the page, which warns before a save that would drop the rest.
+  EXPECT_EQ(summarize_fetch_config(with_modules(60)).entries_over_limit, 60u);
+  EXPECT_EQ(summarize_fetch_config(with_modules(48)).entries_over_limit, std::nullopt);
+}
+
 TEST(LiveFetchView, LogoKindsFromTheText) {
   struct Case {
     const char* logo;
