@@ -424,7 +424,7 @@ export const DE: LanguageTexts = {
     "catDevices": "Geräte & Audio",
     "catSystem": "System",
     "entriesOverLimitTitle": "Einträge gingen verloren",
-    "entriesOverLimit": "Deine fastfetch-Konfiguration hat {{count}} Einträge, der Entwurf hält höchstens {{limit}}. Wird so gespeichert, fallen beim Anwenden die übrigen Einträge aus deiner Datei weg.",
+    "entriesOverLimit": "Deine fastfetch-Konfiguration hat {{count}} Einträge, der Entwurf hält höchstens {{total}}. Wird so gespeichert, fallen beim Anwenden die übrigen Einträge aus deiner Datei weg.",
     "entriesOverLimitSave": "Trotzdem speichern",
   },
   promptZone: {

@@ -424,7 +424,7 @@ export const EN: LanguageTexts = {
     "catDevices": "Devices & audio",
     "catSystem": "System",
     "entriesOverLimitTitle": "Entries would be lost",
-    "entriesOverLimit": "Your fastfetch configuration has {{count}} entries; the design holds at most {{limit}}. Saved this way, applying drops the other entries from your file.",
+    "entriesOverLimit": "Your fastfetch configuration has {{count}} entries; the design holds at most {{total}}. Saved this way, applying drops the other entries from your file.",
     "entriesOverLimitSave": "Save anyway",
   },
   promptZone: {

@@ -682,7 +682,7 @@ export function SysinfoZone(props: ZoneInspectorProps) {
         onClose={() => setHeld(null)}
         testId="sysinfo-entries-over-limit"
       >
-        <p>{t("sysinfoZone.entriesOverLimit", { count: overLimit ?? 0, limit: FETCH_ITEM_LIMIT })}</p>
+        <p>{t("sysinfoZone.entriesOverLimit", { count: overLimit ?? 0, total: FETCH_ITEM_LIMIT })}</p>
         <div className="zw-dialog-buttons">
           <Button variant="secondary" onClick={() => setHeld(null)}>
             {t("common.cancel")}
