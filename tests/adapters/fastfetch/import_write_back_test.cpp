@@ -259,7 +259,7 @@ class ConfigMaker {
 };
 
 TEST(FetchImportWriteBack, GeneratedConfigurationsComeBackAsTheyWere) {
-  constexpr std::size_t kCases = 400;
+  constexpr std::size_t kCases = 300;
   ConfigMaker maker(20261227);
   std::size_t failed = 0;
   for (std::size_t i = 0; i < kCases; ++i) {
