@@ -218,6 +218,7 @@ TEST_F(CleanupDotfiles, FactoryResetArchivesCheckedCopiesAndRemovesTheToolFiles)
   const std::string starship_link = fs::read_symlink(starship).string();
   const std::string fetch_link = fs::read_symlink(fetch).string();
   const std::string kitty_conf = test::read_file(home.config() / "kitty/kitty.conf");
+  fs::permissions(home.config() / "kitty/kitty.conf", static_cast<fs::perms>(0640));
   auto reply = cleanup(request("factory_reset"));
   ASSERT_TRUE(reply->ok) << reply->value.dump();
   EXPECT_EQ(reply->value["success"], true) << reply->value["summary"];
@@ -232,7 +233,10 @@ TEST_F(CleanupDotfiles, FactoryResetArchivesCheckedCopiesAndRemovesTheToolFiles)
   EXPECT_THAT(links, HasSubstr(starship.string() + " -> " + starship_link + "\n"));
   EXPECT_THAT(links, HasSubstr(fetch.string() + " -> " + fetch_link + "\n"));
   const auto copies = files_below(archive);
-  for (const auto& [path, mode] : copies) EXPECT_EQ(mode, 0600u) << path;
+  for (const char* listing_file : {"SHA256SUMS", "LIES-MICH.txt", "LINKS.txt", "MODES.txt"})
+    EXPECT_EQ(copies.at(listing_file), 0600u) << listing_file;
+  EXPECT_EQ(copies.at(".config/kitty/kitty.conf"), 0640u) << "the copy keeps the file's mode";
+  EXPECT_THAT(test::read_file(archive / "MODES.txt"), HasSubstr("0640  .config/kitty/kitty.conf\n"));
   EXPECT_EQ(test::read_file(archive / ".config/kitty/kitty.conf"), kitty_conf);
   EXPECT_TRUE(copies.count(fs::path("_extern") / (home.root() / "shared/fastfetch.jsonc").relative_path()))
       << "a file outside the home folder lands under _extern/";
