@@ -128,11 +128,13 @@ lib::Result<std::vector<std::string>> check_packages(const CleanupExecuteRequest
   return accepted;
 }
 
-lib::Result<void> run_factory_reset(const system::SystemInfo& snapshot, const CleanupPaths& paths, CleanupResult& result) {
+lib::Result<void> run_factory_reset(const system::SystemInfo& snapshot, const CleanupPaths& paths, CleanupResult& result,
+                                    std::vector<fs::path>& left_in_place) {
   auto lock = persistence::acquire_transaction_lock(paths.journal);
   if (!lock) return std::unexpected(lock.error());
   auto targets = collect_factory_reset_targets(snapshot);
   if (!targets) return std::unexpected(targets.error());
+  left_in_place = foreign_files_outside_archive(*targets);
   const auto changes = factory_reset_changes(*targets);
   if (changes.empty()) {
     result.managed_layers_removed = 0;
@@ -162,25 +164,26 @@ lib::Result<void> run_factory_reset(const system::SystemInfo& snapshot, const Cl
 }
 
 lib::Result<void> run_mode_step(const system::SystemInfo& snapshot, CleanupMode mode, const CleanupPaths& paths,
-                                CleanupResult& result, std::vector<std::string>& failures) {
+                                CleanupResult& result, std::vector<std::string>& failures,
+                                std::vector<fs::path>& left_in_place) {
   switch (mode) {
     case CleanupMode::keep_design: return {};
     case CleanupMode::restore_original: {
       if (!ist_state_present(paths.ist_state))
         return std::unexpected(AppError::validation_failed(lib::lang_text(
             "Der Ursprungszustand ist nicht verfügbar oder nicht gesperrt.", "The original state is not available or not locked.")));
-      auto removals = collect_managed_removals();
+      auto removals = collect_managed_removals(&left_in_place);
       if (!removals) return std::unexpected(removals.error());
       result.managed_layers_removed = removals->size();
       auto state = load_original_state_for_this_home(paths.ist_state);
       if (!state) return std::unexpected(state.error());
       result.files_reverted = state->files.size();
-      auto reset = cleanup_reset_to_original(paths.ist_state, paths.snapshots, paths.journal, failures);
+      auto reset = cleanup_reset_to_original(paths.ist_state, paths.snapshots, paths.journal, failures, &left_in_place);
       if (!reset) return std::unexpected(reset.error());
       return {};
     }
     case CleanupMode::remove_managed_only: {
-      auto removals = collect_managed_removals();
+      auto removals = collect_managed_removals(&left_in_place);
       if (!removals) return std::unexpected(removals.error());
       result.managed_layers_removed = removals->size();
       auto removed = remove_managed_layers(paths.snapshots, paths.journal);
@@ -189,7 +192,7 @@ lib::Result<void> run_mode_step(const system::SystemInfo& snapshot, CleanupMode 
     }
     case CleanupMode::factory_reset: break;
   }
-  return run_factory_reset(snapshot, paths, result);
+  return run_factory_reset(snapshot, paths, result, left_in_place);
 }
 
 std::string_view mode_label(CleanupMode mode) {
@@ -205,7 +208,8 @@ std::string_view mode_label(CleanupMode mode) {
 std::string_view yes_no(bool v) { return v ? "ja" : "nein"; }
 
 std::string build_summary(const CleanupResult& r, const CleanupPaths& paths, bool ist_skipped,
-                          const std::vector<std::string>& failures, const std::optional<std::string>& check_failure) {
+                          const std::vector<std::string>& failures, const std::optional<std::string>& check_failure,
+                          const std::vector<fs::path>& left_in_place) {
   std::string s = localized(
       "Bereinigung abgeschlossen ({}). Dateien zurückgesetzt: {}, Zarnwick-Zeilen entfernt: {}, Pakete deinstalliert: {}, "
       "Designs gelöscht: {}, Wiederherstellungspunkte gelöscht: {}, Zarnwick-Daten gelöscht: {}.",
@@ -216,6 +220,17 @@ std::string build_summary(const CleanupResult& r, const CleanupPaths& paths, boo
   if (r.archive_path)
     s += localized(" Deine entfernten Dateien liegen als geprüfte Kopie in: {}.",
                    " Your removed files are kept as a checked copy in: {}.", *r.archive_path);
+  if (!left_in_place.empty()) {
+    // Both the original state and the managed list can name the same file.
+    std::vector<fs::path> kept;
+    for (const auto& p : left_in_place)
+      if (std::ranges::find(kept, p) == kept.end()) kept.push_back(p);
+    std::string joined;
+    for (const auto& p : kept) joined += (joined.empty() ? "" : "; ") + diagnostics::tilde_path(p);
+    s += localized(" {} Datei(en) an Zarnwicks Pfaden hat Zarnwick nicht geschrieben; sie bleiben an ihrem Platz: {}.",
+                   " {} file(s) at Zarnwick's paths were not written by Zarnwick and stay where they are: {}.",
+                   kept.size(), joined);
+  }
   if (r.ist_state_kept)
     s += localized(" Der Ursprungszustand bleibt erhalten ({}).", " The original state is kept ({}).",
                    diagnostics::tilde_path(paths.ist_state));
@@ -286,7 +301,8 @@ Json cleanup_result_to_json(const CleanupResult& r) {
 
 lib::Result<RestoreOutcome> cleanup_reset_to_original(const fs::path& ist_folder, const fs::path& snapshots_folder,
                                                       const fs::path& journal_folder,
-                                                      std::vector<std::string>& leftover_failures) {
+                                                      std::vector<std::string>& leftover_failures,
+                                                      std::vector<fs::path>* left_in_place) {
   if (!ist_state_present(ist_folder))
     return std::unexpected(AppError::validation_failed(
         lib::lang_text("Der Ursprungszustand ist noch nicht erfasst oder gesperrt — Reset kann nicht durchgeführt werden.",
@@ -310,7 +326,13 @@ lib::Result<RestoreOutcome> cleanup_reset_to_original(const fs::path& ist_folder
   auto safety = persistence::write_snapshot(paths, snapshots_folder, std::string(kResetSafetyLabel), std::nullopt);
   if (!safety) return std::unexpected(safety.error());
   if (auto valid = validate_original_state(*state); !valid) return std::unexpected(valid.error());
-  auto outcome = run_journaled_transaction(state->files, *safety, journal_folder);
+  std::vector<SavedPath> wanted = state->files;
+  std::erase_if(wanted, [&](const SavedPath& f) {
+    if (!is_foreign_file(f)) return false;
+    if (left_in_place) left_in_place->push_back(f.path);
+    return true;
+  });
+  auto outcome = run_journaled_transaction(wanted, *safety, journal_folder);
   if (!outcome) return outcome;
   if (!leftovers.empty()) {
     auto removed = run_journaled_transaction(leftovers, *safety, journal_folder);
@@ -415,7 +437,9 @@ lib::Result<CleanupResult> execute_cleanup(const system::SystemInfo& snapshot, c
   if (!to_remove) return std::unexpected(to_remove.error());
 
   std::vector<std::string> failures;
-  if (auto step = run_mode_step(snapshot, request.mode, paths, result, failures); !step) return std::unexpected(step.error());
+  std::vector<fs::path> left_in_place;
+  if (auto step = run_mode_step(snapshot, request.mode, paths, result, failures, left_in_place); !step)
+    return std::unexpected(step.error());
 
   for (const auto& name : *to_remove) {
     auto removed = backend.remove(name, runner);
@@ -489,7 +513,7 @@ lib::Result<CleanupResult> execute_cleanup(const system::SystemInfo& snapshot, c
 
   result.ist_state_kept = ist_state_present(paths.ist_state);
   if (result.ist_state_kept) result.ist_state_path = diagnostics::tilde_path(paths.ist_state);
-  result.summary = build_summary(result, paths, ist_skipped, failures, check_failure);
+  result.summary = build_summary(result, paths, ist_skipped, failures, check_failure, left_in_place);
   result.success = result.packages_failed.empty() && failures.empty() && !check_failure;
   return result;
 }

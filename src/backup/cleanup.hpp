@@ -64,11 +64,14 @@ lib::Result<CleanupResult> execute_cleanup(const system::SystemInfo& snapshot, c
                                            const privilege::PrivilegedRunner& runner);
 
 // The original state back, then the managed leftovers of paths outside it. A failure of that
-// second transaction adds one "{path}: {error}" per path to `leftover_failures`.
+// second transaction adds one "{path}: {error}" per path to `leftover_failures`. A file the
+// original state lacks whose content the program did not write stays (its path goes to
+// `left_in_place`).
 lib::Result<RestoreOutcome> cleanup_reset_to_original(const std::filesystem::path& ist_folder,
                                                       const std::filesystem::path& snapshots_folder,
                                                       const std::filesystem::path& journal_folder,
-                                                      std::vector<std::string>& leftover_failures);
+                                                      std::vector<std::string>& leftover_failures,
+                                                      std::vector<std::filesystem::path>* left_in_place = nullptr);
 // Nothing when there was nothing to remove.
 lib::Result<std::optional<RestoreOutcome>> remove_managed_layers(const std::filesystem::path& snapshots_folder,
                                                                  const std::filesystem::path& journal_folder);

@@ -42,6 +42,10 @@ lib::Result<void> create_folders(const fs::path& archive, const fs::path& relati
   return {};
 }
 
+// The original permission bits without setuid, setgid and sticky; the owner keeps read and
+// write so the copy can be checked and removed.
+mode_t copy_mode(std::uint32_t original) { return static_cast<mode_t>((original & 0777) | 0600); }
+
 lib::AppError integrity_error(std::string_view german, std::string_view english, const fs::path& path) {
   return lib::AppError::snapshot_integrity_failed(
       fmt::format(fmt::runtime(lib::lang_text(german, english)), lib::path_to_lossy_text(path)));
@@ -98,6 +102,7 @@ lib::Result<CleanupArchive> write_cleanup_archive(const fs::path& home, const st
   }
 
   std::string sums;
+  std::string modes;
   std::string links;
   for (const auto& record : records) {
     const fs::path place = archive_place(home, record.path);
@@ -113,12 +118,15 @@ lib::Result<CleanupArchive> write_cleanup_archive(const fs::path& home, const st
       const fs::path copy = archive.folder / place;
       if (auto written = write_new_file(copy.parent_path(), copy.filename().string(), *bytes); !written)
         return std::unexpected(written.error());
+      if (::chmod(copy.c_str(), copy_mode(regular->mode)) != 0)
+        return std::unexpected(file_action_error("cannot write", copy, std::strerror(errno)));
       auto back = lib::read_file_capped(copy, lib::kTextFileCap);
       if (!back) return std::unexpected(back.error());
       if (lib::sha256_hex(*back) != regular->hash)
         return std::unexpected(integrity_error("die archivierte Kopie von {} weicht vom Original ab",
                                                "the archived copy of {} differs from the original", record.path));
       sums += fmt::format("{}  {}\n", regular->hash, lib::path_to_lossy_text(place));
+      modes += fmt::format("{:04o}  {}\n", regular->mode & 07777, lib::path_to_lossy_text(place));
       ++archive.file_count;
     } else if (const auto* link = std::get_if<lib::SavedSymlink>(&record.state)) {
       auto target = persistence::decode_saved_hex(link->target_hex);
@@ -131,6 +139,7 @@ lib::Result<CleanupArchive> write_cleanup_archive(const fs::path& home, const st
     }
   }
   if (auto w = write_new_file(archive.folder, kArchiveChecksumsFile, sums); !w) return std::unexpected(w.error());
+  if (auto w = write_new_file(archive.folder, kArchiveModesFile, modes); !w) return std::unexpected(w.error());
   if (auto w = write_new_file(archive.folder, kArchiveReadmeFile, kArchiveReadmeText); !w) return std::unexpected(w.error());
   if (archive.link_count > 0)
     if (auto w = write_new_file(archive.folder, kArchiveLinksFile, links); !w) return std::unexpected(w.error());

@@ -1,7 +1,7 @@
 #pragma once
 // The archive a factory reset leaves in the home folder: a checked copy of every file it
 // removes (from the safety snapshot's content, not a second read), SHA256SUMS, a short German
-// explanation and the links it met. The program never reads, changes or deletes it afterwards.
+// explanation, the original modes and the links it met. The program never reads, changes or deletes it afterwards.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -18,6 +18,9 @@ inline constexpr std::string_view kArchiveFolderPrefix = "Zarnwick-Archiv-";
 inline constexpr std::string_view kArchiveChecksumsFile = "SHA256SUMS";
 inline constexpr std::string_view kArchiveReadmeFile = "LIES-MICH.txt";
 inline constexpr std::string_view kArchiveLinksFile = "LINKS.txt";
+// One line per copied file, in SHA256SUMS order: the original mode in four octal digits, two
+// spaces, the copy's path; `chmod MODE PATH` per line gives the modes back.
+inline constexpr std::string_view kArchiveModesFile = "MODES.txt";
 inline constexpr std::string_view kArchiveExternFolder = "_extern";
 
 inline constexpr std::string_view kArchiveReadmeText =
@@ -46,7 +49,8 @@ struct CleanupArchive {
 std::string archive_folder_name(const lib::LocalDateTime& time);
 
 // A new folder (suffix "-2", "-3", ... while the name is taken) with a copy per regular record,
-// checked against its hash before and after writing. Every failure ends it at once; what was
+// checked against its hash before and after writing and keeping its permission bits (never
+// setuid, setgid or sticky). Every failure ends it at once; what was
 // written stays.
 lib::Result<CleanupArchive> write_cleanup_archive(const std::filesystem::path& home,
                                                   const std::vector<lib::SavedPath>& records,

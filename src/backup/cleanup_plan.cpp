@@ -54,6 +54,19 @@ void add_if_present(const fs::path& path, std::vector<SavedPath>& out) {
 
 bool is_folder(const fs::path& p) { return apply::lstat_kind(p, S_IFDIR); }
 
+std::string left_in_place_details() {
+  return lib::lang_text("Diese Datei hat Zarnwick nicht geschrieben; sie bleibt an ihrem Platz.",
+                        "Zarnwick did not write this file; it stays where it is.");
+}
+
+void add_left_in_place(std::vector<CleanupPlanEntry>& out, const std::vector<fs::path>& kept) {
+  for (const auto& p : kept) {
+    std::string shown = diagnostics::tilde_path(p);
+    if (std::ranges::none_of(out, [&](const CleanupPlanEntry& e) { return e.path == shown; }))
+      out.push_back({std::move(shown), CleanupFileAction::KeepIntact, left_in_place_details()});
+  }
+}
+
 std::string details_text(CleanupFileAction action, CleanupMode mode, const lib::SavedFileState* state) {
   switch (action) {
     case CleanupFileAction::KeepIntact:
@@ -87,14 +100,20 @@ std::vector<CleanupPlanEntry> plan_entries(const system::SystemInfo& snapshot, C
     case CleanupMode::remove_managed_only: {
       const auto action = mode == CleanupMode::keep_design ? CleanupFileAction::KeepIntact
                                                            : CleanupFileAction::RemoveManagedBlock;
-      if (auto removals = collect_managed_removals()) add_entries(out, *removals, action, mode);
+      std::vector<fs::path> kept;
+      if (auto removals = collect_managed_removals(&kept)) add_entries(out, *removals, action, mode);
+      add_left_in_place(out, kept);
       break;
     }
     case CleanupMode::restore_original: {
+      std::vector<fs::path> kept;
       if (has_ist_state)
         if (auto state = load_original_state_for_this_home(paths.ist_state))
-          add_entries(out, state->files, CleanupFileAction::RevertToOriginal, mode);
-      if (auto removals = collect_managed_removals()) {
+          for (const auto& f : state->files) {
+            if (is_foreign_file(f)) kept.push_back(f.path);
+            else add_entries(out, {f}, CleanupFileAction::RevertToOriginal, mode);
+          }
+      if (auto removals = collect_managed_removals(&kept)) {
         for (const auto& r : *removals) {
           std::string shown = diagnostics::tilde_path(r.path);
           const bool listed = std::ranges::any_of(out, [&](const CleanupPlanEntry& e) { return e.path == shown; });
@@ -103,12 +122,14 @@ std::vector<CleanupPlanEntry> plan_entries(const system::SystemInfo& snapshot, C
                            details_text(CleanupFileAction::RemoveManagedBlock, mode, &r.state)});
         }
       }
+      add_left_in_place(out, kept);
       break;
     }
     case CleanupMode::factory_reset:
       if (auto targets = collect_factory_reset_targets(snapshot)) {
         add_entries(out, targets->archive, CleanupFileAction::MoveToArchive, mode);
         add_entries(out, targets->managed, CleanupFileAction::RemoveManagedBlock, mode);
+        add_left_in_place(out, foreign_files_outside_archive(*targets));
       }
       break;
   }
@@ -158,6 +179,13 @@ bool reached_through_a_link(const fs::path& path, const std::vector<fs::path>& c
 
 }  // namespace
 
+bool is_foreign_file(const SavedPath& removal) {
+  if (!std::holds_alternative<lib::SavedMissing>(removal.state) || !apply::lstat_kind(removal.path, S_IFREG)) return false;
+  // A file that cannot be read counts as foreign too: keeping it loses nothing.
+  auto ours = file_unchanged_since_apply(removal.path);
+  return !ours || !*ours;
+}
+
 std::string_view serialize_cleanup_mode(CleanupMode mode) { return kModeNames[static_cast<std::size_t>(mode)]; }
 
 std::expected<CleanupMode, std::string> deserialize_cleanup_mode(const Json& value) {
@@ -196,11 +224,12 @@ lib::Result<CleanupPaths> cleanup_paths() {
   return paths;
 }
 
-lib::Result<std::vector<SavedPath>> collect_managed_removals() {
-  return collect_managed_removals(adapters::build_adapter_registry());
+lib::Result<std::vector<SavedPath>> collect_managed_removals(std::vector<fs::path>* left_in_place) {
+  return collect_managed_removals(adapters::build_adapter_registry(), left_in_place);
 }
 
-lib::Result<std::vector<SavedPath>> collect_managed_removals(const adapters::AdapterRegistry& registry) {
+lib::Result<std::vector<SavedPath>> collect_managed_removals(const adapters::AdapterRegistry& registry,
+                                                             std::vector<fs::path>* left_in_place) {
   std::vector<SavedPath> records;
   if (auto config = lib::user_config_dir()) {
     const fs::path fish = *config / "fish";
@@ -224,7 +253,14 @@ lib::Result<std::vector<SavedPath>> collect_managed_removals(const adapters::Ada
     for (auto& c : *changes) records.push_back(std::move(c));
   }
   for (auto& artefact : list_generated_artefacts()) records.push_back(std::move(artefact));
-  return finalize_area_targets(std::move(records));
+  auto finished = finalize_area_targets(std::move(records));
+  if (!finished) return finished;
+  std::erase_if(*finished, [&](const SavedPath& r) {
+    if (!is_foreign_file(r)) return false;
+    if (left_in_place) left_in_place->push_back(r.path);
+    return true;
+  });
+  return finished;
 }
 
 lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::SystemInfo& snapshot) {
@@ -257,6 +293,15 @@ lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::Sys
     if (!archived) targets.managed.push_back(std::move(r));
   }
   return targets;
+}
+
+std::vector<fs::path> foreign_files_outside_archive(const FactoryResetTargets& targets) {
+  std::vector<fs::path> kept;
+  (void)collect_managed_removals(&kept);
+  std::erase_if(kept, [&](const fs::path& p) {
+    return std::ranges::any_of(targets.archive, [&](const SavedPath& a) { return a.path == p; });
+  });
+  return kept;
 }
 
 std::uint64_t count_dir_entries(const fs::path& folder) {

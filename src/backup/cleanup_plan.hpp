@@ -68,11 +68,21 @@ struct FactoryResetTargets {
 };
 
 // The states that take every managed block and managed file away. Unreadable shell start files
-// are left out and a failing terminal adapter is skipped; only the owner check fails it.
-lib::Result<std::vector<lib::SavedPath>> collect_managed_removals();
+// are left out and a failing terminal adapter is skipped; only the owner check fails it. A
+// file at one of the program's paths whose content the program did not write (the applied-state
+// record holds another fingerprint for it, or none) is the user's: it is not removed, and its
+// path goes to `left_in_place` when given.
+lib::Result<std::vector<lib::SavedPath>> collect_managed_removals(std::vector<std::filesystem::path>* left_in_place = nullptr);
 // The same with a registry the caller already built (building one probes programs).
-lib::Result<std::vector<lib::SavedPath>> collect_managed_removals(const adapters::AdapterRegistry& registry);
+lib::Result<std::vector<lib::SavedPath>> collect_managed_removals(const adapters::AdapterRegistry& registry,
+                                                                  std::vector<std::filesystem::path>* left_in_place = nullptr);
 lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::SystemInfo& snapshot);
+// A removal of a regular file whose content is not what the last apply wrote there (no
+// applied-state entry with its fingerprint): the user's file, which no cleanup deletes.
+bool is_foreign_file(const lib::SavedPath& removal);
+// The user's files at the program's paths a factory reset with these targets leaves in place
+// (those in the archive list are archived like every other file there).
+std::vector<std::filesystem::path> foreign_files_outside_archive(const FactoryResetTargets& targets);
 
 // Every entry the listing yields; 0 when the folder cannot be read.
 std::uint64_t count_dir_entries(const std::filesystem::path& folder);

@@ -58,6 +58,76 @@ TEST_F(ImportCommands, TheSystemImportTwiceMakesTwoFiles) {
   EXPECT_EQ(saved->id, "system-import-2");
 }
 
+// The take-over reads the terminal chosen in the header, whichever other configurations exist.
+TEST_F(ImportCommands, TheTakeOverReadsTheChosenTerminal) {
+  using design::model::ColorRgb;
+  using design::model::CursorShape;
+  using design::model::PaletteRole;
+  home_.write(".config/kitty/kitty.conf",
+              "background #101820\nforeground #f0e0d0\ncolor4 #3366cc\nfont_family JetBrains Mono\nfont_size 12.5\n"
+              "cursor_shape underline\ncursor #ff8800\n");
+  home_.write(".config/foot/foot.ini",
+              "[main]\nfont=Hack:size=11\n[cursor]\nstyle=beam\ncolor=111111 fabd2f\n[colors]\nbackground=282828\n"
+              "foreground=ebdbb2\nregular4=458588\n");
+  home_.write(".config/alacritty/alacritty.toml",
+              "[font]\nsize = 9.0\n[font.normal]\nfamily = \"Fira Code\"\n[cursor.style]\nshape = \"Block\"\n"
+              "[colors.primary]\nbackground = \"#002b36\"\nforeground = \"#839496\"\n[colors.cursor]\ncursor = \"#dc322f\"\n"
+              "[colors.normal]\nblue = \"#268bd2\"\n");
+  struct Case {
+    const char* terminal;
+    ColorRgb background, foreground, accent, cursor;
+    const char* family;
+    float size;
+    CursorShape shape;
+    const char* assigned;
+  };
+  const Case cases[] = {
+      {"kitty", {0x10, 0x18, 0x20}, {0xf0, 0xe0, 0xd0}, {0x33, 0x66, 0xcc}, {0xff, 0x88, 0x00}, "JetBrains Mono", 12.5f,
+       CursorShape::Underline, "kitty"},
+      {"foot", {0x28, 0x28, 0x28}, {0xeb, 0xdb, 0xb2}, {0x45, 0x85, 0x88}, {0xfa, 0xbd, 0x2f}, "Hack", 11.0f,
+       CursorShape::Beam, "foot"},
+      {"Alacritty", {0x00, 0x2b, 0x36}, {0x83, 0x94, 0x96}, {0x26, 0x8b, 0xd2}, {0xdc, 0x32, 0x2f}, "Fira Code", 9.0f,
+       CursorShape::Block, "alacritty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    auto reply = call("import_system_config_cmd", Json{{"nameOverride", nullptr}, {"terminalId", c.terminal}});
+    ASSERT_TRUE(reply->ok) << reply->value.dump();
+    auto saved = design::store::read_design_file(*design::store::designs_dir() / (reply->value["id"].get<std::string>() + ".json"));
+    ASSERT_TRUE(saved);
+    const auto& g = saved->global;
+    EXPECT_EQ(g.palette.roles.at(PaletteRole::Background), c.background);
+    EXPECT_EQ(g.palette.roles.at(PaletteRole::Foreground), c.foreground);
+    EXPECT_EQ(g.palette.roles.at(PaletteRole::Accent), c.accent);
+    EXPECT_EQ(g.font.family, c.family);
+    EXPECT_EQ(g.font.size, c.size);
+    EXPECT_EQ(g.cursor.shape, c.shape);
+    EXPECT_EQ(g.cursor.color_override, c.cursor);
+    ASSERT_EQ(saved->terminal_assignments.size(), 1u);
+    EXPECT_EQ(saved->terminal_assignments[0].terminal_id, c.assigned);
+  }
+
+  // A chosen terminal without a configuration says so and saves nothing; no choice keeps kitty.
+  const auto before = design_files();
+  auto none = call("import_system_config_cmd", Json{{"nameOverride", nullptr}, {"terminalId", "konsole"}});
+  ASSERT_FALSE(none->ok);
+  EXPECT_NE(none->value.dump().find("There is no configuration for this terminal yet."), std::string::npos)
+      << none->value.dump();
+  {
+    test::LanguageScope german(false);
+    auto keine = call("import_system_config_cmd", Json{{"nameOverride", nullptr}, {"terminalId", "wezterm"}});
+    ASSERT_FALSE(keine->ok);
+    EXPECT_NE(keine->value.dump().find("Für dieses Terminal gibt es noch keine Konfiguration."), std::string::npos)
+        << keine->value.dump();
+  }
+  EXPECT_EQ(design_files(), before);
+  auto old = call("import_system_config_cmd", Json{{"nameOverride", nullptr}});
+  ASSERT_TRUE(old->ok) << old->value.dump();
+  auto first = design::store::read_design_file(*design::store::designs_dir() / (old->value["id"].get<std::string>() + ".json"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->global.font.family, "JetBrains Mono");
+}
+
 TEST_F(ImportCommands, AnUnsafeOverrideIsRefusedBeforeAnythingIsSaved) {
   auto refused = call("import_foreign_package_cmd", Json{{"packagePath", kitty_package().string()},
                                                          {"nameOverride", "Mine $(rm -rf ~)"}});

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "adapters/registry/registry.hpp"
 #include "design/store/store.hpp"
 #include "design/validation/design.hpp"
 #include "design/validation/text_checks.hpp"
@@ -107,7 +108,17 @@ lib::Result<ImportedDesignRef> create_design_from_import(design::document::Desig
 
 lib::commands::Outcome import_system_config_cmd(const lib::commands::Args& args) {
   const auto snapshot = system::scan_system();
-  auto imported = configs::build_design_from_configs(snapshot);
+  // The terminal chosen in the header is the one whose look is taken over; without one, the
+  // first configuration found.
+  std::optional<configs::CurrentTerminalSettings> chosen;
+  if (auto id = args.opt_text("terminalId")) {
+    auto terminal = adapters::registry::resolve_terminal_id(*id);
+    if (!terminal) return lib::commands::fail_message(std::move(terminal.error()));
+    auto read = configs::read_terminal_settings(*terminal);
+    if (!read) return lib::commands::fail_message(std::move(read.error()));
+    chosen = std::move(*read);
+  }
+  auto imported = configs::build_design_from_configs(snapshot, std::nullopt, std::move(chosen));
   auto folder = design::store::designs_dir();
   if (!folder) return lib::commands::fail(folder.error());
   return reply(create_design_from_import(std::move(imported.design), args.opt_text("nameOverride"), *folder));

@@ -3,12 +3,14 @@
 namespace zarnwick::import::configs {
 
 ConfigImportResult build_design_from_configs(const system::SystemInfo& snapshot,
-                                             const std::optional<ImportSourcePaths>& source) {
+                                             const std::optional<ImportSourcePaths>& source,
+                                             std::optional<CurrentTerminalSettings> chosen) {
   const ImportSourcePaths given = source.value_or(ImportSourcePaths{});
   const ImportSourcePaths located = import_tool_locations(given);
   const bool from_package = located.package_root.has_value();
 
-  TerminalPhase terminal = import_terminal(snapshot, located);
+  TerminalPhase terminal =
+      chosen ? chosen_terminal_phase(std::move(*chosen)) : import_terminal(snapshot, located);
   ImportComponent fish = import_fish(located);
   StarshipPhase starship = import_starship(located);
   FastfetchPhase fastfetch = import_fastfetch(located);

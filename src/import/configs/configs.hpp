@@ -3,6 +3,7 @@
 // nothing it finds is written, run or sourced. The same core serves the system import, foreign
 // packages (every read confined to the unpacked package) and zone adoption.
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ struct TerminalPhase {
   ImportComponent component;
   std::optional<CurrentTerminalSettings> settings;
 };
+// The terminal's current settings through its adapter's reader (every terminal with one); the
+// message says when the terminal is unknown, unreadable or has no configuration yet.
+std::expected<CurrentTerminalSettings, std::string> read_terminal_settings(const std::string& terminal);
+// The phase of settings already read from the terminal the user chose.
+TerminalPhase chosen_terminal_phase(CurrentTerminalSettings settings);
 // kitty when its kitty.conf exists, else alacritty, else the "nothing readable" entry.
 TerminalPhase import_terminal(const system::SystemInfo& snapshot, const ImportSourcePaths& located);
 // Palette, font, cursor, transparency, effects, background image (not from a package) and
@@ -130,8 +136,9 @@ struct ConfigImportResult {
 };
 
 // Never fails; four to six components: terminal, fish, starship, fastfetch, then logo and
-// animation when found.
+// animation when found. With `chosen` the terminal part comes from those settings instead.
 ConfigImportResult build_design_from_configs(const system::SystemInfo& snapshot,
-                                             const std::optional<ImportSourcePaths>& source = std::nullopt);
+                                             const std::optional<ImportSourcePaths>& source = std::nullopt,
+                                             std::optional<CurrentTerminalSettings> chosen = std::nullopt);
 
 }  // namespace zarnwick::import::configs

@@ -1,4 +1,5 @@
-// The terminal phase: exactly one terminal configuration, kitty's before alacritty's.
+// The terminal phase: exactly one terminal configuration, the chosen terminal's, else kitty's
+// before alacritty's.
 #include <fmt/format.h>
 
 #include <array>
@@ -6,6 +7,7 @@
 #include "adapters/alacritty/alacritty.hpp"
 #include "adapters/capabilities/capabilities.hpp"
 #include "adapters/kitty/kitty.hpp"
+#include "adapters/registry/registry.hpp"
 #include "import/colors.hpp"
 #include "import/configs/configs.hpp"
 #include "import/configs/phase_text.hpp"
@@ -103,6 +105,28 @@ TerminalPhase import_alacritty(const ImportSourcePaths& located, const Path& fol
 }
 
 }  // namespace
+
+std::expected<CurrentTerminalSettings, std::string> read_terminal_settings(const std::string& terminal) {
+  const auto registry = adapters::build_adapter_registry();
+  const auto adapter = adapters::find_terminal_adapter(registry.terminals, terminal);
+  // German only, in both interface languages.
+  if (!adapter) return std::unexpected(fmt::format("Unbekanntes Terminal: {}", terminal));
+  auto current = adapter->adapter_read_current();
+  if (!current) return std::unexpected(lib::describe_app_error(current.error()));
+  if (!*current)
+    return std::unexpected(tr("Für dieses Terminal gibt es noch keine Konfiguration.",
+                              "There is no configuration for this terminal yet."));
+  return std::move(**current);
+}
+
+TerminalPhase chosen_terminal_phase(CurrentTerminalSettings settings) {
+  ImportComponent c;
+  c.component = settings.terminal_id;
+  c.status = ComponentStatus::found;
+  if (settings.terminal_id == "kitty") kitty_features(settings, c);
+  else alacritty_features(settings, c);
+  return {std::move(c), std::move(settings)};
+}
 
 TerminalPhase import_terminal(const system::SystemInfo& snapshot, const ImportSourcePaths& located) {
   if (located.kitty_folder && link_status_exists(*located.kitty_folder / "kitty.conf"))

@@ -48,19 +48,6 @@ std::string errno_text(int err) { return lib::AppError::from_errno(err).text(); 
 
 // ---- window and font ----------------------------------------------------------------------
 
-std::expected<adapters::TerminalApplyRequest, std::string> read_live_terminal(const std::string& terminal) {
-  const auto registry = adapters::build_adapter_registry();
-  const auto adapter = adapters::find_terminal_adapter(registry.terminals, terminal);
-  // German only, in both interface languages.
-  if (!adapter) return std::unexpected(fmt::format("Unbekanntes Terminal: {}", terminal));
-  auto current = adapter->adapter_read_current();
-  if (!current) return std::unexpected(lib::describe_app_error(current.error()));
-  if (!*current)
-    return std::unexpected(lang_text("Für dieses Terminal gibt es noch keine Konfiguration.",
-                                     "There is no configuration for this terminal yet."));
-  return std::move(**current);
-}
-
 bool is_ansi(PaletteRole role) { return role >= PaletteRole::Ansi0Black; }
 
 void adopt_window(DesignModel& draft, const adapters::TerminalApplyRequest& live, const std::string& terminal) {
@@ -289,7 +276,7 @@ std::expected<void, std::string> adopt_system_zone(std::string_view terminal_id,
   auto draft = design::store::load_draft_for_target_terminal(*terminal);
   if (!draft) return std::unexpected(std::move(draft.error()));
   if (zone == "window" || zone == "font") {
-    auto live = read_live_terminal(*terminal);
+    auto live = configs::read_terminal_settings(*terminal);
     if (!live) return std::unexpected(std::move(live.error()));
     if (zone == "window") adopt_window(*draft, *live, *terminal);
     else adopt_font(*draft, *live);

@@ -163,7 +163,7 @@ constexpr CommandSpec kRows[] = {
     {"get_update_settings_cmd", Sync, Cmd, args(), update::get_update_settings_cmd},
     {"import_fastfetch_preset_cmd", Sync, Cmd, args(text("name")), adapters::fastfetch::import_fastfetch_preset_cmd},
     {"import_starship_preset_cmd", Sync, Cmd, args(text("name")), adapters::starship::import_starship_preset_cmd},
-    {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride")), import::import_system_config_cmd},
+    {"import_system_config_cmd", Sync, Cmd, args(opt_text("nameOverride"), opt_text("terminalId")), import::import_system_config_cmd},
     {"inspect_ist_backup_cmd", Sync, Cmd, args(text("text")), backup::inspect_ist_backup_cmd},
     {"list_fastfetch_logos_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_logos_cmd},
     {"list_fastfetch_presets_cmd", Sync, Cmd, args(), adapters::fastfetch::list_fastfetch_presets_cmd},

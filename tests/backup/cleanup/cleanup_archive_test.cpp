@@ -1,4 +1,5 @@
-// The factory reset's archive: checked 0600 copies that sha256sum accepts, files from outside
+// The factory reset's archive: checked copies that sha256sum accepts, keeping their permission
+// bits (never setuid/setgid/sticky) and listing the original modes so a restore can give them back, files from outside
 // the home folder under _extern/, links only listed, a numbered folder when the name is taken,
 // and a record whose content does not match its hash ending the archive before its copy.
 #include <sys/stat.h>
@@ -61,24 +62,33 @@ TEST_F(CleanupArchiveTest, CopiesPassSha256sumAndLinksAreOnlyListed) {
       link(h / ".config/starship.toml", "../dotfiles/starship/.config/starship.toml"),
       regular("/etc/xdg/zwtest/tool.conf", "system = 1\n"),
       link(h / ".bashrc", std::string("dotfiles/\xff") + "bashrc"),
+      regular(h / ".ssh/config", "Host *\n", 0600),
+      regular(h / ".local/bin/setid", "#!/bin/sh\n", 06755),
   };
   auto archive = write_cleanup_archive(h, records, time());
   ASSERT_TRUE(archive) << lib::describe_app_error(archive.error());
   EXPECT_EQ(archive->folder, h / "Zarnwick-Archiv-2025-03-09_141502");
-  EXPECT_EQ(archive->file_count, 3u);
+  EXPECT_EQ(archive->file_count, 5u);
   EXPECT_EQ(archive->link_count, 2u);
   EXPECT_EQ(mode_of(archive->folder), 0700u);
   const fs::path a = archive->folder;
-  EXPECT_EQ(names_in(a), (std::vector<std::string>{".config", ".local", "LIES-MICH.txt", "LINKS.txt", "SHA256SUMS", "_extern"}));
+  EXPECT_EQ(names_in(a), (std::vector<std::string>{".config", ".local", ".ssh", "LIES-MICH.txt", "LINKS.txt", "MODES.txt", "SHA256SUMS", "_extern"}));
   EXPECT_EQ(test::read_file(a / "_extern/etc/xdg/zwtest/tool.conf"), "system = 1\n");
-  EXPECT_EQ(mode_of(a / ".local/bin/tool.sh"), 0600u) << "the original mode is not carried over";
+  EXPECT_EQ(mode_of(a / ".local/bin/tool.sh"), 0755u) << "the copy keeps its permission bits";
+  EXPECT_EQ(mode_of(a / ".ssh/config"), 0600u);
+  EXPECT_EQ(mode_of(a / ".local/bin/setid"), 0755u) << "never setuid, setgid or sticky on a copy";
+  EXPECT_EQ(mode_of(a / ".config/kitty/kitty.conf"), 0644u);
   EXPECT_EQ(mode_of(a / ".local/bin"), 0700u);
-  for (const char* f : {"SHA256SUMS", "LIES-MICH.txt", "LINKS.txt", ".config/kitty/kitty.conf"}) EXPECT_EQ(mode_of(a / f), 0600u) << f;
+  for (const char* f : {"SHA256SUMS", "LIES-MICH.txt", "LINKS.txt", "MODES.txt"}) EXPECT_EQ(mode_of(a / f), 0600u) << f;
+  EXPECT_EQ(test::read_file(a / "MODES.txt"),
+            "0644  .config/kitty/kitty.conf\n0755  .local/bin/tool.sh\n0644  _extern/etc/xdg/zwtest/tool.conf\n"
+            "0600  .ssh/config\n6755  .local/bin/setid\n");
   EXPECT_FALSE(fs::exists(a / ".config/gone.conf"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(a / ".config/starship.toml")));
   EXPECT_EQ(test::read_file(a / "SHA256SUMS"),
             lib::sha256_hex("font_size 11\n") + "  .config/kitty/kitty.conf\n" + lib::sha256_hex("#!/bin/sh\necho hi\n") +
-                "  .local/bin/tool.sh\n" + lib::sha256_hex("system = 1\n") + "  _extern/etc/xdg/zwtest/tool.conf\n");
+                "  .local/bin/tool.sh\n" + lib::sha256_hex("system = 1\n") + "  _extern/etc/xdg/zwtest/tool.conf\n" +
+                lib::sha256_hex("Host *\n") + "  .ssh/config\n" + lib::sha256_hex("#!/bin/sh\n") + "  .local/bin/setid\n");
   EXPECT_EQ(std::system(("cd '" + a.string() + "' && sha256sum --quiet -c SHA256SUMS").c_str()), 0);
   EXPECT_EQ(test::read_file(a / "LINKS.txt"), (h / ".config/starship.toml").string() +
                                                   " -> ../dotfiles/starship/.config/starship.toml\n" + (h / ".bashrc").string() +
@@ -93,12 +103,32 @@ TEST_F(CleanupArchiveTest, CopiesPassSha256sumAndLinksAreOnlyListed) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second->folder, h / "Zarnwick-Archiv-2025-03-09_141502-2");
   EXPECT_EQ(test::read_file(second->folder / "SHA256SUMS"), "");
+  EXPECT_EQ(test::read_file(second->folder / "MODES.txt"), "");
   EXPECT_EQ(test::read_file(second->folder / "LINKS.txt"), (h / ".config/x").string() + " -> y\n");
   home.write("Zarnwick-Archiv-2025-03-09_141502-3", "a file of that name");
   auto fourth = write_cleanup_archive(h, {regular(h / ".zshrc", "x\n")}, time());
   ASSERT_TRUE(fourth);
   EXPECT_EQ(fourth->folder, h / "Zarnwick-Archiv-2025-03-09_141502-4");
   EXPECT_FALSE(fs::exists(fourth->folder / "LINKS.txt")) << "no link, no link list";
+}
+
+// A user copying the archive back and running chmod per line of the listing gets every mode back.
+TEST_F(CleanupArchiveTest, TheModeListingGivesTheModesBackAfterACopyBack) {
+  const fs::path h = home.home();
+  auto archive = write_cleanup_archive(
+      h, {regular(h / ".local/bin/run", "#!/bin/sh\n", 0755), regular(h / ".netrc", "machine x\n", 0600),
+          regular(h / ".config/shared.conf", "a = 1\n", 0664)},
+      time());
+  ASSERT_TRUE(archive) << lib::describe_app_error(archive.error());
+  const fs::path back = h / "restored";
+  const std::string script = "cd '" + archive->folder.string() + "' && while read -r m p; do mkdir -p \"" + back.string() +
+                             "/$(dirname \"$p\")\" && cp \"$p\" \"" + back.string() + "/$p\" && chmod 0600 \"" + back.string() +
+                             "/$p\" && chmod \"$m\" \"" + back.string() + "/$p\" || exit 1; done < MODES.txt";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_EQ(mode_of(back / ".local/bin/run"), 0755u);
+  EXPECT_EQ(mode_of(back / ".netrc"), 0600u);
+  EXPECT_EQ(mode_of(back / ".config/shared.conf"), 0664u);
+  EXPECT_EQ(test::read_file(back / ".local/bin/run"), "#!/bin/sh\n");
 }
 
 TEST_F(CleanupArchiveTest, ARecordNotMatchingItsHashEndsTheArchiveBeforeItsCopy) {

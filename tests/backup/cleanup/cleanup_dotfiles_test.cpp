@@ -29,6 +29,7 @@
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
+#include "persistence/applied_state.hpp"
 #include "support/shell_run.hpp"
 #include "support/temp_home.hpp"
 #include "system/scan.hpp"
@@ -218,6 +219,7 @@ TEST_F(CleanupDotfiles, FactoryResetArchivesCheckedCopiesAndRemovesTheToolFiles)
   const std::string starship_link = fs::read_symlink(starship).string();
   const std::string fetch_link = fs::read_symlink(fetch).string();
   const std::string kitty_conf = test::read_file(home.config() / "kitty/kitty.conf");
+  fs::permissions(home.config() / "kitty/kitty.conf", static_cast<fs::perms>(0640));
   auto reply = cleanup(request("factory_reset"));
   ASSERT_TRUE(reply->ok) << reply->value.dump();
   EXPECT_EQ(reply->value["success"], true) << reply->value["summary"];
@@ -232,7 +234,10 @@ TEST_F(CleanupDotfiles, FactoryResetArchivesCheckedCopiesAndRemovesTheToolFiles)
   EXPECT_THAT(links, HasSubstr(starship.string() + " -> " + starship_link + "\n"));
   EXPECT_THAT(links, HasSubstr(fetch.string() + " -> " + fetch_link + "\n"));
   const auto copies = files_below(archive);
-  for (const auto& [path, mode] : copies) EXPECT_EQ(mode, 0600u) << path;
+  for (const char* listing_file : {"SHA256SUMS", "LIES-MICH.txt", "LINKS.txt", "MODES.txt"})
+    EXPECT_EQ(copies.at(listing_file), 0600u) << listing_file;
+  EXPECT_EQ(copies.at(".config/kitty/kitty.conf"), 0640u) << "the copy keeps the file's mode";
+  EXPECT_THAT(test::read_file(archive / "MODES.txt"), HasSubstr("0640  .config/kitty/kitty.conf\n"));
   EXPECT_EQ(test::read_file(archive / ".config/kitty/kitty.conf"), kitty_conf);
   // What the links point to is the user's: neither moved nor copied, as LIES-MICH.txt says.
   EXPECT_FALSE(copies.count(fs::path("_extern") / (home.root() / "shared/fastfetch.jsonc").relative_path()));
@@ -252,6 +257,50 @@ TEST_F(CleanupDotfiles, FactoryResetArchivesCheckedCopiesAndRemovesTheToolFiles)
       << "the shell file only loses its managed block";
   EXPECT_TRUE(fs::exists(home.config() / "kitty/themes/dark.conf")) << "files no adapter names stay";
 }
+
+// After an apply the user puts files of their own at two of the program's paths: every
+// file-changing cleanup leaves the per-terminal prompt file in place and says so; kitty's
+// zarnwick.conf stays too, except in the factory reset, which archives it like kitty.conf.
+class CleanupForeignFiles : public CleanupDotfiles, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CleanupForeignFiles, AUsersFileAtAProgramPathIsNeverDeletedWithoutACopy) {
+  const std::string mode = GetParam();
+  apply();
+  if (HasFatalFailure()) return;
+  const fs::path prompt = home.write(".config/zarnwick/terminals/kitty/starship.toml", "# my own prompt\n");
+  const fs::path colours = home.write(".config/kitty/zarnwick.conf", "# my kitty colours\n");
+  system::testing::reset_scan_cache();
+
+  const auto planned = call("get_cleanup_plan_cmd", Json{{"mode", mode}});
+  ASSERT_TRUE(planned->ok) << planned->value.dump();
+  std::map<std::string, Json> entries;
+  for (const auto& e : planned->value["files_affected"]) entries[e["path"]] = e;
+  ASSERT_TRUE(entries.count("~/.config/zarnwick/terminals/kitty/starship.toml")) << planned->value.dump();
+  EXPECT_EQ(entries.at("~/.config/zarnwick/terminals/kitty/starship.toml")["action"], "KeepIntact");
+  EXPECT_EQ(entries.at("~/.config/zarnwick/terminals/kitty/starship.toml")["details"],
+            "Zarnwick did not write this file; it stays where it is.");
+
+  auto reply = cleanup(request(mode));
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  const std::string summary = reply->value["summary"];
+  EXPECT_EQ(test::read_file(prompt), "# my own prompt\n");
+  EXPECT_FALSE(fs::exists(starter())) << "the program's own files still go";
+  if (mode == "factory_reset") {
+    const std::string shown = reply->value["archive_path"];
+    EXPECT_EQ(test::read_file(home.home() / shown.substr(2) / ".config/kitty/zarnwick.conf"), "# my kitty colours\n");
+    EXPECT_FALSE(fs::exists(colours));
+    EXPECT_THAT(summary, HasSubstr(" 1 file(s) at Zarnwick's paths were not written by Zarnwick and stay where they are: "
+                                   "~/.config/zarnwick/terminals/kitty/starship.toml."));
+  } else {
+    EXPECT_EQ(test::read_file(colours), "# my kitty colours\n");
+    EXPECT_THAT(summary, HasSubstr(" 2 file(s) at Zarnwick's paths were not written by Zarnwick and stay where they are: "));
+    EXPECT_THAT(summary, HasSubstr("~/.config/kitty/zarnwick.conf"));
+    EXPECT_THAT(summary, HasSubstr("~/.config/zarnwick/terminals/kitty/starship.toml"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFileChangingMode, CleanupForeignFiles,
+                         ::testing::Values("restore_original", "remove_managed_only", "factory_reset"));
 
 TEST_F(CleanupDotfiles, FactoryResetStopsBeforeAnyChangeWhenACopyDoesNotMatchItsHash) {
   apply();
@@ -292,8 +341,14 @@ TEST_F(CleanupDotfiles, FactoryResetKilledAfterEveryJournalStoreResolvesToWholeF
   }
   test_support::KillTally tally;
   std::set<fs::path> seen_archives;
+  // A change drops the applied-state entries of its paths before its first write, and a rollback
+  // does not bring them back; without them the next reset would leave the generated files in
+  // place as the user's. Every run here starts from the record the apply left.
+  const fs::path record = persistence::applied_state_path().value();
+  const std::string applied = test::read_file(record);
   for (std::size_t k = 0; k < changes.size(); ++k) {
     SCOPED_TRACE("killed after step " + std::to_string(k));
+    { std::ofstream(record, std::ios::binary | std::ios::trunc) << applied; }
     ASSERT_TRUE(test_support::killed_by_sigkill(std::system(
         ("ASAN_OPTIONS=detect_leaks=0 " ZW_CLEANUP_CHILD " reset " + std::to_string(k) + " >/dev/null 2>&1").c_str())));
     for (const auto& e : fs::directory_iterator(home.home()))

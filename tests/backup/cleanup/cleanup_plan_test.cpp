@@ -14,6 +14,7 @@
 #include "adapters/managed/managed_block.hpp"
 #include "backup/cleanup_plan.hpp"
 #include "backup/original_state.hpp"
+#include "persistence/applied_state.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
@@ -76,7 +77,8 @@ class CleanupPlanTest : public lib::commands::test::CommandTest {
     fs::create_directories(home.config() / "fish/conf.d");
     fs::create_symlink("/nowhere/zarnwick.fish", home.config() / "fish/conf.d/zarnwick.fish");
     home.write(".config/kitty/kitty.conf", "font_size 11\ninclude zarnwick.conf\n");
-    home.write(".config/kitty/zarnwick.conf", "background #101010\n");
+    // Written by the program: the applied-state record holds its fingerprint.
+    persistence::record_applied_files({lib::read_path_state(home.write(".config/kitty/zarnwick.conf", "background #101010\n")).value()});
   }
 
   test::TempHome home;
@@ -165,7 +167,8 @@ TEST_F(CleanupPlanTest, FactoryResetArchivesTheDetectedToolsFilesWithGermanDetai
   write_managed_home();
   home.write("dotfiles/starship.toml", "add_newline = false\n");
   fs::create_symlink(home.home() / "dotfiles/starship.toml", home.config() / "starship.toml");
-  for (const char* f : {"play.sh", "manifest", "frames.ansi"}) home.write(fs::path(".config/mirevane/animation") / f, "x\n");
+  for (const char* f : {"play.sh", "manifest", "frames.ansi"})
+    persistence::record_applied_files({lib::read_path_state(home.write(fs::path(".config/mirevane/animation") / f, "x\n")).value()});
   system::SystemInfo snapshot;
   snapshot.terminals = {found("kitty")};
   snapshot.optional_programs = {found("starship")};

@@ -43,7 +43,7 @@ constexpr Expected kContract[] = {
     {"get_update_settings_cmd", "sync", "object", ""},
     {"import_fastfetch_preset_cmd", "sync", "object", "name:text"},
     {"import_starship_preset_cmd", "sync", "object", "name:text"},
-    {"import_system_config_cmd", "sync", "object", "nameOverride:text?"},
+    {"import_system_config_cmd", "sync", "object", "nameOverride:text? terminalId:text?"},
     {"inspect_ist_backup_cmd", "sync", "object", "text:text"},
     {"list_fastfetch_logos_cmd", "sync", "object", ""},
     {"list_fastfetch_presets_cmd", "sync", "object", ""},

@@ -200,7 +200,7 @@ const systemRows: Row[] = [
   ["pickForeignPackagePath", () => S.pickForeignPackagePath(), "pick_foreign_package_path_cmd", {}],
   ["inspectForeignPackage", () => S.inspectForeignPackage("/p.zip"), "inspect_foreign_package_cmd", { packagePath: "/p.zip" }],
   ["importForeignPackage", () => S.importForeignPackage("/p.zip"), "import_foreign_package_cmd", { packagePath: "/p.zip", nameOverride: null }],
-  ["importSystemConfig", () => S.importSystemConfig(), "import_system_config_cmd", { nameOverride: null }],
+  ["importSystemConfig", () => S.importSystemConfig("foot"), "import_system_config_cmd", { nameOverride: null, terminalId: "foot" }],
 ];
 
 const systemOptionalRows: Row[] = [

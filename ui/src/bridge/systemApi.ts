@@ -65,5 +65,7 @@ export const SystemApi = {
   inspectForeignPackage: <T = unknown>(packagePath: string) => call<T>("inspect_foreign_package_cmd", { packagePath }),
   importForeignPackage: <T = unknown>(packagePath: string, nameOverride?: string | null) =>
     call<T>("import_foreign_package_cmd", { packagePath, nameOverride: nameOverride ?? null }),
-  importSystemConfig: <T = unknown>() => call<T>("import_system_config_cmd", { nameOverride: null }),
+  /** The look of the terminal chosen in the header; without one the backend takes the first it finds. */
+  importSystemConfig: <T = unknown>(terminalId?: string | null) =>
+    call<T>("import_system_config_cmd", { nameOverride: null, terminalId: terminalId ?? null }),
 };

@@ -424,7 +424,7 @@ describe("taking over the current look", () => {
     fireEvent.click(gallery().getByRole("button", { name: "Aktuelles Aussehen übernehmen" }));
     await flush();
     expect(fake.names().slice(0, 3)).toEqual(["import_system_config_cmd", "v2_list_my_designs", "v2_load_my_design"]);
-    expect(fake.argsOf("import_system_config_cmd")).toEqual([{ nameOverride: null }]);
+    expect(fake.argsOf("import_system_config_cmd")).toEqual([{ nameOverride: null, terminalId: "kitty" }]);
     expect(fake.argsOf("v2_load_my_design")).toEqual([{ id: "sys1", terminalId: "kitty" }]);
     expect(c.state.screen).toBe("canvas");
     expect(c.state.design).toMatchObject({ id: "sys1", name: "Nacht", demoCmd: "fastfetch" });

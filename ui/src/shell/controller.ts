@@ -687,11 +687,11 @@ export class WorkbenchController {
     }
   }
 
-  /** Takes the system's current look over as a saved design and enters it. */
+  /** Takes the chosen terminal's current look over as a saved design and enters it. */
   takeOverCurrentLook = async (): Promise<boolean> => {
     const terminalId = this.state.terminalId.toLowerCase();
     try {
-      const reply = await SystemApi.importSystemConfig();
+      const reply = await SystemApi.importSystemConfig(terminalId);
       await this.reloadMyDesigns();
       let entered: { record: WorkingDesign; view: unknown };
       if (isObject(reply) && reply.id !== undefined && reply.id !== null) {
