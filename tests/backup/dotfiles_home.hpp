@@ -53,16 +53,18 @@ inline void write_debian_dotfiles(test::TempHome& home) {
 }
 
 // Every entry below the home folder, links not followed, with its type, mode and sha256 or
-// link target; Zarnwick's data and backup folders and the folders in `skip` left out.
+// link target; Zarnwick's data, cache and backup folders and the folders in `skip` left out.
 inline std::map<std::filesystem::path, std::string> listing(const test::TempHome& home,
                                                             const std::vector<std::filesystem::path>& skip = {}) {
   namespace fs = std::filesystem;
   std::map<fs::path, std::string> out;
   const fs::path data = lib::app_data_dir().value();
+  // The program's own cache (program versions kept across starts) is its state, like its data.
+  const fs::path cache = lib::app_cache_dir().value();
   const fs::path backups = home.home() / "Zarnwick-Sicherung";
   for (auto it = fs::recursive_directory_iterator(home.home()); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path p = it->path();
-    if (p == data || p == backups || std::find(skip.begin(), skip.end(), p) != skip.end()) {
+    if (p == data || p == cache || p == backups || std::find(skip.begin(), skip.end(), p) != skip.end()) {
       it.disable_recursion_pending();
       continue;
     }
