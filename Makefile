@@ -33,7 +33,7 @@ run: build-release
 # Tests that hold real programs' start-up (kitty, apt-get -s) to the probes' time limits, and the
 # real-window tests with their waits on the page, run after the rest, one at a time, so the
 # parallel crash and fuzz-replay tests cannot push them over.
-SERIAL_TESTS := ^(ProbeVersionIsolated|TerminalDetection|CapabilityReport|AptOnThisMachine)\.|^PageEndToEnd$$
+SERIAL_TESTS := ^(ProbeVersionIsolated|TerminalDetection|CapabilityReport|AptOnThisMachine|RealTerminalsAfterApply|GalleryPresetsInRealTerminals)\.|^PageEndToEnd$$
 CTEST_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 
 # Every suite runs whatever the ones before it did, so one failure hides none of the others; a

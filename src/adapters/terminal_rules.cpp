@@ -218,6 +218,12 @@ std::vector<lib::SavedPath> plan_managed_file_removal(const std::vector<std::fil
   return out;
 }
 
+bool version_at_least(const std::optional<std::string>& version, unsigned major, unsigned minor) {
+  // Older than a version no program has: the text is readable as a version at all.
+  const bool readable = version_older_than(version, 1000000, 0);
+  return readable && !version_older_than(version, major, minor);
+}
+
 bool version_older_than(const std::optional<std::string>& version, unsigned major, unsigned minor) {
   if (!version) return false;
   std::string_view text = lib::trim_unicode(*version);

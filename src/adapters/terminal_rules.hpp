@@ -53,5 +53,7 @@ std::vector<lib::SavedPath> plan_managed_file_removal(const std::vector<std::fil
 // True when a program's version text ("0.26.5", "v1.13.1") is known and older than
 // major.minor; an unknown or unreadable version counts as current.
 bool version_older_than(const std::optional<std::string>& version, unsigned major, unsigned minor);
+// True only when the version is known, readable and at least major.minor.
+bool version_at_least(const std::optional<std::string>& version, unsigned major, unsigned minor);
 
 }  // namespace zarnwick::adapters

@@ -181,8 +181,9 @@ std::string kitty_managed_text(const TerminalApplyRequest& r, std::string_view s
     line(fmt::format("background_image_linear {}", image.linear ? "yes" : "no"));
   }
   if (r.padding) {
-    // Older kittys warn about the key on every start and reload.
-    if (!version_older_than(r.program_version, 0, 27)) line("single_window_padding_width -1");
+    // Older kittys warn about the key on every start and reload; -1 is kitty's own default, so
+    // a kitty whose version is not known loses nothing without it.
+    if (version_at_least(r.program_version, 0, 27)) line("single_window_padding_width -1");
     line(fmt::format("window_padding_width {} {}", (*r.padding)[1], (*r.padding)[0]));
   }
   if (r.colors) {

@@ -55,6 +55,7 @@ TEST(KittyAdapter, ManagedFileForAFullRequestMatchesTheGoldenFile) {
     image.linear = false;
     r.background_image = image;
     r.padding = design::model::WindowPadding{8, 4};
+    r.program_version = "0.37.0";  // a kitty that knows every key
     TerminalColors c = import::default_dark_terminal_colors();
     c.cursor = ColorRgb{0xff, 0x88, 0x00};
     c.cursor_text.reset();
@@ -75,11 +76,12 @@ TEST(KittyAdapter, ManagedFileForAFullRequestMatchesTheGoldenFile) {
   EXPECT_EQ(pathless.find("background_image"), std::string::npos);
 }
 
-// single_window_padding_width came with kitty 0.27; older ones warn about it at every start.
+// single_window_padding_width came with kitty 0.27; older ones warn about it at every start. An
+// unknown version gets only window_padding_width (-1 is kitty's default for the other key).
 TEST(KittyAdapter, PaddingKeysFollowTheInstalledVersion) {
   const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
-      {std::nullopt, true}, {"0.26.5", false}, {"0.27.0", true}, {"0.35.2", true},
-      {"1.0", true},        {"0.9", false},     {"unknown", true},
+      {std::nullopt, false}, {"0.26.5", false}, {"0.27.0", true}, {"0.35.2", true},
+      {"1.0", true},         {"0.9", false},     {"unknown", false}, {"v0.28", true},
   };
   for (const auto& [version, single_key] : cases) {
     const auto text = kitty_managed_text(request_with([&](auto& r) {
