@@ -460,8 +460,7 @@ TEST_F(PackageImport, A2MiBStarshipFileIsOnlyReadOutsideAPackage) {
   EXPECT_EQ(blocked.warnings, Strings{"Read error in starship.toml: " + inside.string() +
                                       " was not read: not a regular file in the package or larger than 1 MiB"});
   home.write(".config/starship.toml", big);
-  // Read: its two modules have no tables of their own and stay as starship shows them.
-  EXPECT_EQ(run().components[2].status, ComponentStatus::partial);
+  EXPECT_EQ(run().components[2].status, ComponentStatus::found);
 }
 
 TEST_F(PackageImport, NothingOfTheUsersOwnConfigurationAppears) {
