@@ -509,6 +509,13 @@ class DiagnosticRun : public ::testing::Test {
   void SetUp() override {
     home_.set_env("USER", "zwtester");
     home_.set_env("LOGNAME", "zwtester");
+    // An alacritty that reads alacritty.toml (0.13 and later), whatever this machine has: the
+    // checks below are about the TOML file.
+    const fs::path bin = home_.home() / ".local/alacritty-bin";
+    fs::create_directories(bin);
+    { std::ofstream(bin / "alacritty") << "#!/bin/sh\necho 'alacritty 0.15.1'\n"; }
+    fs::permissions(bin / "alacritty", fs::perms::owner_all);
+    home_.set_env("PATH", bin.string() + ":" + std::getenv("PATH"));
     system::testing::reset_scan_cache();
     for (const auto& [id, strategy] : collect_managed_strategies(adapters::registry::build_adapter_registry()))
       paths_[id] = std::visit(
