@@ -81,10 +81,11 @@ export function SaveDesignDialog(props: SaveDesignDialogProps) {
             aria-invalid={tooLong}
             aria-describedby="save-design-name-rule"
           />
-          <span id="save-design-name-rule" className={tooLong ? "zw-dialog-warning" : "zw-dialog-hint"} data-testid="save-design-name-rule">
-            {`${t("saveDialog.nameRule", { count: DESIGN_NAME_MAX_CHARS })} ${t("saveDialog.nameCounter", { count: length, total: DESIGN_NAME_MAX_CHARS })}`}
-          </span>
         </label>
+        {/* Outside the label: the rule describes the field and is no part of its name. */}
+        <span id="save-design-name-rule" className={tooLong ? "zw-dialog-warning" : "zw-dialog-hint"} data-testid="save-design-name-rule">
+          {`${t("saveDialog.nameRule", { count: DESIGN_NAME_MAX_CHARS })} ${t("saveDialog.nameCounter", { count: length, total: DESIGN_NAME_MAX_CHARS })}`}
+        </span>
         <p className="zw-dialog-warning" role="alert" data-testid="save-design-error">
           {failure}
         </p>
