@@ -287,7 +287,8 @@ export class Session {
  * The test file's own X server: files run side by side, and a display of its own keeps one
  * file's windows, clipboard and window manager from another's. "-displayfd" has Xvfb take the
  * first free number itself and say it once it accepts clients; "-noreset" keeps it from
- * resetting when the last program of a session leaves.
+ * resetting when the last program of a session leaves. The screen holds the largest window a
+ * test asks for (1920 × 1080): a window larger than the screen never reaches its size.
  */
 let display: ChildProcess | undefined;
 
@@ -296,7 +297,7 @@ export async function startDisplay(): Promise<void> {
   mkdirSync(outDir(), { recursive: true });
   const err = openSync(errPath, "w");
   // In the run's process group, so even a worker that is killed leaves no server behind.
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"], {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1200x24"], {
     stdio: ["ignore", "ignore", err, "pipe"],
   });
   closeSync(err);
