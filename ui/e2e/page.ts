@@ -16,7 +16,10 @@ export function page(session: () => Session) {
     driver().wait(
       async () => {
         const found = await driver().findElements(By.css(css));
-        const text = found[0] ? await found[0].getText() : "";
+        // The rendered text, else the element's own text: WebKitWebDriver gives an empty text for
+        // an element whose line is cut with an ellipsis (the bottom bar's summary, a status line).
+        let text = found[0] ? await found[0].getText() : "";
+        if (found[0] && text === "") text = ((await found[0].getAttribute("textContent")) ?? "").trim();
         return wanted(text) ? text : false;
       },
       ms,
