@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useEffect, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WorkbenchController, WorkbenchRoot, type SlotProps } from "../shell";
 import { FakeTransport, failWithText } from "../test/fakeTransport";
@@ -20,6 +21,20 @@ function transport(): FakeTransport {
     .answer("v2_load_my_design", () => ({ id: "m1", name: "Nacht", colors: fullView(), capabilities: KITTY_CAPS }));
 }
 
+/** The symbol browser's control, drawn 100 ms after its zone opens, as a late advanced part is. */
+function LateSymbolControl() {
+  const [drawn, setDrawn] = useState(false);
+  useEffect(() => {
+    const timer = setTimeout(() => setDrawn(true), 100);
+    return () => clearTimeout(timer);
+  }, []);
+  return drawn ? (
+    <div data-setting-id="fontCursor.symbolBrowse">
+      <button type="button">symbols</button>
+    </div>
+  ) : null;
+}
+
 /** A zone panel that holds the opacity control in the window zone only, and shows the handed row. */
 function ZonePanel({ state }: SlotProps) {
   return (
@@ -30,6 +45,7 @@ function ZonePanel({ state }: SlotProps) {
           <input aria-label="opacity" type="range" />
         </div>
       ) : null}
+      {state.activeZone === "font-cursor" ? <LateSymbolControl /> : null}
       <div data-setting-id="window.opacityExtra">
         <input aria-label="decoy" />
       </div>
@@ -138,6 +154,23 @@ describe("dialogs slot", () => {
     await advance(40);
     expect(document.activeElement).toBe(screen.getByLabelText("opacity"));
     expect(c.state.pendingSetting).toBeNull();
+  });
+
+  it("a control drawn after the 40 ms gets the focus when it appears, not once the user has moved on", async () => {
+    const c = await mount(true);
+    await choose("nerd-font-symbole", "palette-setting-fontCursor.symbolBrowse");
+    await advance(40);
+    expect(c.state.pendingSetting).toBeNull();
+    await advance(60);
+    expect(document.activeElement).toBe(screen.getByText("symbols"));
+
+    await act(() => c.setActiveZone("background"));
+    await choose("nerd-font-symbole", "palette-setting-fontCursor.symbolBrowse");
+    await advance(50);
+    screen.getByLabelText("decoy").focus();
+    await advance(100);
+    expect(screen.getByText("symbols")).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByLabelText("decoy"));
   });
 
   it("moves no focus when the setting's element is absent", async () => {

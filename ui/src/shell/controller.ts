@@ -37,6 +37,8 @@ import {
 export const SYNC_DELAY_MS = 500;
 /** How long after choosing a setting its control gets the focus; the zone's inspector is drawn by then. */
 export const SETTING_FOCUS_DELAY_MS = 40;
+/** How long a chosen setting's control is still awaited when its zone part is drawn late. */
+export const SETTING_LATE_FOCUS_MS = 2000;
 
 type Cancel = () => void;
 
@@ -49,6 +51,26 @@ function focusSettingControl(settingId: string): boolean {
   if (!control) return false;
   control.focus();
   return true;
+}
+
+/**
+ * Focuses the setting's control as soon as it is drawn (an advanced part opens a render after its
+ * zone), unless the user has moved the focus meanwhile or `limit` ms have passed.
+ */
+function focusWhenDrawn(settingId: string, limit: number): Cancel {
+  if (typeof MutationObserver !== "function") return () => {};
+  const start = document.activeElement;
+  const observer = new MutationObserver(() => {
+    const moved = document.activeElement !== start && document.activeElement !== document.body;
+    if (moved || focusSettingControl(settingId)) stop();
+  });
+  const timer = setTimeout(() => stop(), limit);
+  const stop = () => {
+    observer.disconnect();
+    clearTimeout(timer);
+  };
+  observer.observe(document.body, { childList: true, subtree: true });
+  return stop;
 }
 
 /** Runs `done` after the frame that follows now has been drawn. */
@@ -93,6 +115,7 @@ export class WorkbenchController {
   private lastLogoImagePath: string | null = null;
   private lastDistroPair = JSON.stringify([false, null]);
   private readonly storage: Pick<Storage, "getItem" | "setItem"> | null | undefined;
+  private stopLateFocus: Cancel = () => {};
 
   constructor(storage?: Pick<Storage, "getItem" | "setItem"> | null) {
     this.store = new ShellStore(initialState(readSampleData(storage)));
@@ -594,6 +617,7 @@ export class WorkbenchController {
 
   /** A setting chosen in the palette: its zone opens on the canvas and its control gets the focus. */
   selectSetting(row: PendingSetting): void {
+    this.stopLateFocus();
     this.returnToCanvas();
     this.setSystemHubOpen(false);
     this.setActiveZone(row.zoneId);
@@ -602,13 +626,15 @@ export class WorkbenchController {
 
   /**
    * Shortly after a setting was chosen (and again when the open zone changes meanwhile) its
-   * control gets the focus and the row is forgotten; without its element nothing moves.
+   * control gets the focus and the row is forgotten; a control not drawn yet gets it when it is.
+   * Without its element nothing moves.
    */
   focusPendingSetting(): Cancel {
     const row = this.state.pendingSetting;
     if (!row) return () => {};
     const timer = setTimeout(() => {
-      focusSettingControl(row.settingId);
+      this.stopLateFocus();
+      if (!focusSettingControl(row.settingId)) this.stopLateFocus = focusWhenDrawn(row.settingId, SETTING_LATE_FOCUS_MS);
       if (this.state.pendingSetting === row) this.setPendingSetting(null);
     }, SETTING_FOCUS_DELAY_MS);
     return () => clearTimeout(timer);
