@@ -220,6 +220,25 @@ std::optional<FileStamp> file_stamp(const fs::path& path) {
                    static_cast<std::uint64_t>(st.st_ino)};
 }
 
+void write_file_stamp(const FileStamp& stamp, nlohmann::ordered_json& object) {
+  object["mtime_ns"] = stamp.mtime_ns;
+  object["ctime_ns"] = stamp.ctime_ns;
+  object["size"] = static_cast<std::int64_t>(stamp.size);
+  object["inode"] = static_cast<std::int64_t>(stamp.inode);
+}
+
+std::optional<FileStamp> read_file_stamp(const nlohmann::ordered_json& object) {
+  if (!object.is_object()) return std::nullopt;
+  const auto number = [&object](const char* key) -> std::optional<std::int64_t> {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<std::int64_t>();
+  };
+  auto mtime = number("mtime_ns"), ctime = number("ctime_ns"), size = number("size"), inode = number("inode");
+  if (!mtime || !ctime || !size || !inode) return std::nullopt;
+  return FileStamp{*mtime, *ctime, static_cast<std::uint64_t>(*size), static_cast<std::uint64_t>(*inode)};
+}
+
 Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
   Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (f.fd < 0) return errno_error(errno);

@@ -69,6 +69,10 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+// The stamp as four members of a JSON object ("mtime_ns", "ctime_ns", "size", "inode"), beside
+// whatever else the caches keep in that object; reading it back needs all four as integers.
+void write_file_stamp(const FileStamp& stamp, nlohmann::ordered_json& object);
+std::optional<FileStamp> read_file_stamp(const nlohmann::ordered_json& object);
 
 // A regular file of at most `cap` bytes; pipes, devices and folders are refused without
 // blocking. Failures are Io errors (InvalidData for the refusals).

@@ -34,16 +34,10 @@ VersionStore::VersionStore(std::filesystem::path file) : file_(std::move(file)) 
     const std::string& path = item.key();
     const Json& e = item.value();
     if (!e.is_object()) continue;
-    const auto number = [&e](const char* key) -> std::optional<std::int64_t> {
-      auto it = e.find(key);
-      if (it == e.end() || !it->is_number_integer()) return std::nullopt;
-      return it->get<std::int64_t>();
-    };
-    auto mtime = number("mtime_ns"), ctime = number("ctime_ns"), size = number("size"), inode = number("inode");
+    auto stamp = lib::read_file_stamp(e);
     auto version = e.find("version");
-    if (!mtime || !ctime || !size || !inode || version == e.end() || !(version->is_string() || version->is_null()))
-      continue;
-    Entry entry{{*mtime, *ctime, static_cast<std::uint64_t>(*size), static_cast<std::uint64_t>(*inode)}, std::nullopt};
+    if (!stamp || version == e.end() || !(version->is_string() || version->is_null())) continue;
+    Entry entry{*stamp, std::nullopt};
     if (version->is_string()) entry.version = version->get<std::string>();
     entries_.emplace(path, std::move(entry));
   }
@@ -73,10 +67,7 @@ void VersionStore::save() {
     Json programs = Json::object();
     for (const auto& [path, e] : entries_) {
       Json entry = Json::object();
-      entry["mtime_ns"] = e.stamp.mtime_ns;
-      entry["ctime_ns"] = e.stamp.ctime_ns;
-      entry["size"] = static_cast<std::int64_t>(e.stamp.size);
-      entry["inode"] = static_cast<std::int64_t>(e.stamp.inode);
+      lib::write_file_stamp(e.stamp, entry);
       entry["version"] = e.version ? Json(*e.version) : Json(nullptr);
       programs[path] = std::move(entry);
     }

@@ -141,6 +141,42 @@ TEST(AtomicWrite, NewWriterRefusesAnExistingTargetWithoutTouchingIt) {
   EXPECT_FALSE(fs::exists(home.home() / "nowhere"));
 }
 
+TEST(FileStamp, JsonRoundTripKeepsTheCachesOtherMembers) {
+  using Json = nlohmann::ordered_json;
+  const FileStamp stamps[] = {
+      {0, 0, 0, 0},
+      {1'700'000'000'123'456'789, 1'700'000'001'000'000'007, 8 * 1024 * 1024, 1'234'567},
+      {-5, -1, 1, std::uint64_t{1} << 40},  // times before 1970 stay negative
+  };
+  for (const auto& stamp : stamps) {
+    Json object = {{"version", "1.2"}};
+    write_file_stamp(stamp, object);
+    EXPECT_EQ(read_file_stamp(Json::parse(object.dump())), stamp) << object.dump();
+    EXPECT_EQ(object["version"], "1.2");
+  }
+  // The members as the caches wrote them before there was one writer.
+  EXPECT_EQ(read_file_stamp(Json::parse(R"({"mtime_ns":10,"ctime_ns":20,"size":30,"inode":40,"summary":{}})")),
+            (FileStamp{10, 20, 30, 40}));
+}
+
+TEST(FileStamp, AMissingOrWrongTypedMemberGivesNoStamp) {
+  using Json = nlohmann::ordered_json;
+  const char* const texts[] = {
+      R"({"ctime_ns":2,"size":3,"inode":4})",
+      R"({"mtime_ns":1,"size":3,"inode":4})",
+      R"({"mtime_ns":1,"ctime_ns":2,"inode":4})",
+      R"({"mtime_ns":1,"ctime_ns":2,"size":3})",
+      R"({"mtime_ns":"1","ctime_ns":2,"size":3,"inode":4})",
+      R"({"mtime_ns":1,"ctime_ns":2.5,"size":3,"inode":4})",
+      R"({"mtime_ns":1,"ctime_ns":2,"size":null,"inode":4})",
+      R"({"mtime_ns":1,"ctime_ns":2,"size":3,"inode":[4]})",
+      R"({"mtime_ns":1,"ctime_ns":2,"size":3,"inode":true})",
+      R"([1,2,3,4])",
+      R"(null)",
+  };
+  for (const char* text : texts) EXPECT_EQ(read_file_stamp(Json::parse(text)), std::nullopt) << text;
+}
+
 TEST(ReadFileCapped, RefusesSpecialFilesAtOnceAndFilesOverTheCap) {
   TempHome home;
   const fs::path fifo = home.home() / "fifo";

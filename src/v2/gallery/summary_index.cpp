@@ -89,16 +89,10 @@ SummaryIndex::SummaryIndex(std::filesystem::path file) : file_(std::move(file)) 
   for (const auto& item : designs->items()) {
     const Json& e = item.value();
     if (!e.is_object()) continue;
-    const auto number = [&e](const char* key) -> std::optional<std::int64_t> {
-      auto it = e.find(key);
-      if (it == e.end() || !it->is_number_integer()) return std::nullopt;
-      return it->get<std::int64_t>();
-    };
-    auto mtime = number("mtime_ns"), ctime = number("ctime_ns"), size = number("size"), inode = number("inode");
+    auto stamp = lib::read_file_stamp(e);
     auto summary = e.find("summary");
-    if (!mtime || !ctime || !size || !inode || summary == e.end() || !summary->is_object()) continue;
-    entries_.emplace(item.key(), Entry{{*mtime, *ctime, static_cast<std::uint64_t>(*size), static_cast<std::uint64_t>(*inode)},
-                                       *summary});
+    if (!stamp || summary == e.end() || !summary->is_object()) continue;
+    entries_.emplace(item.key(), Entry{*stamp, *summary});
   }
 }
 
@@ -125,10 +119,7 @@ void SummaryIndex::save() {
   Json designs = Json::object();
   for (const auto& [stem, e] : entries_) {
     Json entry = Json::object();
-    entry["mtime_ns"] = e.stamp.mtime_ns;
-    entry["ctime_ns"] = e.stamp.ctime_ns;
-    entry["size"] = static_cast<std::int64_t>(e.stamp.size);
-    entry["inode"] = static_cast<std::int64_t>(e.stamp.inode);
+    lib::write_file_stamp(e.stamp, entry);
     entry["summary"] = e.summary;
     designs[stem] = std::move(entry);
   }

@@ -85,6 +85,12 @@ export function ApplyDialog(props: ApplyDialogProps) {
   const drifted = driftedFilesOf(reply, props.driftedFiles);
   const files = mode === "restore" ? restoreFiles(reply) : changedFiles(reply, props.terminalName, t);
   const skipped = mode === "apply" ? skippedAreasText(reply, t) : null;
+  const nothing =
+    mode === "restore"
+      ? t("confirm.restoreNothing")
+      : isObject(reply) && reply.has_changes === false
+        ? t("confirm.noDifferences")
+        : null;
 
   /** Runs the change once; a press while it runs does nothing, a failure keeps the dialog open. */
   const run = async (work: () => Promise<string>) => {
@@ -128,19 +134,7 @@ export function ApplyDialog(props: ApplyDialogProps) {
       {mode === "restore" ? (
         <>
           <p className="zw-dialog-hint">{t("confirm.restoreHint")}</p>
-          <div className="zw-apply-diff" data-testid="apply-diff">
-            {diff.state === "loading" ? (
-              <p className="zw-dialog-hint">{t("confirm.previewLoading")}</p>
-            ) : diff.state === "failed" ? (
-              <p className="zw-dialog-warning" role="alert">
-                {`⚠ ${diff.text}`}
-              </p>
-            ) : files.length === 0 ? (
-              <p className="zw-dialog-hint">{t("confirm.restoreNothing")}</p>
-            ) : (
-              <DiffView reply={diff.reply} files={files} t={t} />
-            )}
-          </div>
+          <DiffBox diff={diff} files={files} nothing={nothing} t={t} />
         </>
       ) : (
         <>
@@ -175,17 +169,7 @@ export function ApplyDialog(props: ApplyDialogProps) {
               {`⚠ ${skipped}`}
             </p>
           ) : null}
-          <div className="zw-apply-diff" data-testid="apply-diff">
-            {diff.state === "loading" ? (
-              <p className="zw-dialog-hint">{t("confirm.previewLoading")}</p>
-            ) : diff.state === "failed" ? (
-              <p className="zw-dialog-warning" role="alert">
-                {`⚠ ${diff.text}`}
-              </p>
-            ) : (
-              <DiffView reply={diff.reply} files={files} t={t} />
-            )}
-          </div>
+          <DiffBox diff={diff} files={files} nothing={nothing} t={t} />
         </>
       )}
       <div className="zw-dialog-buttons">
@@ -216,22 +200,31 @@ export function ApplyDialog(props: ApplyDialogProps) {
       </div>
     </ModalDialog>
   );
-
 }
 
-function DiffView({ reply, files, t }: { reply: unknown; files: DiffFile[]; t: TextLookup }) {
-  if (files.length === 0) {
-    return isObject(reply) && reply.has_changes === false ? <p className="zw-dialog-hint">{t("confirm.noDifferences")}</p> : null;
-  }
+/** The diff's box in both modes: a note while it loads, the failure, the files, else what an empty list means. */
+function DiffBox({ diff, files, nothing, t }: { diff: DiffState; files: DiffFile[]; nothing: string | null; t: TextLookup }) {
   return (
-    <>
-      <p className="zw-apply-count" data-testid="apply-file-count">
-        {files.length === 1 ? t("confirm.filesOne") : t("confirm.filesMany", { count: files.length })}
-      </p>
-      {files.map((file, index) => (
-        <FileDiff key={`${index}-${file.title}`} file={file} t={t} />
-      ))}
-    </>
+    <div className="zw-apply-diff" data-testid="apply-diff">
+      {diff.state === "loading" ? (
+        <p className="zw-dialog-hint">{t("confirm.previewLoading")}</p>
+      ) : diff.state === "failed" ? (
+        <p className="zw-dialog-warning" role="alert">
+          {`⚠ ${diff.text}`}
+        </p>
+      ) : files.length === 0 ? (
+        nothing ? <p className="zw-dialog-hint">{nothing}</p> : null
+      ) : (
+        <>
+          <p className="zw-apply-count" data-testid="apply-file-count">
+            {files.length === 1 ? t("confirm.filesOne") : t("confirm.filesMany", { count: files.length })}
+          </p>
+          {files.map((file, index) => (
+            <FileDiff key={`${index}-${file.title}`} file={file} t={t} />
+          ))}
+        </>
+      )}
+    </div>
   );
 }
 
