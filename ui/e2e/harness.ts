@@ -258,9 +258,28 @@ export class Session {
     await this.driver.executeAsyncScript(
       "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 100)));",
     );
-    const bytes = Buffer.from(await this.driver.takeScreenshot(), "base64");
+    const bytes = Buffer.from(await this.pictureAfterADrawing(), "base64");
     writeFileSync(join(outDir(), `${this.name}.${label}.png`), bytes);
     return PNG.sync.read(bytes);
+  }
+
+  /**
+   * WebKit hands out the picture only after the page's next drawing. Drawn in software with
+   * nothing moving, the page may never draw again and the driver would wait for good; so while
+   * the picture is awaited the page redraws now and then for a change that paints no pixel.
+   */
+  private async pictureAfterADrawing(): Promise<string> {
+    let taken = false;
+    const picture = this.driver.takeScreenshot().finally(() => {
+      taken = true;
+    });
+    const nudge = "document.documentElement.style.outline = arguments[0] ? '1px solid transparent' : '';";
+    for (let round = 0; !taken; round++) {
+      await Promise.race([picture.catch(() => undefined), new Promise((r) => setTimeout(r, 300))]);
+      if (!taken) await this.driver.executeScript(nudge, round % 2 === 0);
+    }
+    await this.driver.executeScript(nudge, false);
+    return picture;
   }
 
   /** Ends the session; the program must end with it. */
