@@ -168,7 +168,6 @@ TEST_F(SnapshotCommands, NonUuidRefusedBeforeTheLockInBothLanguages) {
   const test::FlockHolder holder(journal() / persistence::kTransactionLockFile);
   for (const char* command : {"preview_restore_snapshot_cmd", "restore_snapshot_cmd"}) {
     SCOPED_TRACE(command);
-    const auto start = std::chrono::steady_clock::now();
     Json error = error_reply(command, {{"id", "not-a-uuid"}});
     EXPECT_EQ(error["kind"], "invalid_input");
     EXPECT_TRUE(error["message"].get<std::string>().starts_with("Invalid input: invalid snapshot id: invalid length")) << error.dump();

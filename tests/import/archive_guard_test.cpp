@@ -478,7 +478,6 @@ TEST_F(HostileArchives, AListingStillOpenAfterItsProgramEndedIsNotTaken) {
   // The program ends, but a child it left behind keeps the output open past the one-second wait:
   // what was read so far need not be the whole list.
   const fs::path tar = make_program(home_.root() / "bin/tar", "echo a\n/bin/sleep 4 &\nexit 0");
-  const auto start = Clock::now();
   EXPECT_EQ(refusal_of(tar_list_archive(tar.string(), home_.root() / "pack.tar", "-tf")), kUnreadableListing);
 }
 
@@ -494,7 +493,6 @@ TEST_F(HostileArchives, ListingOutputIsKeptUpTo16MiB) {
   const std::string too_large = "The archive's file list is too large and was stopped; nothing was unpacked.";
   EXPECT_EQ(refusal_of(list("exec head -c 16777217 /dev/zero")), too_large);
   // Endless output is stopped as soon as it passes the cap, not after the time limit.
-  const auto start = Clock::now();
   EXPECT_EQ(refusal_of(list("exec yes")), too_large);
   // Output of a failing program is never taken.
   EXPECT_EQ(refusal_of(list("echo a; exit 2")), kUnreadableListing);
@@ -549,7 +547,6 @@ TEST_F(MonitoredUnpack, StopsATargetGrowingPast108MiB) {
 }
 
 TEST_F(MonitoredUnpack, StopsAProgramRunningPastTheTimeLimit) {
-  const auto start = Clock::now();
   EXPECT_EQ(refusal_of(run_monitored_unpack(shell("exec sleep 30"), target_, std::chrono::milliseconds(300))),
             "Unpacking takes too long and was stopped.");
   Language german(false);
