@@ -120,14 +120,18 @@ export function page(session: () => Session) {
     await started();
   }
 
-  /** Records the command names the page sends from now on, so a test can see one was never sent. */
+  /**
+   * Records the command names the page sends from now on, so a test can see one was never sent.
+   * The handler's prototype is wrapped: WebKit collects the handler object itself and makes it
+   * anew without anything set on it.
+   */
   const watchCalls = () =>
     script(
-      `const h = window.webkit.messageHandlers.zarnwick;
+      `const prototype = Object.getPrototypeOf(window.webkit.messageHandlers.zarnwick);
        if (!window.__zwCalls) {
          window.__zwCalls = [];
-         const send = h.postMessage.bind(h);
-         h.postMessage = (m) => { window.__zwCalls.push(m.cmd); return send(m); };
+         const send = prototype.postMessage;
+         prototype.postMessage = function (m) { window.__zwCalls.push(m.cmd); return send.call(this, m); };
        }
        window.__zwCalls.length = 0;`,
     );

@@ -5,6 +5,9 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <fmt/format.h>
+#include <sys/random.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -31,6 +34,45 @@ bool is_own_url(const char* uri) {
   std::string_view u(uri);
   std::string origin(kOrigin);
   return u == origin || u.starts_with(origin + "/");
+}
+
+// A random text for one window, never shown to the page.
+std::string random_token() {
+  unsigned char bytes[16] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  std::string out;
+  for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
+  return out;
+}
+
+// Runs in the top frame only, before any of its own scripts: the postMessage of this frame's
+// handler prototype adds the window's token to every call. A frame inside the page has a
+// prototype of its own without it, so the program can tell the top frame's calls from all
+// others. The prototype lives as long as the frame's global object; the handler's JS wrapper
+// does not (it is collected and made anew, without any property set on it). The token stays in
+// this closure and the message is built with define semantics, so no setter sees it.
+std::string top_frame_script(std::string_view handler, std::string_view token) {
+  return fmt::format(R"js((() => {{
+  const own = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.{0};
+  if (!own) return;
+  const prototype = Object.getPrototypeOf(own);
+  const post = prototype.postMessage;
+  const apply = Reflect.apply;
+  const frame = "{1}";
+  Object.defineProperty(prototype, "postMessage", {{
+    value: function postMessage(message) {{
+      return apply(post, this, [message !== null && typeof message === "object" ? {{ ...message, frame }} : message]);
+    }},
+    writable: true,
+    enumerable: true,
+    configurable: true,
+  }});
+}})();)js",
+                     handler, token);
 }
 
 class GtkApp;
@@ -75,6 +117,7 @@ class GtkAppWindow final : public Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  std::string frame_token_ = random_token();
   // The last mouse press, from which a window move starts.
   struct Press {
     guint button = 0;
@@ -274,6 +317,11 @@ GtkAppWindow::GtkAppWindow(GtkApp& app, const WindowConfig& config) : app_(app),
   g_signal_connect(content_, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(&GtkAppWindow::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, handler.c_str(), nullptr);
+  WebKitUserScript* top_frame = webkit_user_script_new(
+      top_frame_script(handler, frame_token_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, top_frame);
+  webkit_user_script_unref(top_frame);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager",
                                        content_, "is-controlled-by-automation",
@@ -388,6 +436,12 @@ gboolean GtkAppWindow::on_message(WebKitUserContentManager*, JSCValue* message, 
   char* text = jsc_value_is_object(message) ? jsc_value_to_json(message, 0) : nullptr;
   auto parsed = text ? json::parse(text) : lib::Result<Json>(std::unexpected(lib::AppError::invalid_input("")));
   g_free(text);
+  // Only the top frame's handler carries the token; a frame inside the page is refused.
+  const Json* frame = parsed ? json::find_member(*parsed, "frame") : nullptr;
+  if (parsed && (!frame || !frame->is_string() || frame->get<std::string>() != w.frame_token_)) {
+    answer(false, "calls are accepted only from the program's own page");
+    return TRUE;
+  }
   const Json* cmd = parsed ? json::find_member(*parsed, "cmd") : nullptr;
   if (!cmd || !cmd->is_string()) {
     answer(false, "malformed call: expected {\"cmd\": name, \"args\": object}");
