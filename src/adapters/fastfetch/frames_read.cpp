@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 
 #include "adapters/fastfetch/generate_rows.hpp"
+#include "adapters/fastfetch/keytext.hpp"
 #include "adapters/fastfetch/runner.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "design/validation/text_checks.hpp"
+#include "platform/json/json.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 namespace {
@@ -31,6 +35,9 @@ std::u32string to_chars(std::string_view text) {
 }
 
 bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; }
+
+// Titles and colours beyond this many groups are not kept (the import keeps no more items).
+constexpr std::size_t kFramedListLimit = 48;
 
 constexpr std::u32string_view kTopCorners = U"+┌┏╭╔";
 constexpr std::u32string_view kJoins = U"┴┬╩╦┻┳";
@@ -206,13 +213,11 @@ GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc:
   return classify_generated_row(*format->string_value(), at_group_start);
 }
 
-FramedLayout read_framed_layout(std::string_view config_text, bool report_none) {
+namespace {
+
+// `ours`: which elements may be group rows at all (the rest are the user's entries).
+FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours, bool report_none) {
   FramedLayout out;
-  auto parsed = platform::jsonc::parse_value(config_text);
-  if (!parsed || !*parsed || !(*parsed)->is_object()) return out;
-  const Json& root = **parsed;
-  auto modules = root.find("modules");
-  if (modules == root.end() || !modules->is_array()) return out;
 
   std::size_t g = 0;
   bool content = false, rule_open = false, connected = false, shadow = false;
@@ -225,13 +230,14 @@ FramedLayout read_framed_layout(std::string_view config_text, bool report_none) 
     top_titles.push_back(title_of_top(body));
   };
 
-  for (const Json& entry : *modules) {
+  for (std::size_t j = 0; j < modules.size(); ++j) {
+    const Json& entry = modules[j];
     if ((entry.is_string() && entry.get<std::string>() == "break") || json_text(entry, "type") == "break") {
       if (content) ++g;
       content = false;
       continue;
     }
-    if (is_group_row_object(entry)) {
+    if (is_group_row_object(entry) && j < ours.size() && ours[j]) {
       std::string format = *json_text(entry, "format");
       const GeneratedRowKind kind = classify_generated_row(format, !content);
       if (kind == GeneratedRowKind::not_generated) {
@@ -290,6 +296,126 @@ FramedLayout read_framed_layout(std::string_view config_text, bool report_none) 
   if (any_non_empty(headings)) out.titles = headings;
   if (any_non_empty(heading_colours)) out.colours = heading_colours;
   return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The array drawn again from the rows marked as ours: those taken out, then the layout they
+// spell written back in.
+std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original, const std::vector<bool>& ours) {
+  Json stripped = Json::array();
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    if (!ours[j]) stripped.push_back(original[j]);
+    else if (classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr) ==
+             GeneratedRowKind::connector_line)
+      stripped.push_back("break");
+  }
+  design::sysinfo::FetchLayout layout;
+  take_framed_layout(read_framed_rows(original, ours, false), layout);
+  Json wrapped = Json::object();
+  wrapped["modules"] = std::move(stripped);
+  auto doc = jsonc::parse(platform::json::write_compact(wrapped));
+  if (!doc || !doc->root()) return std::nullopt;
+  jsonc::Node& redrawn = *doc->root()->get("modules");
+  write_group_rows(redrawn, layout);
+  return redrawn.to_json();
+}
+
+}  // namespace
+
+std::vector<bool> our_group_rows(const jsonc::Node& array) {
+  std::vector<bool> shaped(array.size(), false);
+  if (!array.is_array()) return shaped;
+  for (std::size_t j = 0; j < array.size(); ++j)
+    shaped[j] = classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr) !=
+                GeneratedRowKind::not_generated;
+  if (std::none_of(shaped.begin(), shaped.end(), [](bool b) { return b; })) return shaped;
+  const Json original = array.to_json();
+  const auto gives_back = [&](const std::vector<bool>& ours) {
+    const auto drawn = redrawn_from(array, original, ours);
+    return drawn && *drawn == original;
+  };
+  // The rows drawn last stand outermost: first and last of each group, and the connectors
+  // between groups. Rows of the user's in frame shapes stand inside; a connector of the user's
+  // looks like ours, so the sets of connectors are tried, the largest first (a few only).
+  std::vector<std::size_t> connectors;
+  for (std::size_t j = 0; j < array.size(); ++j)
+    if (shaped[j] && classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr) ==
+                         GeneratedRowKind::connector_line)
+      connectors.push_back(j);
+  constexpr std::size_t kConnectorsTried = 6;
+  const std::size_t tried = connectors.size() <= kConnectorsTried ? connectors.size() : 0;
+  std::vector<unsigned> sets;
+  for (unsigned set = 0; set < (1u << tried); ++set) sets.push_back(set);
+  std::stable_sort(sets.begin(), sets.end(),
+                   [](unsigned a, unsigned b) { return std::popcount(a) > std::popcount(b); });
+  for (unsigned set : sets) {
+    std::vector<bool> splits(array.size(), false);
+    for (std::size_t c = 0; c < tried; ++c) splits[connectors[c]] = (set >> c) & 1u;
+    std::vector<bool> outer(array.size(), false);
+    std::size_t begin = 0;
+    const auto close = [&](std::size_t end) {
+      if (end > begin && shaped[begin]) outer[begin] = true;
+      if (end > begin + 1 && shaped[end - 1]) outer[end - 1] = true;
+    };
+    for (std::size_t j = 0; j < array.size(); ++j) {
+      if (module_type_lowercase(*array.element(j)) != "break" && !splits[j]) continue;
+      close(j);
+      outer[j] = splits[j];
+      begin = j + 1;
+    }
+    close(array.size());
+    if (gives_back(outer)) return outer;
+  }
+  // Otherwise a row the drawing does not give back is the user's; without it the others are
+  // tried again.
+  std::vector<bool> ours = shaped;
+  for (bool settled = false; !settled;) {
+    const auto drawn = redrawn_from(array, original, ours);
+    if (drawn && *drawn == original) break;
+    settled = true;
+    for (std::size_t j = 0; drawn && j < array.size(); ++j)
+      if (ours[j] && std::find(drawn->begin(), drawn->end(), original[j]) == drawn->end()) {
+        ours[j] = false;
+        settled = false;
+      }
+    if (settled) ours.assign(array.size(), false);
+  }
+  // A row given up on the way (a heading beside rows of the user's in frame shapes) is ours
+  // again when the drawing still gives everything back with it.
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    if (!shaped[j] || ours[j]) continue;
+    ours[j] = true;
+    if (!gives_back(ours)) ours[j] = false;
+  }
+  return ours;
+}
+
+void take_framed_layout(const FramedLayout& framed, design::sysinfo::FetchLayout& layout) {
+  if (framed.style)
+    if (auto style = parse_frame_style_name(*framed.style)) layout.group_box = *style;
+  auto take = [](const std::optional<std::vector<std::string>>& list, auto&& fits) {
+    std::vector<std::string> out;
+    if (!list) return out;
+    for (std::size_t i = 0; i < list->size() && i < kFramedListLimit; ++i)
+      out.push_back(fits((*list)[i]) ? (*list)[i] : std::string());
+    return out;
+  };
+  layout.group_titles = take(framed.titles, [](const std::string& t) {
+    return design::validation::is_plain_text_within(t, 32);
+  });
+  layout.group_colors =
+      take(framed.colours, [](const std::string& c) { return design::validation::is_native_fetch_color(c); });
+}
+
+FramedLayout read_framed_layout(std::string_view config_text, bool report_none) {
+  auto doc = jsonc::parse(config_text);
+  if (!doc || !doc->root() || !doc->root()->is_object()) return {};
+  const jsonc::Node* modules = doc->root()->get("modules");
+  if (!modules || !modules->is_array()) return {};
+  return read_framed_rows(modules->to_json(), our_group_rows(*modules), report_none);
 }
 
 namespace {

@@ -492,7 +492,11 @@ std::vector<CorpusFile> corpus() {
       {"comments and trailing commas", plain, {"// fastfetch, the way I like it", "// the machine", "// processor",
                                                "/* graphics */", "\"type\": \"custom\", // my own line", "// kernel"}},
       {"the same with CRLF", crlf(plain), {"// processor\r\n", "\"type\": \"custom\", // my own line\r\n"}},
-      {"frames of an earlier run", framed, {"// the system", "{\"type\": \"custom\", \"format\": \"not a frame\"}"}},
+      // No drawing gives these rows back: they are the user's, whatever their shape.
+      {"rows in frame shapes that no run drew", framed,
+       {"// the system", "{\"type\": \"custom\", \"format\": \"not a frame\"}",
+        "{\"type\": \"custom\", \"format\": \"└────────────────────────────────────────┘\"}",
+        "{\"type\": \"custom\", \"format\": \"── Net ──{#}{#}\"}"}},
       {"a removed native entry, tabs", native_gone, {"{\n\t\"modules\": [\n\t\t"}},
       {"one line", one_line, {"/* x */"}},
       {"empty", "{}", {}},
@@ -526,15 +530,11 @@ std::vector<FetchLayout> corpus_layouts() {
   return out;
 }
 
+// The group rows of our own; rows of the user's in the same shapes are not counted.
 std::size_t generated_rows(std::string_view text) {
   auto doc = jsonc::parse(text);
-  const jsonc::Node* array = doc->root()->get("modules");
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < array->size(); ++i)
-    if (classify_generated_entry(*array->element(i), i ? array->element(i - 1) : nullptr) !=
-        GeneratedRowKind::not_generated)
-      ++n;
-  return n;
+  const auto ours = our_group_rows(*doc->root()->get("modules"));
+  return static_cast<std::size_t>(std::count(ours.begin(), ours.end(), true));
 }
 
 TEST(ModulesArray, CorpusRunsAreStable) {
