@@ -59,7 +59,7 @@ bool is_hex_colour(const std::optional<std::string>& colour) {
 }
 
 // A top or bottom line with a title inside it.
-bool is_titled_line(std::u32string middle, std::u32string_view allowed, char32_t first, bool overflow) {
+bool is_titled_line(std::u32string middle, std::u32string_view allowed, char32_t first) {
   static constexpr std::array<std::u32string_view, 6> kPrefixes = {U"─ ", U"═ ", U"━ ", U"╌ ", U"┄ ", U"- "};
   const bool prefixed =
       std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::u32string_view p) { return middle.starts_with(p); });
@@ -67,7 +67,6 @@ bool is_titled_line(std::u32string middle, std::u32string_view allowed, char32_t
     while (!middle.empty() && is_one_of(middle.back(), allowed)) middle.pop_back();
     return !middle.empty() && middle.back() == U' ' && middle.size() > 3;
   }
-  if (overflow) return false;
   return (first == U'╭' || first == U'┌') && !middle.empty() && middle.front() == U' ' && middle.back() == U' ';
 }
 
@@ -111,10 +110,10 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
         std::all_of(middle.begin() + 1, middle.end() - 1, [](char32_t c) { return c == U' '; }))
       return GeneratedRowKind::frame_line;
     if (!top) return heading_or_nothing();
-    return is_titled_line(middle, *allowed, first, false) ? GeneratedRowKind::frame_line : heading_or_nothing();
+    return is_titled_line(middle, *allowed, first) ? GeneratedRowKind::frame_line : heading_or_nothing();
   }
   if (columns > kFrameFill && top)
-    return is_titled_line(middle, *allowed, first, true) ? GeneratedRowKind::frame_line : heading_or_nothing();
+    return is_titled_line(middle, *allowed, first) ? GeneratedRowKind::frame_line : heading_or_nothing();
   return heading_or_nothing();
 }
 
@@ -141,18 +140,17 @@ std::string title_of_top(std::u32string line) {
   }
   if (line.empty()) return {};
   const std::u32string middle = line.substr(1);
+  // The title ends where the fill after it begins: a title is drawn trimmed, with one space
+  // before the fill, so its own spaces and line characters stay in it.
+  const auto title_before_fill = [](std::u32string rest, std::u32string_view fill) {
+    while (!rest.empty() && is_one_of(rest.back(), fill)) rest.pop_back();
+    return std::string(lib::trim_unicode(chars_to_string(rest)));
+  };
   for (char32_t h : std::u32string_view(U"─═━╌┄-")) {
-    if (middle.size() >= 2 && middle[0] == h && middle[1] == U' ') {
-      const std::u32string rest = middle.substr(2);
-      const std::size_t end = rest.find(std::u32string{U' ', h});
-      const std::u32string title = rest.substr(0, end);
-      return std::string(lib::trim_unicode(chars_to_string(title)));
-    }
+    if (middle.size() >= 2 && middle[0] == h && middle[1] == U' ')
+      return title_before_fill(middle.substr(2), std::u32string{h} + std::u32string(kJoins));
   }
-  if (!middle.empty() && middle.front() == U' ') {
-    const std::u32string rest = middle.substr(1);
-    return std::string(lib::trim_unicode(chars_to_string(rest.substr(0, rest.find(U"  ")))));
-  }
+  if (!middle.empty() && middle.front() == U' ') return title_before_fill(middle.substr(1), U" ");
   return {};
 }
 
@@ -223,11 +221,16 @@ FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours
   bool content = false, rule_open = false, connected = false, shadow = false;
   std::vector<std::u32string> tops;
   std::vector<std::string> top_colours, top_titles, headings, heading_colours;
+  // The line characters of a top line tell its style; those of its title do not.
   const auto add_top = [&](const std::u32string& body, const std::optional<std::string>& colour) {
-    if (body.find_first_of(kJoins) != std::u32string::npos) connected = true;
-    tops.push_back(body);
+    std::string title = title_of_top(body);
+    std::u32string frame = body;
+    if (const std::u32string t = to_chars(title); !t.empty())
+      if (const std::size_t at = frame.find(t); at != std::u32string::npos) frame.erase(at, t.size());
+    if (frame.find_first_of(kJoins) != std::u32string::npos) connected = true;
+    tops.push_back(std::move(frame));
     top_colours.push_back(colour.value_or(""));
-    top_titles.push_back(title_of_top(body));
+    top_titles.push_back(std::move(title));
   };
 
   for (std::size_t j = 0; j < modules.size(); ++j) {
@@ -304,7 +307,8 @@ namespace {
 
 // The array drawn again from the rows marked as ours: those taken out, then the layout they
 // spell written back in.
-std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original, const std::vector<bool>& ours) {
+std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original, const std::vector<bool>& ours,
+                                 RowReading reading) {
   Json stripped = Json::array();
   for (std::size_t j = 0; j < array.size(); ++j) {
     if (!ours[j]) stripped.push_back(original[j]);
@@ -313,7 +317,15 @@ std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original,
       stripped.push_back("break");
   }
   design::sysinfo::FetchLayout layout;
-  take_framed_layout(read_framed_rows(original, ours, false), layout);
+  const FramedLayout framed = read_framed_rows(original, ours, false);
+  if (reading == RowReading::as_the_design_holds) {
+    take_framed_layout(framed, layout);
+  } else {
+    if (framed.style)
+      if (auto style = parse_frame_style_name(*framed.style)) layout.group_box = *style;
+    layout.group_titles = framed.titles.value_or(std::vector<std::string>{});
+    layout.group_colors = framed.colours.value_or(std::vector<std::string>{});
+  }
   Json wrapped = Json::object();
   wrapped["modules"] = std::move(stripped);
   auto doc = jsonc::parse(platform::json::write_compact(wrapped));
@@ -325,26 +337,31 @@ std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original,
 
 }  // namespace
 
-std::vector<bool> our_group_rows(const jsonc::Node& array) {
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   std::vector<bool> shaped(array.size(), false);
   if (!array.is_array()) return shaped;
+  std::vector<GeneratedRowKind> kinds(array.size());
   for (std::size_t j = 0; j < array.size(); ++j)
-    shaped[j] = classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr) !=
-                GeneratedRowKind::not_generated;
+    kinds[j] = classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr);
+  // A connector hangs from the bottom line just above it; one anywhere else is the user's.
+  std::vector<std::size_t> connectors;
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    if (kinds[j] == GeneratedRowKind::connector_line) {
+      if (j == 0 || kinds[j - 1] != GeneratedRowKind::frame_line) continue;
+      connectors.push_back(j);
+    }
+    shaped[j] = kinds[j] != GeneratedRowKind::not_generated;
+  }
   if (std::none_of(shaped.begin(), shaped.end(), [](bool b) { return b; })) return shaped;
   const Json original = array.to_json();
   const auto gives_back = [&](const std::vector<bool>& ours) {
-    const auto drawn = redrawn_from(array, original, ours);
+    const auto drawn = redrawn_from(array, original, ours, reading);
     return drawn && *drawn == original;
   };
   // The rows drawn last stand outermost: first and last of each group, and the connectors
   // between groups. Rows of the user's in frame shapes stand inside; a connector of the user's
-  // looks like ours, so the sets of connectors are tried, the largest first (a few only).
-  std::vector<std::size_t> connectors;
-  for (std::size_t j = 0; j < array.size(); ++j)
-    if (shaped[j] && classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr) ==
-                         GeneratedRowKind::connector_line)
-      connectors.push_back(j);
+  // after a bottom line looks like ours, so the sets of connectors are tried, the largest first
+  // (a few only).
   constexpr std::size_t kConnectorsTried = 6;
   const std::size_t tried = connectors.size() <= kConnectorsTried ? connectors.size() : 0;
   std::vector<unsigned> sets;
@@ -373,7 +390,7 @@ std::vector<bool> our_group_rows(const jsonc::Node& array) {
   // tried again.
   std::vector<bool> ours = shaped;
   for (bool settled = false; !settled;) {
-    const auto drawn = redrawn_from(array, original, ours);
+    const auto drawn = redrawn_from(array, original, ours, reading);
     if (drawn && *drawn == original) break;
     settled = true;
     for (std::size_t j = 0; drawn && j < array.size(); ++j)

@@ -387,6 +387,17 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
 
 }  // namespace
 
+std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout) {
+  std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn);
+  std::vector<std::string> kept;
+  for (const FetchItem& item : layout.items)
+    if (item.module == "custom" && item.keep_native && item.fingerprint) kept.push_back(*item.fingerprint);
+  if (kept.empty()) return ours;
+  for (std::size_t j = 0; j < ours.size(); ++j)
+    if (ours[j] && std::find(kept.begin(), kept.end(), fetch_fingerprint(array, j)) != kept.end()) ours[j] = false;
+  return ours;
+}
+
 lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layout,
                                       std::vector<GenerationNote>& notes) {
   jsonc::Node* array = root.get("modules");
@@ -416,7 +427,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       if (item.module == "custom" && item.keep_native && item.fingerprint) native.push_back(*item.fingerprint);
     std::size_t p = 0;
     std::vector<std::size_t> connectors;
-    const std::vector<bool> ours = our_group_rows(*array);
+    const std::vector<bool> ours = layout_group_rows(*array, layout);
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
       Existing ex{module_type_lowercase(e), std::nullopt};

@@ -78,6 +78,11 @@ void write_entry_settings(jsonc::Node& array, std::size_t k, const design::sysin
 bool entry_matches_item(const jsonc::Node& array, std::size_t index, const design::sysinfo::FetchItem& item);
 bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
 
+// The group rows a run for this layout takes out of the array and draws again: the rows this
+// system drew, whatever layout it drew them for, but not those the layout keeps as the user's
+// (the import found no design that gives them back).
+std::vector<bool> layout_group_rows(const jsonc::Node& array, const design::sysinfo::FetchLayout& layout);
+
 // Writes the root's "modules" array. On error the document is half-edited: discard it.
 lib::Result<void> write_modules_array(jsonc::Node& root, const design::sysinfo::FetchLayout& layout,
                                       std::vector<GenerationNote>& notes);

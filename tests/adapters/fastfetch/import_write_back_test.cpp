@@ -93,6 +93,9 @@ TEST(FetchImportWriteBack, EachShapeComesBackAsItWas) {
        R"({"display": {"bar": {"color": {"elapsed": "green", "total": null}}}, "modules": ["memory"]})"},
       {"a title with its own key", R"({"modules": [{"type": "title", "key": "  \uf007 "}, "separator", "os"]})"},
       {"a title colour only in the entry", R"({"modules": [{"type": "title", "outputColor": "red"}, "os"]})"},
+      {"a box of this system's shape with a title longer than a design holds",
+       R"({"modules": [)" + row("┌─ HardwareUebersichtNetzwerkSystem1 ────────────────┐") + R"(, "os", )" +
+           row("└" + rep("─", 52) + "┘") + "]}"},
       {"two boxes of 52 without a break, no colours",
        R"({"modules": [)" + row(top52) + R"(, {"type": "os", "keyColor": "red"}, )" + row(bottom52) + ", " + row(top52) +
            R"(, "cpu", )" + row(bottom52) + "]}"},
@@ -125,6 +128,32 @@ TEST(FetchImportWriteBack, OwnFramesAreStillRedrawn) {
   EXPECT_EQ(imported->layout.group_titles, (std::vector<std::string>{"System", "Hardware"}));
   EXPECT_TRUE(imported->report.kept_native.empty());
   EXPECT_EQ(write_back_findings(written->config_text), "");
+}
+
+TEST(FetchImportWriteBack, OwnFramesComeBackWhateverTheTitle) {
+  // Wider than the fill, spaces and line characters inside, and longer than a design holds
+  // (such rows are the user's on import, and stay as they are).
+  std::string wide;
+  for (int i = 0; i < 32; ++i) wide += "漢";
+  const std::vector<std::vector<std::string>> titles = {
+      {wide, "A  B"}, {"Net ─ Wi-Fi ═", "🖥️ Rechner"}, {"HardwareUebersichtNetzwerkSystem1", "Net"}};
+  for (std::size_t s = 1; s < design::sysinfo::kGroupBoxStyleCount; ++s)
+    for (const auto& t : titles) {
+      design::sysinfo::FetchLayout layout;
+      layout.modules_policy = MergePolicy::Replace;
+      for (const char* m : {"os", "kernel", "break", "cpu", "break", "memory"})
+        layout.items.push_back(design::sysinfo::new_fetch_item(m));
+      layout.group_box = static_cast<design::sysinfo::GroupBoxStyle>(s);
+      layout.group_titles = t;
+      layout.group_colors = {"", "#ff0000"};
+      SCOPED_TRACE(std::to_string(s) + " / " + t[0]);
+      auto written = render_fetch_config_text(std::nullopt, layout, std::nullopt);
+      ASSERT_TRUE(written);
+      EXPECT_EQ(write_back_findings(written->config_text), "");
+      auto again = render_fetch_config_text(written->config_text, layout, std::nullopt);
+      ASSERT_TRUE(again);
+      EXPECT_EQ(again->config_text, written->config_text);
+    }
 }
 
 // ---- generated configurations --------------------------------------------------------------
