@@ -226,12 +226,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!raw) {
-    // The group rows are exactly those the entries call for: taken out (a connector back to the
-    // break it replaced) and drawn again, the array comes out the same.
+    // The group rows are exactly those the entries call for: the run's own rows (rows of the
+    // user's in the same shapes stay) taken out, a connector back to the break it replaced, and
+    // drawn again, the array comes out the same.
     auto doc = ff::parse_fetch_config_root(first.text);
     auto* array = doc->root()->get("modules");
     if (!array || !array->is_array()) std::abort();
+    const std::vector<bool> ours = ff::layout_group_rows(*array, layout);
     for (std::size_t i = array->size(); i-- > 0;) {
+      if (!ours[i]) continue;
       const auto kind = ff::classify_generated_entry(*array->element(i), i ? array->element(i - 1) : nullptr);
       if (kind == ff::GeneratedRowKind::connector_line) array->replace(i, zarnwick::platform::json::Json("break"));
       else if (kind != ff::GeneratedRowKind::not_generated) array->erase(i);

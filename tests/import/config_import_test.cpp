@@ -460,7 +460,8 @@ TEST_F(PackageImport, A2MiBStarshipFileIsOnlyReadOutsideAPackage) {
   EXPECT_EQ(blocked.warnings, Strings{"Read error in starship.toml: " + inside.string() +
                                       " was not read: not a regular file in the package or larger than 1 MiB"});
   home.write(".config/starship.toml", big);
-  EXPECT_EQ(run().components[2].status, ComponentStatus::found);
+  // Read: its two modules have no tables of their own and stay as starship shows them.
+  EXPECT_EQ(run().components[2].status, ComponentStatus::partial);
 }
 
 TEST_F(PackageImport, NothingOfTheUsersOwnConfigurationAppears) {

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 
 #include "adapters/fastfetch/generate_rows.hpp"
+#include "adapters/fastfetch/keytext.hpp"
 #include "adapters/fastfetch/runner.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "design/validation/text_checks.hpp"
+#include "platform/json/json.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 namespace {
@@ -32,6 +36,9 @@ std::u32string to_chars(std::string_view text) {
 
 bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; }
 
+// Titles and colours beyond this many groups are not kept (the import keeps no more items).
+constexpr std::size_t kFramedListLimit = 48;
+
 constexpr std::u32string_view kTopCorners = U"+┌┏╭╔";
 constexpr std::u32string_view kJoins = U"┴┬╩╦┻┳";
 
@@ -52,7 +59,7 @@ bool is_hex_colour(const std::optional<std::string>& colour) {
 }
 
 // A top or bottom line with a title inside it.
-bool is_titled_line(std::u32string middle, std::u32string_view allowed, char32_t first, bool overflow) {
+bool is_titled_line(std::u32string middle, std::u32string_view allowed, char32_t first) {
   static constexpr std::array<std::u32string_view, 6> kPrefixes = {U"─ ", U"═ ", U"━ ", U"╌ ", U"┄ ", U"- "};
   const bool prefixed =
       std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::u32string_view p) { return middle.starts_with(p); });
@@ -60,7 +67,6 @@ bool is_titled_line(std::u32string middle, std::u32string_view allowed, char32_t
     while (!middle.empty() && is_one_of(middle.back(), allowed)) middle.pop_back();
     return !middle.empty() && middle.back() == U' ' && middle.size() > 3;
   }
-  if (overflow) return false;
   return (first == U'╭' || first == U'┌') && !middle.empty() && middle.front() == U' ' && middle.back() == U' ';
 }
 
@@ -104,10 +110,10 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
         std::all_of(middle.begin() + 1, middle.end() - 1, [](char32_t c) { return c == U' '; }))
       return GeneratedRowKind::frame_line;
     if (!top) return heading_or_nothing();
-    return is_titled_line(middle, *allowed, first, false) ? GeneratedRowKind::frame_line : heading_or_nothing();
+    return is_titled_line(middle, *allowed, first) ? GeneratedRowKind::frame_line : heading_or_nothing();
   }
   if (columns > kFrameFill && top)
-    return is_titled_line(middle, *allowed, first, true) ? GeneratedRowKind::frame_line : heading_or_nothing();
+    return is_titled_line(middle, *allowed, first) ? GeneratedRowKind::frame_line : heading_or_nothing();
   return heading_or_nothing();
 }
 
@@ -134,18 +140,17 @@ std::string title_of_top(std::u32string line) {
   }
   if (line.empty()) return {};
   const std::u32string middle = line.substr(1);
+  // The title ends where the fill after it begins: a title is drawn trimmed, with one space
+  // before the fill, so its own spaces and line characters stay in it.
+  const auto title_before_fill = [](std::u32string rest, std::u32string_view fill) {
+    while (!rest.empty() && is_one_of(rest.back(), fill)) rest.pop_back();
+    return std::string(lib::trim_unicode(chars_to_string(rest)));
+  };
   for (char32_t h : std::u32string_view(U"─═━╌┄-")) {
-    if (middle.size() >= 2 && middle[0] == h && middle[1] == U' ') {
-      const std::u32string rest = middle.substr(2);
-      const std::size_t end = rest.find(std::u32string{U' ', h});
-      const std::u32string title = rest.substr(0, end);
-      return std::string(lib::trim_unicode(chars_to_string(title)));
-    }
+    if (middle.size() >= 2 && middle[0] == h && middle[1] == U' ')
+      return title_before_fill(middle.substr(2), std::u32string{h} + std::u32string(kJoins));
   }
-  if (!middle.empty() && middle.front() == U' ') {
-    const std::u32string rest = middle.substr(1);
-    return std::string(lib::trim_unicode(chars_to_string(rest.substr(0, rest.find(U"  ")))));
-  }
+  if (!middle.empty() && middle.front() == U' ') return title_before_fill(middle.substr(1), U" ");
   return {};
 }
 
@@ -206,32 +211,36 @@ GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc:
   return classify_generated_row(*format->string_value(), at_group_start);
 }
 
-FramedLayout read_framed_layout(std::string_view config_text, bool report_none) {
+namespace {
+
+// `ours`: which elements may be group rows at all (the rest are the user's entries).
+FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours, bool report_none) {
   FramedLayout out;
-  auto parsed = platform::jsonc::parse_value(config_text);
-  if (!parsed || !*parsed || !(*parsed)->is_object()) return out;
-  const Json& root = **parsed;
-  auto modules = root.find("modules");
-  if (modules == root.end() || !modules->is_array()) return out;
 
   std::size_t g = 0;
   bool content = false, rule_open = false, connected = false, shadow = false;
   std::vector<std::u32string> tops;
   std::vector<std::string> top_colours, top_titles, headings, heading_colours;
+  // The line characters of a top line tell its style; those of its title do not.
   const auto add_top = [&](const std::u32string& body, const std::optional<std::string>& colour) {
-    if (body.find_first_of(kJoins) != std::u32string::npos) connected = true;
-    tops.push_back(body);
+    std::string title = title_of_top(body);
+    std::u32string frame = body;
+    if (const std::u32string t = to_chars(title); !t.empty())
+      if (const std::size_t at = frame.find(t); at != std::u32string::npos) frame.erase(at, t.size());
+    if (frame.find_first_of(kJoins) != std::u32string::npos) connected = true;
+    tops.push_back(std::move(frame));
     top_colours.push_back(colour.value_or(""));
-    top_titles.push_back(title_of_top(body));
+    top_titles.push_back(std::move(title));
   };
 
-  for (const Json& entry : *modules) {
+  for (std::size_t j = 0; j < modules.size(); ++j) {
+    const Json& entry = modules[j];
     if ((entry.is_string() && entry.get<std::string>() == "break") || json_text(entry, "type") == "break") {
       if (content) ++g;
       content = false;
       continue;
     }
-    if (is_group_row_object(entry)) {
+    if (is_group_row_object(entry) && j < ours.size() && ours[j]) {
       std::string format = *json_text(entry, "format");
       const GeneratedRowKind kind = classify_generated_row(format, !content);
       if (kind == GeneratedRowKind::not_generated) {
@@ -290,6 +299,140 @@ FramedLayout read_framed_layout(std::string_view config_text, bool report_none) 
   if (any_non_empty(headings)) out.titles = headings;
   if (any_non_empty(heading_colours)) out.colours = heading_colours;
   return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The array drawn again from the rows marked as ours: those taken out, then the layout they
+// spell written back in.
+std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original, const std::vector<bool>& ours,
+                                 RowReading reading) {
+  Json stripped = Json::array();
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    if (!ours[j]) stripped.push_back(original[j]);
+    else if (classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr) ==
+             GeneratedRowKind::connector_line)
+      stripped.push_back("break");
+  }
+  design::sysinfo::FetchLayout layout;
+  const FramedLayout framed = read_framed_rows(original, ours, false);
+  if (reading == RowReading::as_the_design_holds) {
+    take_framed_layout(framed, layout);
+  } else {
+    if (framed.style)
+      if (auto style = parse_frame_style_name(*framed.style)) layout.group_box = *style;
+    layout.group_titles = framed.titles.value_or(std::vector<std::string>{});
+    layout.group_colors = framed.colours.value_or(std::vector<std::string>{});
+  }
+  Json wrapped = Json::object();
+  wrapped["modules"] = std::move(stripped);
+  auto doc = jsonc::parse(platform::json::write_compact(wrapped));
+  if (!doc || !doc->root()) return std::nullopt;
+  jsonc::Node& redrawn = *doc->root()->get("modules");
+  write_group_rows(redrawn, layout);
+  return redrawn.to_json();
+}
+
+}  // namespace
+
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
+  std::vector<bool> shaped(array.size(), false);
+  if (!array.is_array()) return shaped;
+  std::vector<GeneratedRowKind> kinds(array.size());
+  for (std::size_t j = 0; j < array.size(); ++j)
+    kinds[j] = classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr);
+  // A connector hangs from the bottom line just above it; one anywhere else is the user's.
+  std::vector<std::size_t> connectors;
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    if (kinds[j] == GeneratedRowKind::connector_line) {
+      if (j == 0 || kinds[j - 1] != GeneratedRowKind::frame_line) continue;
+      connectors.push_back(j);
+    }
+    shaped[j] = kinds[j] != GeneratedRowKind::not_generated;
+  }
+  if (std::none_of(shaped.begin(), shaped.end(), [](bool b) { return b; })) return shaped;
+  const Json original = array.to_json();
+  const auto gives_back = [&](const std::vector<bool>& ours) {
+    const auto drawn = redrawn_from(array, original, ours, reading);
+    return drawn && *drawn == original;
+  };
+  // The rows drawn last stand outermost: first and last of each group, and the connectors
+  // between groups. Rows of the user's in frame shapes stand inside; a connector of the user's
+  // after a bottom line looks like ours, so the sets of connectors are tried, the largest first
+  // (a few only).
+  constexpr std::size_t kConnectorsTried = 6;
+  const std::size_t tried = connectors.size() <= kConnectorsTried ? connectors.size() : 0;
+  std::vector<unsigned> sets;
+  for (unsigned set = 0; set < (1u << tried); ++set) sets.push_back(set);
+  std::stable_sort(sets.begin(), sets.end(),
+                   [](unsigned a, unsigned b) { return std::popcount(a) > std::popcount(b); });
+  for (unsigned set : sets) {
+    std::vector<bool> splits(array.size(), false);
+    for (std::size_t c = 0; c < tried; ++c) splits[connectors[c]] = (set >> c) & 1u;
+    std::vector<bool> outer(array.size(), false);
+    std::size_t begin = 0;
+    const auto close = [&](std::size_t end) {
+      if (end > begin && shaped[begin]) outer[begin] = true;
+      if (end > begin + 1 && shaped[end - 1]) outer[end - 1] = true;
+    };
+    for (std::size_t j = 0; j < array.size(); ++j) {
+      if (module_type_lowercase(*array.element(j)) != "break" && !splits[j]) continue;
+      close(j);
+      outer[j] = splits[j];
+      begin = j + 1;
+    }
+    close(array.size());
+    if (gives_back(outer)) return outer;
+  }
+  // Otherwise a row the drawing does not give back is the user's; without it the others are
+  // tried again.
+  std::vector<bool> ours = shaped;
+  for (bool settled = false; !settled;) {
+    const auto drawn = redrawn_from(array, original, ours, reading);
+    if (drawn && *drawn == original) break;
+    settled = true;
+    for (std::size_t j = 0; drawn && j < array.size(); ++j)
+      if (ours[j] && std::find(drawn->begin(), drawn->end(), original[j]) == drawn->end()) {
+        ours[j] = false;
+        settled = false;
+      }
+    if (settled) ours.assign(array.size(), false);
+  }
+  // A row given up on the way (a heading beside rows of the user's in frame shapes) is ours
+  // again when the drawing still gives everything back with it.
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    if (!shaped[j] || ours[j]) continue;
+    ours[j] = true;
+    if (!gives_back(ours)) ours[j] = false;
+  }
+  return ours;
+}
+
+void take_framed_layout(const FramedLayout& framed, design::sysinfo::FetchLayout& layout) {
+  if (framed.style)
+    if (auto style = parse_frame_style_name(*framed.style)) layout.group_box = *style;
+  auto take = [](const std::optional<std::vector<std::string>>& list, auto&& fits) {
+    std::vector<std::string> out;
+    if (!list) return out;
+    for (std::size_t i = 0; i < list->size() && i < kFramedListLimit; ++i)
+      out.push_back(fits((*list)[i]) ? (*list)[i] : std::string());
+    return out;
+  };
+  layout.group_titles = take(framed.titles, [](const std::string& t) {
+    return design::validation::is_plain_text_within(t, 32);
+  });
+  layout.group_colors =
+      take(framed.colours, [](const std::string& c) { return design::validation::is_native_fetch_color(c); });
+}
+
+FramedLayout read_framed_layout(std::string_view config_text, bool report_none) {
+  auto doc = jsonc::parse(config_text);
+  if (!doc || !doc->root() || !doc->root()->is_object()) return {};
+  const jsonc::Node* modules = doc->root()->get("modules");
+  if (!modules || !modules->is_array()) return {};
+  return read_framed_rows(modules->to_json(), our_group_rows(*modules), report_none);
 }
 
 namespace {

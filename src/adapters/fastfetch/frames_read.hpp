@@ -29,7 +29,17 @@ struct FramedLayout {
 GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_start);
 // `previous` is the element before the entry, or nullptr for the first one.
 GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous);
+// Only the rows that are ours (`our_group_rows`) count.
 FramedLayout read_framed_layout(std::string_view config_text, bool report_none);
+// The frame style, titles and colours of a framed layout as the design holds them.
+void take_framed_layout(const FramedLayout& framed, design::sysinfo::FetchLayout& layout);
+// Which elements of the modules array are group rows this system drew: rows in those shapes
+// count only where drawing the layout they spell gives them back exactly. Rows of the user's own
+// in such shapes stay the user's. The layout they spell is the one a design holds (titles of at
+// most 32 characters, colours fastfetch reads), or, for the writer, whatever it drew: its own
+// rows are found again whatever layout it was given, so a second run never draws them twice.
+enum class RowReading { as_the_design_holds, as_drawn };
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading = RowReading::as_the_design_holds);
 
 // The interface's name of a style ("shadow_3d" for shadow3d), and back (case-sensitive).
 std::string_view frame_style_name(design::sysinfo::GroupBoxStyle style);

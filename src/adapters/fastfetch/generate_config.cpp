@@ -6,6 +6,7 @@
 #include "adapters/fastfetch/keytext.hpp"
 #include "adapters/fastfetch/runner.hpp"
 #include "adapters/paths.hpp"
+#include "design/validation/text_checks.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 
@@ -98,6 +99,13 @@ void set_if(jsonc::Node& object, std::string_view key, const std::optional<std::
   if (text) set_or_remove_string(object, key, *text);
 }
 
+// Only a colour the design could have read is the design's to remove; anything else (null
+// lets fastfetch pick its own) stays the user's.
+void remove_modelled_color(jsonc::Node& color, std::string_view key) {
+  const auto text = jsonc_as_string(color.get(key));
+  if (text && design::validation::is_native_fetch_color(*text)) color.remove(key);
+}
+
 void write_bar(jsonc::Node& display, const design::sysinfo::BarStyle& s, std::vector<GenerationNote>& notes) {
   jsonc::Node* bar = object_or_note(display, "bar", "display.bar", notes);
   if (!bar) return;
@@ -113,15 +121,18 @@ void write_bar(jsonc::Node& display, const design::sysinfo::BarStyle& s, std::ve
       set_if(*border, "right", s.border_right);
     }
   }
+  const std::array<std::pair<std::string_view, const std::optional<std::string>*>, 3> colors = {
+      {{"elapsed", &s.color_elapsed}, {"total", &s.color_total}, {"border", &s.color_border}}};
   if (s.color_elapsed || s.color_total || s.color_border) {
-    if (jsonc::Node* color = object_or_note(*bar, "color", "display.bar.color", notes)) {
-      set_or_remove_string(*color, "elapsed", view(s.color_elapsed));
-      set_or_remove_string(*color, "total", view(s.color_total));
-      set_or_remove_string(*color, "border", view(s.color_border));
-    }
+    if (jsonc::Node* color = object_or_note(*bar, "color", "display.bar.color", notes))
+      for (const auto& [key, value] : colors) {
+        if (*value) set_or_remove_string(*color, key, **value);
+        else remove_modelled_color(*color, key);
+      }
   } else if (jsonc::Node* color = jsonc_as_object(bar->get("color"))) {
-    for (std::string_view key : {"elapsed", "total", "border"}) color->remove(key);
-    if (color->size() == 0) bar->remove("color");
+    const std::size_t before = color->size();
+    for (const auto& [key, value] : colors) remove_modelled_color(*color, key);
+    if (before > 0 && color->size() == 0) bar->remove("color");
   }
   if (s.width) set_or_remove_number(*bar, "width", *s.width);
 }
@@ -207,6 +218,18 @@ void write_traffic_light(jsonc::Node& root, const FetchLayout& layout, std::vect
     if (color->size() == 0) percent->remove("color");
   }
 }
+
+}  // namespace
+
+bool is_traffic_light(const jsonc::Node& percent) {
+  for (const auto& [key, value] : kThresholds)
+    if (jsonc_as_u64(percent.get(key)) != value) return false;
+  const jsonc::Node* color = jsonc_as_object(percent.get("color"));
+  return color && std::all_of(kLightColours.begin(), kLightColours.end(),
+                              [&](std::string_view name) { return jsonc_as_string(color->get(name)) == name; });
+}
+
+namespace {
 
 // ---- logo section ------------------------------------------------------------------------
 

@@ -43,6 +43,9 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
 // The spin-logo file beside the link-resolved configuration path.
 lib::Result<std::filesystem::path> spin_logo_path(const std::filesystem::path& config_path);
 
+// A display "percent" object holding all the traffic-light thresholds and colours this writer adds.
+bool is_traffic_light(const jsonc::Node& percent);
+
 // ---- the logo section ----------------------------------------------------------------------
 // The nine colour keys of a kept, built-in or spin logo (none without a logo colour).
 lib::Result<std::vector<std::pair<std::string, std::string>>> logo_color_keys(const design::sysinfo::FetchLayout& layout);

@@ -46,19 +46,6 @@ std::uint64_t percent_number(BarMode mode) {
   return 0;
 }
 
-std::string strip_tree_marks(std::string text) {
-  std::string_view t = text;
-  for (bool again = true; again;) {
-    again = false;
-    for (std::string_view mark : {"├", "└"})
-      if (t.starts_with(mark)) {
-        t.remove_prefix(mark.size());
-        again = true;
-      }
-  }
-  return std::string(lib::trim_unicode_start(t));
-}
-
 }  // namespace
 
 // ---- one item, one entry ------------------------------------------------------------------
@@ -88,7 +75,7 @@ ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, Gro
   else if (auto disk = disk_mount_default_key(item.module)) text = *disk;
   else if (entry) text = entry->label;
   else text = item.module;
-  if (!tree) text = strip_tree_marks(std::move(text));
+  // A mark the user wrote into a label stays: without the tree it is part of the text.
 
   if (!item.label) {
     if (auto placeholder = module_key_placeholder(item.module)) text += " (" + std::string(*placeholder) + ")";
@@ -124,6 +111,7 @@ lib::Result<ModuleRow> build_module_row(const FetchItem& item, const FetchLayout
       if (width < aligned_width) row.key->append(aligned_width - width, ' ');
     } else {
       row.key = key.to_write;
+      if (!row.key) row.shown_key = key.text;
     }
   }
   if (item.key_color) {
@@ -177,6 +165,42 @@ Json module_entry_value(std::string_view module_id, const ModuleRow& row) {
   return out;
 }
 
+std::vector<GroupPosition> group_positions(const std::vector<FetchItem>& work) {
+  std::vector<GroupPosition> positions(work.size());
+  for (std::size_t i = 0, start = 0; i < work.size(); ++i) {
+    if (is_break_item(work[i])) {
+      start = i + 1;
+      continue;
+    }
+    if (i == start) {
+      std::size_t end = start;
+      while (end < work.size() && !is_break_item(work[end])) ++end;
+      for (std::size_t m = start; m < end; ++m) positions[m] = {m - start, end - start};
+    }
+  }
+  return positions;
+}
+
+// A kept entry's own key is part of the column the user lined up: without it the design's
+// keys would shrink away from the kept ones.
+std::size_t aligned_key_width(const FetchLayout& layout, const std::vector<FetchItem>& work,
+                              const std::vector<GroupPosition>& positions,
+                              const std::function<const jsonc::Node*(std::size_t)>& native_entry) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    if (is_break_item(work[i])) continue;
+    if (work[i].keep_native) {
+      const jsonc::Node* entry = native_entry(i);
+      if (!entry || !entry->is_object()) continue;
+      if (auto key = module_key_text(*entry)) width = std::max(width, key_text_display_width(lib::trim_unicode_end(*key)));
+      continue;
+    }
+    if (auto key = compose_module_key(work[i], layout.tree_prefixes, true, positions[i]).text)
+      width = std::max(width, key_text_display_width(*key));
+  }
+  return width + std::min<std::size_t>(layout.align_gap, 8);
+}
+
 // ---- matching existing entries --------------------------------------------------------------
 
 bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id) {
@@ -212,12 +236,23 @@ const std::string& fingerprint_of(const jsonc::Node& array, std::vector<Existing
   return *existing[j].fingerprint;
 }
 
-void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, const ModuleRow& row) {
+// A colour spelt otherwise but meaning the same ("#FF8800" for "#ff8800") stays as written.
+void set_color_text(jsonc::Node& entry, std::string_view key, const std::optional<std::string>& text) {
+  if (text)
+    if (auto current = jsonc_as_string(entry.get(key)))
+      if (*current != *text && parse_fetch_color_text(*current) == parse_fetch_color_text(*text)) return;
+  set_or_remove_string(entry, key, text);
+}
+
+}  // namespace
+
+void write_entry_settings(jsonc::Node& array, std::size_t k, const FetchItem& item, const ModuleRow& row) {
   jsonc::Node& entry = *array.element(k);
   if (entry.is_object()) {
-    set_or_remove_string(entry, "key", row.key);
-    set_or_remove_string(entry, "keyColor", row.key_color);
-    set_or_remove_string(entry, "outputColor", row.output_color);
+    if (row.key || !row.shown_key || jsonc_as_string(entry.get("key")) != *row.shown_key)
+      set_or_remove_string(entry, "key", row.key);
+    set_color_text(entry, "keyColor", row.key_color);
+    set_color_text(entry, "outputColor", row.output_color);
     if (row.percent) {
       const jsonc::Node* current = jsonc_as_object(entry.get("percent"));
       const bool same = current && jsonc_as_u64(current->get("type")) == percent_number(*row.percent);
@@ -236,6 +271,8 @@ void update_entry(jsonc::Node& array, std::size_t k, const FetchItem& item, cons
                               row.health == true || row.show_empty_slots == true || row.show_all_ips == true;
   if (says_something) array.replace(k, module_entry_value(item.module, row));
 }
+
+namespace {
 
 // The existing entry each working item stands for, in four passes of falling strictness. A kept
 // item without a fingerprint cannot tell its entry from any other of its type: by position or
@@ -271,15 +308,17 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     auto it = by_type.find(type);
     return it == by_type.end() ? nullptr : &it->second;
   };
-  // The entries of one type by fingerprint, worked out for a type when a kept item first asks.
-  std::map<std::string, std::map<std::string, EntryQueue, std::less<>>, std::less<>> by_fingerprint;
+  // The entries by fingerprint (which covers the type as written), worked out when a kept item
+  // first asks.
+  std::optional<std::map<std::string, EntryQueue, std::less<>>> by_fingerprint;
   auto named = [&](std::size_t i) -> EntryQueue* {
-    auto [it, fresh] = by_fingerprint.try_emplace(item_type[i]);
-    if (fresh)
-      if (EntryQueue* all = of_type(item_type[i]))
-        for (std::size_t j : all->entries) it->second[fingerprint_of(array, existing, j)].entries.push_back(j);
-    auto found = it->second.find(*work[i].fingerprint);
-    return found == it->second.end() ? nullptr : &found->second;
+    if (!by_fingerprint) {
+      by_fingerprint.emplace();
+      for (std::size_t j = 0; j < n; ++j)
+        if (!existing[j].used) (*by_fingerprint)[fingerprint_of(array, existing, j)].entries.push_back(j);
+    }
+    auto found = by_fingerprint->find(*work[i].fingerprint);
+    return found == by_fingerprint->end() ? nullptr : &found->second;
   };
   auto blind = [](const FetchItem& item) { return item.keep_native && !item.fingerprint; };
   // Same position, counted without the rows of earlier runs: a top row must not shift every
@@ -295,9 +334,10 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // alike, the pairs would change at the next run. Only on a settled list (`at_place`) does an
   // entry at the item's own place come first, which keeps it apart from an entry alike that a
   // design item has come to write.
+  // The fingerprint covers the entry's type as written, which for a type fastfetch does not
+  // know may be no type an item writes.
   auto names = [&](std::size_t i, std::size_t j) {
-    return !existing[j].used && existing[j].type == item_type[i] &&
-           fingerprint_of(array, existing, j) == *work[i].fingerprint;
+    return !existing[j].used && fingerprint_of(array, existing, j) == *work[i].fingerprint;
   };
   for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
     if (work[i].keep_native && !blind(work[i]) && names(i, counted[i])) take(i, counted[i]);
@@ -347,6 +387,17 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
 
 }  // namespace
 
+std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout) {
+  std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn);
+  std::vector<std::string> kept;
+  for (const FetchItem& item : layout.items)
+    if (item.module == "custom" && item.keep_native && item.fingerprint) kept.push_back(*item.fingerprint);
+  if (kept.empty()) return ours;
+  for (std::size_t j = 0; j < ours.size(); ++j)
+    if (ours[j] && std::find(kept.begin(), kept.end(), fetch_fingerprint(array, j)) != kept.end()) ours[j] = false;
+  return ours;
+}
+
 lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layout,
                                       std::vector<GenerationNote>& notes) {
   jsonc::Node* array = root.get("modules");
@@ -376,10 +427,12 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       if (item.module == "custom" && item.keep_native && item.fingerprint) native.push_back(*item.fingerprint);
     std::size_t p = 0;
     std::vector<std::size_t> connectors;
+    const std::vector<bool> ours = layout_group_rows(*array, layout);
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
       Existing ex{module_type_lowercase(e), std::nullopt};
-      const GeneratedRowKind kind = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      const GeneratedRowKind kind = ours[j] ? classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr)
+                                         : GeneratedRowKind::not_generated;
       if (kind == GeneratedRowKind::connector_line) {
         // A connector is the break it replaced: it keeps that break's place and the comments
         // around it, so the user's rows after it keep theirs and nothing wanders on a second run.
@@ -451,29 +504,12 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     else if (!at_place) at_place = again = true;
   }
 
-  std::vector<GroupPosition> positions(work.size());
-  for (std::size_t i = 0, start = 0; i < work.size(); ++i) {
-    if (is_break_item(work[i])) {
-      start = i + 1;
-      continue;
-    }
-    if (i == start) {
-      std::size_t end = start;
-      while (end < work.size() && !is_break_item(work[end])) ++end;
-      for (std::size_t m = start; m < end; ++m) positions[m] = {m - start, end - start};
-    }
-  }
-
+  const std::vector<GroupPosition> positions = group_positions(work);
   const bool align = layout.align_values;
-  std::size_t width = 0;
-  if (align) {
-    for (std::size_t i = 0; i < work.size(); ++i) {
-      if (is_break_item(work[i]) || work[i].keep_native) continue;
-      if (auto key = compose_module_key(work[i], layout.tree_prefixes, true, positions[i]).text)
-        width = std::max(width, key_text_display_width(*key));
-    }
-    width += std::min<std::size_t>(layout.align_gap, 8);
-  }
+  const std::size_t width =
+      align ? aligned_key_width(layout, work, positions,
+                                [&](std::size_t i) { return match[i] ? array->element(*match[i]) : nullptr; })
+            : 0;
   const std::size_t n = existing.size();
   std::vector<bool> written(work.size(), true);
   for (std::size_t i = 0; i < work.size(); ++i) written[i] = match[i] || !work[i].keep_native;
@@ -500,7 +536,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       if (!item.keep_native) {
         auto row = build_module_row(item, layout, positions[i], align, width);
         if (!row) return std::unexpected(row.error());
-        if (!is_break_item(item)) update_entry(*array, k, item, *row);
+        if (!is_break_item(item)) write_entry_settings(*array, k, item, *row);
       }
     } else {
       auto row = build_module_row(item, layout, positions[i], align, width);

@@ -4,6 +4,7 @@
 // user's entries with their comments, keeps the user's own custom rows and redraws the group
 // rows of earlier runs instead of doubling them.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ struct ModuleRow {
   // Nothing: the option does not apply to the module.
   std::optional<bool> temp, health, show_empty_slots, show_all_ips;
   std::optional<design::sysinfo::BarMode> percent;
+  // With no key to write: the key fastfetch shows anyway. An entry that spells it out keeps it.
+  std::optional<std::string> shown_key;
   bool operator==(const ModuleRow&) const = default;
 };
 
@@ -58,9 +61,27 @@ lib::Result<ModuleRow> build_module_row(const design::sysinfo::FetchItem& item,
 jsonc::Json module_entry_value(std::string_view module_id, const ModuleRow& row);
 jsonc::Json percent_entry_value(design::sysinfo::BarMode mode);
 
+// Group positions of a working list, in its order.
+std::vector<GroupPosition> group_positions(const std::vector<design::sysinfo::FetchItem>& work);
+// The aligned key column: the widest key of the design's items and of the kept entries
+// (`native_entry(i)`: the entry a kept item stands for, or nullptr), plus the gap.
+std::size_t aligned_key_width(const design::sysinfo::FetchLayout& layout,
+                              const std::vector<design::sysinfo::FetchItem>& work,
+                              const std::vector<GroupPosition>& positions,
+                              const std::function<const jsonc::Node*(std::size_t)>& native_entry);
+// Sets the row's key, colours, percent and flags on entry k of the array, as a run over an
+// existing entry does.
+void write_entry_settings(jsonc::Node& array, std::size_t k, const design::sysinfo::FetchItem& item,
+                          const ModuleRow& row);
+
 // Whether existing entry `index` of the array may stand for the item / the module id.
 bool entry_matches_item(const jsonc::Node& array, std::size_t index, const design::sysinfo::FetchItem& item);
 bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
+
+// The group rows a run for this layout takes out of the array and draws again: the rows this
+// system drew, whatever layout it drew them for, but not those the layout keeps as the user's
+// (the import found no design that gives them back).
+std::vector<bool> layout_group_rows(const jsonc::Node& array, const design::sysinfo::FetchLayout& layout);
 
 // Writes the root's "modules" array. On error the document is half-edited: discard it.
 lib::Result<void> write_modules_array(jsonc::Node& root, const design::sysinfo::FetchLayout& layout,

@@ -8,6 +8,8 @@
 
 #include "adapters/fastfetch/frames_read.hpp"
 #include "adapters/fastfetch/generate.hpp"
+#include "adapters/fastfetch/generate_config.hpp"
+#include "adapters/fastfetch/generate_modules.hpp"
 #include "adapters/fastfetch/keytext.hpp"
 #include "adapters/fastfetch/runner.hpp"
 #include "adapters/fastfetch/zarnwick_lines.hpp"
@@ -38,13 +40,13 @@ std::optional<std::string_view> leading_tree_mark(std::string_view text) {
   return std::nullopt;
 }
 
+// 2 (the bar in several colours with its numbers) has no mode of its own: it stays as written.
 std::optional<BarMode> percent_mode(std::uint64_t type) {
   switch (type) {
     case 0:
       return BarMode::Off;
     case 1:
       return BarMode::Number;
-    case 2:
     case 6:
       return BarMode::Bar;
     case 3:
@@ -382,12 +384,7 @@ void import_display_section(const jsonc::Node& display, FetchLayout& layout) {
 
   if (const jsonc::Node* percent = jsonc_as_object(display.get("percent"))) {
     if (auto type = jsonc_as_u64(percent->get("type"))) layout.default_bar = percent_mode(*type);
-    const jsonc::Node* color = jsonc_as_object(percent->get("color"));
-    layout.bar_traffic_light = jsonc_as_u64(percent->get("green")) == 30u &&
-                               jsonc_as_u64(percent->get("yellow")) == 70u && color &&
-                               jsonc_as_string(color->get("green")) == "green" &&
-                               jsonc_as_string(color->get("yellow")) == "yellow" &&
-                               jsonc_as_string(color->get("red")) == "red";
+    layout.bar_traffic_light = is_traffic_light(*percent);
   }
 
   if (const jsonc::Node* bar = jsonc_as_object(display.get("bar"))) {
@@ -440,9 +437,11 @@ FetchItem import_module_item(std::string_view name, std::size_t index, FetchImpo
   FetchItem item = design::sysinfo::new_fetch_item(lower);
   item.origin = static_cast<std::uint32_t>(index);
   if (lower == "break") return item;
+  // The design's names for a disk or gpu entry of a certain shape are no types of fastfetch's.
+  const bool pseudo = module_kind_of(lower) == ModuleKind::gpudriver || module_kind_of(lower) == ModuleKind::osage;
   if (is_command_or_network_module(lower)) {
     report.unmapped.push_back({"forbidden_module", lower});
-  } else if (design::sysinfo::fetch_catalog_find_module(lower)) {
+  } else if (design::sysinfo::fetch_catalog_find_module(lower) && !pseudo) {
     return item;
   } else {
     report.unmapped.push_back({"unknown_module", lower});
@@ -470,10 +469,10 @@ bool import_module_keytext(const jsonc::Node& module, FetchItem& item) {
         icon.empty() ? std::nullopt : std::optional<std::string_view>(icon);
     if (build_key_text(mark, icon_or_none, label) == k) {
       item.icon = icon_or_none ? std::optional<std::string>(std::string(icon)) : std::nullopt;
-      const std::string_view trimmed = lib::trim_unicode_end(label);
-      item.label = mark ? marked_label(*mark, trimmed) : std::string(trimmed);
+      // Trailing spaces stay part of the label unless they turn out to be the alignment's.
+      item.label = mark ? marked_label(*mark, label) : std::string(label);
     } else if (is_plain_text_within(k, 32)) {
-      item.label = std::string(lib::trim_unicode_end(k));
+      item.label = std::string(k);
       item.icon.reset();
     } else {
       return false;
@@ -518,10 +517,9 @@ std::variant<FetchItem, std::string> import_object_entry(const jsonc::Node& modu
   if (kind == ModuleKind::disk_folder) {
     item = design::sysinfo::new_fetch_item("disk:" + *entry_disk_folder(entry));
     item.origin = static_cast<std::uint32_t>(j);
-  } else if (kind == ModuleKind::gpudriver) {
-    item = import_module_item("gpudriver", j, report);
-  } else if (kind == ModuleKind::osage) {
-    item = import_module_item("osage", j, report);
+  } else if (kind == ModuleKind::gpudriver || kind == ModuleKind::osage) {
+    item = design::sysinfo::new_fetch_item(kind == ModuleKind::gpudriver ? "gpudriver" : "osage");
+    item.origin = static_cast<std::uint32_t>(j);
   } else {
     item = import_module_item(*type, j, report);
   }
@@ -556,6 +554,7 @@ bool import_modules_array(const jsonc::Node& root, std::vector<FetchItem>& items
   bool fully = true;
   std::size_t counted = 0;
   const std::size_t walked = std::min(modules->size(), kImportEntryLimit);
+  const std::vector<bool> ours = our_group_rows(*modules);
   for (std::size_t j = 0; j < walked; ++j) {
     const jsonc::Node& entry = *modules->element(j);
     std::variant<FetchItem, std::string> got;
@@ -566,7 +565,8 @@ bool import_modules_array(const jsonc::Node& root, std::vector<FetchItem>& items
     } else if (!entry.is_object()) {
       got = fmt::format("entry {} is neither a string nor an object", j);
     } else {
-      const GeneratedRowKind row = classify_generated_entry(entry, j > 0 ? modules->element(j - 1) : nullptr);
+      const GeneratedRowKind row = ours[j] ? classify_generated_entry(entry, j > 0 ? modules->element(j - 1) : nullptr)
+                                        : GeneratedRowKind::not_generated;
       if (row == GeneratedRowKind::frame_line || row == GeneratedRowKind::title_line) continue;
       if (row == GeneratedRowKind::connector_line) got = import_module_item("break", j, report);
       else got = import_object_entry(*modules, j, report);
@@ -632,7 +632,7 @@ void drop_default_disk_keys(std::vector<FetchItem>& items) {
       {" {name<14}", " ({name})"}, {" {mountpoint<14}", " ({mountpoint})"}, {" {mount-from<14}", " ({mount-from})"}}};
   for (FetchItem& item : items) {
     if (!item.label) continue;
-    std::string t = *item.label;
+    std::string t(lib::trim_unicode_end(*item.label));
     for (const auto& [ending, plain] : kAligned)
       if (t.ends_with(ending)) {
         t.resize(t.size() - ending.size());
@@ -648,40 +648,34 @@ void drop_default_disk_keys(std::vector<FetchItem>& items) {
   }
 }
 
-// Items whose key texts the design could not hold stay native; a native item carries nothing
-// of its own but where it came from.
+// A native item carries nothing of its own but where it came from.
+void clear_own_settings(FetchItem& item) {
+  item.label.reset();
+  item.icon.reset();
+  item.key_color.reset();
+  item.value_color.reset();
+  item.bar.reset();
+}
+
+void make_native(FetchItem& item, const jsonc::Node& modules) {
+  item.keep_native = true;
+  if (item.origin) item.fingerprint = fetch_fingerprint(modules, *item.origin);
+  clear_own_settings(item);
+}
+
+// Items whose key texts the design could not hold stay native.
 void settle_native_items(std::vector<FetchItem>& items, const jsonc::Node& root) {
   const jsonc::Node* modules = root.get("modules");
   for (FetchItem& item : items) {
     const bool bad_label = item.label && !is_plain_text_within(*item.label, 32);
     const bool bad_icon = item.icon && (!is_plain_text_within(*item.icon, 8) || has_white_space(*item.icon));
-    if ((bad_label || bad_icon) && !item.keep_native) {
-      item.keep_native = true;
-      if (modules && item.origin) item.fingerprint = fetch_fingerprint(*modules, *item.origin);
-    }
-    if (!item.keep_native) continue;
-    item.label.reset();
-    item.icon.reset();
-    item.key_color.reset();
-    item.value_color.reset();
-    item.bar.reset();
+    if ((bad_label || bad_icon) && !item.keep_native && modules) make_native(item, *modules);
+    if (item.keep_native) clear_own_settings(item);
   }
 }
 
 void import_framed_layout(std::string_view text, FetchLayout& layout) {
-  const FramedLayout framed = read_framed_layout(text, !layout.items.empty());
-  if (framed.style)
-    if (auto style = parse_frame_style_name(*framed.style)) layout.group_box = *style;
-  auto take = [](const std::optional<std::vector<std::string>>& list, auto&& fits) {
-    std::vector<std::string> out;
-    if (!list) return out;
-    for (std::size_t i = 0; i < list->size() && i < kImportItemLimit; ++i)
-      out.push_back(fits((*list)[i]) ? (*list)[i] : std::string());
-    return out;
-  };
-  layout.group_titles = take(framed.titles, [](const std::string& t) { return is_plain_text_within(t, 32); });
-  layout.group_colors =
-      take(framed.colours, [](const std::string& c) { return design::validation::is_native_fetch_color(c); });
+  take_framed_layout(read_framed_layout(text, !layout.items.empty()), layout);
 }
 
 void detect_key_alignment(const jsonc::Node& root, FetchLayout& layout) {
@@ -702,6 +696,8 @@ void detect_key_alignment(const jsonc::Node& root, FetchLayout& layout) {
   if (m > w || w - m > 8) return;
   layout.align_values = true;
   layout.align_gap = static_cast<std::uint8_t>(w - m);
+  for (FetchItem& item : layout.items)
+    if (item.label) item.label = std::string(lib::trim_unicode_end(*item.label));
 }
 
 // Labels that say what the generator would write anyway.
@@ -713,6 +709,60 @@ void drop_catalogue_labels(FetchLayout& layout) {
     if (!keyed_anyway || module_key_placeholder(item.module)) continue;
     const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
     if (entry && *item.label == entry->label) item.label.reset();
+  }
+}
+
+void read_option_flags(const jsonc::Node& root, FetchLayout& layout) {
+  layout.show_temps = first_entry_with_flag(root, layout.items, "temp");
+  layout.disk_health = first_entry_with_flag(root, layout.items, "health");
+  layout.show_empty_ram_slots = first_entry_with_flag(root, layout.items, "showEmptySlots");
+  layout.show_all_ips = first_entry_with_flag(root, layout.items, "showAllIps");
+}
+
+// Whether the writer, given the item's row, leaves its entry as it stands.
+bool entry_written_back_unchanged(const jsonc::Node& modules, std::size_t origin, const FetchItem& item,
+                                  const ModuleRow& row) {
+  auto copy = jsonc::parse("[" + modules.element_text(origin) + "]");
+  if (!copy || !copy->root() || !copy->root()->is_array() || copy->root()->size() != 1) return false;
+  write_entry_settings(*copy->root(), 0, item, row);
+  return copy->root()->element(0)->to_json() == modules.element(origin)->to_json();
+}
+
+// The title's value colour is written as the display's title colour too.
+bool title_color_already_there(const jsonc::Node& root, const FetchItem& item) {
+  if (item.module != "title" || !item.value_color) return true;
+  auto text = fetch_color_text(*item.value_color);
+  const jsonc::Node* display = jsonc_as_object(root.get("display"));
+  const jsonc::Node* color = display ? jsonc_as_object(display->get("color")) : nullptr;
+  return text && color && jsonc_as_string(color->get("title")) == *text;
+}
+
+// An entry stays editable only where the writer gives it back exactly as the user wrote it; the
+// rest stay the user's own. Each entry kept so can change the key column and the option flags
+// the others are written with, so this runs until nothing changes.
+void keep_entries_the_writer_would_change(const jsonc::Node& root, FetchLayout& layout) {
+  const jsonc::Node* modules = root.get("modules");
+  if (!modules || !modules->is_array()) return;
+  auto& items = layout.items;
+  for (bool again = true; again;) {
+    again = false;
+    const auto positions = group_positions(items);
+    const std::size_t width =
+        layout.align_values ? aligned_key_width(layout, items, positions, [&](std::size_t i) -> const jsonc::Node* {
+          return items[i].origin && *items[i].origin < modules->size() ? modules->element(*items[i].origin) : nullptr;
+        })
+                            : 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      FetchItem& item = items[i];
+      if (item.keep_native || is_break_item(item) || !item.origin || *item.origin >= modules->size()) continue;
+      auto row = build_module_row(item, layout, positions[i], layout.align_values, width);
+      if (row && entry_written_back_unchanged(*modules, *item.origin, item, *row) &&
+          title_color_already_there(root, item))
+        continue;
+      make_native(item, *modules);
+      again = true;
+    }
+    if (again) read_option_flags(root, layout);
   }
 }
 
@@ -740,15 +790,13 @@ lib::Result<FetchImportResult> import_fetch_config(std::string_view text) {
   bool fully = import_modules_array(root, layout.items, report);
 
   resolve_tree_marks(layout);
+  detect_key_alignment(root, layout);
   drop_default_disk_keys(layout.items);
   settle_native_items(layout.items, root);
   import_framed_layout(text, layout);
-  layout.show_temps = first_entry_with_flag(root, layout.items, "temp");
-  layout.disk_health = first_entry_with_flag(root, layout.items, "health");
-  layout.show_empty_ram_slots = first_entry_with_flag(root, layout.items, "showEmptySlots");
-  layout.show_all_ips = first_entry_with_flag(root, layout.items, "showAllIps");
-  detect_key_alignment(root, layout);
+  read_option_flags(root, layout);
   drop_catalogue_labels(layout);
+  keep_entries_the_writer_would_change(root, layout);
 
   for (const FetchItem& item : layout.items) {
     if (is_break_item(item)) continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapters/starship/format_text.hpp"
+#include "adapters/starship/import.hpp"
 #include "lib/unicode.hpp"
 #include "platform/toml/toml.hpp"
 
@@ -92,6 +93,16 @@ std::optional<std::string> rewritten_home_symbol(const std::string& text) {
   return trimmed.empty() ? std::string("~") : trimmed + " ~";
 }
 
+// A style spelt otherwise but saying the same ("bold fg:#ffffff" for "fg:#ffffff bold") stays
+// as the user wrote it.
+bool same_style_text(std::string_view present, std::string_view style) {
+  const auto a = parse_starship_style(present), b = parse_starship_style(style);
+  return a && b && *a == *b;
+}
+bool same_style(const std::optional<toml::Value>& present, std::string_view style) {
+  return present && present->is_string() && same_style_text(present->text, style);
+}
+
 class Merger {
  public:
   Merger(toml::Document& doc, const StarshipLayout& layout) : doc_(doc), layout_(layout) {}
@@ -101,6 +112,19 @@ class Merger {
       for (const auto& item : line)
         if (auto r = merge_item(item); !r) return r;
     return {};
+  }
+
+  lib::Result<void> merge_item(const LayoutItem& item) {
+    if (!item.enabled) return {};
+    const PromptModuleSpec* row = design::model::prompt_catalog_find_module(item.module);
+    if (!row || item.keep_native) return {};
+    auto has_table = table_for(item.module);
+    if (!has_table) return std::unexpected(has_table.error());
+    if (!*has_table) return {};
+    const std::string& id = item.module;
+    const toml::KeyPath table{id};
+    if (id == "character") return merge_character(item, *row);
+    return merge_module(item, row, table);
   }
 
  private:
@@ -117,17 +141,9 @@ class Merger {
     return {};
   }
 
-  lib::Result<void> merge_item(const LayoutItem& item) {
-    if (!item.enabled) return {};
-    const PromptModuleSpec* row = design::model::prompt_catalog_find_module(item.module);
-    if (!row || item.keep_native) return {};
-    auto has_table = table_for(item.module);
-    if (!has_table) return std::unexpected(has_table.error());
-    if (!*has_table) return {};
+  lib::Result<void> merge_module(const LayoutItem& item, const PromptModuleSpec* row_ptr, const toml::KeyPath& table) {
+    const PromptModuleSpec* row = row_ptr;
     const std::string& id = item.module;
-    const toml::KeyPath table{id};
-    if (id == "character") return merge_character(item, *row);
-
     const bool plain = layout_.separator == PromptSeparator::None;
     const ColorRgb text_colour = (plain && !item.fg && !item.bg) ? row->default_bg : resolved_fg(item, *row);
     std::vector<std::string> words;
@@ -136,7 +152,8 @@ class Merger {
     if (item.bold) words.emplace_back("bold");
     const std::string style = fmt::format("{}", fmt::join(words, " "));
     for (std::string_view key : row->style_keys())
-      if (auto r = doc_.set_string(table, key, style); !r) return r;
+      if (!same_style(doc_.value_at(table, key), style))
+        if (auto r = doc_.set_string(table, key, style); !r) return r;
 
     std::string value(row->value_template);
     if (item.symbol && !item.symbol->empty())
@@ -173,8 +190,8 @@ class Merger {
     const std::string error = layout_.error_symbol ? escape_format_text(*layout_.error_symbol) : success;
     const std::string generated = "fg:" + format_hex(resolved_fg(item, row)) + (item.bold ? " bold" : "");
     std::string success_style = generated;
-    if (!item.fg)
-      if (auto present = style_in_symbol(doc_.value_at(table, "success_symbol"))) success_style = *present;
+    if (auto present = style_in_symbol(doc_.value_at(table, "success_symbol")))
+      if (!item.fg || same_style_text(*present, generated)) success_style = *present;
     std::string error_style = item.bold ? "bold red" : "red";
     if (auto present = style_in_symbol(doc_.value_at(table, "error_symbol"))) error_style = *present;
     if (auto r = doc_.set_string(table, "success_symbol", "[" + success + "](" + success_style + ")"); !r)
@@ -251,6 +268,14 @@ std::string build_starship_format(const StarshipLayout& layout) {
   return fmt::format("{}", fmt::join(texts, "\n"));
 }
 
+lib::Result<bool> merge_changes_module(const toml::Document& doc, std::string_view printed, const StarshipLayout& layout,
+                                       const LayoutItem& item) {
+  toml::Document copy = doc;
+  Merger merger(copy, layout);
+  if (auto r = merger.merge_item(item); !r) return std::unexpected(r.error());
+  return copy.print() != printed;
+}
+
 lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyRequest& request,
                                                             const std::optional<std::string>& current_text) {
   if (!request.layout) return std::optional<std::string>{};
@@ -297,11 +322,20 @@ lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyReq
     if (auto r = doc.remove({}, "right_format"); !r) return std::unexpected(r.error());
   }
 
-  // A file without `format` shows starship's default prompt; a layout naming no module would
+  // A file without `format` shows starship's default prompt; a layout showing no module would
   // replace it with an empty one, so such a file gets no `format`.
-  const bool names_module = std::ranges::any_of(layout.lines, [](const auto& line) { return !line.empty(); });
+  const bool names_module = std::ranges::any_of(layout.lines, [](const auto& line) {
+    return std::ranges::any_of(line, [](const LayoutItem& item) { return item.enabled; });
+  });
   const bool has_format = doc.value_at({}, "format").has_value();
-  if ((!has_format && names_module) || (has_format && layout.format_policy == design::model::MergePolicy::Replace))
+  // A format the layout would draw just as it draws the file's own (the user changed nothing
+  // it shows) keeps the user's text, with its literals and the places of modules turned off.
+  const auto drawn_as_before = [&] {
+    auto before = import_starship_toml(current_text ? std::string_view(*current_text) : std::string_view());
+    return before && build_starship_format(before->layout) == build_starship_format(layout);
+  };
+  if ((!has_format && names_module) ||
+      (has_format && layout.format_policy == design::model::MergePolicy::Replace && !drawn_as_before()))
     if (auto r =
             doc.set_string({}, "format", build_starship_format(layout), toml::SetOptions{.replace = true});
         !r)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "adapters/starship/format_text.hpp"
+#include "adapters/starship/generate.hpp"
 #include "design/validation/text_checks.hpp"
 #include "lib/text_safety.hpp"
 #include "lib/unicode.hpp"
@@ -474,6 +475,19 @@ lib::Result<StarshipImport> import_starship_toml(std::string_view text) {
   importer.read_items();
   importer.read_layout_values();
   importer.list_tables();
+  // A module stays editable only where merging it changes nothing: one the file does not
+  // configure (starship's own look, or off by default) stays as it is until the user edits it.
+  auto& layout = importer.result.layout;
+  const std::string printed = doc->print();
+  for (auto& line : layout.lines)
+    for (auto& item : line) {
+      if (item.keep_native || !item.enabled) continue;
+      auto changes = merge_changes_module(*doc, printed, layout, item);
+      if (changes && !*changes) continue;
+      item.keep_native = true;
+      item.min_seconds.reset();
+      report.kept_native.push_back(item.module);
+    }
   return std::move(importer.result);
 }
 

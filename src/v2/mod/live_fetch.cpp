@@ -1,5 +1,7 @@
 #include "v2/mod/live_fetch.hpp"
 
+#include <charconv>
+
 #include "adapters/fastfetch/import.hpp"
 #include "adapters/fastfetch/runner.hpp"
 #include "lib/app_error.hpp"
@@ -18,6 +20,11 @@ LiveFetchView summarize_fetch_config(const std::optional<std::string>& text) {
   }
   view.values = summarize_live_fetch_layout(imported->layout);
   view.framed = fastfetch::read_framed_layout(*text, !imported->layout.items.empty());
+  for (const auto& entry : imported->report.unmapped)
+    if (entry.kind == "too_many_entries")
+      if (std::uint32_t count = 0;
+          std::from_chars(entry.detail.data(), entry.detail.data() + entry.detail.size(), count).ec == std::errc())
+        view.entries_over_limit = count;
   view.layout = std::move(imported->layout);
   return view;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The user's live fastfetch configuration projected like a draft: the live side of the
 // system-information zone and the seed layout of the fetch commands.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct LiveFetchView {
   DesignSummary values;
   // The group frames found in the configuration text.
   adapters::fastfetch::FramedLayout framed;
+  // The number of entries of a modules array holding more than the import keeps: a save that
+  // rewrites the array drops the rest.
+  std::optional<std::uint32_t> entries_over_limit;
   bool operator==(const LiveFetchView&) const = default;
 };
 

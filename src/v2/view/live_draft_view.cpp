@@ -142,6 +142,8 @@ Json serialize_live_draft_view(const LiveDraftView& v) {
   w.both("add_newline", &S::add_newline);
   w.both("transient", &S::transient);
   w["live_prompt_own_format"] = v.live_prompt_own_format;
+  w["live_fetch_entries_over_limit"] =
+      v.live_fetch_entries_over_limit ? Json(*v.live_fetch_entries_over_limit) : Json(nullptr);
   w.both("separator", &S::separator);
   w.both("bar_mode", &S::bar_mode);
   w.both("bar_style", &S::bar_style);
@@ -399,6 +401,7 @@ std::expected<LiveDraftView, std::string> build_live_draft_view(std::string_view
   view.live.run_at_start = detect_current_shell();
   const mod::LiveFetchView fetch_view = live_fetch_of(folder);
   if (!fetch_view.error) copy_live_fetch(fetch_view, view.live);
+  view.live_fetch_entries_over_limit = fetch_view.entries_over_limit;
   const FetchLayout* live_fetch = fetch_view.layout ? &*fetch_view.layout : nullptr;
 
   auto read_draft = design::store::current_draft();

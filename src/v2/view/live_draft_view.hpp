@@ -27,6 +27,8 @@ struct LiveDraftView {
   mod::DesignSummary live;
   mod::DesignSummary draft;
   bool live_prompt_own_format = false;
+  // See LiveFetchView::entries_over_limit.
+  std::optional<std::uint32_t> live_fetch_entries_over_limit;
   // The prompt editor's values, from the draft's layout or else the live one.
   std::vector<std::string> protected_modules;
   std::vector<std::string> prompt_order;

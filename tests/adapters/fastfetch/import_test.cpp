@@ -188,8 +188,9 @@ TEST(FetchImport, ReportsByteForByte) {
 
 TEST(FetchImport, TheLimitsCountItemsAndInvalidEntriesButNotGeneratedRows) {
   // 144 entries are looked at: findings after the 48th counted entry still name their module.
-  std::string text = "{\"modules\": [" + rep("{\"type\": \"custom\", \"format\": \"" + rep("─", 54) + "\"},", 10) +
-                     rep("\"os\",", 46) + "7, \"weather\", \"foo\"]}";
+  // The rows a top-and-bottom frame around it all draws.
+  const std::string rule = "{\"type\": \"custom\", \"format\": \"" + rep("─", 54) + "\"}";
+  std::string text = "{\"modules\": [" + rule + "," + rep("\"os\",", 46) + "7, \"weather\", \"foo\"," + rule + "]}";
   const auto r = imported(text);
   EXPECT_EQ(r.layout.items.size(), 47u);  // 46 os and the weather item; the invalid entry counts 47th
   EXPECT_EQ(r.layout.items.back().module, "weather");
@@ -197,8 +198,8 @@ TEST(FetchImport, TheLimitsCountItemsAndInvalidEntriesButNotGeneratedRows) {
   EXPECT_EQ(pj::write_compact(to_json(r.report)),
             R"({"modules_present":true,"modules_fully_mapped":false,"imported_modules":[)" + rep("\"os\",", 45) +
                 R"("os"],"kept_native":["weather"],"unmapped":[{"kind":"invalid_entry","detail":)"
-                R"("entry 56 is neither a string nor an object"},{"kind":"forbidden_module","detail":"weather"},)"
-                R"({"kind":"unknown_module","detail":"foo"},{"kind":"too_many_entries","detail":"59"}],)"
+                R"("entry 47 is neither a string nor an object"},{"kind":"forbidden_module","detail":"weather"},)"
+                R"({"kind":"unknown_module","detail":"foo"},{"kind":"too_many_entries","detail":"51"}],)"
                 R"("other_keys":[]})");
 }
 
@@ -260,14 +261,18 @@ TEST(FetchImport, EntriesBecomeItemsOrStayNative) {
       {R"({"type": "cpu", "key": "CPU"}, {"type": "memory", "key": "Mem"})",
        {at("cpu", 0, [](FetchItem& i) { i.label = "CPU"; }), at("memory", 1, [](FetchItem& i) { i.label = "Mem"; })},
        [](const FetchLayout& l) { EXPECT_FALSE(l.align_values); }},
+      // a gap of 10 is no alignment: the spaces are part of the labels
       {R"({"type": "cpu", "key": "CPU          "}, {"type": "os", "key": "OS           "})",
-       {at("cpu", 0, [](FetchItem& i) { i.label = "CPU"; }), at("os", 1, [](FetchItem& i) { i.label = "OS"; })},
-       [](const FetchLayout& l) { EXPECT_FALSE(l.align_values); }},  // a gap of 10 is no alignment
+       {at("cpu", 0, [](FetchItem& i) { i.label = "CPU          "; }),
+        at("os", 1, [](FetchItem& i) { i.label = "OS           "; })},
+       [](const FetchLayout& l) { EXPECT_FALSE(l.align_values); }},
       // disk-like default keys
-      {R"({"type": "disk", "key": "Disk {mountpoint<14}"})", {at("disk", 0)}},
+      // the aligned default key alone: written back without alignment it would lose its padding
+      {R"({"type": "disk", "key": "Disk {mountpoint<14}"})", {native("disk", 0)}},
       {R"({"type": "disk", "key": "Root {mountpoint<14}"})", {native("disk", 0)}},
+      // a folder without a key would be given one naming the folder otherwise than fastfetch does
       {R"j({"type": "disk", "folders": "/home", "key": "Disk (/home)"}, {"type": "disk", "folders": "/srv"})j",
-       {at("disk:/home", 0), at("disk:/srv", 1)}},
+       {at("disk:/home", 0), native("disk:/srv", 1)}},
       {R"j({"type": "physicaldisk", "key": "Physical Disk ({name})", "health": true})j", {at("physicaldisk", 0)},
        [](const FetchLayout& l) { EXPECT_TRUE(l.disk_health); }},
       {R"j({"type": "gpu", "format": "{driver}", "key": "GPU Driver"}, {"type": "disk", "folders": "/",
@@ -298,7 +303,7 @@ TEST(FetchImport, EntriesBecomeItemsOrStayNative) {
           {"type": "disk", "percent": {"type": 6}}, {"type": "battery", "percent": {"type": 2}},
           {"type": "cpuusage", "percent": {"type": 3}}, {"type": "zpool", "percent": {"type": 0}})",
        {native("memory", 0), native("swap", 1), at("disk", 2, [](FetchItem& i) { i.bar = BarMode::Bar; }),
-        at("battery", 3, [](FetchItem& i) { i.bar = BarMode::Bar; }),
+        native("battery", 3),
         at("cpuusage", 4, [](FetchItem& i) { i.bar = BarMode::BarAndNumber; }),
         at("zpool", 5, [](FetchItem& i) { i.bar = BarMode::Off; })}},
       // colours
@@ -332,8 +337,16 @@ TEST(FetchImport, EntriesBecomeItemsOrStayNative) {
       // a connector row of an earlier run is a break; frame rows leave no trace
       {R"({"type": "custom", "format": "┌)" + rep("─", 52) + R"(┐"}, "os", {"type": "custom", "format": "└)" +
            rep("─", 26) + "┬" + rep("─", 25) + R"(┘"}, {"type": "custom", "format": ")" + rep(" ", 27) +
-           R"(│"}, {"type": "custom", "format": "hello"}, "break")",
-       {at("os", 1), at("break", 3), native("custom", 4), at("break", 5)}},
+           R"(│"}, {"type": "custom", "format": "┌)" + rep("─", 26) + "┴" + rep("─", 25) +
+           R"(┐"}, {"type": "custom", "format": "hello"}, {"type": "custom", "format": "└)" + rep("─", 52) + R"(┘"})",
+       {at("os", 1), at("break", 3), native("custom", 5)}},
+      // rows in those shapes that no run drew that way are the user's: a frame of 40, the same
+      // connected boxes with the second left open
+      {R"("os", {"type": "custom", "format": "└)" + rep("─", 40) + R"(┘"})", {at("os", 0), native("custom", 1)}},
+      {R"({"type": "custom", "format": "┌)" + rep("─", 52) + R"(┐"}, "os", {"type": "custom", "format": "└)" +
+           rep("─", 26) + "┬" + rep("─", 25) + R"(┘"}, {"type": "custom", "format": ")" + rep(" ", 27) +
+           R"(│"}, {"type": "custom", "format": "hello"})",
+       {native("custom", 0), at("os", 1), native("custom", 2), native("custom", 3), native("custom", 4)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.modules);
@@ -368,7 +381,7 @@ TEST(FetchImport, KeyTextSplitsOnlyWhatTheBuilderRebuilds) {
   };
   const std::vector<Case> cases = {
       {R"({"key": "CPU"})", "CPU", std::nullopt},
-      {R"({"key": "CPU  "})", "CPU", std::nullopt},
+      {R"({"key": "CPU  "})", "CPU  ", std::nullopt},
       {R"({"key": "├CPU"})", marked("├", "CPU"), std::nullopt},
       {R"({"key": "└󰍛 CPU"})", marked("└", "CPU"), "󰍛"},
       {R"({"key": "├├CPU"})", marked("├", "├CPU"), std::nullopt},
@@ -587,7 +600,8 @@ TEST(FetchImportDisplay, ModelledOptionsOrNothing) {
       {R"({"separator": "{"})", [](const FetchLayout& l) { EXPECT_EQ(l.separator, std::nullopt); }},
       {R"({"percent": {"type": 5}})", [](const FetchLayout& l) { EXPECT_EQ(l.default_bar, std::nullopt); }},
       {R"({"percent": {"type": 6}})", [](const FetchLayout& l) { EXPECT_EQ(l.default_bar, BarMode::Bar); }},
-      {R"({"percent": {"type": 2}})", [](const FetchLayout& l) { EXPECT_EQ(l.default_bar, BarMode::Bar); }},
+      // 2 (the bar in colours with its numbers) has no mode: the number stays as written
+      {R"({"percent": {"type": 2}})", [](const FetchLayout& l) { EXPECT_FALSE(l.default_bar.has_value()); }},
       {R"({"percent": {"type": 0}})", [](const FetchLayout& l) { EXPECT_EQ(l.default_bar, BarMode::Off); }},
       {R"({"percent": {"type": 1.0}})", [](const FetchLayout& l) { EXPECT_EQ(l.default_bar, std::nullopt); }},
       {R"({"percent": {"green": 30, "yellow": 70, "color": {"green": "green", "yellow": "yellow", "red": "red"}}})",

@@ -492,7 +492,11 @@ std::vector<CorpusFile> corpus() {
       {"comments and trailing commas", plain, {"// fastfetch, the way I like it", "// the machine", "// processor",
                                                "/* graphics */", "\"type\": \"custom\", // my own line", "// kernel"}},
       {"the same with CRLF", crlf(plain), {"// processor\r\n", "\"type\": \"custom\", // my own line\r\n"}},
-      {"frames of an earlier run", framed, {"// the system", "{\"type\": \"custom\", \"format\": \"not a frame\"}"}},
+      // No drawing gives these rows back: they are the user's, whatever their shape.
+      {"rows in frame shapes that no run drew", framed,
+       {"// the system", "{\"type\": \"custom\", \"format\": \"not a frame\"}",
+        "{\"type\": \"custom\", \"format\": \"└────────────────────────────────────────┘\"}",
+        "{\"type\": \"custom\", \"format\": \"── Net ──{#}{#}\"}"}},
       {"a removed native entry, tabs", native_gone, {"{\n\t\"modules\": [\n\t\t"}},
       {"one line", one_line, {"/* x */"}},
       {"empty", "{}", {}},
@@ -526,15 +530,11 @@ std::vector<FetchLayout> corpus_layouts() {
   return out;
 }
 
+// The group rows of our own; rows of the user's in the same shapes are not counted.
 std::size_t generated_rows(std::string_view text) {
   auto doc = jsonc::parse(text);
-  const jsonc::Node* array = doc->root()->get("modules");
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < array->size(); ++i)
-    if (classify_generated_entry(*array->element(i), i ? array->element(i - 1) : nullptr) !=
-        GeneratedRowKind::not_generated)
-      ++n;
-  return n;
+  const auto ours = our_group_rows(*doc->root()->get("modules"));
+  return static_cast<std::size_t>(std::count(ours.begin(), ours.end(), true));
 }
 
 TEST(ModulesArray, CorpusRunsAreStable) {
@@ -555,6 +555,47 @@ TEST(ModulesArray, CorpusRunsAreStable) {
       EXPECT_TRUE(jsonc::parse_value(first.text).has_value());
     }
   }
+}
+
+// What a run draws is found again as its own at the next run, whatever the titles: one longer
+// than a design holds, one wider than the fill, emoji, spaces and line characters inside.
+// Otherwise every run adds a box.
+TEST(ModulesArray, OwnGroupRowsAreFoundAgainWhateverTheTitle) {
+  std::string wide, thin;
+  for (int i = 0; i < 32; ++i) wide += "漢";
+  for (int i = 0; i < 30; ++i) thin += "W";
+  const std::vector<std::vector<std::string>> titles = {
+      {"HardwareUebersichtNetzwerkSystem1", ""}, {wide, "Ü"}, {"🖥️ Rechner", " Net "}, {thin + "Wi", wide},
+      {"A  B", "Net ─ Wi-Fi ═"}};
+  std::string user_rows;
+  for (int i = 0; i < 8; ++i) user_rows += R"({"type": "custom", "format": "{#blue}                           │{#}"}, )";
+  const std::vector<std::string> files = {
+      "{}",
+      R"({"modules": ["os", {"type": "custom", "format": "mine"}, )" + user_rows +
+          R"("break", "cpu", {"type": "custom", "format": "┌────────────────────────────────────────┐"}]})"};
+  for (std::size_t s = 0; s < design::sysinfo::kGroupBoxStyleCount; ++s)
+    for (const auto& t : titles)
+      for (std::size_t f = 0; f < files.size(); ++f) {
+        const auto layout = layout_of({item("os"), item("break"), item("cpu", [](FetchItem& i) {
+                                         i.key_color = NativeColor{"red"};
+                                       }), item("break"), item("memory")},
+                                      [&](FetchLayout& l) {
+                                        l.group_box = static_cast<GroupBoxStyle>(s);
+                                        l.group_titles = t;
+                                        l.group_colors = {"", "#ff0000"};
+                                      });
+        SCOPED_TRACE(fmt::format("{} / {} / file {}", frame_style_name(layout.group_box), t[0], f));
+        const Pass first = run(files[f], layout);
+        EXPECT_EQ(run(first.text, layout).text, first.text);
+        // As many rows of the run's own as it draws into an empty file: none of the user's
+        // rows counts, and none of its own is missed.
+        const auto drawn = [&](std::string_view text) {
+          auto doc = jsonc::parse(text);
+          const auto ours = layout_group_rows(*doc->root()->get("modules"), layout);
+          return std::count(ours.begin(), ours.end(), true);
+        };
+        EXPECT_EQ(drawn(first.text), drawn(run("{}", layout).text)) << first.text;
+      }
 }
 
 // ---- end to end: written, printed by the stand-in, redrawn by the wrapper ----------------------

@@ -164,16 +164,27 @@ TEST(StarshipImport, ModuleSettingsDecideNativeItems) {
   const Case cases[] = {
       {"[directory]\nstyle = \"bold cyan\"", true},
       {"[directory]\ntruncation_length = 3", true},
-      {"[directory]\nstyle = \"fg:#ffffff\"", false},
+      // the merge would write a format where starship shows its own
+      {"[directory]\nstyle = \"fg:#ffffff\"", true},
+      {"[directory]\nstyle = \"fg:#ffffff\"\nformat = \"[$path]($style) \"", false},
+      {"[directory]\nstyle = \"bold fg:#FFFFFF\"\nformat = \"[$path]($style) \"", false},
       {"[os]\ndisabled = false", true},
       {"[cmd_duration]\nmin_time = 2500\nformat = \"[$duration]($style) \"", true},
       {"[cmd_duration]\nmin_time = 3000", true},
-      {"[cmd_duration]\nmin_time = 3000\nformat = \"[$duration]($style) \"", false},
+      // no style of its own: starship's default would be written over
+      {"[cmd_duration]\nmin_time = 3000\nformat = \"[$duration]($style) \"", true},
+      {"[cmd_duration]\nmin_time = 3000\nformat = \"[$duration]($style) \"\nstyle = \"fg:#ffffff\"", false},
+      {"[cmd_duration]\nmin_time = 3000\nformat = \"[$duration]($style)\"\nstyle = \"fg:#ffffff\"", true},
       {"[hostname]\nssh_only = false", true},
-      {"[username]\nshow_always = false", false},
+      {"[username]\nshow_always = false", true},
+      {"[username]\nshow_always = false\nstyle_user = \"fg:#ffffff\"\nstyle_root = \"fg:#ffffff\"\n"
+       "format = \"[$user]($style) \"",
+       false},
       {"[username]\nshow_always = \"yes\"", true},
       {"[character]\nsuccess_symbol = \"[\u279c](bold green)\"", true},
-      {"[character]\nsuccess_symbol = \"[\u279c](bold fg:#a3be8c)\"", false},
+      // without an error symbol of its own the merge would write one
+      {"[character]\nsuccess_symbol = \"[\u279c](bold fg:#a3be8c)\"", true},
+      {"[character]\nsuccess_symbol = \"[\u279c](bold fg:#a3be8c)\"\nerror_symbol = \"[\u279c](red)\"", false},
       {"[character]\nvimcmd_symbol = \"[V](green)\"", true},
   };
   for (const Case& c : cases) {
@@ -264,8 +275,9 @@ TEST(StarshipImport, PresetLookAlikesImportAndMergeOnlyDecidedKeys) {
   EXPECT_EQ(p.add_newline, false);
   EXPECT_EQ(p.report.imported_modules, (std::vector<std::string>{"os", "username", "directory", "git_branch",
                                                                  "git_status", "rust", "time"}));
-  EXPECT_EQ(p.report.kept_native,
-            (std::vector<std::string>{"os", "username", "directory", "git_branch", "time"}));
+  // git_status and rust have no table of their own: they stay starship's until edited.
+  EXPECT_EQ(p.report.kept_native, (std::vector<std::string>{"os", "username", "directory", "git_branch", "time",
+                                                             "git_status", "rust"}));
   EXPECT_EQ(p.report.unmapped,
             (std::vector<UnmappedEntry>{{"unknown_module", "c"}, {"text", "[\ue0b0 ](fg:#2E4A62)"}}));
   EXPECT_FALSE(p.report.format_fully_mapped);
@@ -332,16 +344,20 @@ TEST(StarshipImportRoundTrip, FileWithoutFormatComesBackByteIdentical) {
     ASSERT_TRUE(*merged);
     EXPECT_EQ(**merged, text);
   }
-  // An existing `format` is still replaced when the layout asks for it.
+  // An existing `format` is still replaced when the layout asks for it and draws something
+  // else than the file's own; a layout that draws the same keeps the user's text.
   design::model::StarshipLayout empty;
   empty.lines.emplace_back();
   empty.format_policy = design::model::MergePolicy::Replace;
   PromptApplyRequest request;
   request.prompt_type = "starship";
   request.layout = empty;
-  auto merged = merge_starship_toml(request, std::string("format = '$all'\n"));
+  auto merged = merge_starship_toml(request, std::string("format = '$directory'\n"));
   ASSERT_TRUE(merged && *merged);
   EXPECT_EQ(**merged, "format = \"\"\n");
+  merged = merge_starship_toml(request, std::string("format = '$all'\n"));
+  ASSERT_TRUE(merged && *merged);
+  EXPECT_EQ(**merged, "format = '$all'\n");
 }
 
 }  // namespace

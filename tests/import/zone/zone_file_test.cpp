@@ -180,7 +180,7 @@ TEST_F(ZoneFileImport, JoinFailureIsGermanInBothLanguages) {
 TEST_F(ZoneFileImport, ExactlyTheCapIsImported) {
   const Json reply = import("prompt", padded_toml(kZoneFileCap));
   ASSERT_TRUE(reply.is_object()) << reply;
-  EXPECT_EQ(lists(reply), "taken: directory\nsimplified:\nleft_out:\n");
+  EXPECT_EQ(lists(reply), "taken: directory\nsimplified: directory\nleft_out:\n");
 }
 
 TEST_F(ZoneFileImport, PromptCases) {
@@ -193,10 +193,12 @@ TEST_F(ZoneFileImport, PromptCases) {
       {"a module named twice is listed once",
        "format = \"$directory$git_branch$directory$character\"\n[directory]\nformat = \"[$path]($style)\"\n"
        "[git_branch]\nformat = \"[$branch(:$remote_branch)]($style)\"\n",
-       "taken: directory git_branch character\nsimplified:\nleft_out:\n"},
+       "taken: directory git_branch character\nsimplified: directory git_branch character\nleft_out:\n"},
+      // A module the file does not configure (or whose own format the merge would write
+      // otherwise) reads as starship's own: it is simplified when the zone takes it over.
       {"keep_native is taken and simplified, findings left out once",
        "format = \"$username > $directory$kubernetes$kubernetes\"\n[directory]\ntruncation_length = 2\n",
-       "taken: username directory\nsimplified: directory\nleft_out: > kubernetes 2\n"},
+       "taken: username directory\nsimplified: username directory\nleft_out: > kubernetes 2\n"},
   };
   for (const auto& c : cases) {
     store(kitty_draft());
@@ -296,12 +298,13 @@ TEST_F(ZoneFileImport, LookAlikesOfPublishedStarshipPresets) {
        "[docker_context]\nsymbol = \"\uf308 \"\n"
        "[package]\nsymbol = \"\U000f03d7 \"\n",
        "taken: directory git_branch python golang docker_context package character\nsimplified: directory "
-       "git_branch python golang docker_context package\nleft_out:\n",
+       "git_branch python golang docker_context package character\nleft_out:\n",
        model::PromptSeparator::None, std::nullopt},
       {"a right prompt",
        "add_newline = true\nformat = \"$directory$git_branch\\n$character\"\nright_format = \"$time\"\n"
        "[time]\ndisabled = false\nformat = \"[$time]($style)\"\n",
-       "taken: directory git_branch character\nsimplified:\nleft_out:\n", model::PromptSeparator::None, "time"},
+       "taken: directory git_branch character\nsimplified: directory git_branch character\nleft_out:\n",
+       model::PromptSeparator::None, "time"},
   };
   for (const auto& c : cases) {
     store(kitty_draft());

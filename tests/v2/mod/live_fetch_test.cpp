@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "adapters/fastfetch/generate_config.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::v2::mod {
@@ -74,7 +75,8 @@ TEST(LiveFetchView, HandWrittenConfigurationProjected) {
       {"group_box", nullptr},
   };
   for (const auto& [key, value] : expected.items()) EXPECT_EQ(s[key], value) << key << " of " << s.dump();
-  EXPECT_NE(s["bar_mode"], nullptr);
+  // fastfetch's 2 (the bar in colours with its numbers) has no mode of the design's: it stays.
+  EXPECT_EQ(s["bar_mode"], nullptr);
   // Items without frame rows: the layout reads as unframed.
   EXPECT_EQ(view.framed.style, "none");
   EXPECT_EQ(view.framed.titles, std::nullopt);
@@ -93,6 +95,12 @@ TEST(LiveFetchView, SizeClassesAtTheBoundaries) {
   EXPECT_EQ(empty["show_sysinfo"], false);
   EXPECT_EQ(empty["sysinfo_style"], nullptr);
   EXPECT_EQ(empty["show_logo"], false);
+}
+
+TEST(LiveFetchView, EntriesBeyondWhatTheDesignHolds) {
+  // The count goes to the page, which warns before a save that would drop the rest.
+  EXPECT_EQ(summarize_fetch_config(with_modules(60)).entries_over_limit, 60u);
+  EXPECT_EQ(summarize_fetch_config(with_modules(48)).entries_over_limit, std::nullopt);
 }
 
 TEST(LiveFetchView, LogoKindsFromTheText) {
@@ -120,8 +128,14 @@ TEST(LiveFetchView, LogoKindsFromTheText) {
 }
 
 TEST(LiveFetchView, FramedLayoutAsTheSystemWritesIt) {
-  const std::string text =
-      test::read_file(test::source_dir() / "tests/adapters/fastfetch/frames/connected_rounded.jsonc");
+  FetchLayout framed;
+  for (const char* m : {"cpu", "gpu", "memory", "break", "os", "kernel", "packages", "break", "uptime", "locale"})
+    framed.items.push_back(design::sysinfo::new_fetch_item(m));
+  framed.group_box = design::sysinfo::GroupBoxStyle::ConnectedRounded;
+  framed.group_titles = {"Hardware", "Software"};
+  const auto written = adapters::fastfetch::render_fetch_config_text(std::nullopt, framed, std::nullopt);
+  ASSERT_TRUE(written);
+  const std::string text = written->config_text;
   const LiveFetchView view = summarize_fetch_config(text);
   ASSERT_EQ(view.error, std::nullopt);
   EXPECT_EQ(view.framed.style, "connected_rounded");

@@ -164,6 +164,10 @@ TEST_F(SyncZones, ThePromptZoneComparesTheTerminalsOwnStarshipFile) {
   ASSERT_TRUE(live && live->layout);
   auto d = draft();
   d.global.prompt.layout = live->layout;
+  // One module more than the file shows: the unchanged import would write the file as it is.
+  ASSERT_FALSE(d.global.prompt.layout->lines.empty());
+  auto& line = d.global.prompt.layout->lines.front();
+  line.insert(line.end() - (line.empty() ? 0 : 1), design::model::LayoutItem{"git_branch"});
   ASSERT_TRUE(design::store::save_draft(d));
   const fs::path own = view::terminal_config_folder("kitty").value() / "starship.toml";
   const std::string global_before = test::read_file(home.config() / "starship.toml");

@@ -40,7 +40,7 @@ const std::vector<std::string> kViewKeys = {
     "live_hide_decorations", "draft_hide_decorations", "live_line_height_percent", "draft_line_height_percent",
     "live_letter_spacing_px", "draft_letter_spacing_px", "live_short_dir", "draft_short_dir", "live_right_prompt",
     "draft_right_prompt", "live_cursor_trail", "draft_cursor_trail", "live_add_newline", "draft_add_newline",
-    "live_transient", "draft_transient", "live_prompt_own_format", "live_separator", "draft_separator",
+    "live_transient", "draft_transient", "live_prompt_own_format", "live_fetch_entries_over_limit", "live_separator", "draft_separator",
     "live_bar_mode", "draft_bar_mode", "live_bar_style", "draft_bar_style", "live_tree_prefixes",
     "draft_tree_prefixes", "live_logo_width", "draft_logo_width", "live_logo_type", "draft_logo_type",
     "live_group_box", "draft_group_box", "live_group_titles", "draft_group_titles", "live_group_colors",

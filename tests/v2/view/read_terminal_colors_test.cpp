@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "adapters/fastfetch/generate_config.hpp"
 #include "design/model/color.hpp"
 #include "lib/lang_guard.hpp"
 #include "platform/json/json.hpp"
@@ -188,9 +189,15 @@ TEST_F(ReadTerminalColors, AnImageLogoIsDirtyUnlessTheLiveOneShowsTheSamePath) {
 }
 
 TEST_F(ReadTerminalColors, LiveGroupFramesComeFromTheFramedLayout) {
-  home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc",
-              zarnwick::test::read_file(zarnwick::test::source_dir() /
-                                        "tests/adapters/fastfetch/frames/connected_rounded.jsonc"));
+  // Frames as a design draws them (a title longer than a design holds would make them the
+  // user's own rows).
+  design::sysinfo::FetchLayout framed;
+  for (const char* m : {"cpu", "gpu", "break", "os", "kernel"}) framed.items.push_back(design::sysinfo::new_fetch_item(m));
+  framed.group_box = design::sysinfo::GroupBoxStyle::ConnectedRounded;
+  framed.group_titles = {"Hardware", "Software"};
+  const auto written = adapters::fastfetch::render_fetch_config_text(std::nullopt, framed, std::nullopt);
+  ASSERT_TRUE(written);
+  home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc", written->config_text);
   const Json got = view();
   ASSERT_TRUE(got.is_object()) << got.dump();
   EXPECT_EQ(got["live_group_box"], "connected_rounded");

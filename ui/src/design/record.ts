@@ -131,6 +131,8 @@ export interface WorkingDesign {
   hideDecorations: boolean;
   shortDir: boolean;
   promptOwnFormat: boolean;
+  /** The entries of the user's fastfetch modules array when it holds more than the design keeps. */
+  fetchEntriesOverLimit: number | null;
   rightPrompt: string | null;
   backgroundImage: BackgroundImage | null;
   backgroundImageDataUrl: string | null;
@@ -315,6 +317,7 @@ export function buildWorkingDesign(view: unknown, capabilities: unknown, options
     hideDecorations: both(bool, "hide_decorations") ?? false,
     shortDir: both(bool, "short_dir") ?? false,
     promptOwnFormat: bool(v.live_prompt_own_format) ?? false,
+    fetchEntriesOverLimit: num(v.live_fetch_entries_over_limit),
     rightPrompt: rightPrompt !== null && RIGHT_PROMPTS.includes(rightPrompt) ? rightPrompt : null,
     backgroundImage:
       v.draft_background_image_cleared === true

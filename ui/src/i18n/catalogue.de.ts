@@ -423,6 +423,9 @@ export const DE: LanguageTexts = {
     "catNetwork": "Netzwerk",
     "catDevices": "Geräte & Audio",
     "catSystem": "System",
+    "entriesOverLimitTitle": "Einträge gingen verloren",
+    "entriesOverLimit": "Deine fastfetch-Konfiguration hat {{count}} Einträge, der Entwurf hält höchstens {{total}}. Wird so gespeichert, fallen beim Anwenden die übrigen Einträge aus deiner Datei weg.",
+    "entriesOverLimitSave": "Trotzdem speichern",
   },
   promptZone: {
     "title": "Prompt",

@@ -423,6 +423,9 @@ export const EN: LanguageTexts = {
     "catNetwork": "Network",
     "catDevices": "Devices & audio",
     "catSystem": "System",
+    "entriesOverLimitTitle": "Entries would be lost",
+    "entriesOverLimit": "Your fastfetch configuration has {{count}} entries; the design holds at most {{total}}. Saved this way, applying drops the other entries from your file.",
+    "entriesOverLimitSave": "Save anyway",
   },
   promptZone: {
     "title": "Prompt",

@@ -41,6 +41,7 @@ export function fullView(): Record<string, unknown> {
     draft_add_newline: true,
     draft_transient: false,
     live_prompt_own_format: false,
+    live_fetch_entries_over_limit: null,
     draft_separator: "powerline",
     draft_bar_mode: null,
     draft_bar_style: null,

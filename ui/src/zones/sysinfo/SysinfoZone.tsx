@@ -1,5 +1,5 @@
 // The system-information zone: which lines fastfetch prints, in which blocks, and how they look.
-import { useState, type KeyboardEvent } from "react";
+import { useRef, useState, type KeyboardEvent } from "react";
 import { WorkbenchApi } from "../../bridge/workbenchApi";
 import { catalogueDisplayName, fastfetchArgs, zoneChanged, type BarStyle, type WorkingDesign } from "../../design";
 import { isObject, str } from "../../design/values";
@@ -17,6 +17,7 @@ import {
   ZoneFileImport,
   type SortableItem,
 } from "../../inspector/controls";
+import { ModalDialog } from "../../dialogs/ModalDialog";
 import { SymbolPicker } from "../../symbols";
 import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
 import { presetColours, saveThenRefresh, zoneFrame } from "../shared";
@@ -114,6 +115,9 @@ export function lineName(t: TextLookup, id: string, modules: readonly CatalogueM
   return catalogueDisplayName(t, "sysinfo", id, module?.label ?? id);
 }
 
+/** The most modules entries the design takes from a configuration. */
+export const FETCH_ITEM_LIMIT = 48;
+
 const isBarMode = (mode: string) => mode === "bar" || mode === "bar_and_number";
 
 /** The number of advanced controls the zone draws for this design. */
@@ -143,8 +147,26 @@ export function SysinfoZone(props: ZoneInspectorProps) {
 
   const refresh = props.refreshDraft;
   const run = (save: () => Promise<unknown>) => saveThenRefresh(save, refresh, props.onError);
-  const saveFastfetch = (changes: Record<string, unknown>) =>
+  // A zone save rewrites the modules array from the design, which holds only so many entries:
+  // on a file with more, the user hears it before the first save and chooses.
+  const [held, setHeld] = useState<Record<string, unknown> | null>(null);
+  const dropAccepted = useRef(false);
+  const overLimit = design.fetchEntriesOverLimit;
+  const saveNow = (changes: Record<string, unknown>) =>
     run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, changes)));
+  const saveFastfetch = async (changes: Record<string, unknown>) => {
+    if (overLimit !== null && !dropAccepted.current) {
+      setHeld(changes);
+      return;
+    }
+    await saveNow(changes);
+  };
+  const saveHeld = () => {
+    const changes = held;
+    dropAccepted.current = true;
+    setHeld(null);
+    if (changes) void saveNow(changes);
+  };
   const saveLines = (next: string[] | null) => {
     if (next === null || next.length === 0) return;
     void saveFastfetch({ sysinfoModules: next });
@@ -654,6 +676,20 @@ export function SysinfoZone(props: ZoneInspectorProps) {
       unsupported={caps.unsupported}
     >
       {basic}
+      <ModalDialog
+        open={held !== null}
+        title={t("sysinfoZone.entriesOverLimitTitle")}
+        onClose={() => setHeld(null)}
+        testId="sysinfo-entries-over-limit"
+      >
+        <p>{t("sysinfoZone.entriesOverLimit", { count: overLimit ?? 0, total: FETCH_ITEM_LIMIT })}</p>
+        <div className="zw-dialog-buttons">
+          <Button variant="secondary" onClick={() => setHeld(null)}>
+            {t("common.cancel")}
+          </Button>
+          <Button variant="primary" onClick={saveHeld}>{t("sysinfoZone.entriesOverLimitSave")}</Button>
+        </div>
+      </ModalDialog>
     </InspectorFrame>
   );
 }
