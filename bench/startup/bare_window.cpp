@@ -84,7 +84,8 @@ gboolean answer(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
       "{\"ok\":true,\"value\":" + (it == g_answers.end() ? std::string("null") : it->second) + "}";
   g_free(name);
   if (cmd) g_object_unref(cmd);
-  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), envelope.c_str());
+  // As zarnwick answers: the envelope's JSON text.
+  JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), envelope.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
   return TRUE;

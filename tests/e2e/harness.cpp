@@ -15,7 +15,8 @@ constexpr const char* kScript = R"JS(
 const post = (cmd, args) => window.webkit.messageHandlers.zarnwick.postMessage({ cmd, args });
 // The page's own rule: ok:false becomes a rejection carrying the error value unchanged.
 const settle = async (cmd, args) => {
-  const envelope = await post(cmd, args);
+  const sent = await post(cmd, args);
+  const envelope = typeof sent === "string" ? JSON.parse(sent) : sent;
   return envelope.ok ? { resolved: envelope.value } : { rejected: envelope.error };
 };
 const inline = document.createElement("script");

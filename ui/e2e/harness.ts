@@ -239,7 +239,7 @@ export class Session {
     return this.driver.executeAsyncScript<Envelope>(
       `const done = arguments[arguments.length - 1];
        window.webkit.messageHandlers.zarnwick.postMessage({ cmd: arguments[0], args: arguments[1] })
-         .then(done, (e) => done({ ok: false, error: "postMessage failed: " + e }));`,
+         .then((r) => done(typeof r === "string" ? JSON.parse(r) : r), (e) => done({ ok: false, error: "postMessage failed: " + e }));`,
       cmd,
       args,
     );

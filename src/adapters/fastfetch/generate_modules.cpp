@@ -526,7 +526,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
   for (std::size_t j = 0; j < n; ++j)
     if (!placed[j]) order.push_back(j);
   if (n >= 2) array->rearrange(order);
-  for (std::size_t j = n; j > kept; --j) array->erase(j - 1);
+  array->erase_from(kept);
 
   std::size_t k = 0;
   for (std::size_t i = 0; i < work.size(); ++i) {

@@ -82,6 +82,9 @@ class Node {
   Node* replace(std::size_t index, const Json& value);
   // Removes the element with its comma and the comment on its line.
   bool erase(std::size_t index);
+  // Removes every element from index on, as erasing them one by one from the last would, in
+  // time linear in what it removes. index == size() removes nothing.
+  bool erase_from(std::size_t index);
   // order[j] is the old index of the element that goes to position j; it must be a permutation.
   // Each element moves with the comment lines above it, its comma and the comment on its line;
   // the line breaks and indentation stay in place. Every element but the last gets a comma;

@@ -337,6 +337,36 @@ void erase_item(Node& c, std::size_t i) {
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+// What erase_item from the last down to `from` gives, in one pass: each step keeps the erased
+// item's comment lines above it and drops the comment on its line, so the tail ends up as the
+// head of `from`'s lead, one line break, every erased item's lines above in order, and the
+// old tail's rest. Splitting only each lead once keeps it linear.
+void erase_items_from(Node& c, std::size_t from) {
+  auto& items = Access::items(c);
+  std::string& tail = Access::tail(c);
+  const std::size_t n = items.size();
+  Parts t = parts_of(tail);
+  std::string_view head = t.head, nl = t.nl;
+  const std::string_view rest = t.after_head.substr(t.nl.size());
+  std::vector<std::string_view> above(n - from);
+  std::size_t size = rest.size();
+  for (std::size_t i = n; i-- > from;) {
+    Parts p = parts_of(items[i].lead);
+    if (!p.above.empty() || !p.head.empty()) nl = p.nl;
+    head = p.head;
+    above[i - from] = p.above;
+    size += p.above.size();
+  }
+  std::string next;
+  next.reserve(head.size() + nl.size() + size);
+  next.append(head).append(nl);
+  for (std::string_view a : above) next.append(a);
+  next.append(rest);
+  if (from > 0 && !items[n - 1].comma) items[from - 1].comma = false;
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(from), items.end());
+  tail = std::move(next);
+}
+
 }  // namespace
 
 Node::~Node() = default;
@@ -444,6 +474,12 @@ Node* Node::replace(std::size_t index, const Json& value) {
 bool Node::erase(std::size_t index) {
   if (kind_ != Kind::array || index >= items_.size()) return false;
   erase_item(*this, index);
+  return true;
+}
+
+bool Node::erase_from(std::size_t index) {
+  if (kind_ != Kind::array || index > items_.size()) return false;
+  if (index < items_.size()) erase_items_from(*this, index);
   return true;
 }
 

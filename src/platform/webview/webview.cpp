@@ -413,7 +413,9 @@ gboolean GtkAppWindow::on_message(WebKitUserContentManager*, JSCValue* message, 
     auto* pending = new Pending{reply, js, json::write_compact(reply_envelope(ok, std::move(value)))};
     auto deliver = [](gpointer data) -> gboolean {
       std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-      JSCValue* result = jsc_value_new_from_json(p->js, p->text.c_str());
+      // The envelope goes as its JSON text: WebKit copies a reply object member by member across
+      // to the page, which for a list of a thousand designs takes longer than the page's start.
+      JSCValue* result = jsc_value_new_string(p->js, p->text.c_str());
       if (result) {
         webkit_script_message_reply_return_value(p->reply, result);
         g_object_unref(result);

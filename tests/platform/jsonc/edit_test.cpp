@@ -187,6 +187,38 @@ TEST(JsoncEdit, RearrangeThenRemoveFromTheEnd) {
             "    {\"type\": \"custom\", \"format\": \"hi\"}\n  ]\n}\n");
 }
 
+// Removing the end at once prints what removing it element by element from the last prints,
+// whatever comments, commas and line breaks the elements carry.
+TEST(JsoncEdit, EraseFromIsEraseOneByOneFromTheEnd) {
+  const std::vector<std::string> arrays = {
+      "[\n    // first\n    \"title\", // t\n    /* above */\n    // cpu\n    \"cpu\",\n"
+      "    { \"type\": \"disk\" } // d\n    // end\n]",
+      "[\n  1, // one\n  2,\n  3, // three\n]",
+      "[1, 2, /* c */ 3]",
+      "[\r\n  1, // a\r\n  // b\r\n  2\r\n]",
+      "[\n  1, // c\n  2]",
+      "[ // open\n  1,\n\n  // gap\n  2 /* x */\n  /* tail */ ]",
+  };
+  for (const auto& text : arrays) {
+    auto probe = parse(text);
+    ASSERT_TRUE(probe.has_value()) << text;
+    const std::size_t n = probe->root()->size();
+    for (std::size_t from = 0; from <= n; ++from) {
+      SCOPED_TRACE(text + " from " + std::to_string(from));
+      auto at_once = parse(text), one_by_one = parse(text);
+      EXPECT_TRUE(at_once->root()->erase_from(from));
+      for (std::size_t j = n; j > from; --j) one_by_one->root()->erase(j - 1);
+      EXPECT_EQ(at_once->print(), one_by_one->print());
+      EXPECT_EQ(at_once->root()->size(), from);
+    }
+  }
+  auto doc = parse("[1]");
+  EXPECT_FALSE(doc->root()->erase_from(2));
+  auto object = parse("{\"a\": 1}");
+  EXPECT_FALSE(object->root()->erase_from(0));
+  EXPECT_EQ(object->print(), "{\"a\": 1}");
+}
+
 TEST(JsoncEdit, BadRequestsChangeNothing) {
   auto doc = parse("{\"a\": [1, 2], \"s\": \"x\"}");
   ASSERT_TRUE(doc.has_value());

@@ -247,6 +247,17 @@ describe("callCommand", () => {
     }
   });
 
+  it("reads the envelope from its JSON text, as the program sends it", async () => {
+    postMessage.mockResolvedValue(JSON.stringify({ ok: true, value: { designs: [{ id: "my-1" }] } }));
+    await expect(callCommand("v2_list_my_designs")).resolves.toStrictEqual({ designs: [{ id: "my-1" }] });
+    postMessage.mockResolvedValue(JSON.stringify({ ok: false, error: { kind: "io", message: "weg" } }));
+    await expect(callCommand("x")).rejects.toMatchObject({ name: "BackendCommandError", kind: "io" });
+    for (const unreadable of ["{ok", '"text"']) {
+      postMessage.mockResolvedValue(unreadable);
+      await expect(callCommand("x")).rejects.toThrow(TypeError);
+    }
+  });
+
   it("turns a kind-and-message rejection into a BackendCommandError", async () => {
     replyWith({ ok: false, error: { kind: "invalid_input", message: "Ungültige Farbe" } });
     const error = await callCommand("import_ascii_art_cmd", { text: "x" }).catch((e: unknown) => e);

@@ -1,7 +1,8 @@
 // The page's one channel to the program: a script message handler with reply. The program
 // always resolves with an envelope, {"ok":true,"value":…} or {"ok":false,"error":…}, because
 // WebKit can only reject with a string; here ok:false becomes a rejection with the error value
-// unchanged (a CommandError object or a text).
+// unchanged (a CommandError object or a text). The envelope arrives as its JSON text (parsing
+// it here is far quicker than WebKit handing over a large object), or as the object itself.
 
 export const HANDLER_NAME = "zarnwick";
 /** The page object every call goes through; the bridge's own failures name it. */
@@ -46,7 +47,15 @@ function handler(): ReplyHandler {
 
 /** Sends one call and resolves with the command's reply, or rejects with its error value. */
 export async function invoke(cmd: string, args: CommandArgs = {}): Promise<unknown> {
-  const reply = await handler().postMessage({ cmd, args });
+  const sent = await handler().postMessage({ cmd, args });
+  let reply: unknown = sent;
+  if (typeof sent === "string") {
+    try {
+      reply = JSON.parse(sent);
+    } catch {
+      reply = undefined;
+    }
+  }
   if (!isEnvelope(reply)) {
     throw new TypeError(`malformed reply to ${cmd} from ${BRIDGE_OBJECT}`);
   }
