@@ -33,7 +33,7 @@ describe("calls from frames inside the page", () => {
        const post = () => {
          const handler = frame.contentWindow.webkit && frame.contentWindow.webkit.messageHandlers.zarnwick;
          if (!handler) return done("no handler in the frame");
-         handler.postMessage(message).then(done, (e) => done("postMessage failed: " + e));
+         handler.postMessage(message).then((r) => done(typeof r === "string" ? JSON.parse(r) : r), (e) => done("postMessage failed: " + e));
        };
        if (srcdoc === null) {
          document.body.append(frame);
@@ -69,7 +69,7 @@ describe("calls from frames inside the page", () => {
        const h = window.webkit.messageHandlers.zarnwick;
        const send = h.postMessage.bind(h);
        h.postMessage = (m) => send(m);
-       h.postMessage({ cmd: "get_update_settings_cmd", args: {} }).then(done, (e) => done({ ok: false, error: String(e) }));`,
+       h.postMessage({ cmd: "get_update_settings_cmd", args: {} }).then((r) => done(typeof r === "string" ? JSON.parse(r) : r), (e) => done({ ok: false, error: String(e) }));`,
     );
     expect(reply).toMatchObject({ ok: true });
   });
