@@ -1,10 +1,15 @@
 // The start screen: presets as small terminals, the user's saved designs, the safety bar and
 // the entry points for design files, foreign packages, the current look and the handbook.
+// The dialogs' shared styles come first as they always did: the gallery's badges are drawn with
+// them. The header's styles dress the language toggle and the window buttons drawn here.
+import "../dialogs/systemDialogs.css";
 import "./gallery.css";
+import "../header/header.css";
 import { useRef, useState, type ChangeEvent, type DragEvent, type KeyboardEvent } from "react";
 import { DRAG_REGION_ATTRIBUTE } from "../bridge/window";
 import { catalogueDisplayName } from "../design";
-import { LanguageToggle, WindowControls } from "../header";
+import { LanguageToggle } from "../header/LanguageToggle";
+import { WindowControls } from "../header/WindowControls";
 import { useLanguage, type TextLookup } from "../i18n";
 import { catalogueTerminals } from "../shell/rules";
 import type { SlotProps } from "../shell/slots";
