@@ -86,9 +86,14 @@ std::vector<unsigned> png_header(std::string_view png) {
   return {be32(16), be32(20), byte(24), byte(25)};
 }
 
-TEST(EmbeddedPage, HoldsTheTwoBrandingImagesAmongItsTwentyThreeFiles) {
+TEST(EmbeddedPage, HoldsTheTwoBrandingImagesAmongItsTwentyFiveFiles) {
   const auto& table = embedded_assets();
-  EXPECT_EQ(table.entries.size(), 23u);
+  EXPECT_EQ(table.entries.size(), 25u);
+  // The page's second script and its styles, loaded once the gallery is drawn.
+  std::vector<std::string_view> rest;
+  for (const auto& entry : table.entries)
+    if (entry.path.starts_with("/assets/rest-")) rest.push_back(entry.path);
+  EXPECT_EQ(rest.size(), 2u);
   for (auto [path, width, height] : {std::tuple{"/branding/zarnwick-logo-dark-sm.png", 531u, 144u},
                                      std::tuple{"/branding/zarnwick-mark-sm.png", 141u, 120u}}) {
     auto image = wv::lookup_asset(table, path);
