@@ -6,7 +6,7 @@ import { useState } from "react";
 import { Menu, type MenuEntry } from "../header/Menu";
 import { useLanguage, type TextLookup } from "../i18n";
 import { changedZoneCountOf } from "../shell/actions";
-import type { SlotProps } from "../shell/slots";
+import type { SlotProps } from "../shell/slotProps";
 
 export function changedSummary(count: number, t: TextLookup): string {
   if (count === 0) return t("bottomBar.noChanges");

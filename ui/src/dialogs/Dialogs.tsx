@@ -1,7 +1,7 @@
 // The dialogs over both screens: mounted once, each opened by the shell's modal state and closed
 // through the shell's own close action.
 import { catalogueTerminals, chosenTerminalName } from "../shell/rules";
-import type { SlotProps } from "../shell/slots";
+import type { SlotProps } from "../shell/slotProps";
 import { ApplyDialog } from "./apply/ApplyDialog";
 import { BackupDialog } from "./backup/BackupDialog";
 import { DisableAreaDialog } from "./disable/DisableAreaDialog";

@@ -12,7 +12,7 @@ import { LanguageToggle } from "../header/LanguageToggle";
 import { WindowControls } from "../header/WindowControls";
 import { useLanguage, type TextLookup } from "../i18n";
 import { catalogueTerminals } from "../shell/rules";
-import type { SlotProps } from "../shell/slots";
+import type { SlotProps } from "../shell/slotProps";
 import type { SavedDesign } from "../shell/state";
 import { lookFor } from "./looks";
 import { drawableFonts } from "./fontStack";

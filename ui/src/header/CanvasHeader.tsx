@@ -8,7 +8,7 @@ import { isObject } from "../design/values";
 import type { CataloguePreset } from "../gallery/types";
 import { useLanguage, type TextLookup } from "../i18n";
 import { catalogueTerminals, knownThemePair, pairSideOf, type CatalogueTerminal } from "../shell/rules";
-import type { SlotProps } from "../shell/slots";
+import type { SlotProps } from "../shell/slotProps";
 import type { SavedDesign } from "../shell/state";
 import { LanguageToggle } from "./LanguageToggle";
 import { Menu, type MenuEntry } from "./Menu";

@@ -4,7 +4,7 @@ import "./hub.css";
 import { useLanguage } from "../i18n";
 import { changedZoneCountOf } from "../shell/actions";
 import { chosenTerminalName } from "../shell/rules";
-import type { SlotProps } from "../shell/slots";
+import type { SlotProps } from "../shell/slotProps";
 import { ThemePairTile } from "./ThemePairTile";
 
 interface CardButton {

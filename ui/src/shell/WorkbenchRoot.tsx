@@ -8,7 +8,8 @@ import { PreviewStage } from "./deferred";
 import { keyAction } from "./keyboard";
 import { RecoveryBanner } from "./RecoveryBanner";
 import { chosenTerminalName } from "./rules";
-import { DEFAULT_SLOTS, type ShellSlots, type SlotProps } from "./slots";
+import { DEFAULT_SLOTS, type ShellSlots } from "./slots";
+import type { SlotProps } from "./slotProps";
 import { SyncContext, type SyncContextValue } from "./SyncContext";
 
 export interface WorkbenchRootProps {

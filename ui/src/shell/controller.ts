@@ -12,7 +12,7 @@ import type { FetchModuleInfo } from "../preview";
 import { ScreenshotUnavailableError, saveScreenshot } from "../screenshot";
 import { CATALOGUE, announceBackendLanguage, translate, type Language, type TextLookup } from "../i18n";
 import { createSharedActions, type SharedActions } from "./actions";
-import { loadRest } from "./deferred";
+import { loadRest } from "./restLoader";
 import type { KeyAction } from "./keyboard";
 import {
   applySymbolFont,

@@ -3,36 +3,10 @@
 // earlier. One script for all of them keeps the palette and the zones whose controls it hands
 // focus to arriving together.
 import { useEffect, useSyncExternalStore, type ComponentType } from "react";
-import type { SlotProps } from "./slots";
+import { loadRest, loadedRest, subscribeToRest, type Rest } from "./restLoader";
+import type { SlotProps } from "./slotProps";
 
-type Rest = typeof import("./rest");
 type PropsOf<K extends keyof Rest> = Rest[K] extends ComponentType<infer P extends object> ? P : never;
-
-let rest: Rest | null = null;
-let pending: Promise<Rest> | null = null;
-const listeners = new Set<() => void>();
-
-/** Loads the rest of the page once; a failed load is tried again at the next ask. */
-export function loadRest(): Promise<Rest> {
-  pending ??= import("./rest").then(
-    (module) => {
-      rest = module;
-      for (const listener of listeners) listener();
-      return module;
-    },
-    (error: unknown) => {
-      pending = null;
-      throw error;
-    },
-  );
-  return pending;
-}
-
-const subscribe = (listener: () => void) => {
-  listeners.add(listener);
-  return () => void listeners.delete(listener);
-};
-const loaded = () => rest;
 
 /** A part that draws nothing until the rest of the page is there, then draws `name` from it. */
 function deferred<K extends keyof Rest>(
@@ -40,7 +14,7 @@ function deferred<K extends keyof Rest>(
   needed: (props: PropsOf<K>) => boolean,
 ): ComponentType<PropsOf<K>> {
   function Part(props: PropsOf<K>) {
-    const module = useSyncExternalStore(subscribe, loaded, loaded);
+    const module = useSyncExternalStore(subscribeToRest, loadedRest, loadedRest);
     const wanted = !module && needed(props);
     useEffect(() => {
       if (wanted) loadRest().catch(() => undefined);

@@ -3,7 +3,8 @@ export { WorkbenchController, keepImageData, SETTING_FOCUS_DELAY_MS, SYNC_DELAY_
 export { changedZoneCountOf, createSharedActions, type ActionHost, type SharedActions } from "./actions";
 export { SyncContext, useSync, type SyncContextValue } from "./SyncContext";
 export { RecoveryBanner } from "./RecoveryBanner";
-export { DEFAULT_SLOTS, type ShellSlots, type SlotName, type SlotProps } from "./slots";
+export { DEFAULT_SLOTS, type ShellSlots, type SlotName } from "./slots";
+export type { SlotProps } from "./slotProps";
 export { keyAction, type KeyAction } from "./keyboard";
 export * from "./rules";
 export * from "./state";

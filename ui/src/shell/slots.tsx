@@ -2,16 +2,8 @@
 // shared actions; tests hand in their own for the places they do not look at.
 import type { ComponentType } from "react";
 import { GalleryScreen } from "../gallery/GalleryScreen";
-import type { SharedActions } from "./actions";
-import type { WorkbenchController } from "./controller";
 import { BottomBar, CanvasHeader, Dialogs, ExplorerSlot, StepBarSlot, SystemHub, ZonePanelSlot } from "./deferred";
-import type { RootState } from "./state";
-
-export interface SlotProps {
-  state: RootState;
-  controller: WorkbenchController;
-  actions: SharedActions;
-}
+import type { SlotProps } from "./slotProps";
 
 export type SlotName =
   | "GalleryScreen"

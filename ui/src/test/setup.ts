@@ -3,7 +3,7 @@
 // testing library's default second.
 import { configure } from "@testing-library/react";
 import { beforeAll } from "vitest";
-import { loadRest } from "../shell/deferred";
+import { loadRest } from "../shell/restLoader";
 
 configure({ asyncUtilTimeout: 20_000 });
 

@@ -4,7 +4,7 @@ import type { CataloguePreset } from "../gallery/types";
 import { useLanguage } from "../i18n";
 import type { FetchModuleInfo, StarshipModuleInfo } from "../preview";
 import { catalogueTerminals } from "../shell/rules";
-import type { SlotProps } from "../shell/slots";
+import type { SlotProps } from "../shell/slotProps";
 import { Explorer, type MyDesignSummary } from "./Explorer";
 import { StepBar } from "./StepBar";
 import { workbenchSteps } from "./steps";
