@@ -14,29 +14,12 @@ import {
 import { useLanguage } from "../i18n";
 import { useAnimationFrame, type AnimationPlayback } from "./animation";
 import { LogoZone } from "./LogoZone";
+import type { FetchModuleInfo, StarshipModuleInfo } from "./moduleInfo";
 import { PromptZone } from "./PromptZone";
 import { SysinfoZone } from "./SysinfoZone";
 import { useFitScale } from "./fit";
 import { clamp } from "./text";
 import { outlineIf, ZONE_LABEL_KEYS, type ZoneContext } from "./zone";
-
-/** A prompt segment as the catalogue lists it. */
-export interface StarshipModuleInfo {
-  id: string;
-  icon: string;
-  text: string;
-}
-
-/** A fastfetch module as the catalogue lists it. */
-export interface FetchModuleInfo {
-  id: string;
-  label: string;
-  ff_key: string;
-  icon: string;
-  has_key: boolean;
-  val: string;
-  pct?: number | null;
-}
 
 export interface PreviewStageProps {
   design: WorkingDesign;

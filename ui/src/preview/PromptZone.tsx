@@ -1,6 +1,6 @@
 import type { CSSProperties, MouseEvent } from "react";
 import { promptSymbolColor, RIGHT_PROMPT_PILL_SAMPLES, RIGHT_PROMPT_SAMPLES, shownCursorColor, type MachineValues, type WorkingDesign } from "../design";
-import type { StarshipModuleInfo } from "./PreviewStage";
+import type { StarshipModuleInfo } from "./moduleInfo";
 import { readableTextColor } from "../color";
 import { joinedPills, pillStyle, promptPills, shownSegments } from "./prompt";
 import { outlineIf, zoneProps, type ZoneContext } from "./zone";

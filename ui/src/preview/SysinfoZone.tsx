@@ -3,7 +3,7 @@ import type { MachineValues, WorkingDesign } from "../design";
 import { useLanguage } from "../i18n";
 import { drawBoxes } from "./boxes";
 import { HIDDEN_BOX } from "./LogoZone";
-import type { FetchModuleInfo } from "./PreviewStage";
+import type { FetchModuleInfo } from "./moduleInfo";
 import { entryText, sysinfoItems, type Bar, type SysEntry, type SysItem } from "./sysinfo";
 import { outlineIf, zoneProps, type ZoneContext } from "./zone";
 

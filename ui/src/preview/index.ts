@@ -1,4 +1,5 @@
-export { PreviewStage, type PreviewStageProps, type StarshipModuleInfo, type FetchModuleInfo } from "./PreviewStage";
+export { PreviewStage, type PreviewStageProps } from "./PreviewStage";
+export type { FetchModuleInfo, StarshipModuleInfo } from "./moduleInfo";
 export {
   animationPlayback,
   createAnimationPlayback,

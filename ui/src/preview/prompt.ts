@@ -2,7 +2,7 @@
 import { readableTextColor } from "../color";
 import type { CSSProperties } from "react";
 import { SEGMENT_SAMPLES, segmentValue, type MachineValues, type WorkingDesign } from "../design";
-import type { StarshipModuleInfo } from "./PreviewStage";
+import type { StarshipModuleInfo } from "./moduleInfo";
 
 /** The design's segments plus the protected modules it lacks, in prompt order. */
 export function shownSegments(design: WorkingDesign): string[] {

@@ -4,7 +4,8 @@ import { machineValues, type WorkingDesign } from "../design";
 import { LanguageProvider, type Language } from "../i18n";
 import { KITTY_CAPS, record } from "../test/records";
 import { animationPlayback } from "./animation";
-import { PreviewStage, type FetchModuleInfo, type PreviewStageProps, type StarshipModuleInfo } from "./PreviewStage";
+import type { FetchModuleInfo, StarshipModuleInfo } from "./moduleInfo";
+import { PreviewStage, type PreviewStageProps } from "./PreviewStage";
 
 const FETCH: FetchModuleInfo[] = [
   { id: "os", label: "Betriebssystem", ff_key: "OS", icon: "", has_key: true, val: "Debian" },

@@ -14,7 +14,7 @@ import {
   type MachineValues,
   type WorkingDesign,
 } from "../design";
-import type { FetchModuleInfo } from "./PreviewStage";
+import type { FetchModuleInfo } from "./moduleInfo";
 import { clamp, displayWidth, padToWidth } from "./text";
 import { percentInValue, rewriteSizeUnits, trafficLightColor, withoutPercent, withTemperature } from "./values";
 
