@@ -1,7 +1,6 @@
 // The right column: the overview of the five steps, or the inspector of the active zone.
 import type { ComponentType } from "react";
-import { zoneChanged, type WorkingDesign } from "../design";
-import type { FetchModuleInfo, StarshipModuleInfo } from "../preview";
+import { zoneChanged } from "../design";
 import { useLanguage } from "../i18n";
 import { InspectorFrame } from "../inspector/InspectorFrame";
 import { ownZoneStatus } from "../inspector/status";
@@ -13,36 +12,9 @@ import { PromptZone } from "../zones/prompt/PromptZone";
 import { SysinfoZone } from "../zones/sysinfo/SysinfoZone";
 import { ChangedDot } from "./StepBar";
 import type { StepEntry } from "./steps";
+import type { ZoneInspectorProps } from "./zoneInspectorProps";
 import { baseZone, segmentOf, type WorkbenchZoneId } from "./zones";
 import "./workbench.css";
-
-/** What every zone inspector gets from the panel. */
-export interface ZoneInspectorProps {
-  zoneId: WorkbenchZoneId;
-  design: WorkingDesign;
-  baseline: WorkingDesign | null;
-  appliedThisSession: boolean;
-  terminalName: string;
-  palettePresets: readonly unknown[];
-  /** The prompt segment picked in the preview; null for the plain prompt zone. */
-  segmentId: string | null;
-  fastfetchModules: readonly FetchModuleInfo[];
-  starshipModules: readonly StarshipModuleInfo[];
-  disks: readonly unknown[];
-  forceAdvancedOpen: boolean;
-  onClose: () => void;
-  refreshDraft: () => Promise<void>;
-  onError: (error: unknown) => void;
-  onToast: (text: string) => void;
-  /** Hands the preview the picture of the background image the draft now holds (null: none). */
-  showBackgroundPicture?: (dataUrl: string | null) => void;
-  /** Whether the current distribution logo has a small variant; true until known. */
-  distroSmallAvailable?: boolean;
-  /** Hands the preview its logo picture. */
-  showLogoImage?: (dataUrl: string | null) => void;
-  /** Clears the page shell's error banner. */
-  clearError?: () => void;
-}
 
 /** A zone whose own inspector is not there yet: its frame with title and help. */
 export function ZoneFrameOnly(props: ZoneInspectorProps) {

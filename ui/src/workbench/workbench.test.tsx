@@ -7,7 +7,8 @@ import { textLookup } from "../test/texts";
 import { Explorer, type ExplorerProps } from "./Explorer";
 import { StepBar } from "./StepBar";
 import { workbenchSteps } from "./steps";
-import { ZonePanel, type ZoneInspectorProps, type ZonePanelProps } from "./ZonePanel";
+import type { ZoneInspectorProps } from "./zoneInspectorProps";
+import { ZonePanel, type ZonePanelProps } from "./ZonePanel";
 
 afterEach(cleanup);
 

@@ -4,7 +4,7 @@ import type { ComponentType } from "react";
 import { vi } from "vitest";
 import { LanguageProvider, type Language } from "../i18n";
 import { record } from "../test/records";
-import type { ZoneInspectorProps } from "../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../workbench/zoneInspectorProps";
 import { zoneProps } from "./testZone";
 
 export function mountZone(

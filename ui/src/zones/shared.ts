@@ -2,7 +2,7 @@
 import { isObject } from "../design/values";
 import type { TextLookup } from "../i18n";
 import { ownZoneStatus } from "../inspector/status";
-import type { ZoneInspectorProps } from "../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../workbench/zoneInspectorProps";
 
 /** Each palette preset's foreground and background, in order, for colour suggestions. */
 export function presetColours(presets: readonly unknown[]): string[] {

@@ -7,7 +7,7 @@ import { LanguageProvider, type Language } from "../i18n";
 import { settle as settleOnce } from "../test/dom";
 import { FakeTransport } from "../test/fakeTransport";
 import { record } from "../test/records";
-import type { ZoneInspectorProps } from "../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../workbench/zoneInspectorProps";
 import type { ComponentType } from "react";
 
 export const ALL_FEATURES = [

@@ -4,7 +4,7 @@ import { zoneChanged, type ZoneId } from "../design";
 import type { UnsupportedEntry } from "../inspector/capabilities";
 import { InspectorFrame } from "../inspector/InspectorFrame";
 import { ownZoneStatus } from "../inspector/status";
-import type { ZoneInspectorProps } from "../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../workbench/zoneInspectorProps";
 import { createSaveQueue } from "./saveQueue";
 
 // One queue per zone: each save operation starts only after the one before has finished, so the

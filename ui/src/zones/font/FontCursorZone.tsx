@@ -8,7 +8,7 @@ import { useLanguage } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
 import { Button, ColorField, RangeField, SegmentedControl, ToggleSwitch } from "../../inspector/controls";
 import { SymbolPicker } from "../../symbols";
-import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { useOpeningRead, useSerialSaves, ZoneFrame } from "../zoneKit";
 import { familyOptions, glyphHint, GLYPH_PROBE, allSupported, readFontList, SIZE_REST_MS } from "./rules";
 import "../zones.css";

@@ -12,7 +12,7 @@ import { Button, ChipGroup, ColorField, RangeField, SegmentedControl, ToggleSwit
 import { InspectorFrame } from "../../inspector/InspectorFrame";
 import { ownZoneStatus } from "../../inspector/status";
 import { ImageToBlocksImporter } from "../../logo/imageImport";
-import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { AnimationControl } from "./AnimationControl";
 import {
   MAX_BUILTIN_BUTTONS,

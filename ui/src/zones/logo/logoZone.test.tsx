@@ -6,7 +6,7 @@ import { LanguageProvider } from "../../i18n";
 import { settle } from "../../test/dom";
 import { FakeTransport, failWithText } from "../../test/fakeTransport";
 import { KITTY_CAPS, record as kittyRecord } from "../../test/records";
-import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { LogoZone } from "./LogoZone";
 import { slowBackend } from "./slowBackend";
 import { zoneProps } from "../testZone";

@@ -5,7 +5,7 @@ import { mountZone } from "../mountZone";
 import { settle } from "../../test/dom";
 import { FakeTransport, failWithKind } from "../../test/fakeTransport";
 import { record } from "../../test/records";
-import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { SysinfoZone } from "../sysinfo/SysinfoZone";
 import { PromptZone } from "./PromptZone";
 import { offeredSegments } from "./segments";

@@ -15,7 +15,7 @@ import {
   ZoneFileImport,
 } from "../../inspector/controls";
 import { SymbolPicker } from "../../symbols";
-import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { moveEntry, dragEntry } from "../sysinfo/lines";
 import { presetColours, saveThenRefresh, zoneFrame } from "../shared";
 import { Setting, SwitchSetting } from "../Setting";

@@ -6,7 +6,7 @@ import type { FetchModuleInfo } from "../../preview";
 import { settle } from "../../test/dom";
 import { FakeTransport, failWithKind } from "../../test/fakeTransport";
 import { record } from "../../test/records";
-import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { SysinfoZone } from "./SysinfoZone";
 
 const m = (id: string, ff_key: string, extra: Partial<FetchModuleInfo> = {}): FetchModuleInfo => ({

@@ -19,7 +19,7 @@ import {
 } from "../../inspector/controls";
 import { ModalDialog } from "../../dialogs/ModalDialog";
 import { SymbolPicker } from "../../symbols";
-import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { presetColours, saveThenRefresh, zoneFrame } from "../shared";
 import { Setting, SwitchSetting } from "../Setting";
 import {

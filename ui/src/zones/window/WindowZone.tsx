@@ -9,7 +9,7 @@ import { isObject } from "../../design/values";
 import { useLanguage } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
 import { Button, ChipGroup, ColorField, DropZone, RangeField, ToggleSwitch } from "../../inspector/controls";
-import type { ZoneInspectorProps } from "../../workbench/ZonePanel";
+import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { capabilityEntry, useOpeningRead, useSerialSaves, ZoneFrame } from "../zoneKit";
 import {
   BG_FITS,
