@@ -61,8 +61,34 @@ function nerdSymbolData(): Plugin {
   };
 }
 
+// The latin faces of the two bundled fonts, which every screen draws with.
+const PRELOADED_FONT = /^assets\/(inter|jetbrains-mono)-latin-wght-normal-[^/]+\.woff2$/;
+
+// Asked for with the page itself: fetched only when the first layout meets their text, they
+// arrive after the gallery was laid out in a fallback face, and it is laid out and drawn again.
+function preloadBundledFonts(): Plugin {
+  return {
+    name: "zarnwick-preload-fonts",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, context) {
+        return Object.keys(context.bundle ?? {})
+          .filter((file) => PRELOADED_FONT.test(file))
+          .sort()
+          .map((file) => ({
+            tag: "link",
+            // Fonts are fetched in CORS mode; a preload without it would not be used for them.
+            attrs: { rel: "preload", as: "font", type: "font/woff2", crossorigin: true, href: `/${file}` },
+            injectTo: "head-prepend" as const,
+          }));
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), copyFiles(), nerdSymbolData()],
+  plugins: [react(), copyFiles(), nerdSymbolData(), preloadBundledFonts()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <tuple>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,7 @@ TEST(EmbeddedPage, DocumentHasTheEmptyRootAndNoInlineScript) {
   for (auto it = std::sregex_iterator(page->begin(), page->end(), reference); it != std::sregex_iterator(); ++it, ++named)
     EXPECT_NE(table.find((*it)[1].str()), nullptr) << (*it)[1].str();
 #ifdef ZW_UI_EMBEDDED
-  EXPECT_EQ(named, 2);  // the page script and the style sheet
+  EXPECT_EQ(named, 4);  // the page script, the style sheet and the two preloaded fonts
   for (const char* path : {"/licenses/Inter-OFL-1.1.txt", "/licenses/JetBrainsMono-OFL-1.1.txt", "/.gitkeep"})
     EXPECT_NE(table.find(path), nullptr) << path;
   auto licence = wv::lookup_asset(table, "/licenses/Inter-OFL-1.1.txt");
@@ -101,6 +102,29 @@ TEST(EmbeddedPage, HoldsTheTwoBrandingImagesAmongItsTwentyFiveFiles) {
     // 8-bit RGBA: bit depth 8, colour type 6.
     EXPECT_EQ(png_header(*image), (std::vector<unsigned>{width, height, 8, 6})) << path;
   }
+}
+
+// A preload that names another file than the style sheet does, or lacks the CORS mode fonts are
+// fetched in, is fetched and then not used.
+TEST(EmbeddedPage, PreloadsTheLatinFacesItsStyleSheetDrawsWith) {
+  const auto& table = embedded_assets();
+  auto page = wv::lookup_asset(table, "/index.html");
+  ASSERT_TRUE(page);
+  auto all = [](const std::string& text, const std::regex& pattern) {
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+      found.insert((*it)[1].str());
+    return found;
+  };
+  const auto preloaded = all(std::string(*page), std::regex(
+      R"re(<link rel="preload" as="font" type="font/woff2" crossorigin href="(/assets/[^"]+)">)re"));
+  const auto sheets = all(std::string(*page), std::regex(R"re(<link rel="stylesheet" crossorigin href="(/[^"]+)">)re"));
+  ASSERT_EQ(sheets.size(), 1u);
+  auto sheet = wv::lookup_asset(table, *sheets.begin());
+  ASSERT_TRUE(sheet);
+  const auto latin = all(std::string(*sheet), std::regex(R"re(url\((/assets/(?:inter|jetbrains-mono)-latin-wght-normal-[^)]+\.woff2)\))re"));
+  EXPECT_EQ(latin.size(), 2u);
+  EXPECT_EQ(preloaded, latin);
 }
 
 TEST(EmbeddedPage, CarriesTheGlyphNamesApartWithTheirLicence) {
