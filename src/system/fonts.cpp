@@ -1,3 +1,4 @@
+#include <array>
 #include "system/fonts.hpp"
 
 #include <fmt/format.h>
@@ -137,11 +138,16 @@ MonospaceFontScan list_monospace_font_families() {
   }
   auto fc_list = process::find_executable("fc-list");
   if (!fc_list) return {{}, false};
-  auto all = run_fc_list(*fc_list, ":scalable=true");
+  // The three queries at once: each loads fontconfig's whole cache, and the page waits for them.
+  static constexpr std::array<const char*, 3> kPatterns = {":scalable=true", ":scalable=true:spacing=100",
+                                                           ":scalable=true:spacing=90"};
+  std::array<std::optional<std::string>, kPatterns.size()> outputs;
+  process::run_side_by_side(kPatterns.size(), [&](std::size_t i) { outputs[i] = run_fc_list(*fc_list, kPatterns[i]); });
+  const auto& all = outputs[0];
   if (!all) return {{}, false};
   NameSets mono;
-  add_fc_output(run_fc_list(*fc_list, ":scalable=true:spacing=100").value_or(""), mono);
-  add_fc_output(run_fc_list(*fc_list, ":scalable=true:spacing=90").value_or(""), mono);
+  add_fc_output(outputs[1].value_or(""), mono);
+  add_fc_output(outputs[2].value_or(""), mono);
   MonospaceFontScan scan;
   scan.fc_list_available = true;
   for (const auto& family : parse_fc_list_families(*all).fonts)
