@@ -196,12 +196,13 @@ GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_s
 
 GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous) {
   if (!entry.is_object()) return GeneratedRowKind::not_generated;
-  for (const auto& key : entry.keys())
-    if (key != "type" && key != "format") return GeneratedRowKind::not_generated;
+  // The two look-ups first: most entries are no custom row, and listing the keys costs more.
   const jsonc::Node* type = entry.get("type");
   const jsonc::Node* format = entry.get("format");
   if (!type || type->string_value() != "custom" || !format || !format->string_value())
     return GeneratedRowKind::not_generated;
+  for (const auto& key : entry.keys())
+    if (key != "type" && key != "format") return GeneratedRowKind::not_generated;
   bool at_group_start = true;
   if (previous) {
     const jsonc::Node* prev_type = previous->is_object() ? previous->get("type") : previous;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 
 #include "adapters/fastfetch/frames_read.hpp"
 #include "adapters/fastfetch/generate.hpp"
@@ -214,13 +215,24 @@ bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id) {
   return true;
 }
 
-bool entry_matches_item(const jsonc::Node& array, std::size_t index, const FetchItem& item) {
+namespace {
+
+// `fingerprint` gives the entry's fingerprint, asked only for a kept item that names one.
+template <typename Fingerprint>
+bool entry_matches_item_with(const jsonc::Node& array, std::size_t index, const FetchItem& item,
+                             Fingerprint&& fingerprint) {
   const jsonc::Node* entry = array.element(index);
   if (!entry) return false;
   const auto type = module_type_lowercase(*entry);
   if (!type || *type != lower_ascii(module_type_of(item.module))) return false;
-  if (item.keep_native) return !item.fingerprint || *item.fingerprint == fetch_fingerprint(array, index);
+  if (item.keep_native) return !item.fingerprint || *item.fingerprint == fingerprint();
   return entry_fits_item(*entry, item.module);
+}
+
+}  // namespace
+
+bool entry_matches_item(const jsonc::Node& array, std::size_t index, const FetchItem& item) {
+  return entry_matches_item_with(array, index, item, [&] { return fetch_fingerprint(array, index); });
 }
 
 namespace {
@@ -283,39 +295,44 @@ namespace {
 struct EntryQueue {
   std::vector<std::size_t> entries;
   std::size_t front = 0;
-  std::optional<std::size_t> first_unused(const std::vector<Existing>& existing) {
-    while (front < entries.size() && existing[entries[front]].used) ++front;
+  std::optional<std::size_t> first_unused(const std::vector<bool>& used) {
+    while (front < entries.size() && used[entries[front]]) ++front;
     if (front == entries.size()) return std::nullopt;
     return entries[front];
   }
 };
 
-std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, std::vector<Existing> existing,
+// `existing` keeps its used marks; the fingerprints worked out on the way stay in it for the next
+// round of the caller's loop.
+std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, std::vector<Existing>& existing,
                                                     const std::vector<FetchItem>& work, bool at_place) {
   const std::size_t n = existing.size();
+  std::vector<bool> used(n);
+  for (std::size_t j = 0; j < n; ++j) used[j] = existing[j].used;
   std::vector<std::optional<std::size_t>> match(work.size());
   auto take = [&](std::size_t i, std::size_t j) {
     match[i] = j;
-    existing[j].used = true;
+    used[j] = true;
   };
   // Each item's type once, and the entries by type: no pass compares every item with every entry.
   std::vector<std::string> item_type(work.size());
   for (std::size_t i = 0; i < work.size(); ++i) item_type[i] = lower_ascii(module_type_of(work[i].module));
-  std::map<std::string, EntryQueue, std::less<>> by_type;
+  // Keyed by views into `existing`, which does not grow while they live.
+  std::unordered_map<std::string_view, EntryQueue> by_type;
   for (std::size_t j = 0; j < n; ++j)
-    if (existing[j].type && !existing[j].used) by_type[*existing[j].type].entries.push_back(j);
-  auto of_type = [&](const std::string& type) -> EntryQueue* {
+    if (existing[j].type && !used[j]) by_type[*existing[j].type].entries.push_back(j);
+  auto of_type = [&](std::string_view type) -> EntryQueue* {
     auto it = by_type.find(type);
     return it == by_type.end() ? nullptr : &it->second;
   };
   // The entries by fingerprint (which covers the type as written), worked out when a kept item
   // first asks.
-  std::optional<std::map<std::string, EntryQueue, std::less<>>> by_fingerprint;
+  std::optional<std::unordered_map<std::string_view, EntryQueue>> by_fingerprint;
   auto named = [&](std::size_t i) -> EntryQueue* {
     if (!by_fingerprint) {
       by_fingerprint.emplace();
       for (std::size_t j = 0; j < n; ++j)
-        if (!existing[j].used) (*by_fingerprint)[fingerprint_of(array, existing, j)].entries.push_back(j);
+        if (!used[j]) (*by_fingerprint)[fingerprint_of(array, existing, j)].entries.push_back(j);
     }
     auto found = by_fingerprint->find(*work[i].fingerprint);
     return found == by_fingerprint->end() ? nullptr : &found->second;
@@ -325,7 +342,7 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // entry of a framed layout away from its item.
   std::vector<std::size_t> counted;
   for (std::size_t j = 0; j < n; ++j)
-    if (!existing[j].used) counted.push_back(j);
+    if (!used[j]) counted.push_back(j);
   // Kept items that name their entry by its fingerprint come first: an entry that is exactly
   // the one a kept item was read from is that item's, whichever design item stands at its place
   // (once the kept item has it, the design item's own entry is written next to it, and found
@@ -337,23 +354,23 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // The fingerprint covers the entry's type as written, which for a type fastfetch does not
   // know may be no type an item writes.
   auto names = [&](std::size_t i, std::size_t j) {
-    return !existing[j].used && fingerprint_of(array, existing, j) == *work[i].fingerprint;
+    return !used[j] && fingerprint_of(array, existing, j) == *work[i].fingerprint;
   };
   for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
     if (work[i].keep_native && !blind(work[i]) && names(i, counted[i])) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
     if (match[i] || !work[i].keep_native || blind(work[i])) continue;
     if (EntryQueue* queue = named(i))
-      if (auto j = queue->first_unused(existing)) take(i, *j);
+      if (auto j = queue->first_unused(used)) take(i, *j);
   }
   // Then the design's own items: by position, by origin, by identity. The design has a few
   // dozen items at most; these passes go through one type's entries for each of them.
   auto open = [&](std::size_t i) { return !match[i] && !work[i].keep_native; };
   for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
-    if (open(i) && !existing[counted[i]].used && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
+    if (open(i) && !used[counted[i]] && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
     const FetchItem& item = work[i];
-    if (!open(i) || !item.origin || *item.origin >= n || existing[*item.origin].used) continue;
+    if (!open(i) || !item.origin || *item.origin >= n || used[*item.origin]) continue;
     const std::size_t o = *item.origin;
     if (existing[o].type == item_type[i] && entry_fits_item(*array.element(o), item.module)) take(i, o);
   }
@@ -362,12 +379,15 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     EntryQueue* queue = of_type(item_type[i]);
     if (!queue) return std::nullopt;
     for (std::size_t k = queue->front; k < queue->entries.size(); ++k)
-      if (std::size_t j = queue->entries[k]; !existing[j].used && fits(j)) return j;
+      if (std::size_t j = queue->entries[k]; !used[j] && fits(j)) return j;
     return std::nullopt;
   };
   for (std::size_t i = 0; i < work.size(); ++i) {
     if (!open(i) || !work[i].origin) continue;
-    if (auto j = first_fitting(i, [&](std::size_t j) { return entry_matches_item(array, j, work[i]); })) take(i, *j);
+    auto matches = [&](std::size_t j) {
+      return entry_matches_item_with(array, j, work[i], [&]() -> const std::string& { return fingerprint_of(array, existing, j); });
+    };
+    if (auto j = first_fitting(i, matches)) take(i, *j);
   }
   // By type alone, the design's own items first: an entry written for one of them on an earlier
   // run is not taken by a kept item whose own entry is gone.
@@ -376,7 +396,7 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
       if (match[i] || work[i].keep_native != native) continue;
       std::optional<std::size_t> j;
       if (native) {
-        if (EntryQueue* queue = of_type(item_type[i])) j = queue->first_unused(existing);
+        if (EntryQueue* queue = of_type(item_type[i])) j = queue->first_unused(used);
       } else {
         j = first_fitting(i, [&](std::size_t j) { return entry_fits_item(*array.element(j), work[i].module); });
       }

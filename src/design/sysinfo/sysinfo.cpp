@@ -138,7 +138,10 @@ std::string fetch_fingerprint_text(std::string_view entry_text) {
     hash ^= b;
     hash *= 0x100000001b3ULL;
   }
-  return fmt::format("{:016x}", hash);
+  // Sixteen lower-case hex digits, as "{:016x}" writes them; formatting is most of the cost here.
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 0xf];
+  return text;
 }
 
 Read<std::int16_t> read_i16(const Json& v) {

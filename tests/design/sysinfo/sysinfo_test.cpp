@@ -142,6 +142,8 @@ TEST(Fingerprint, Fnv1aWithoutWhiteSpace) {
   // FNV-1a 64 of the empty input is its offset basis; of "a" the published test value.
   EXPECT_EQ(fetch_fingerprint_text(""), "cbf29ce484222325");
   EXPECT_EQ(fetch_fingerprint_text("a"), "af63dc4c8601ec8c");
+  // Stored fingerprints keep their leading zeros: always sixteen digits.
+  EXPECT_EQ(fetch_fingerprint_text("k25620"), "000d2869e3e11ee9");
   EXPECT_EQ(fetch_fingerprint_text("{ \"type\": \"custom\",\n\t\"format\": \"x\" }"),
             fetch_fingerprint_text("{\"type\":\"custom\",\"format\":\"x\"}"));
   EXPECT_NE(fetch_fingerprint_text("{\"format\":\"x\"}"), fetch_fingerprint_text("{\"format\":\"y\"}"));
