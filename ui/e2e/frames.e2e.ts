@@ -2,7 +2,7 @@
 // has a message handler of its own, and the program refuses what comes through it. The top
 // frame's own calls keep working whatever happens to the page meanwhile.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type Envelope, Session, TempHome, ownKittyConf } from "./harness";
+import { type Envelope, READ_REPLY, Session, TempHome, ownKittyConf } from "./harness";
 
 const REFUSAL = { ok: false, error: "calls are accepted only from the program's own page" };
 
@@ -33,7 +33,7 @@ describe("calls from frames inside the page", () => {
        const post = () => {
          const handler = frame.contentWindow.webkit && frame.contentWindow.webkit.messageHandlers.zarnwick;
          if (!handler) return done("no handler in the frame");
-         handler.postMessage(message).then((r) => done(typeof r === "string" ? JSON.parse(r) : r), (e) => done("postMessage failed: " + e));
+         handler.postMessage(message).then((r) => done((${READ_REPLY})(r)), (e) => done("postMessage failed: " + e));
        };
        if (srcdoc === null) {
          document.body.append(frame);
@@ -69,7 +69,7 @@ describe("calls from frames inside the page", () => {
        const h = window.webkit.messageHandlers.zarnwick;
        const send = h.postMessage.bind(h);
        h.postMessage = (m) => send(m);
-       h.postMessage({ cmd: "get_update_settings_cmd", args: {} }).then((r) => done(typeof r === "string" ? JSON.parse(r) : r), (e) => done({ ok: false, error: String(e) }));`,
+       h.postMessage({ cmd: "get_update_settings_cmd", args: {} }).then((r) => done((${READ_REPLY})(r)), (e) => done({ ok: false, error: String(e) }));`,
     );
     expect(reply).toMatchObject({ ok: true });
   });

@@ -12,6 +12,9 @@ import { PNG } from "pngjs";
 import { WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
 
+/** In-page script text: the program's reply, which comes as the envelope's JSON text, as a value. */
+export const READ_REPLY = `(r) => (typeof r === "string" ? JSON.parse(r) : r)`;
+
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
 function required(name: string): string {
@@ -239,7 +242,7 @@ export class Session {
     return this.driver.executeAsyncScript<Envelope>(
       `const done = arguments[arguments.length - 1];
        window.webkit.messageHandlers.zarnwick.postMessage({ cmd: arguments[0], args: arguments[1] })
-         .then((r) => done(typeof r === "string" ? JSON.parse(r) : r), (e) => done({ ok: false, error: "postMessage failed: " + e }));`,
+         .then((r) => done((${READ_REPLY})(r)), (e) => done({ ok: false, error: "postMessage failed: " + e }));`,
       cmd,
       args,
     );
