@@ -19,10 +19,10 @@
 #include "backup/preview.hpp"
 #include "backup/restore.hpp"
 #include "design/model/record_json.hpp"
-#include "diagnostics/sanitize.hpp"
 #include "lib/local_time.hpp"
 #include "lib/paths.hpp"
 #include "logging/logging.hpp"
+#include "logging/sanitize.hpp"
 #include "packages/package_lock.hpp"
 #include "system/scan.hpp"
 
@@ -61,7 +61,7 @@ std::string left_in_place_details() {
 
 void add_left_in_place(std::vector<CleanupPlanEntry>& out, const std::vector<fs::path>& kept) {
   for (const auto& p : kept) {
-    std::string shown = diagnostics::tilde_path(p);
+    std::string shown = logging::tilde_path(p);
     if (std::ranges::none_of(out, [&](const CleanupPlanEntry& e) { return e.path == shown; }))
       out.push_back({std::move(shown), CleanupFileAction::KeepIntact, left_in_place_details()});
   }
@@ -89,7 +89,7 @@ std::string details_text(CleanupFileAction action, CleanupMode mode, const lib::
 void add_entries(std::vector<CleanupPlanEntry>& out, const std::vector<SavedPath>& records, CleanupFileAction action,
                  CleanupMode mode) {
   for (const auto& r : records)
-    out.push_back({diagnostics::tilde_path(r.path), action, details_text(action, mode, &r.state)});
+    out.push_back({logging::tilde_path(r.path), action, details_text(action, mode, &r.state)});
 }
 
 std::vector<CleanupPlanEntry> plan_entries(const system::SystemInfo& snapshot, CleanupMode mode,
@@ -115,7 +115,7 @@ std::vector<CleanupPlanEntry> plan_entries(const system::SystemInfo& snapshot, C
           }
       if (auto removals = collect_managed_removals(&kept)) {
         for (const auto& r : *removals) {
-          std::string shown = diagnostics::tilde_path(r.path);
+          std::string shown = logging::tilde_path(r.path);
           const bool listed = std::ranges::any_of(out, [&](const CleanupPlanEntry& e) { return e.path == shown; });
           if (!listed)
             out.push_back({std::move(shown), CleanupFileAction::RemoveManagedBlock,
@@ -337,9 +337,9 @@ lib::Result<CleanupPlan> build_cleanup_plan(const system::SystemInfo& snapshot, 
   }
   if (mode == CleanupMode::factory_reset)
     if (auto home = lib::user_home_dir())
-      plan.archive_dir_preview = diagnostics::tilde_path(*home / archive_folder_name(lib::local_now()));
-  plan.app_data_path = diagnostics::tilde_path(paths.app_data);
-  if (plan.has_ist_state) plan.ist_state_path = diagnostics::tilde_path(paths.ist_state);
+      plan.archive_dir_preview = logging::tilde_path(*home / archive_folder_name(lib::local_now()));
+  plan.app_data_path = logging::tilde_path(paths.app_data);
+  if (plan.has_ist_state) plan.ist_state_path = logging::tilde_path(paths.ist_state);
   return plan;
 }
 
