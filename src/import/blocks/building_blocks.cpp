@@ -12,7 +12,7 @@
 #include "adapters/fastfetch/override_check/override_check.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
-#include "packages/package_names.hpp"
+#include "system/package_names.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::import::blocks {
@@ -24,8 +24,8 @@ using adapters::capabilities::is_component_detected;
 using design::document::DesignModel;
 using lib::english;
 using lib::lang_text;
-using packages::is_nerd_font_name;
-using packages::nerd_font_base_name;
+using system::is_nerd_font_name;
+using system::nerd_font_base_name;
 using system::DistributionFamily;
 using system::PackageManagerKind;
 using system::SystemInfo;
