@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "diagnostics/image_data_url.hpp"
+#include "images/image_data_url.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
@@ -69,7 +69,7 @@ std::expected<std::string, std::string> save_screenshot_png(std::string_view png
                                                                    "No folder for screenshots found: {}")),
                                        lib::describe_app_error(folder.error())));
   }
-  auto bytes = diagnostics::decode_image_data_url(png_base64);
+  auto bytes = images::decode_image_data_url(png_base64);
   if (!bytes) return std::unexpected(bytes.error());
   if (bytes->size() > kMaxScreenshotBytes) {
     return std::unexpected(lib::lang_text("Der Screenshot ist zu groß (höchstens 15 MiB).",
