@@ -17,6 +17,7 @@
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "lib/uuid.hpp"
+#include "lib/version.hpp"
 #include "logging/sanitize.hpp"
 #include "persistence/snapshot.hpp"
 #include "platform/jsonc/jsonc.hpp"
@@ -26,7 +27,6 @@
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
 #include "system/text/text.hpp"
-#include "update/version.hpp"
 
 namespace zarnwick::diagnostics::service {
 namespace fs = std::filesystem;
@@ -597,7 +597,7 @@ DiagnosticReport run_diagnostic_checks() {
   r.capabilities = capability_summary(features);
   r.warnings = collect_warnings(r);
   r.overall_healthy = r.warnings.empty();
-  r.zarnwick_version = std::string(update::kCurrentVersion);
+  r.zarnwick_version = std::string(lib::kCurrentVersion);
   r.privacy = PrivacyFlags{};
   r.timestamp = lib::format_rfc3339_offset(lib::now_utc());
   return r;
