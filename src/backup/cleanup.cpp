@@ -11,12 +11,12 @@
 
 #include <fmt/format.h>
 
-#include "apply/overrides.hpp"
 #include "backup/cleanup_archive.hpp"
 #include "backup/original_state.hpp"
 #include "backup/restore.hpp"
 #include "design/model/record_json.hpp"
 #include "design/store/draft.hpp"
+#include "lib/files.hpp"
 #include "lib/local_time.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
@@ -65,7 +65,7 @@ std::string failure_entry(const fs::path& path, std::string_view error) {
   return fmt::format("{}: {}", logging::tilde_path(path), error);
 }
 
-bool lstat_is_folder(const fs::path& p) { return apply::lstat_kind(p, S_IFDIR); }
+bool lstat_is_folder(const fs::path& p) { return lib::lstat_kind(p, S_IFDIR); }
 
 // Each entry of the folder (without "." and ".."); a listing failure goes to the list.
 std::optional<std::vector<fs::path>> list_folder(const fs::path& folder, std::vector<std::string>& failures) {
