@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "diagnostics/sanitize.hpp"
 #include "lib/files.hpp"
 #include "logging/logging.hpp"
+#include "logging/sanitize.hpp"
 #include "platform/json/json.hpp"
 
 namespace {
@@ -42,7 +42,7 @@ BENCHMARK(BM_Parse);
 void BM_RedactLogMessage(benchmark::State& state) {
   ::setenv("HOME", "/home/al", 1);
   const std::string msg = "probe kitty --version in /home/al/.config/kitty took 12 ms (exit 0, token=abc)";
-  for (auto _ : state) benchmark::DoNotOptimize(zarnwick::diagnostics::redact_personal_data(msg));
+  for (auto _ : state) benchmark::DoNotOptimize(zarnwick::logging::redact_personal_data(msg));
 }
 BENCHMARK(BM_RedactLogMessage);
 

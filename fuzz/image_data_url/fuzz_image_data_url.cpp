@@ -7,11 +7,11 @@
 
 #include <sodium.h>
 
-#include "diagnostics/image_data_url.hpp"
+#include "images/image_data_url.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto bytes = zarnwick::diagnostics::decode_image_data_url(text);
+  auto bytes = zarnwick::images::decode_image_data_url(text);
   if (!bytes) return 0;
   if (bytes->size() > size / 4 * 3 + 3) std::abort();
   // Encoding the result and decoding it again gives the same bytes.
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sodium_bin2base64(encoded.data(), len, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
                     sodium_base64_VARIANT_ORIGINAL);
   encoded.resize(len - 1);
-  auto again = zarnwick::diagnostics::decode_image_data_url("data:image/png;base64," + encoded);
+  auto again = zarnwick::images::decode_image_data_url("data:image/png;base64," + encoded);
   if (!again || *again != *bytes) std::abort();
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "adapters/alacritty/alacritty.hpp"
+#include "adapters/default_colors.hpp"
 #include "adapters/kitty/kitty.hpp"
-#include "import/colors.hpp"
 
 using namespace zarnwick::adapters;
 
@@ -34,7 +34,7 @@ void alacritty_round_trip(std::string_view text) {
   request.line_height_percent = 120;
   request.padding = zarnwick::design::model::WindowPadding{8, 4};
   request.cursor_shape = "beam";
-  request.colors = zarnwick::import::default_dark_terminal_colors();
+  request.colors = zarnwick::adapters::default_dark_terminal_colors();
   auto merged = alacritty::alacritty_merge(text, request, "alacritty.toml");
   if (!merged) return;
   auto again = alacritty::alacritty_merge(*merged, request, "alacritty.toml");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "adapters/managed/edits.hpp"
+#include "design/validation/issue.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "logging/logging.hpp"
@@ -20,6 +22,7 @@
 
 namespace zarnwick::adapters {
 namespace fs = std::filesystem;
+namespace dv = design::validation;
 using lib::AppError;
 using managed::normalize_path_lexically;
 
@@ -196,6 +199,59 @@ bool is_small_regular_file_inside(const fs::path& path, const fs::path& root) {
   const auto resolved_root = fs::canonical(root, ec);
   if (ec) return false;
   return path_is_inside(resolved, resolved_root);
+}
+
+std::vector<fs::path> list_override_folders(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (lib::lstat_kind(it->path(), S_IFDIR)) out.push_back(it->path());
+  }
+  std::ranges::sort(out, [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+  return out;
+}
+
+lib::Result<fs::path> check_file_owner(const fs::path& path) {
+  fs::path current = path;
+  int followed = 0;
+  for (;;) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      const int err = errno;
+      if (err == ENOENT) {
+        std::error_code ec;
+        if (followed > 0 && !fs::is_directory(current.parent_path(), ec))
+          return std::unexpected(AppError::validation_failed(
+              fmt::format("{} is a link to {}, whose folder does not exist; Zarnwick does not create it (is the "
+                          "dotfile repository cloned?)",
+                          path.string(), current.string())));
+        return current;
+      }
+      return std::unexpected(AppError::from_errno(err));
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (st.st_uid != ::geteuid())
+        return std::unexpected(AppError::validation_failed(
+            dv::localized("eine Datei, die nicht dem aktuellen Benutzer gehört, wird nicht verwaltet: {}",
+                          "refusing to manage a file not owned by the current user: {}", current.string())));
+      std::error_code ec;
+      fs::path target = fs::read_symlink(current, ec);
+      if (ec) return std::unexpected(AppError::from_error_code(ec));
+      if (++followed > 15)
+        return std::unexpected(AppError::validation_failed(dv::localized(
+            "{} hat zu viele Ebenen von Verknüpfungen", "{} has too many levels of symbolic links", path.string())));
+      // Recorded paths are normal: a stow link's "../../dotfiles/..." is not kept joined.
+      current = normalize_path_lexically(target.is_absolute() ? target : current.parent_path() / target);
+      continue;
+    }
+    if (S_ISREG(st.st_mode)) return current;
+    return std::unexpected(AppError::validation_failed(
+        dv::localized("{} ist eine Verknüpfung auf etwas, das keine normale Datei ist; es wird nicht geschrieben",
+                      "{} is a link to something that is not a regular file; refusing to write", path.string())));
+  }
 }
 
 }  // namespace zarnwick::adapters

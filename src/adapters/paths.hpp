@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/app_error.hpp"
 #include "lib/text_safety.hpp"
@@ -39,6 +40,10 @@ std::filesystem::path resolve_path_for_comparison(const std::filesystem::path& p
 bool path_is_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
 // The user configuration folder + "zarnwick/terminals".
 lib::Result<std::filesystem::path> terminal_overrides_dir();
+// The entries of the folder that are real folders (not following links), ascending by path.
+std::vector<std::filesystem::path> list_override_folders(const std::filesystem::path& folder);
+// The path to write: the path itself or the end of its chain of symbolic links (at most 15).
+lib::Result<std::filesystem::path> check_file_owner(const std::filesystem::path& path);
 // A folder made with mkdtemp under TMPDIR (or /tmp), removed with its content when the object
 // goes, whatever happened in between.
 // Removes a private folder and everything below it. Folders inside it that deny their owner

@@ -40,29 +40,6 @@ bool json_extension(const fs::path& p) {
 
 }  // namespace
 
-bool lstat_kind(const fs::path& p, mode_t kind) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
-}
-
-bool entry_exists(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
-}
-
-std::vector<fs::path> list_override_folders(const fs::path& folder) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (lstat_kind(it->path(), S_IFDIR)) out.push_back(it->path());
-  }
-  std::ranges::sort(out, [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
-  return out;
-}
-
 adapters::PromptAdapterHandle find_starship_adapter(const std::vector<adapters::PromptAdapterHandle>& detected) {
   for (const auto& a : detected)
     if (a && ascii_equal_folded(a->adapter_id(), "starship")) return a;
@@ -83,13 +60,13 @@ lib::Result<void> plan_terminal_overrides(const adapters::AdapterRegistry& regis
   if (v2::mod::markers::flag(draft.extra, v2::mod::markers::kApplyAll)) {
     auto folder = adapters::terminal_overrides_dir();
     if (!folder) return std::unexpected(folder.error());
-    if (!lstat_kind(*folder, S_IFDIR)) return {};
+    if (!lib::lstat_kind(*folder, S_IFDIR)) return {};
     std::error_code ec;
     fs::directory_iterator probe(*folder, ec);
     if (ec) return std::unexpected(AppError::from_error_code(ec));
-    for (const auto& sub : list_override_folders(*folder))
+    for (const auto& sub : adapters::list_override_folders(*folder))
       for (const char* name : {"starship.toml", "fastfetch.jsonc"})
-        if (entry_exists(sub / name))
+        if (lib::entry_exists(sub / name))
           files.push_back(removal(sub / name, dv::localized("Eigene Einstellung für ein Terminal entfernen: {}",
                                                             "Remove per-terminal override {}", name)));
   } else {
@@ -126,7 +103,7 @@ lib::Result<void> plan_terminal_overrides(const adapters::AdapterRegistry& regis
                                        dv::localized("Eigenen Starship-Prompt für {} schreiben",
                                                      "Write per-terminal Starship override for {}", *target),
                                        *starship_content));
-    else if (entry_exists(starship_path))
+    else if (lib::entry_exists(starship_path))
       files.push_back(removal(starship_path, dv::localized("Abgeschalteten eigenen Starship-Prompt für {} entfernen",
                                                            "Remove disabled Starship override for {}", *target)));
 
@@ -159,7 +136,7 @@ lib::Result<void> plan_terminal_overrides(const adapters::AdapterRegistry& regis
                                        dv::localized("Eigene Fastfetch-Einstellung für {} schreiben",
                                                      "Write per-terminal Fastfetch override for {}", *target),
                                        *fetch_content));
-    if (!fetch_content && extras.empty() && entry_exists(fastfetch_path))
+    if (!fetch_content && extras.empty() && lib::entry_exists(fastfetch_path))
       files.push_back(removal(fastfetch_path,
                               dv::localized("Abgeschaltete eigene Fastfetch-Einstellung für {} entfernen",
                                             "Remove disabled Fastfetch override for {}", *target)));

@@ -17,12 +17,6 @@ namespace zarnwick::apply {
 // The trimmed text of "v2_target_terminal"; nothing when missing, not a string or blank.
 std::optional<std::string> draft_target_terminal(const design::document::DesignModel& draft);
 
-// The entry itself (not followed) is of this S_IF* type.
-bool lstat_kind(const std::filesystem::path& p, mode_t kind);
-// Anything at the path, of any type; a dangling link counts.
-bool entry_exists(const std::filesystem::path& p);
-// The entries of the folder that are real folders (not following links), ascending by path.
-std::vector<std::filesystem::path> list_override_folders(const std::filesystem::path& folder);
 adapters::PromptAdapterHandle find_starship_adapter(const std::vector<adapters::PromptAdapterHandle>& detected);
 adapters::SysinfoAdapterHandle find_fastfetch_adapter(const std::vector<adapters::SysinfoAdapterHandle>& detected);
 

@@ -155,52 +155,12 @@ TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::s
   return request;
 }
 
-lib::Result<fs::path> check_file_owner(const fs::path& path) {
-  fs::path current = path;
-  int followed = 0;
-  for (;;) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0) {
-      const int err = errno;
-      if (err == ENOENT) {
-        std::error_code ec;
-        if (followed > 0 && !fs::is_directory(current.parent_path(), ec))
-          return std::unexpected(AppError::validation_failed(
-              fmt::format("{} is a link to {}, whose folder does not exist; Zarnwick does not create it (is the "
-                          "dotfile repository cloned?)",
-                          path.string(), current.string())));
-        return current;
-      }
-      return std::unexpected(AppError::from_errno(err));
-    }
-    if (S_ISLNK(st.st_mode)) {
-      if (st.st_uid != ::geteuid())
-        return std::unexpected(AppError::validation_failed(
-            dv::localized("eine Datei, die nicht dem aktuellen Benutzer gehört, wird nicht verwaltet: {}",
-                          "refusing to manage a file not owned by the current user: {}", current.string())));
-      std::error_code ec;
-      fs::path target = fs::read_symlink(current, ec);
-      if (ec) return std::unexpected(AppError::from_error_code(ec));
-      if (++followed > 15)
-        return std::unexpected(AppError::validation_failed(dv::localized(
-            "{} hat zu viele Ebenen von Verknüpfungen", "{} has too many levels of symbolic links", path.string())));
-      // Recorded paths are normal: a stow link's "../../dotfiles/..." is not kept joined.
-      current = adapters::managed::normalize_path_lexically(target.is_absolute() ? target : current.parent_path() / target);
-      continue;
-    }
-    if (S_ISREG(st.st_mode)) return current;
-    return std::unexpected(AppError::validation_failed(
-        dv::localized("{} ist eine Verknüpfung auf etwas, das keine normale Datei ist; es wird nicht geschrieben",
-                      "{} is a link to something that is not a regular file; refusing to write", path.string())));
-  }
-}
-
 lib::Result<void> check_planned_file_owners(std::vector<PlannedComponent>& components) {
   for (auto& component : components)
     for (auto& file : component.files) {
       if (std::holds_alternative<adapters::managed::Remove>(file.desired)) continue;
       auto follow = [&](fs::path& path) -> lib::Result<void> {
-        auto checked = check_file_owner(path);
+        auto checked = adapters::check_file_owner(path);
         if (!checked) return std::unexpected(checked.error());
         if (*checked != path) file.links.push_back(path);
         path = *checked;

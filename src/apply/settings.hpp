@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "apply/records.hpp"
-#include "lib/paths.hpp"
 #include "design/document/document.hpp"
+#include "lib/paths.hpp"
 
 namespace zarnwick::apply {
 
@@ -25,9 +25,7 @@ TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::s
                                                TerminalApplyRequest live, const std::vector<FeatureSupport>& capabilities,
                                                Notes& notes);
 
-// The path to write: the path itself or the end of its chain of symbolic links (at most 15).
-lib::Result<std::filesystem::path> check_file_owner(const std::filesystem::path& path);
-// check_file_owner on every written path of the plan, each replaced by the path it returns.
+// adapters::check_file_owner on every written path of the plan, each replaced by the path it returns.
 lib::Result<void> check_planned_file_owners(std::vector<PlannedComponent>& components);
 
 // The first entry of the folder that is itself a folder (not following links).

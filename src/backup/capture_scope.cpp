@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "adapters/capabilities/capabilities.hpp"
+#include "adapters/paths.hpp"
+#include "adapters/registry/registry.hpp"
 #include "animation/animation.hpp"
-#include "apply/records.hpp"
-#include "apply/settings.hpp"
 #include "backup/original_state.hpp"
 #include "lib/files.hpp"
 #include "lib/unicode.hpp"
@@ -190,13 +190,13 @@ std::optional<fs::path> guess_home_of(const std::vector<lib::SavedPath>& files) 
 std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry& registry,
                                                  const system::SystemInfo& snapshot) {
   std::vector<fs::path> found;
-  for (const auto& a : apply::collect_detected_adapters(registry.terminals, snapshot))
+  for (const auto& a : adapters::registry::collect_detected_adapters(registry.terminals, snapshot))
     for (const auto& p : a->adapter_files()) push_unique(found, p);
-  for (const auto& a : apply::collect_detected_adapters(registry.shells, snapshot))
+  for (const auto& a : adapters::registry::collect_detected_adapters(registry.shells, snapshot))
     for (const auto& p : a->shell_files()) push_unique(found, p);
-  for (const auto& a : apply::collect_detected_adapters(registry.prompts, snapshot))
+  for (const auto& a : adapters::registry::collect_detected_adapters(registry.prompts, snapshot))
     for (const auto& p : a->prompt_files()) push_unique(found, p);
-  for (const auto& a : apply::collect_detected_adapters(registry.sysinfo, snapshot))
+  for (const auto& a : adapters::registry::collect_detected_adapters(registry.sysinfo, snapshot))
     for (const auto& p : a->sysinfo_files()) push_unique(found, p);
   static constexpr std::string_view kAnimatedShells[] = {"bash", "zsh", "fish"};
   const bool shell_available = std::any_of(std::begin(kAnimatedShells), std::end(kAnimatedShells), [&](std::string_view id) {
@@ -211,7 +211,7 @@ std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry
     push_unique(out, p);
     struct stat st {};
     if (!lstat_of(p, st) || !S_ISLNK(st.st_mode)) continue;
-    auto target = apply::check_file_owner(p);
+    auto target = adapters::check_file_owner(p);
     if (target && !same_path(*target, p)) push_unique(out, *target);
   }
   return out;

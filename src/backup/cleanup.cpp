@@ -11,17 +11,17 @@
 
 #include <fmt/format.h>
 
-#include "apply/overrides.hpp"
 #include "backup/cleanup_archive.hpp"
 #include "backup/original_state.hpp"
 #include "backup/restore.hpp"
 #include "design/model/record_json.hpp"
 #include "design/store/draft.hpp"
-#include "diagnostics/sanitize.hpp"
+#include "lib/files.hpp"
 #include "lib/local_time.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
+#include "logging/sanitize.hpp"
 #include "packages/package_lock.hpp"
 #include "packages/package_store.hpp"
 #include "packages/software_catalog.hpp"
@@ -62,10 +62,10 @@ std::string localized(std::string_view german, std::string_view english, A&&... 
 }
 
 std::string failure_entry(const fs::path& path, std::string_view error) {
-  return fmt::format("{}: {}", diagnostics::tilde_path(path), error);
+  return fmt::format("{}: {}", logging::tilde_path(path), error);
 }
 
-bool lstat_is_folder(const fs::path& p) { return apply::lstat_kind(p, S_IFDIR); }
+bool lstat_is_folder(const fs::path& p) { return lib::lstat_kind(p, S_IFDIR); }
 
 // Each entry of the folder (without "." and ".."); a listing failure goes to the list.
 std::optional<std::vector<fs::path>> list_folder(const fs::path& folder, std::vector<std::string>& failures) {
@@ -154,7 +154,7 @@ lib::Result<void> run_factory_reset(const system::SystemInfo& snapshot, const Cl
     if (!home) return std::unexpected(home.error());
     auto archive = write_cleanup_archive(*home, records, lib::local_now());
     if (!archive) return std::unexpected(archive.error());
-    result.archive_path = diagnostics::tilde_path(archive->folder);
+    result.archive_path = logging::tilde_path(archive->folder);
   }
   auto ran = run_journaled_transaction(changes, *safety, paths.journal);
   if (!ran) return std::unexpected(ran.error());
@@ -226,14 +226,14 @@ std::string build_summary(const CleanupResult& r, const CleanupPaths& paths, boo
     for (const auto& p : left_in_place)
       if (std::ranges::find(kept, p) == kept.end()) kept.push_back(p);
     std::string joined;
-    for (const auto& p : kept) joined += (joined.empty() ? "" : "; ") + diagnostics::tilde_path(p);
+    for (const auto& p : kept) joined += (joined.empty() ? "" : "; ") + logging::tilde_path(p);
     s += localized(" {} Datei(en) an Zarnwicks Pfaden hat Zarnwick nicht geschrieben; sie bleiben an ihrem Platz: {}.",
                    " {} file(s) at Zarnwick's paths were not written by Zarnwick and stay where they are: {}.",
                    kept.size(), joined);
   }
   if (r.ist_state_kept)
     s += localized(" Der Ursprungszustand bleibt erhalten ({}).", " The original state is kept ({}).",
-                   diagnostics::tilde_path(paths.ist_state));
+                   logging::tilde_path(paths.ist_state));
   else
     s += lib::lang_text(" Der Ursprungszustand wurde endgültig gelöscht.", " The original state was deleted permanently.");
   if (ist_skipped)
@@ -512,7 +512,7 @@ lib::Result<CleanupResult> execute_cleanup(const system::SystemInfo& snapshot, c
   }
 
   result.ist_state_kept = ist_state_present(paths.ist_state);
-  if (result.ist_state_kept) result.ist_state_path = diagnostics::tilde_path(paths.ist_state);
+  if (result.ist_state_kept) result.ist_state_path = logging::tilde_path(paths.ist_state);
   result.summary = build_summary(result, paths, ist_skipped, failures, check_failure, left_in_place);
   result.success = result.packages_failed.empty() && failures.empty() && !check_failure;
   return result;

@@ -10,8 +10,6 @@
 #include "adapters/registry/registry.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "animation/animation.hpp"
-#include "apply/overrides.hpp"
-#include "apply/records.hpp"
 #include "backup/capture_scope.hpp"
 #include "backup/cleanup_archive.hpp"
 #include "backup/disable_area.hpp"
@@ -19,10 +17,11 @@
 #include "backup/preview.hpp"
 #include "backup/restore.hpp"
 #include "design/model/record_json.hpp"
-#include "diagnostics/sanitize.hpp"
+#include "lib/files.hpp"
 #include "lib/local_time.hpp"
 #include "lib/paths.hpp"
 #include "logging/logging.hpp"
+#include "logging/sanitize.hpp"
 #include "packages/package_lock.hpp"
 #include "system/scan.hpp"
 
@@ -49,10 +48,10 @@ void add_block_removal(const fs::path& path, std::vector<SavedPath>& out) {
 }
 
 void add_if_present(const fs::path& path, std::vector<SavedPath>& out) {
-  if (apply::entry_exists(path)) out.push_back(SavedPath{path, lib::SavedMissing{}});
+  if (lib::entry_exists(path)) out.push_back(SavedPath{path, lib::SavedMissing{}});
 }
 
-bool is_folder(const fs::path& p) { return apply::lstat_kind(p, S_IFDIR); }
+bool is_folder(const fs::path& p) { return lib::lstat_kind(p, S_IFDIR); }
 
 std::string left_in_place_details() {
   return lib::lang_text("Diese Datei hat Zarnwick nicht geschrieben; sie bleibt an ihrem Platz.",
@@ -61,7 +60,7 @@ std::string left_in_place_details() {
 
 void add_left_in_place(std::vector<CleanupPlanEntry>& out, const std::vector<fs::path>& kept) {
   for (const auto& p : kept) {
-    std::string shown = diagnostics::tilde_path(p);
+    std::string shown = logging::tilde_path(p);
     if (std::ranges::none_of(out, [&](const CleanupPlanEntry& e) { return e.path == shown; }))
       out.push_back({std::move(shown), CleanupFileAction::KeepIntact, left_in_place_details()});
   }
@@ -89,7 +88,7 @@ std::string details_text(CleanupFileAction action, CleanupMode mode, const lib::
 void add_entries(std::vector<CleanupPlanEntry>& out, const std::vector<SavedPath>& records, CleanupFileAction action,
                  CleanupMode mode) {
   for (const auto& r : records)
-    out.push_back({diagnostics::tilde_path(r.path), action, details_text(action, mode, &r.state)});
+    out.push_back({logging::tilde_path(r.path), action, details_text(action, mode, &r.state)});
 }
 
 std::vector<CleanupPlanEntry> plan_entries(const system::SystemInfo& snapshot, CleanupMode mode,
@@ -115,7 +114,7 @@ std::vector<CleanupPlanEntry> plan_entries(const system::SystemInfo& snapshot, C
           }
       if (auto removals = collect_managed_removals(&kept)) {
         for (const auto& r : *removals) {
-          std::string shown = diagnostics::tilde_path(r.path);
+          std::string shown = logging::tilde_path(r.path);
           const bool listed = std::ranges::any_of(out, [&](const CleanupPlanEntry& e) { return e.path == shown; });
           if (!listed)
             out.push_back({std::move(shown), CleanupFileAction::RemoveManagedBlock,
@@ -180,7 +179,7 @@ bool reached_through_a_link(const fs::path& path, const std::vector<fs::path>& c
 }  // namespace
 
 bool is_foreign_file(const SavedPath& removal) {
-  if (!std::holds_alternative<lib::SavedMissing>(removal.state) || !apply::lstat_kind(removal.path, S_IFREG)) return false;
+  if (!std::holds_alternative<lib::SavedMissing>(removal.state) || !lib::lstat_kind(removal.path, S_IFREG)) return false;
   // A file that cannot be read counts as foreign too: keeping it loses nothing.
   auto ours = file_unchanged_since_apply(removal.path);
   return !ours || !*ours;
@@ -266,11 +265,11 @@ lib::Result<std::vector<SavedPath>> collect_managed_removals(const adapters::Ada
 lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::SystemInfo& snapshot) {
   const auto registry = adapters::build_adapter_registry();
   std::vector<fs::path> paths;
-  for (const auto& t : apply::collect_detected_adapters(registry.terminals, snapshot))
+  for (const auto& t : adapters::registry::collect_detected_adapters(registry.terminals, snapshot))
     for (auto& p : t->adapter_files()) paths.push_back(std::move(p));
-  for (const auto& p : apply::collect_detected_adapters(registry.prompts, snapshot))
+  for (const auto& p : adapters::registry::collect_detected_adapters(registry.prompts, snapshot))
     for (auto& f : p->prompt_files()) paths.push_back(std::move(f));
-  for (const auto& s : apply::collect_detected_adapters(registry.sysinfo, snapshot))
+  for (const auto& s : adapters::registry::collect_detected_adapters(registry.sysinfo, snapshot))
     for (auto& f : s->sysinfo_files()) paths.push_back(std::move(f));
   const bool shell_detected = std::ranges::any_of(std::array{"bash", "zsh", "fish"}, [&](const char* id) {
     return adapters::capabilities::is_component_detected(snapshot.shells, id);
@@ -337,9 +336,9 @@ lib::Result<CleanupPlan> build_cleanup_plan(const system::SystemInfo& snapshot, 
   }
   if (mode == CleanupMode::factory_reset)
     if (auto home = lib::user_home_dir())
-      plan.archive_dir_preview = diagnostics::tilde_path(*home / archive_folder_name(lib::local_now()));
-  plan.app_data_path = diagnostics::tilde_path(paths.app_data);
-  if (plan.has_ist_state) plan.ist_state_path = diagnostics::tilde_path(paths.ist_state);
+      plan.archive_dir_preview = logging::tilde_path(*home / archive_folder_name(lib::local_now()));
+  plan.app_data_path = logging::tilde_path(paths.app_data);
+  if (plan.has_ist_state) plan.ist_state_path = logging::tilde_path(paths.ist_state);
   return plan;
 }
 

@@ -1,3 +1,5 @@
+#include "adapters/file_checks/file_checks.hpp"
+#include "adapters/paths.hpp"
 #include "backup/disable_area.hpp"
 #include "backup/restore.hpp"
 
@@ -10,8 +12,6 @@
 #include "adapters/managed/managed_block.hpp"
 #include "adapters/registry/registry.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "apply/settings.hpp"
-#include "apply/write_checks.hpp"
 #include "backup/disable_lines.hpp"
 #include "backup/engine.hpp"
 #include "backup/original_state.hpp"
@@ -189,7 +189,7 @@ lib::Result<std::vector<SavedPath>> finalize_area_targets(std::vector<SavedPath>
   out.reserve(targets.size());
   for (auto& target : targets) {
     if (std::holds_alternative<lib::SavedRegular>(target.state)) {
-      auto end = apply::check_file_owner(target.path);
+      auto end = adapters::check_file_owner(target.path);
       if (!end) return std::unexpected(end.error());
       target.path = std::move(*end);
     }
@@ -292,7 +292,7 @@ std::expected<DisableAreaResult, std::string> disable_area(std::string_view text
   for (const auto& t : targets) result.changed_files.push_back(lib::path_to_lossy_text(t.path));
   for (const auto& t : targets) {
     if (std::holds_alternative<lib::SavedMissing>(t.state)) continue;
-    if (auto failure = apply::verify_written_file(t.path)) {
+    if (auto failure = adapters::file_checks::verify_written_file(t.path)) {
       result.verified = false;
       result.detail = std::move(*failure);
       break;

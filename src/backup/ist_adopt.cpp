@@ -8,6 +8,7 @@
 #include "backup/capture_scope.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/restore.hpp"
+#include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
@@ -27,18 +28,13 @@ std::function<void()>& between_renames_observer() {
   return observer;
 }
 
-bool entry_exists(const fs::path& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
 AppError errno_error() { return AppError::from_errno(errno); }
 
 // The stamp, or the stamp with -2, -3 ... while an entry of that name exists.
 fs::path free_archive_name(const fs::path& archive_dir, const lib::LocalDateTime& local_time) {
   const std::string stamp = lib::format_file_stamp(local_time);
   fs::path candidate = archive_dir / stamp;
-  for (unsigned n = 2; entry_exists(candidate); ++n) candidate = archive_dir / fmt::format("{}-{}", stamp, n);
+  for (unsigned n = 2; lib::entry_exists(candidate); ++n) candidate = archive_dir / fmt::format("{}-{}", stamp, n);
   return candidate;
 }
 
@@ -120,7 +116,7 @@ lib::Result<InstalledOriginalState> install_original_state(const fs::path& ist_d
   const fs::path staging = ist_dir.parent_path() / kStagingFolderName;
   // A leftover of an interrupted run; remove_all removes a link itself, never what it names.
   std::error_code ec;
-  if (entry_exists(staging)) {
+  if (lib::entry_exists(staging)) {
     fs::remove_all(staging, ec);
     if (ec) return lib::Unexpected(AppError::from_error_code(ec));
   }
@@ -142,7 +138,7 @@ lib::Result<InstalledOriginalState> install_original_state(const fs::path& ist_d
 
   InstalledOriginalState result;
   result.file_count = state.files.size();
-  if (!entry_exists(ist_dir)) {
+  if (!lib::entry_exists(ist_dir)) {
     if (::rename(staging.c_str(), ist_dir.c_str()) != 0) return lib::Unexpected(errno_error());
     (void)lib::fsync_folder(ist_dir.parent_path());
     return result;
@@ -154,7 +150,7 @@ lib::Result<InstalledOriginalState> install_original_state(const fs::path& ist_d
   if (between_renames_observer()) between_renames_observer()();
   if (::rename(staging.c_str(), ist_dir.c_str()) != 0) {
     const AppError staging_error = errno_error();
-    if (!entry_exists(ist_dir) && ::rename(archived.c_str(), ist_dir.c_str()) != 0) {
+    if (!lib::entry_exists(ist_dir) && ::rename(archived.c_str(), ist_dir.c_str()) != 0) {
       ZW_LOG_ERROR(kIstArchiveLogTarget, "Failed to restore archived original state from {} back to {}: {}",
                    lib::path_to_lossy_text(archived), lib::path_to_lossy_text(ist_dir),
                    lib::describe_app_error(errno_error()));

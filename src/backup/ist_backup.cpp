@@ -3,8 +3,8 @@
 #include "backup/ist_adopt.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
+#include "lib/version.hpp"
 #include "persistence/snapshot.hpp"
-#include "update/version.hpp"
 
 namespace zarnwick::backup {
 namespace {
@@ -19,7 +19,7 @@ IstBackupPackage build_ist_backup_package(const OriginalIstState& state,
                                           const std::optional<system::SystemProfile>& profile) {
   IstBackupPackage package;
   package.created_at = lib::now_utc();
-  package.app_version = std::string(update::kCurrentVersion);
+  package.app_version = std::string(lib::kCurrentVersion);
   package.ist = state;
   package.profile = profile;
   return package;

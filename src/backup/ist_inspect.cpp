@@ -8,7 +8,7 @@
 #include "lib/utf8.hpp"
 #include "packages/font_hints.hpp"
 #include "packages/install_hint.hpp"
-#include "packages/package_names.hpp"
+#include "system/package_names.hpp"
 #include "system/scan.hpp"
 
 namespace zarnwick::backup {
@@ -67,10 +67,10 @@ std::vector<MissingComponent> find_missing_components(const system::SystemInfo& 
   }
 
   std::vector<std::string> bases_here;
-  for (const auto& family : here.nerd_fonts) bases_here.push_back(packages::nerd_font_base_name(family));
+  for (const auto& family : here.nerd_fonts) bases_here.push_back(system::nerd_font_base_name(family));
   std::vector<std::string> listed;
   for (const auto& family : before.nerd_fonts) {
-    const std::string base = packages::nerd_font_base_name(family);
+    const std::string base = system::nerd_font_base_name(family);
     if (base.empty() || std::find(bases_here.begin(), bases_here.end(), base) != bases_here.end() ||
         std::find(listed.begin(), listed.end(), base) != listed.end())
       continue;

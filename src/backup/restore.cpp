@@ -10,17 +10,17 @@
 #include "adapters/paths.hpp"
 #include "adapters/registry/registry.hpp"
 #include "animation/animation.hpp"
-#include "apply/overrides.hpp"
 #include "backup/capture_scope.hpp"
 #include "backup/original_state.hpp"
 #include "backup/preview.hpp"
 #include "backup/snapshots.hpp"
-#include "system/profile.hpp"
+#include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
 #include "persistence/snapshot.hpp"
 #include "persistence/transaction_lock.hpp"
+#include "system/profile.hpp"
 
 namespace zarnwick::backup {
 namespace {
@@ -32,8 +32,8 @@ SavedPath missing(fs::path p) { return SavedPath{std::move(p), lib::SavedMissing
 
 // The per-terminal folders; none while the terminals folder is a link.
 std::vector<fs::path> terminal_folders(const fs::path& terminals) {
-  if (!apply::lstat_kind(terminals, S_IFDIR)) return {};
-  return apply::list_override_folders(terminals);
+  if (!lib::lstat_kind(terminals, S_IFDIR)) return {};
+  return adapters::list_override_folders(terminals);
 }
 
 }  // namespace
@@ -88,21 +88,21 @@ std::vector<SavedPath> list_generated_artefacts() {
   if (auto terminals = adapters::terminal_overrides_dir()) {
     for (const auto& sub : terminal_folders(*terminals))
       for (const char* name : {"starship.toml", "fastfetch.jsonc"})
-        if (apply::entry_exists(sub / name)) out.push_back(missing(sub / name));
+        if (lib::entry_exists(sub / name)) out.push_back(missing(sub / name));
   }
   if (auto home = lib::user_home_dir()) {
     const fs::path folder = *home / ".local" / "bin";
     const fs::path starter = folder / "zarnwick-fetch";
     const fs::path marker = folder / ".zarnwick-fetch.managed";
     // Without our marker the starter is the user's and stays.
-    if (apply::lstat_kind(marker, S_IFREG)) {
-      if (apply::entry_exists(starter)) out.push_back(missing(starter));
+    if (lib::lstat_kind(marker, S_IFREG)) {
+      if (lib::entry_exists(starter)) out.push_back(missing(starter));
       out.push_back(missing(marker));
     }
   }
   if (auto config = lib::user_config_dir()) {
     for (const auto& file : animation::animation_file_names(*config / "mirevane" / "animation"))
-      if (apply::entry_exists(file)) out.push_back(missing(file));
+      if (lib::entry_exists(file)) out.push_back(missing(file));
   }
   return out;
 }
@@ -130,7 +130,7 @@ void remove_legacy_animation_dir() {
     (void)::rmdir((*config / "mirevane").c_str());
   }
   auto terminals = adapters::terminal_overrides_dir();
-  if (!terminals || !apply::lstat_kind(*terminals, S_IFDIR)) return;
+  if (!terminals || !lib::lstat_kind(*terminals, S_IFDIR)) return;
   for (const auto& sub : terminal_folders(*terminals)) (void)::rmdir(sub.c_str());
   (void)::rmdir(terminals->c_str());
   (void)::rmdir(terminals->parent_path().c_str());

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "adapters/managed/edits.hpp"
-#include "apply/settings.hpp"
+#include "adapters/paths.hpp"
 #include "backup/original_state.hpp"
 #include "lib/paths.hpp"
 
@@ -67,7 +67,7 @@ std::optional<fs::path> find_link_route(const fs::path& path, const std::vector<
     if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
     auto in_home = lies_in_home(link, home);
     if (!in_home || !*in_home) continue;
-    auto end = apply::check_file_owner(link);
+    auto end = adapters::check_file_owner(link);
     if (end && adapters::managed::normalize_path_lexically(*end) == wanted) return link;
   }
   return std::nullopt;

@@ -12,7 +12,7 @@
 #include "adapters/terminal_rules.hpp"
 #include "design/model/record_json.hpp"
 #include "design/validation/text_checks.hpp"
-#include "diagnostics/image_data_url.hpp"
+#include "images/image_data_url.hpp"
 #include "images/texts.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
@@ -141,7 +141,7 @@ lib::commands::Outcome v2_import_background_image_bytes(const lib::commands::Arg
   const std::string name = args.text("filename");
   if (!name.empty() && (!design::validation::is_single_line_text(name) || design::validation::char_count(name) > 255))
     return lib::commands::fail_message(lang_text("Ungültiger Dateiname.", "Invalid file name."));
-  auto bytes = diagnostics::decode_image_data_url(args.text("dataBase64"));
+  auto bytes = decode_image_data_url(args.text("dataBase64"));
   if (!bytes) return lib::commands::fail_message(std::move(bytes.error()));
   auto folder = wallpapers_dir();
   if (!folder) return lib::commands::fail_message(std::move(folder.error()));

@@ -18,6 +18,7 @@
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "system/process/pipe_reader.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::import {
@@ -408,7 +409,7 @@ lib::Result<void> run_monitored_unpack(process::ChildCommand command, const fs::
   auto started = process::spawn_child(command);
   if (!started) return Unexpected(AppError::io(lib::IoKind::Other, started.error()));
   const pid_t pid = started->pid;
-  const auto errors = spawn_pipe_reader(started->stderr_fd);
+  const auto errors = process::spawn_pipe_reader(started->stderr_fd);
   const auto start = Clock::now();
 
   std::string message;
@@ -427,7 +428,7 @@ lib::Result<void> run_monitored_unpack(process::ChildCommand command, const fs::
       const int status = **ended;
       if (exited_zero(status)) return {};
       const std::string code = WIFEXITED(status) ? fmt::format("Some({})", WEXITSTATUS(status)) : "None";
-      const std::string output = take_captured_output(errors);
+      const std::string output = process::take_captured_output(errors);
       message = lib::lang_text(fmt::format("Entpacken fehlgeschlagen (Exit-Code {}): {}", code, output),
                                fmt::format("Unpacking failed (exit code {}): {}", code, output));
       break;
@@ -575,25 +576,6 @@ lib::Result<fs::path> unpack_archive_guarded(ArchiveFormat format, const fs::pat
   }
   if (auto ok = check_unpacked_tree(target); !ok) return Unexpected(ok.error());
   return target;
-}
-
-// ---- capture of a child's output --------------------------------------------------------
-
-std::shared_ptr<PipeCapture> spawn_pipe_reader(int& pipe_fd) {
-  const int fd = std::exchange(pipe_fd, -1);
-  if (fd < 0) return std::make_shared<PipeCapture>(kPipeReaderCap);
-  auto started = system::process::start_pipe_capture(fd, kPipeReaderCap, kPipeReaderCap);
-  // A thread that cannot start has closed the pipe: the child then sees it closed, and the
-  // caller an empty capture.
-  if (!started) return std::make_shared<PipeCapture>(kPipeReaderCap);
-  return std::move(*started);
-}
-
-std::string take_captured_output(const std::shared_ptr<PipeCapture>& capture) {
-  std::this_thread::sleep_for(kCaptureDelay);
-  if (!capture) return {};
-  const std::string text = lib::lossy_utf8(capture->snapshot().data);
-  return std::string(lib::trim_unicode(text));
 }
 
 }  // namespace zarnwick::import

@@ -3,8 +3,7 @@
 // listings of the archive are checked before anything is written, the unpacking is watched for
 // size and time, and the unpacked tree is checked once more. Nothing from the archive is ever
 // run. Refusals are validation_failed in the language of the moment; start and disk failures
-// are io errors. The background capture of a child's output stream lives here too; the release
-// download watches curl with the same reader.
+// are io errors.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +17,6 @@
 #include "system/process/process.hpp"
 
 namespace zarnwick::import {
-
-using system::process::PipeCapture;
 
 // ---- limits -----------------------------------------------------------------------------
 
@@ -40,11 +37,6 @@ inline constexpr std::uint64_t kUnpackedByteLimit = 104'857'600;
 inline constexpr std::uint64_t kArchiveFileLimit = 52'428'800;
 // Inside the caller's private folder, beside the guard's copy of the archive.
 inline constexpr std::string_view kUnpackFolderName = "package";
-
-// Only the start of an error stream is worth showing.
-inline constexpr std::size_t kPipeReaderCap = 4096;
-// Gives a child that just ended the moment to have its last words read.
-inline constexpr std::chrono::milliseconds kCaptureDelay{30};
 
 // ---- listing ----------------------------------------------------------------------------
 
@@ -119,16 +111,5 @@ lib::Result<std::filesystem::path> copy_archive_once(const std::filesystem::path
 // refusal `work` may hold a partial tree.
 lib::Result<std::filesystem::path> unpack_archive_guarded(ArchiveFormat format, const std::filesystem::path& archive,
                                                           const std::filesystem::path& work);
-
-// ---- capture of a child's output --------------------------------------------------------
-
-// Takes the descriptor out of the child's handle (it becomes -1) and reads it on a detached
-// thread: the first 4096 bytes are kept, the rest is read and dropped. Without a pipe (-1)
-// the capture stays empty and nothing starts.
-std::shared_ptr<PipeCapture> spawn_pipe_reader(int& pipe_fd);
-
-// After a short pause: what was captured so far as lossy UTF-8, white space trimmed at both
-// ends. The capture keeps its bytes.
-std::string take_captured_output(const std::shared_ptr<PipeCapture>& capture);
 
 }  // namespace zarnwick::import

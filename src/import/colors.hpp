@@ -1,5 +1,5 @@
 #pragma once
-// Colour sets the configuration readers fall back on, and terminal settings in design terms.
+// Terminal settings in design terms.
 #include <optional>
 #include <string_view>
 
@@ -8,10 +8,6 @@
 #include "design/model/terminal_look.hpp"
 
 namespace zarnwick::import {
-
-// "Default Dark": the Tango palette on a near-black background. Readers start from it and
-// override only the colours a configuration sets.
-adapters::TerminalColors default_dark_terminal_colors();
 
 // The palette "{terminal id} System-Import": every role the colours give; without colours only
 // foreground, background and accent from the default set.

@@ -410,4 +410,14 @@ Result<SavedPath> read_path_state(const fs::path& path) {
   return Unexpected(refuse("nicht unterstützter Dateityp für die Sicherung: {}", "unsupported file type for backup: {}", path));
 }
 
+bool lstat_kind(const fs::path& p, mode_t kind) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+bool entry_exists(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
+}
+
 }  // namespace zarnwick::lib

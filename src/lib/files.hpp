@@ -90,6 +90,11 @@ inline Result<std::string> read_config_file_capped(const std::filesystem::path& 
 }
 inline Result<std::string> read_config_text(const std::filesystem::path& path) { return read_text_file(path); }
 
+// The entry itself (not followed) is of this S_IF* type.
+bool lstat_kind(const std::filesystem::path& p, mode_t kind);
+// Anything at the path, of any type; a dangling link counts.
+bool entry_exists(const std::filesystem::path& p);
+
 // The saved state of one managed path, as the apply engine stores it.
 struct SavedMissing {
   bool operator==(const SavedMissing&) const = default;

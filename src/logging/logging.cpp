@@ -15,7 +15,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "diagnostics/sanitize.hpp"
+#include "logging/sanitize.hpp"
 
 namespace zarnwick::logging {
 namespace {
@@ -136,7 +136,7 @@ std::string format_log_line(lib::Timestamp time, Level level, std::string_view m
   line += ' ';
   line += module_path.empty() ? std::string_view("-") : module_path;
   line += "] ";
-  line += diagnostics::redact_personal_data(message);
+  line += logging::redact_personal_data(message);
   line += '\n';
   return line;
 }

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "lib/unicode.hpp"
-#include "packages/package_names.hpp"
+#include "system/package_names.hpp"
 #include "system/process/process.hpp"
 #include "system/text/text.hpp"
 
@@ -39,7 +39,7 @@ void add_fc_output(std::string_view output, NameSets& sets) {
       auto name = text::trim(part);
       if (!is_font_family_name(name)) continue;
       sets.fonts.emplace(name);
-      if (packages::is_nerd_font_name(name)) sets.nerd.emplace(name);
+      if (is_nerd_font_name(name)) sets.nerd.emplace(name);
     }
   }
 }
@@ -96,7 +96,7 @@ void scan_font_dir(const fs::path& folder, std::set<std::string>& fonts, std::se
     std::string family = it->path().stem().string();
     for (char& c : family)
       if (c == '-' || c == '_') c = ' ';
-    if (packages::is_nerd_font_name(family)) nerd_fonts.insert(family);
+    if (is_nerd_font_name(family)) nerd_fonts.insert(family);
     fonts.insert(family);
   }
 }
@@ -151,7 +151,7 @@ MonospaceFontScan list_monospace_font_families() {
   MonospaceFontScan scan;
   scan.fc_list_available = true;
   for (const auto& family : parse_fc_list_families(*all).fonts)
-    scan.families.push_back({family, packages::is_nerd_font_name(family), mono.fonts.contains(family)});
+    scan.families.push_back({family, is_nerd_font_name(family), mono.fonts.contains(family)});
   std::lock_guard lock(monospace_mutex);
   if (monospace_generation != started) return scan;       // fonts changed while the queries ran
   if (!monospace_kept) monospace_kept = std::move(scan);  // the first result stored wins

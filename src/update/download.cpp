@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "import/archive_guard.hpp"
 #include "lib/unicode.hpp"
+#include "system/process/pipe_reader.hpp"
 #include "system/process/process.hpp"
 #include "update/refusal.hpp"
 
@@ -65,7 +65,7 @@ lib::Result<void> download_release_file(std::string_view url, const std::filesys
     return refused_with("der Download konnte nicht gestartet werden: {}", "the download could not be started: {}",
                         started.error());
   const pid_t pid = started->pid;
-  const auto errors = import::spawn_pipe_reader(started->stderr_fd);
+  const auto errors = process::spawn_pipe_reader(started->stderr_fd);
   const auto start = Clock::now();
 
   // A child already reaped is not signalled again: its pid may belong to another process now.
@@ -88,7 +88,7 @@ lib::Result<void> download_release_file(std::string_view url, const std::filesys
     if (r == pid) {
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
       return give_up(refused_with("der Download ist fehlgeschlagen: {}", "the download failed: {}",
-                                  import::take_captured_output(errors)),
+                                  process::take_captured_output(errors)),
                      true);
     }
     struct stat st {};

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "lib/app_error.hpp"
+#include "lib/version.hpp"
 
 namespace zarnwick::update {
 
-// The program's own version, the "current" one everywhere in the self-update.
-inline constexpr std::string_view kCurrentVersion = "1.5.1";
+using lib::kCurrentVersion;
 
 struct ReleaseVersion {
   std::uint64_t major = 0;

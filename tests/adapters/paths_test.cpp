@@ -1,5 +1,6 @@
 #include "adapters/paths.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -164,6 +165,55 @@ TEST(AdapterPaths, LinksAndComparisonForm) {
   EXPECT_EQ(test::read_file(file), "new");
   ASSERT_TRUE(write_config_file(home.config() / "fresh/dir/config.jsonc", "{}"));
   EXPECT_EQ(test::read_file(home.config() / "fresh/dir/config.jsonc"), "{}");
+}
+
+TEST(CheckFileOwner, LinkChainsMissingFoldersAndForeignLinks) {
+  test::TempHome home;
+  const fs::path dir = home.home() / "links";
+  fs::create_directories(dir);
+  const fs::path file = dir / "real.conf";
+  home.write("links/real.conf", "x");
+  auto chain = [&](int links, const std::string& stem) {
+    fs::path next = file;
+    for (int i = 0; i < links; ++i) {
+      const fs::path link = dir / fmt::format("{}{}", stem, i);
+      fs::create_symlink(next.filename(), link);  // relative targets
+      next = link;
+    }
+    return next;
+  };
+  auto fifteen = check_file_owner(chain(15, "a"));
+  ASSERT_TRUE(fifteen) << fifteen.error().text();
+  EXPECT_EQ(*fifteen, file);
+  {
+    test::LanguageScope en(true);
+    const fs::path start = chain(16, "b");
+    auto sixteen = check_file_owner(start);
+    ASSERT_FALSE(sixteen);
+    EXPECT_EQ(sixteen.error().text(), start.string() + " has too many levels of symbolic links");
+  }
+  const fs::path dangling = dir / "dotfile";
+  fs::create_symlink("/nonexistent-repo/kitty/kitty.conf", dangling);
+  auto missing = check_file_owner(dangling);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text(),
+            dangling.string() +
+                " is a link to /nonexistent-repo/kitty/kitty.conf, whose folder does not exist; Zarnwick does not "
+                "create it (is the dotfile repository cloned?)");
+  // A missing file in an existing folder is written where it is.
+  EXPECT_EQ(*check_file_owner(dir / "new.conf"), dir / "new.conf");
+  const fs::path to_dir = dir / "to-dir";
+  fs::create_symlink(dir, to_dir);
+  EXPECT_FALSE(check_file_owner(to_dir));
+
+  if (::geteuid() != 0) GTEST_SKIP() << "chown -h to another user needs root";
+  const fs::path foreign = dir / "foreign";
+  fs::create_symlink(file, foreign);
+  ASSERT_EQ(::lchown(foreign.c_str(), 65534, 65534), 0);
+  test::LanguageScope en(true);
+  auto refused = check_file_owner(foreign);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "refusing to manage a file not owned by the current user: " + foreign.string());
 }
 
 }  // namespace

@@ -52,17 +52,6 @@ TEST(AnimationErrorText, BothLanguages) {
   EXPECT_EQ(animation_note("m"), (ComponentNote{"animation", "m", true}));
 }
 
-TEST(CollectDetectedAdapters, KeepsDetectedInRegistryOrder) {
-  test::TempHome home;
-  const auto registry = adapters::build_adapter_registry();
-  system::SystemInfo snapshot;
-  snapshot.terminals = {component("foot"), component("kitty"), component("wezterm", false)};
-  std::vector<std::string> ids;
-  for (const auto& a : collect_detected_adapters(registry.terminals, snapshot)) ids.push_back(a->adapter_id());
-  EXPECT_EQ(ids, (std::vector<std::string>{"kitty", "foot"}));
-  EXPECT_TRUE(collect_detected_adapters(std::vector<adapters::TerminalAdapterHandle>{}, snapshot).empty());
-}
-
 TEST(ScopeMembership, AsciiCaseFoldingOnly) {
   const Scope scope = std::vector<std::string>{"KITTY", "Ä"};
   EXPECT_TRUE(scope_has(scope, "kitty"));

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "adapters/terminal_rules.hpp"
-#include "diagnostics/image_data_url.hpp"
 #include "image_support.hpp"
+#include "images/image_data_url.hpp"
 #include "lib/commands/dispatch_internal.hpp"
 #include "lib/files.hpp"
 #include "lib/lang_guard.hpp"
@@ -47,13 +47,13 @@ TEST(DecodeImageDataUrl, FormsAndRefusals) {
         {"data:image/png;base64,Zm9v;base64,Zm9v", std::unexpected(invalid)},
         {"", ""},
         {"Z", ""},
-        {std::string(diagnostics::kMaxImageBase64Chars, 'A'), std::string(diagnostics::kMaxImageBase64Chars / 4 * 3, '\0')},
-        {std::string(diagnostics::kMaxImageBase64Chars + 1, 'A'), std::unexpected(large)},
-        {"data:x;base64," + std::string(diagnostics::kMaxImageBase64Chars, 'A'),
-         std::string(diagnostics::kMaxImageBase64Chars / 4 * 3, '\0')},
+        {std::string(kMaxImageBase64Chars, 'A'), std::string(kMaxImageBase64Chars / 4 * 3, '\0')},
+        {std::string(kMaxImageBase64Chars + 1, 'A'), std::unexpected(large)},
+        {"data:x;base64," + std::string(kMaxImageBase64Chars, 'A'),
+         std::string(kMaxImageBase64Chars / 4 * 3, '\0')},
     };
     for (const auto& c : cases)
-      EXPECT_EQ(diagnostics::decode_image_data_url(c.text), c.out) << c.text.substr(0, 60);
+      EXPECT_EQ(decode_image_data_url(c.text), c.out) << c.text.substr(0, 60);
   }
 }
 

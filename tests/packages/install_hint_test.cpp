@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "packages/package_names.hpp"
 #include "snapshots.hpp"
 
 namespace zarnwick::packages {
@@ -131,18 +130,6 @@ TEST(ParseMajorMinor, Table) {
       {"4294967296", std::nullopt}, {"1.+2", P{1, 2}}, {"1.b", std::nullopt}, {" 1", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parse_major_minor(text), expected) << '"' << text << '"';
-}
-
-TEST(NerdFontBaseName, MakesANerdFontComparableWithItsBaseFont) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"JetBrainsMono Nerd Font", "jetbrainsmono"},
-      {"JetBrains Mono", "jetbrainsmono"},
-      {"FiraCode NerdFont Mono", "firacode"},
-      {"  Hack  Nerd Font Propo ", "hack"},
-      {"Iosevka", "iosevka"},
-      {"Nerd Font", ""},
-  };
-  for (const auto& [family, expected] : cases) EXPECT_EQ(nerd_font_base_name(family), expected) << family;
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 
 #include "adapters/alacritty/yaml_block.hpp"
+#include "adapters/default_colors.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/model/color.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/text_safety.hpp"
@@ -345,7 +345,7 @@ TerminalApplyRequest request_from(const Lookup& lookup) {
     r.cursor_blink = w == "always" || w == "on";
   }
 
-  auto colors = import::default_dark_terminal_colors();
+  auto colors = adapters::default_dark_terminal_colors();
   bool any = false;
   read_color(lookup, kPrimary, "background", colors.background, any);
   read_color(lookup, kPrimary, "foreground", colors.foreground, any);

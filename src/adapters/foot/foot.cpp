@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "adapters/default_colors.hpp"
 #include "adapters/ghostty/ghostty.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/model/color.hpp"
 #include "design/validation/issue.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
@@ -236,7 +236,7 @@ Result<PlannedComponent> foot_render_managed(const FootAdapterData& data, const 
 TerminalApplyRequest foot_parse_settings(std::string_view text) {
   TerminalApplyRequest s;
   s.terminal_id = "foot";
-  auto colors = import::default_dark_terminal_colors();
+  auto colors = adapters::default_dark_terminal_colors();
   bool touched = false;
   std::optional<std::pair<ColorRgb, ColorRgb>> cursor_pair;  // text, cursor
   const auto read_pair = [&](std::string_view value) {

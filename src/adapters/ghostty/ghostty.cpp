@@ -8,12 +8,12 @@
 
 #include <fmt/format.h>
 
+#include "adapters/decimal_text.hpp"
+#include "adapters/default_colors.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "adapters/decimal_text.hpp"
 #include "design/model/color.hpp"
 #include "design/validation/issue.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/text_safety.hpp"
@@ -233,7 +233,7 @@ Result<PlannedComponent> ghostty_render_managed(const Path& folder, const Termin
 TerminalApplyRequest ghostty_parse_settings(std::string_view text) {
   TerminalApplyRequest s;
   s.terminal_id = "ghostty";
-  auto colors = import::default_dark_terminal_colors();
+  auto colors = adapters::default_dark_terminal_colors();
   bool touched = false;
   std::optional<ImageFit> fit;
   std::optional<bool> repeat;

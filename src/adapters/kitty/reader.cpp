@@ -6,10 +6,10 @@
 #include <limits>
 #include <system_error>
 
+#include "adapters/default_colors.hpp"
 #include "adapters/kitty/kitty.hpp"
 #include "adapters/paths.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/text_safety.hpp"
@@ -131,7 +131,7 @@ BackgroundImageModel& image_of(TerminalApplyRequest& request) {
 }
 
 TerminalColors& colors_of(TerminalApplyRequest& request) {
-  if (!request.colors) request.colors = import::default_dark_terminal_colors();
+  if (!request.colors) request.colors = adapters::default_dark_terminal_colors();
   return *request.colors;
 }
 

@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "adapters/default_colors.hpp"
 #include "adapters/ghostty/ghostty.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/validation/issue.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
@@ -297,7 +297,7 @@ TerminalApplyRequest konsole_parse_profile(std::string_view text) {
     if (std::round((percent - 100.0) / 100.0 * cell) == static_cast<double>(*spacing)) s.line_height_percent = percent;
   }
   if (custom_cursor && cursor) {
-    auto colors = import::default_dark_terminal_colors();
+    auto colors = adapters::default_dark_terminal_colors();
     colors.cursor = cursor;
     s.colors = colors;
   }
@@ -306,7 +306,7 @@ TerminalApplyRequest konsole_parse_profile(std::string_view text) {
 
 void konsole_parse_colorscheme(TerminalApplyRequest& settings, std::string_view text) {
   const bool had_colors = settings.colors.has_value();
-  auto colors = settings.colors.value_or(import::default_dark_terminal_colors());
+  auto colors = settings.colors.value_or(adapters::default_dark_terminal_colors());
   bool colour_read = false;
   std::optional<BackgroundImageModel> image;
   const auto wallpaper = [&]() -> BackgroundImageModel& {

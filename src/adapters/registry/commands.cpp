@@ -1,14 +1,14 @@
 #include "adapters/registry/commands.hpp"
 
+#include "adapters/capabilities/capability_report_json.hpp"
 #include "adapters/registry/registry.hpp"
-#include "diagnostics/capability_report_json.hpp"
 
 namespace zarnwick::adapters::registry {
 
 lib::commands::Outcome v2_get_terminal_capabilities(const lib::commands::Args& args) {
   auto report = terminal_capability_report(args.text("terminalId"));
   if (!report) return lib::commands::fail_message(std::move(report.error()));
-  return lib::commands::ok(diagnostics::terminal_capabilities_to_json(*report));
+  return lib::commands::ok(adapters::capabilities::terminal_capabilities_to_json(*report));
 }
 
 }  // namespace zarnwick::adapters::registry

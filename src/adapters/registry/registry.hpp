@@ -109,6 +109,38 @@ std::expected<capabilities::TerminalCapabilityReport, std::string> terminal_capa
 bool fastfetch_detected(const SystemInfo& snapshot, const std::vector<SysinfoAdapterHandle>& adapters);
 bool starship_detected(const SystemInfo& snapshot, const std::vector<PromptAdapterHandle>& adapters);
 
+inline bool reports_detected(const TerminalAdapter& a, const SystemInfo& s) {
+  return a.adapter_detected(s);
+}
+inline bool reports_detected(const ShellAdapter& a, const SystemInfo& s) {
+  return a.adapter_detected(s);
+}
+inline bool reports_detected(const PromptAdapter& a, const SystemInfo& s) {
+  return a.adapter_detected(s);
+}
+inline bool reports_detected(const SysinfoAdapter& a, const SystemInfo& s) {
+  return a.sysinfo_installed(s);
+}
+
+// From `pos` on, the next adapter reported as detected (pos moves past it); nullptr at the end.
+template <class Handle>
+Handle next_detected_adapter(const std::vector<Handle>& adapters, std::size_t& pos, const SystemInfo& snapshot) {
+  while (pos < adapters.size()) {
+    const Handle& candidate = adapters[pos++];
+    if (candidate && reports_detected(*candidate, snapshot)) return candidate;
+  }
+  return nullptr;
+}
+
+// Every adapter of the list reported as detected, in list order.
+template <class Handle>
+std::vector<Handle> collect_detected_adapters(const std::vector<Handle>& adapters, const SystemInfo& snapshot) {
+  std::vector<Handle> out;
+  std::size_t pos = 0;
+  while (Handle next = next_detected_adapter(adapters, pos, snapshot)) out.push_back(std::move(next));
+  return out;
+}
+
 }  // namespace zarnwick::adapters::registry
 
 namespace zarnwick::adapters {

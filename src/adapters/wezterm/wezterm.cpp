@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "adapters/decimal_text.hpp"
+#include "adapters/default_colors.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/managed/managed_block.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "adapters/decimal_text.hpp"
-#include "import/colors.hpp"
 #include "design/validation/issue.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
@@ -219,7 +219,7 @@ void wezterm_parse_settings(std::string_view text, WeztermFileKind kind, Termina
     const std::string_view value = trim(strip_trailing(strip_trailing(trim(line.substr(eq + 1)), ','), ';'));
 
     if (in_colors) {
-      if (!colors) colors = import::default_dark_terminal_colors();
+      if (!colors) colors = adapters::default_dark_terminal_colors();
       auto& c = *colors;
       const auto set = [&](auto& target) {
         if (auto v = colour_from_lua(value)) target = *v;

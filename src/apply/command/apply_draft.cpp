@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "adapters/file_checks/file_checks.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/registry/registry.hpp"
 #include "apply/planner.hpp"
@@ -48,12 +49,6 @@ std::optional<design::model::ColorRgb> extra_color(const DesignModel& draft, con
 std::string localized_message(const AppError& e) { return lib::localize_app_error(e).message; }
 
 bool is_removal(const PlannedFile& f) { return std::holds_alternative<managed::Remove>(f.desired); }
-
-// A directory entry at the path (a dangling link counts).
-bool entry_exists(const fs::path& p) {
-  struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0;
-}
 
 bool sets_window_padding(const PlannedComponent& c) {
   for (const auto& f : c.files) {
@@ -223,7 +218,7 @@ ComponentApplyResult component_apply_outcome(const PlannedComponent& component, 
   }
   bool missing = false;
   for (const auto& f : component.files) {
-    if (is_removal(f) || entry_exists(f.target)) continue;
+    if (is_removal(f) || lib::entry_exists(f.target)) continue;
     missing = true;
     out.result = "failed";
     out.message_code = "verify_failed";
@@ -231,7 +226,7 @@ ComponentApplyResult component_apply_outcome(const PlannedComponent& component, 
   }
   if (missing) return out;
   for (const auto& p : paths) {
-    if (auto failure = verify_written_file(p)) {
+    if (auto failure = adapters::file_checks::verify_written_file(p)) {
       out.result = "failed";
       out.message_code = "verify_failed";
       out.detail = *failure;

@@ -12,12 +12,13 @@
 #include "backup/original_state.hpp"
 #include "backup/preview.hpp"
 #include "backup/snapshots.hpp"
-#include "diagnostics/sanitize.hpp"
 #include "lib/paths.hpp"
 #include "lib/rfc3339.hpp"
 #include "lib/unicode.hpp"
-#include "lib/uuid.hpp"
 #include "lib/utf8.hpp"
+#include "lib/uuid.hpp"
+#include "lib/version.hpp"
+#include "logging/sanitize.hpp"
 #include "persistence/snapshot.hpp"
 #include "platform/jsonc/jsonc.hpp"
 #include "platform/toml/toml.hpp"
@@ -26,7 +27,6 @@
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
 #include "system/text/text.hpp"
-#include "update/version.hpp"
 
 namespace zarnwick::diagnostics::service {
 namespace fs = std::filesystem;
@@ -87,7 +87,7 @@ std::optional<std::string> probe_failure(const std::optional<proc::ProbeOutput>&
                                          std::string_view german, std::string_view english) {
   if (!run || run->success) return std::nullopt;
   const std::string_view err = lib::trim_unicode(run->stderr_text);
-  if (!err.empty()) return describe_syntax_error(kind, err);
+  if (!err.empty()) return logging::describe_syntax_error(kind, err);
   return lang_text(german, english);
 }
 
@@ -119,12 +119,12 @@ std::optional<std::string> syntax_error_of(const ConfigTarget& target, std::stri
     case SyntaxKind::Toml: {
       auto parsed = platform::toml::Document::parse(text);
       if (parsed) return std::nullopt;
-      return describe_syntax_error(lang_text("Ungültiges TOML", "Invalid TOML"), parsed.error().text());
+      return logging::describe_syntax_error(lang_text("Ungültiges TOML", "Invalid TOML"), parsed.error().text());
     }
     case SyntaxKind::Jsonc: {
       auto parsed = platform::jsonc::parse_value(text);
       if (parsed) return std::nullopt;
-      return describe_syntax_error(lang_text("Ungültiges JSONC", "Invalid JSONC"), parsed.error().text());
+      return logging::describe_syntax_error(lang_text("Ungültiges JSONC", "Invalid JSONC"), parsed.error().text());
     }
     case SyntaxKind::Directives:
       if (auto line = find_invalid_directive(text))
@@ -211,7 +211,7 @@ std::string file_display_name(const fs::path& path) {
 std::expected<std::string, std::string> read_file_for_report(const fs::path& path) {
   auto text = lib::read_text_file(path);
   if (text) return std::move(*text);
-  return std::unexpected(redact_personal_data(text_of("{} ist nicht lesbar: {}", "{} is not readable: {}",
+  return std::unexpected(logging::redact_personal_data(text_of("{} ist nicht lesbar: {}", "{} is not readable: {}",
                                                       file_display_name(path), text.error().text())));
 }
 
@@ -231,7 +231,7 @@ bool is_path_writable(const fs::path& path) {
 ManagedLayerEntry make_managed_layer_entry(std::string component, const ManagedStrategy& strategy,
                                            const fs::path& target, ManagedLayerStatus status, std::string details) {
   return ManagedLayerEntry{std::move(component), std::string(adapters::integration_target_name(strategy)),
-                           tilde_path(target), status, std::move(details)};
+                           logging::tilde_path(target), status, std::move(details)};
 }
 
 DiagnosticOsInfo os_info_from(const system::SystemInfo& snapshot) {
@@ -250,7 +250,7 @@ DiagnosticOsInfo os_info_from(const system::SystemInfo& snapshot) {
   if (!snapshot.desktop_environment || snapshot.desktop_environment->kind == DeKind::Unknown) {
     os.desktop_environment = "Unknown";
   } else if (snapshot.desktop_environment->kind == DeKind::Other) {
-    os.desktop_environment = desktop_name_text(snapshot.desktop_environment->other);
+    os.desktop_environment = logging::desktop_name_text(snapshot.desktop_environment->other);
   } else {
     os.desktop_environment = std::string(system::enum_name(snapshot.desktop_environment->kind));
   }
@@ -258,7 +258,7 @@ DiagnosticOsInfo os_info_from(const system::SystemInfo& snapshot) {
   if (snapshot.compositor) {
     const auto& c = snapshot.compositor->name;
     os.compositor =
-        c.kind == system::CompositorKind::Kind::Other ? desktop_name_text(c.other) : std::string(system::enum_name(c.kind));
+        c.kind == system::CompositorKind::Kind::Other ? logging::desktop_name_text(c.other) : std::string(system::enum_name(c.kind));
   }
   if (snapshot.package_manager && snapshot.package_manager->primary)
     os.package_manager = std::string(system::enum_name(*snapshot.package_manager->primary));
@@ -276,7 +276,7 @@ ComponentLists components_from(const system::SystemInfo& snapshot, const Strateg
     out.kind = std::string(kind);
     out.installed = c.available;
     out.version = c.version;
-    if (c.path) out.path = tilde_path(fs::path(*c.path));
+    if (c.path) out.path = logging::tilde_path(fs::path(*c.path));
     for (const auto& [id, strategy] : strategies) {
       if (id == c.id) {
         out.managed_strategy = std::string(adapters::integration_target_name(strategy));
@@ -330,7 +330,7 @@ std::vector<ConfigTarget> config_targets(const StrategyList& strategies) {
 ConfigValidityEntry check_config_target(const ConfigTarget& target) {
   ConfigValidityEntry e;
   e.component = target.component;
-  e.path = tilde_path(target.path);
+  e.path = logging::tilde_path(target.path);
   e.writable = is_path_writable(target.path);
   if (!path_exists(target.path)) {
     e.valid_syntax = true;
@@ -341,7 +341,7 @@ ConfigValidityEntry check_config_target(const ConfigTarget& target) {
     e.readable = false;
     e.valid_syntax = false;
     e.file_size_bytes = size;
-    e.syntax_error = redact_personal_data(text_of("Lesefehler: {}", "Read error: {}", error));
+    e.syntax_error = logging::redact_personal_data(text_of("Lesefehler: {}", "Read error: {}", error));
     return e;
   };
   struct stat st {};
@@ -492,14 +492,14 @@ std::vector<ExternalChangeEntry> external_changes(const std::optional<Baseline>&
   std::vector<ExternalChangeEntry> out;
   if (!baseline) {
     for (const auto& [id, strategy] : strategies)
-      out.push_back({id, tilde_path(main_path(strategy)), S::no_baseline,
+      out.push_back({id, logging::tilde_path(main_path(strategy)), S::no_baseline,
                      lang_text("Noch kein Wiederherstellungspunkt und kein Ursprungszustand erfasst",
                                "No baseline restore point or original state captured yet")});
     return out;
   }
   const std::string& label = baseline->label;
   for (const auto& saved : baseline->files) {
-    ExternalChangeEntry e{backup::component_label_for_path(saved.path), tilde_path(saved.path), S::in_sync, {}};
+    ExternalChangeEntry e{backup::component_label_for_path(saved.path), logging::tilde_path(saved.path), S::in_sync, {}};
     const bool was_missing = std::holds_alternative<lib::SavedMissing>(saved.state);
     const bool now_exists = path_exists(saved.path);
     if (!now_exists && was_missing) {
@@ -513,7 +513,7 @@ std::vector<ExternalChangeEntry> external_changes(const std::optional<Baseline>&
       e.details = text_of("Datei wurde nach {} außerhalb von Zarnwick angelegt", "File was created externally after {}", label);
     } else if (auto current = lib::read_config_text(saved.path); !current) {
       e.status = S::drift_detected;
-      e.details = redact_personal_data(text_of("Datei konnte nicht gelesen werden (Vergleich: {}): {}",
+      e.details = logging::redact_personal_data(text_of("Datei konnte nicht gelesen werden (Vergleich: {}): {}",
                                                "File on disk could not be read (baseline: {}): {}", label,
                                                current.error().text()));
     } else {
@@ -597,7 +597,7 @@ DiagnosticReport run_diagnostic_checks() {
   r.capabilities = capability_summary(features);
   r.warnings = collect_warnings(r);
   r.overall_healthy = r.warnings.empty();
-  r.zarnwick_version = std::string(update::kCurrentVersion);
+  r.zarnwick_version = std::string(lib::kCurrentVersion);
   r.privacy = PrivacyFlags{};
   r.timestamp = lib::format_rfc3339_offset(lib::now_utc());
   return r;

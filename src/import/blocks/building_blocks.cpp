@@ -10,9 +10,10 @@
 
 #include "adapters/capabilities/capabilities.hpp"
 #include "adapters/fastfetch/override_check/override_check.hpp"
+#include "import/start_files.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
-#include "packages/package_names.hpp"
+#include "system/package_names.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::import::blocks {
@@ -24,8 +25,8 @@ using adapters::capabilities::is_component_detected;
 using design::document::DesignModel;
 using lib::english;
 using lib::lang_text;
-using packages::is_nerd_font_name;
-using packages::nerd_font_base_name;
+using system::is_nerd_font_name;
+using system::nerd_font_base_name;
 using system::DistributionFamily;
 using system::PackageManagerKind;
 using system::SystemInfo;
@@ -229,7 +230,7 @@ bool is_script_name(const Path& path) {
 }
 
 // Scripts the findings name, then every script path a start file's words spell out.
-std::vector<Path> start_file_scripts(const ImportSourcePaths& source, const override_check::StartFileSet& starts,
+std::vector<Path> start_file_scripts(const ImportSourcePaths& source, const StartFileSet& starts,
                                      const std::vector<override_check::LogoOverrideFinding>& findings) {
   std::vector<Path> scripts;
   for (const auto& finding : findings)
@@ -313,7 +314,7 @@ MissingBuildingBlock logo_override_block() {
 }
 
 void add_start_file_blocks(const ImportSourcePaths& source, std::vector<MissingBuildingBlock>& out) {
-  const auto starts = override_check::collect_import_shell_start_files(source);
+  const auto starts = collect_import_shell_start_files(source);
   if (!starts) return;
   const auto findings = override_check::scan_start_files_for_logo_overrides(starts->paths, starts->root);
   for (const Path& script : start_file_scripts(source, *starts, findings)) {

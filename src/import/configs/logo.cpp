@@ -11,6 +11,7 @@
 #include "foundation/ansi.hpp"
 #include "import/configs/configs.hpp"
 #include "import/configs/phase_text.hpp"
+#include "import/start_files.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "system/text/text.hpp"
@@ -256,7 +257,7 @@ std::optional<Path> override_script_logo_path(const ImportSourcePaths& source, c
 
 std::optional<Path> find_override_script(const ImportSourcePaths& located) {
   if (!located.home_root) return std::nullopt;
-  const auto starts = adapters::fastfetch::list_shell_start_files(located, *located.home_root);
+  const auto starts = list_shell_start_files(located, *located.home_root);
   for (const auto& finding : adapters::fastfetch::scan_start_files_for_logo_overrides(starts, *located.home_root))
     if (finding.script) return finding.script;
   return std::nullopt;
@@ -316,7 +317,7 @@ std::optional<Path> find_animation_script(const ImportSourcePaths& located, cons
   if (override_script) return override_script;
   if (!located.home_root) return std::nullopt;
   const Path& home = *located.home_root;
-  for (const Path& start : adapters::fastfetch::list_shell_start_files(located, home)) {
+  for (const Path& start : list_shell_start_files(located, home)) {
     auto text = read_import_text_file(located, start);
     if (!text) continue;
     for (std::string_view line : system::text::split_lines(*text)) {

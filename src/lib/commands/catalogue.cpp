@@ -22,6 +22,7 @@
 #include "backup/ist_backup_check.hpp"
 #include "backup/ist_inspect.hpp"
 #include "backup/ist_overview.hpp"
+#include "backup/logo_override.hpp"
 #include "backup/recovery.hpp"
 #include "backup/restore.hpp"
 #include "backup/snapshots.hpp"
@@ -151,7 +152,7 @@ constexpr CommandSpec kRows[] = {
     // ---- synchronous
     {"check_glyph_support_cmd", Sync, Cmd, args(text("family"), u32_list("codepoints")), system::check_glyph_support_cmd},
     {"detect_fastfetch_logo_override_cmd", Sync, Cmd, args(), adapters::fastfetch::detect_fastfetch_logo_override_cmd},
-    {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), adapters::fastfetch::disable_fastfetch_logo_override_cmd},
+    {"disable_fastfetch_logo_override_cmd", Sync, Cmd, args(boolean("confirmed")), backup::disable_fastfetch_logo_override_cmd},
     {"export_diagnostics_to_file_cmd", Sync, Cmd, args(text("format")), diagnostics::service::export_diagnostics_to_file_cmd},
     {"export_ist_backup_cmd", Sync, Cmd, args(), backup::export_ist_backup_cmd},
     {"generate_logo_suggestions_cmd", Sync, None, args(text("text"), opt_u32("maxWidth")), logo_gen::generate_logo_suggestions_cmd},

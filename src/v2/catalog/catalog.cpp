@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "adapters/capabilities/capability_report_json.hpp"
 #include "design/model/prompt.hpp"
 #include "design/model/record_json.hpp"
 #include "design/sysinfo/fetch_catalog.hpp"
-#include "diagnostics/capability_report_json.hpp"
 #include "lib/app_error.hpp"
 #include "system/scan.hpp"
 #include "v2/mod/prompt_blocks.hpp"
@@ -134,7 +134,7 @@ Json design_catalog_to_json(const DesignCatalog& c) {
     o["id"] = t.id;
     o["name"] = t.name;
     o["installed"] = t.installed;
-    o["capabilities"] = diagnostics::terminal_capabilities_to_json(t.capabilities);
+    o["capabilities"] = adapters::capabilities::terminal_capabilities_to_json(t.capabilities);
     terminals.push_back(std::move(o));
   }
   Json prompt = Json::array();

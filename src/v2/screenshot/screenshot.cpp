@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "diagnostics/image_data_url.hpp"
-#include "diagnostics/sanitize.hpp"
+#include "images/image_data_url.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
+#include "logging/sanitize.hpp"
 
 namespace zarnwick::v2::screenshot {
 namespace fs = std::filesystem;
@@ -69,7 +69,7 @@ std::expected<std::string, std::string> save_screenshot_png(std::string_view png
                                                                    "No folder for screenshots found: {}")),
                                        lib::describe_app_error(folder.error())));
   }
-  auto bytes = diagnostics::decode_image_data_url(png_base64);
+  auto bytes = images::decode_image_data_url(png_base64);
   if (!bytes) return std::unexpected(bytes.error());
   if (bytes->size() > kMaxScreenshotBytes) {
     return std::unexpected(lib::lang_text("Der Screenshot ist zu groß (höchstens 15 MiB).",
@@ -83,7 +83,7 @@ std::expected<std::string, std::string> save_screenshot_png(std::string_view png
     const fs::path target = *folder / screenshot_file_name(slug, when, counter);
     auto written = lib::atomic_write_new(target, *bytes);
     if (written) {
-      if (auto below = diagnostics::home_relative_text(target)) return *below;
+      if (auto below = logging::home_relative_text(target)) return *below;
       return lib::path_to_lossy_text(target);
     }
     if (!written.error().is_io(lib::IoKind::AlreadyExists)) {

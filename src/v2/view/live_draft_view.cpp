@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "adapters/capabilities/capability_report_json.hpp"
 #include "adapters/registry/registry.hpp"
 #include "design/store/draft.hpp"
-#include "diagnostics/capability_report_json.hpp"
 #include "lib/app_error.hpp"
 #include "lib/files.hpp"
 #include "lib/unicode.hpp"
@@ -183,7 +183,7 @@ Json serialize_design_load_reply(const DesignLoadReply& reply) {
   o["id"] = reply.id;
   o["name"] = reply.name;
   o["colors"] = serialize_live_draft_view(reply.colors);
-  o["capabilities"] = diagnostics::terminal_capabilities_to_json(reply.capabilities);
+  o["capabilities"] = adapters::capabilities::terminal_capabilities_to_json(reply.capabilities);
   return o;
 }
 

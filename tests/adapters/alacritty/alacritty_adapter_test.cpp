@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "adapters/alacritty/alacritty.hpp"
+#include "adapters/default_colors.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "platform/toml/toml.hpp"
 #include "support/temp_home.hpp"
@@ -56,7 +56,7 @@ TerminalApplyRequest full_request() {
   r.padding = design::model::WindowPadding{8, 4};
   r.cursor_shape = "BEAM";
   r.cursor_blink = true;
-  auto c = import::default_dark_terminal_colors();
+  auto c = adapters::default_dark_terminal_colors();
   c.cursor_text.reset();
   r.colors = c;
   return r;

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "adapters/alacritty/alacritty.hpp"
-#include "import/colors.hpp"
+#include "adapters/default_colors.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::adapters::alacritty {
@@ -61,7 +61,7 @@ TEST(AlacrittyReader, Values) {
       {"cursor.style.blinking = \"On\"\n", [](auto& r) { EXPECT_EQ(r.cursor_blink, true); }},
       {"[colors.normal]\nred = \"0xcc241d\"\n",
        [](auto& r) {
-         auto expected = import::default_dark_terminal_colors();
+         auto expected = adapters::default_dark_terminal_colors();
          expected.ansi[1] = {0xcc, 0x24, 0x1d};
          EXPECT_EQ(r.colors, expected);
        }},
@@ -70,7 +70,7 @@ TEST(AlacrittyReader, Values) {
          ASSERT_TRUE(r.colors);
          EXPECT_EQ(r.colors->ansi[15], (ColorRgb{0xff, 0xff, 0xff}));
          EXPECT_EQ(r.colors->selection_foreground, (ColorRgb{1, 2, 3}));
-         EXPECT_EQ(r.colors->background, import::default_dark_terminal_colors().background);
+         EXPECT_EQ(r.colors->background, adapters::default_dark_terminal_colors().background);
        }},
       {"[font]\nsize = 10\n", [](auto& r) {
          EXPECT_FALSE(r.colors);

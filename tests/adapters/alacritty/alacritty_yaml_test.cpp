@@ -7,8 +7,8 @@
 
 #include "adapters/alacritty/alacritty.hpp"
 #include "adapters/alacritty/yaml_block.hpp"
+#include "adapters/default_colors.hpp"
 #include "adapters/terminal_rules.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
@@ -79,7 +79,7 @@ TerminalApplyRequest full_request() {
   r.padding = design::model::WindowPadding{8, 4};
   r.cursor_shape = "beam";
   r.cursor_blink = false;
-  r.colors = import::default_dark_terminal_colors();
+  r.colors = adapters::default_dark_terminal_colors();
   return r;
 }
 
@@ -108,7 +108,7 @@ TEST(AlacrittyYaml, MergeSetsOnlyTheManagedKeysAndKeepsEverythingElse) {
   expected["window"]["decorations"] = "None";
   expected["window"]["padding"] = {{"x", 8}, {"y", 4}};
   expected["cursor"] = {{"style", {{"shape", "Beam"}, {"blinking", "Never"}}}};
-  const auto c = import::default_dark_terminal_colors();
+  const auto c = adapters::default_dark_terminal_colors();
   expected["colors"]["primary"] = {{"background", design::model::format_hex(c.background)},
                                    {"foreground", design::model::format_hex(c.foreground)}};
   const char* names[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};

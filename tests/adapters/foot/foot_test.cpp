@@ -192,7 +192,7 @@ TEST(FootReader, Entries) {
 
   s = foot_parse_settings("[colors-light]\n; note\nregular8=ffffff\nbright7=ffffff\nalpha=1.5\n[ csd ]\npreferred=none\n");
   ASSERT_TRUE(s.colors);
-  auto expected = import::default_dark_terminal_colors();
+  auto expected = adapters::default_dark_terminal_colors();
   expected.ansi[15] = rgb(0xffffff);
   EXPECT_EQ(*s.colors, expected);
   EXPECT_EQ(s.background_opacity, 1.5f);

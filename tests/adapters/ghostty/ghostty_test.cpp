@@ -115,7 +115,7 @@ TEST(GhosttyAdapter, ValueSpellings) {
 }
 
 TEST(GhosttyReader, LinesAndValues) {
-  const auto defaults = import::default_dark_terminal_colors();
+  const auto defaults = adapters::default_dark_terminal_colors();
   EXPECT_EQ(ghostty_parse_settings("font-family = 'JetBrains Mono'\n").font_family, "JetBrains Mono");
   EXPECT_EQ(ghostty_parse_settings("font-family = \"JetBrains Mono\"\n").font_family, "JetBrains Mono");
   const std::vector<std::pair<std::string, std::optional<std::uint16_t>>> heights = {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "adapters/adapter.hpp"
+#include "adapters/default_colors.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminator/support.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "support/temp_home.hpp"
 
@@ -29,7 +29,7 @@ inline TerminalApplyRequest dracula(const std::string& terminal) {
   TerminalApplyRequest r;
   r.terminal_id = terminal;
   auto c = *terminator::testing::dracula_request().colors;
-  c.name = import::default_dark_terminal_colors().name;
+  c.name = adapters::default_dark_terminal_colors().name;
   c.cursor_text = rgb(0x282a36);
   c.selection_background = rgb(0x44475a);
   c.selection_foreground = rgb(0xffffff);

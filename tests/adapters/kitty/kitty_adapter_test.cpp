@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "adapters/default_colors.hpp"
 #include "adapters/factories.hpp"
 #include "adapters/kitty/kitty.hpp"
 #include "adapters/managed/edits.hpp"
-#include "import/colors.hpp"
 #include "lib/files.hpp"
 #include "support/temp_home.hpp"
 
@@ -56,7 +56,7 @@ TEST(KittyAdapter, ManagedFileForAFullRequestMatchesTheGoldenFile) {
     r.background_image = image;
     r.padding = design::model::WindowPadding{8, 4};
     r.program_version = "0.37.0";  // a kitty that knows every key
-    TerminalColors c = import::default_dark_terminal_colors();
+    TerminalColors c = adapters::default_dark_terminal_colors();
     c.cursor = ColorRgb{0xff, 0x88, 0x00};
     c.cursor_text.reset();
     for (int i = 0; i < 16; ++i)
@@ -67,7 +67,7 @@ TEST(KittyAdapter, ManagedFileForAFullRequestMatchesTheGoldenFile) {
   EXPECT_EQ(kitty_managed_text(r, "enabled no-cursor"),
             test::read_file(test::source_dir() / "tests/adapters/kitty/golden/full_request.conf"));
 
-  const auto colours_only = kitty_managed_text(request_with([](auto& r) { r.colors = import::default_dark_terminal_colors(); }), "x");
+  const auto colours_only = kitty_managed_text(request_with([](auto& r) { r.colors = adapters::default_dark_terminal_colors(); }), "x");
   EXPECT_EQ(colours_only.find("font_"), std::string::npos);
   EXPECT_EQ(colours_only.find("cursor_shape"), std::string::npos);
   EXPECT_NE(colours_only.find("initial_window_height 32c\n\n\n# Colors\n"), std::string::npos);

@@ -9,13 +9,13 @@
 
 #include <fmt/format.h>
 
+#include "adapters/default_colors.hpp"
 #include "adapters/kitty/kitty.hpp"
 #include "design/model/color.hpp"
-#include "import/colors.hpp"
 #include "platform/json/json.hpp"
-#include "system/process/process.hpp"
 #include "support/real_kitty.hpp"
 #include "support/temp_home.hpp"
+#include "system/process/process.hpp"
 
 namespace zarnwick::adapters::kitty {
 namespace {
@@ -167,7 +167,7 @@ struct Case {
 };
 
 TEST(KittyReader, LinesAndValues) {
-  const auto fallback = import::default_dark_terminal_colors();
+  const auto fallback = adapters::default_dark_terminal_colors();
   const std::vector<Case> cases = {
       {"managed file wins wherever the hook stands", "include zarnwick.conf\nfont_size 11\n", "font_size 13\n",
        [](auto& r) {

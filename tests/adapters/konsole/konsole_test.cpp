@@ -71,7 +71,7 @@ TEST(KonsoleAdapter, GoldenFilesAndReadBack) {
   ASSERT_TRUE(read && *read);
   // Konsole's files carry no cursor-text or selection colours: the reader's defaults stand there.
   auto expected = request;
-  const auto defaults = import::default_dark_terminal_colors();
+  const auto defaults = adapters::default_dark_terminal_colors();
   expected.colors->cursor_text = defaults.cursor_text;
   expected.colors->selection_background = defaults.selection_background;
   expected.colors->selection_foreground = defaults.selection_foreground;
@@ -174,7 +174,7 @@ TEST(KonsoleReader, ProfileAndSchemeValues) {
                             "[Color+2]\nColor=4,5,6\n[Color1Faint]\nColor=9,9,9\n[BackgroundIntense]\nColor=9,9,9\n"
                             "[Foreground]\nColor=1,2\n[General]\nOpacity=1.5\nBlur=yes\n");
   ASSERT_TRUE(settings.colors);
-  auto expected = import::default_dark_terminal_colors();
+  auto expected = adapters::default_dark_terminal_colors();
   expected.ansi[11] = rgb(0x010203);
   expected.ansi[2] = rgb(0x040506);
   EXPECT_EQ(*settings.colors, expected);

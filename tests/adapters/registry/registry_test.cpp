@@ -307,5 +307,18 @@ TEST(ComponentLookups, AskTheFirstAdapterOfThatIdForItsDetection) {
   EXPECT_FALSE(fastfetch_detected(with_starship, {})) << "whatever the snapshot says";
 }
 
+TEST(CollectDetectedAdapters, KeepsDetectedInRegistryOrder) {
+  test::TempHome home;
+  const auto registry = build_adapter_registry();
+  system::SystemInfo snapshot;
+  auto absent = available("wezterm");
+  absent.available = false;
+  snapshot.terminals = {available("foot"), available("kitty"), absent};
+  std::vector<std::string> ids;
+  for (const auto& a : collect_detected_adapters(registry.terminals, snapshot)) ids.push_back(a->adapter_id());
+  EXPECT_EQ(ids, (std::vector<std::string>{"kitty", "foot"}));
+  EXPECT_TRUE(collect_detected_adapters(std::vector<TerminalAdapterHandle>{}, snapshot).empty());
+}
+
 }  // namespace
 }  // namespace zarnwick::adapters::registry

@@ -19,16 +19,16 @@
 #include "backup/cleanup.hpp"
 #include "backup/cleanup_archive.hpp"
 #include "backup/dotfiles_home.hpp"
-#include "backup/killed_change.hpp"
 #include "backup/engine.hpp"
+#include "backup/killed_change.hpp"
 #include "backup/original_state.hpp"
 #include "backup/recovery.hpp"
 #include "backup/snapshots.hpp"
 #include "design/store/draft.hpp"
-#include "diagnostics/sanitize.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
+#include "logging/sanitize.hpp"
 #include "persistence/applied_state.hpp"
 #include "support/shell_run.hpp"
 #include "support/temp_home.hpp"
@@ -167,7 +167,7 @@ TEST_F(CleanupDotfiles, RestoreOriginalReportsAFailedLeftoverRemovalAndKeepsTheO
   EXPECT_THAT(summary, HasSubstr(" It was NOT deleted because the cleanup did not fully succeed."));
   EXPECT_THAT(summary, HasSubstr(fmt::format(" {} file(s) could NOT be deleted: ", left.size())));
   for (const auto& l : left)
-    EXPECT_THAT(summary, HasSubstr(diagnostics::tilde_path(l.path) + ": Validation failed: external change detected for"));
+    EXPECT_THAT(summary, HasSubstr(logging::tilde_path(l.path) + ": Validation failed: external change detected for"));
   EXPECT_TRUE(fs::exists(lib::ist_state_dir().value() / "original.json"));
   EXPECT_TRUE(fs::exists(starter())) << "the leftovers are untouched";
   for (const fs::path& p : user_start_files()) EXPECT_EQ(test::read_file(p), user_text.at(p)) << p;

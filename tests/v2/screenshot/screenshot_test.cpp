@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "diagnostics/image_data_url.hpp"
+#include "images/image_data_url.hpp"
 #include "lib/commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/crash_child.hpp"
@@ -136,7 +136,7 @@ TEST_F(ScreenshotTest, BadInputIsRefusedInBothLanguagesBeforeAnythingIsWritten) 
         {"iVBO-w0K", "The image data is not valid Base64.", "Die Bilddaten sind kein gültiges Base64."},
         {"text;base64," + base64(kSignature), "The image data is not valid Base64.",
          "Die Bilddaten sind kein gültiges Base64."},
-        {std::string(diagnostics::kMaxImageBase64Chars + 1, 'A'), "The image is too large (at most 15 MiB).",
+        {std::string(images::kMaxImageBase64Chars + 1, 'A'), "The image is too large (at most 15 MiB).",
          "Das Bild ist zu groß (höchstens 15 MiB)."},
         {base64(kSignature + too_big), "The screenshot is too large (at most 15 MiB).",
          "Der Screenshot ist zu groß (höchstens 15 MiB)."},
@@ -174,7 +174,7 @@ TEST_F(ScreenshotTest, DecodedBytesEqualCoreutils) {
   ASSERT_EQ(std::system(("base64 -w 76 '" + raw.string() + "' > '" + encoded.string() + "'").c_str()), 0);
   const std::string text = zarnwick::test::read_file(encoded);
   ASSERT_NE(text.find('\n'), std::string::npos);
-  EXPECT_EQ(diagnostics::decode_image_data_url(text), coreutils_decode(encoded));
+  EXPECT_EQ(images::decode_image_data_url(text), coreutils_decode(encoded));
   EXPECT_EQ(coreutils_decode(encoded), png);
 }
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <limits>
 
+#include "adapters/capabilities/capability_report_json.hpp"
 #include "adapters/managed/managed_block.hpp"
 #include "adapters/registry/registry.hpp"
-#include "diagnostics/capability_report_json.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::v2::view {
@@ -210,7 +210,7 @@ TEST(DesignLoadReplyJson, IdNameViewAndCapabilities) {
   EXPECT_EQ(o.at("id"), "d-1");
   EXPECT_EQ(o.at("name"), "Nord \"night\"");
   EXPECT_EQ(o.at("colors"), serialize_live_draft_view(reply.colors));
-  EXPECT_EQ(o.at("capabilities"), diagnostics::terminal_capabilities_to_json(reply.capabilities));
+  EXPECT_EQ(o.at("capabilities"), adapters::capabilities::terminal_capabilities_to_json(reply.capabilities));
 }
 
 // The current shell's managed block, rendered by its own adapter.

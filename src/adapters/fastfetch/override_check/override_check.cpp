@@ -8,15 +8,11 @@
 
 #include "adapters/paths.hpp"
 #include "adapters/registry/registry.hpp"
-#include "backup/engine.hpp"
-#include "backup/original_state.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "system/text/text.hpp"
-#include "persistence/snapshot.hpp"
-#include "persistence/transaction_lock.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 namespace fs = std::filesystem;
@@ -28,12 +24,6 @@ namespace {
 constexpr std::uint64_t kStartFileCap = 512 * 1024;
 constexpr std::uint64_t kScriptCap = 64 * 1024;
 constexpr std::size_t kFunctionBodyLines = 30;
-constexpr std::size_t kConfDFiles = 20;
-
-std::function<void()>& snapshot_observer() {
-  static std::function<void()> observer;
-  return observer;
-}
 
 // Words are runs of characters that are not Unicode white space; lines end at line feeds.
 using system::text::split_lines;
@@ -137,22 +127,14 @@ bool is_regular_no_follow(const Path& path, std::uint64_t cap) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= cap;
 }
 
-// The start file's text for turning aliases off: the path itself a regular file of at most
-// 512 KiB, UTF-8.
+}  // namespace
+
 std::optional<std::string> read_start_file_for_disable(const Path& path) {
   if (!is_regular_no_follow(path, kStartFileCap)) return std::nullopt;
   auto text = lib::read_config_text(path);
   if (!text) return std::nullopt;
   return std::move(*text);
 }
-
-std::uint32_t current_mode_bits(const Path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return 0644;
-  return static_cast<std::uint32_t>(st.st_mode) & 07777;
-}
-
-}  // namespace
 
 std::string_view logo_override_kind_name(LogoOverrideKind kind) {
   switch (kind) {
@@ -253,35 +235,6 @@ std::optional<Path> import_config_root(const std::optional<Path>& package_root) 
   return *config;
 }
 
-std::vector<Path> list_shell_start_files(const import::ImportSourcePaths& source, const Path& root) {
-  std::optional<Path> fish = source.fish_folder;
-  if (!fish) {
-    if (auto config = import_config_root(source.package_root)) fish = *config / "fish";
-  }
-  std::vector<Path> candidates;
-  if (fish) {
-    candidates.push_back(*fish / "config.fish");
-    std::vector<Path> conf_d;
-    std::error_code ec;
-    for (fs::directory_iterator it(*fish / "conf.d", ec), end; !ec && it != end; it.increment(ec))
-      if (it->path().extension() == ".fish") conf_d.push_back(it->path());
-    std::ranges::sort(conf_d);
-    if (conf_d.size() > kConfDFiles) conf_d.resize(kConfDFiles);
-    candidates.insert(candidates.end(), conf_d.begin(), conf_d.end());
-  }
-  candidates.push_back(root / ".zshrc");
-  candidates.push_back(root / ".bashrc");
-  if (source.package_root)
-    std::erase_if(candidates, [&](const Path& p) { return !is_small_regular_file_inside(p, *source.package_root); });
-  return candidates;
-}
-
-std::optional<StartFileSet> collect_import_shell_start_files(const import::ImportSourcePaths& source) {
-  std::optional<Path> root = source.home_root ? source.home_root : import_home_root(source.package_root);
-  if (!root) return std::nullopt;
-  return StartFileSet{*root, list_shell_start_files(source, *root)};
-}
-
 bool alias_line_can_be_disabled(std::string_view content) {
   const std::string_view trimmed = lib::trim_unicode(content);
   if (trimmed.empty()) return false;
@@ -336,67 +289,6 @@ std::pair<std::string, std::vector<std::size_t>> disable_override_lines(std::str
   return {std::move(out), std::move(replaced)};
 }
 
-lib::Result<OverrideDisableResult> disable_logo_override_aliases(const std::vector<ShellAdapterHandle>& shells,
-                                                                const Path& home, const OverrideStateFolders& folders,
-                                                                bool confirmed) {
-  if (!confirmed)
-    return std::unexpected(AppError::validation_failed(
-        lib::lang_text("Das Abschalten eines Alias braucht eine ausdrückliche Bestätigung.",
-                       "Turning off an alias needs an explicit confirmation.")));
-  if (auto captured = backup::require_original_state(folders.original_state); !captured)
-    return std::unexpected(captured.error());
-  // Held from the first read of a start file until the result is built, so nothing interleaves.
-  auto lock = persistence::acquire_transaction_lock(folders.journal);
-  if (!lock) return std::unexpected(lock.error());
-  if (auto clear = backup::ensure_no_pending_transactions(folders.journal); !clear)
-    return std::unexpected(clear.error());
-
-  struct Change {
-    Path path;
-    std::string old_text, new_text;
-    std::vector<std::size_t> lines;
-  };
-  std::vector<Change> changes;
-  for (const Path& path : shell_start_file_paths(shells)) {
-    auto text = read_start_file_for_disable(path);
-    if (!text) continue;
-    std::vector<std::size_t> lines;
-    for (const auto& f : find_logo_overrides({{path, *text}}, home))
-      if (f.kind == LogoOverrideKind::alias_script || f.kind == LogoOverrideKind::alias_inline) lines.push_back(f.line);
-    if (lines.empty()) continue;
-    auto [rebuilt, replaced] = disable_override_lines(*text, lines);
-    if (replaced.empty()) continue;
-    changes.push_back({path, std::move(*text), std::move(rebuilt), std::move(replaced)});
-  }
-  OverrideDisableResult result;
-  if (changes.empty()) return result;
-
-  std::vector<Path> paths;
-  for (const auto& c : changes) paths.push_back(c.path);
-  auto snapshot = persistence::write_snapshot(paths, folders.snapshots, std::string(kOverrideSnapshotLabel), std::nullopt);
-  if (!snapshot) return std::unexpected(snapshot.error());
-  if (snapshot_observer()) snapshot_observer()();
-
-  std::vector<persistence::SavedPath> targets;
-  for (const auto& c : changes) {
-    auto now = read_start_file_for_disable(c.path);
-    if (!now || *now != c.old_text)
-      return std::unexpected(AppError::validation_failed(fmt::format(
-          fmt::runtime(lib::lang_text("{} wurde inzwischen geändert; es wurde nichts weiter angefasst",
-                                      "{} changed in the meantime; nothing more was touched")),
-          c.path.string())));
-    targets.push_back({c.path, lib::SavedRegular{lib::sha256_hex(c.new_text), current_mode_bits(c.path),
-                                                 lib::to_hex(c.new_text)}});
-  }
-  auto ran = backup::run_journaled_transaction(targets, *snapshot, folders.journal);
-  if (!ran) return std::unexpected(ran.error());
-  for (auto& c : changes) result.changed.push_back({std::move(c.path), std::move(c.lines)});
-  result.snapshot_id = snapshot->id;
-  return result;
-}
-
-void set_override_snapshot_observer(std::function<void()> observer) { snapshot_observer() = std::move(observer); }
-
 Json logo_override_findings_to_json(const std::vector<LogoOverrideFinding>& findings) {
   Json out = Json::array();
   for (const auto& f : findings) {
@@ -410,43 +302,12 @@ Json logo_override_findings_to_json(const std::vector<LogoOverrideFinding>& find
   return out;
 }
 
-Json override_disable_result_to_json(const OverrideDisableResult& result) {
-  Json changed = Json::array();
-  for (const auto& c : result.changed) {
-    Json o = Json::object();
-    o["file"] = lib::path_to_lossy_text(c.file);
-    o["lines"] = c.lines;
-    changed.push_back(std::move(o));
-  }
-  Json out = Json::object();
-  out["changed"] = std::move(changed);
-  out["snapshot_id"] = result.snapshot_id ? Json(lib::format_uuid(*result.snapshot_id)) : Json(nullptr);
-  return out;
-}
-
 lib::commands::Outcome detect_fastfetch_logo_override_cmd(const lib::commands::Args&) {
   auto home = lib::user_home_dir();
   if (!home) return lib::commands::fail(home.error());
   const auto registry = registry::build_adapter_registry();
   return lib::commands::ok(
       logo_override_findings_to_json(scan_start_files_for_logo_overrides(shell_start_file_paths(registry.shells), *home)));
-}
-
-lib::commands::Outcome disable_fastfetch_logo_override_cmd(const lib::commands::Args& args) {
-  const bool confirmed = args.boolean("confirmed");
-  auto home = lib::user_home_dir();
-  if (!home) return lib::commands::fail(home.error());
-  const auto registry = registry::build_adapter_registry();
-  auto ist = lib::ist_state_dir();
-  if (!ist) return lib::commands::fail(ist.error());
-  auto snapshots = lib::snapshots_dir();
-  if (!snapshots) return lib::commands::fail(snapshots.error());
-  auto journal = lib::journal_dir();
-  if (!journal) return lib::commands::fail(journal.error());
-  const OverrideStateFolders folders{std::move(*ist), std::move(*snapshots), std::move(*journal)};
-  auto done = disable_logo_override_aliases(registry.shells, *home, folders, confirmed);
-  if (!done) return lib::commands::fail(done.error());
-  return lib::commands::ok(override_disable_result_to_json(*done));
 }
 
 }  // namespace zarnwick::adapters::fastfetch

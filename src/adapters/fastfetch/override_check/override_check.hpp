@@ -1,7 +1,7 @@
 #pragma once
 // Shell start-file lines that make fastfetch show a logo of their own (aliases, abbreviations,
-// functions, plain calls with a logo option), and turning those aliases into comments through
-// one journaled transaction.
+// functions, plain calls with a logo option), and the line rules for turning those aliases into
+// comments (backup/logo_override does it through one journaled transaction).
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "adapters/adapter.hpp"
-#include "import/source.hpp"
 #include "lib/app_error.hpp"
 #include "lib/commands/handler.hpp"
-#include "lib/uuid.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 
@@ -32,24 +30,8 @@ struct LogoOverrideFinding {
   bool operator==(const LogoOverrideFinding&) const = default;
 };
 
-struct OverrideFileChange {
-  Path file;
-  std::vector<std::size_t> lines;  // ascending
-  bool operator==(const OverrideFileChange&) const = default;
-};
-struct OverrideDisableResult {
-  std::vector<OverrideFileChange> changed;
-  std::optional<lib::Uuid> snapshot_id;  // none when nothing changed
-};
-
-struct StartFileSet {
-  Path root;
-  std::vector<Path> paths;
-};
-
 // The marker put in front of a turned-off alias line.
 inline constexpr std::string_view kOverrideDisabledMark = "# Zarnwick: abgeschaltet, weil dieser Alias das Logo überstimmt: ";
-inline constexpr std::string_view kOverrideSnapshotLabel = "Vor dem Abschalten eines Alias, der das Fastfetch-Logo überstimmt";
 
 // The start files the shell adapters report, in their order, each path once.
 std::vector<Path> shell_start_file_paths(const std::vector<ShellAdapterHandle>& shells);
@@ -73,15 +55,13 @@ std::optional<Path> start_file_word_path(std::string_view word, const Path& root
 std::optional<Path> resolve_alias_script(std::string_view text, const Path& root);
 // A regular file (not a link) of at most 64 KiB with a line that runs fastfetch with a logo option.
 bool script_overrides_logo(const Path& script);
+// A start file's text for turning aliases off: the path itself a regular file of at most 512 KiB,
+// UTF-8; nothing otherwise.
+std::optional<std::string> read_start_file_for_disable(const Path& path);
 
 // The user's home or configuration folder; nothing inside a package or when it is unknown.
 std::optional<Path> import_home_root(const std::optional<Path>& package_root);
 std::optional<Path> import_config_root(const std::optional<Path>& package_root);
-// fish's config.fish and up to 20 conf.d/*.fish in path order, then .zshrc and .bashrc; inside a
-// package only small regular files within it.
-std::vector<Path> list_shell_start_files(const import::ImportSourcePaths& source, const Path& root);
-std::optional<StartFileSet> collect_import_shell_start_files(const import::ImportSourcePaths& source);
-
 // A line that can be commented out without changing what else it runs: not empty, no trailing
 // escape, no unquoted ; & | before a comment, every quote closed.
 bool alias_line_can_be_disabled(std::string_view content);
@@ -89,24 +69,8 @@ bool alias_line_can_be_disabled(std::string_view content);
 std::pair<std::string, std::vector<std::size_t>> disable_override_lines(std::string_view text,
                                                                         const std::vector<std::size_t>& lines);
 
-struct OverrideStateFolders {
-  Path original_state;
-  Path snapshots;
-  Path journal;
-};
-// Refused without the confirmation or while no original state is stored.
-lib::Result<OverrideDisableResult> disable_logo_override_aliases(const std::vector<ShellAdapterHandle>& shells,
-                                                                const Path& home, const OverrideStateFolders& folders,
-                                                                bool confirmed);
-
-// Test seam: called once the safety snapshot is stored, before the files are read again; an
-// empty function removes it.
-void set_override_snapshot_observer(std::function<void()> observer);
-
 platform::json::Json logo_override_findings_to_json(const std::vector<LogoOverrideFinding>& findings);
-platform::json::Json override_disable_result_to_json(const OverrideDisableResult& result);
 
 lib::commands::Outcome detect_fastfetch_logo_override_cmd(const lib::commands::Args& args);
-lib::commands::Outcome disable_fastfetch_logo_override_cmd(const lib::commands::Args& args);
 
 }  // namespace zarnwick::adapters::fastfetch

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace zarnwick::packages {
+namespace zarnwick::system {
 
 // A Nerd Font family: "nerd font" or "nerdfont" in any case, or a name ending in "NF"
 // (directly or after a space), " NFM" or " NFP" (case matters for these endings).
@@ -13,4 +13,4 @@ bool is_nerd_font_name(std::string_view family);
 // family comparable with its base font ("JetBrainsMono Nerd Font" and "JetBrains Mono").
 std::string nerd_font_base_name(std::string_view family);
 
-}  // namespace zarnwick::packages
+}  // namespace zarnwick::system

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zarnwick::diagnostics {
+namespace zarnwick::images {
 
 // Longest Base64 text accepted (after a data-URL prefix): a little over 15 MiB decoded.
 inline constexpr std::size_t kMaxImageBase64Chars = 20'971'536;
@@ -14,4 +14,4 @@ inline constexpr std::size_t kMaxImageBase64Chars = 20'971'536;
 // "=" and white space after one), or the refusal in the language of this moment.
 std::expected<std::string, std::string> decode_image_data_url(std::string_view text);
 
-}  // namespace zarnwick::diagnostics
+}  // namespace zarnwick::images

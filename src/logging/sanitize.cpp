@@ -1,4 +1,4 @@
-#include "diagnostics/sanitize.hpp"
+#include "logging/sanitize.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 
-namespace zarnwick::diagnostics {
+namespace zarnwick::logging {
 namespace {
 
 constexpr std::array<std::string_view, 3> kUserPrefixes{"/var/home/", "/home/", "/Users/"};
@@ -356,4 +356,4 @@ std::string describe_syntax_error(std::string_view kind, std::string_view parser
   return fmt::format(fmt::runtime(lib::lang_text("{}-Syntaxfehler", "{} syntax error")), kind);
 }
 
-}  // namespace zarnwick::diagnostics
+}  // namespace zarnwick::logging

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "packages/package_names.hpp"
+#include "system/package_names.hpp"
 
-namespace zarnwick::packages {
+namespace zarnwick::system {
 namespace {
 
 TEST(IsNerdFontName, Table) {
@@ -30,5 +30,17 @@ TEST(IsNerdFontName, Table) {
   for (const auto& c : cases) EXPECT_EQ(is_nerd_font_name(c.name), c.expected) << c.name;
 }
 
+TEST(NerdFontBaseName, MakesANerdFontComparableWithItsBaseFont) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"JetBrainsMono Nerd Font", "jetbrainsmono"},
+      {"JetBrains Mono", "jetbrainsmono"},
+      {"FiraCode NerdFont Mono", "firacode"},
+      {"  Hack  Nerd Font Propo ", "hack"},
+      {"Iosevka", "iosevka"},
+      {"Nerd Font", ""},
+  };
+  for (const auto& [family, expected] : cases) EXPECT_EQ(nerd_font_base_name(family), expected) << family;
+}
+
 }  // namespace
-}  // namespace zarnwick::packages
+}  // namespace zarnwick::system

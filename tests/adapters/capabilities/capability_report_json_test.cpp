@@ -1,8 +1,8 @@
-#include "diagnostics/capability_report_json.hpp"
+#include "adapters/capabilities/capability_report_json.hpp"
 
 #include <gtest/gtest.h>
 
-namespace zarnwick::diagnostics {
+namespace zarnwick::adapters::capabilities {
 namespace {
 
 using adapters::capabilities::CapabilityStatus;
@@ -32,4 +32,4 @@ TEST(CapabilityReportJson, MembersInOrderAndAbsentReasonAsNull) {
 }
 
 }  // namespace
-}  // namespace zarnwick::diagnostics
+}  // namespace zarnwick::adapters::capabilities

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "import/archive_guard.hpp"
+#include "system/process/pipe_reader.hpp"
 #include "system/process/process.hpp"
 
-namespace zarnwick::import {
+namespace zarnwick::system::process {
 namespace {
-namespace process = system::process;
 
 // Starts `sh -c script` with its standard error on a pipe.
 process::StartedChild start_shell(const std::string& script) {
@@ -52,4 +51,4 @@ TEST(PipeReader, WithoutAPipeTheCaptureStaysEmpty) {
 }
 
 }  // namespace
-}  // namespace zarnwick::import
+}  // namespace zarnwick::system::process

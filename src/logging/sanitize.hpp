@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zarnwick::diagnostics {
+namespace zarnwick::logging {
 
 // Home paths become "~", XDG base folders outside it "$XDG_CONFIG_HOME" and the like, user
 // folders (/var/home/x, /home/x, /Users/x) "~", the login name wherever it stands as a word of
@@ -35,4 +35,4 @@ std::string replace_user_prefix(std::string_view text, std::string_view prefix);
 // The number right after the first occurrence of `word` (at most three characters between).
 std::optional<std::uint64_t> find_number_after(std::string_view message, std::string_view word);
 
-}  // namespace zarnwick::diagnostics
+}  // namespace zarnwick::logging

@@ -1,10 +1,10 @@
-#include "import/colors.hpp"
+#include "adapters/default_colors.hpp"
 
 #include <gtest/gtest.h>
 
 #include "design/model/color.hpp"
 
-namespace zarnwick::import {
+namespace zarnwick::adapters {
 namespace {
 
 using design::model::format_hex;
@@ -25,4 +25,4 @@ TEST(DefaultDarkTerminalColors, IsTheTangoSetOnNearBlack) {
 }
 
 }  // namespace
-}  // namespace zarnwick::import
+}  // namespace zarnwick::adapters

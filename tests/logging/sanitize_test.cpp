@@ -1,11 +1,11 @@
-#include "diagnostics/sanitize.hpp"
+#include "logging/sanitize.hpp"
 
 #include <gtest/gtest.h>
 
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 
-namespace zarnwick::diagnostics {
+namespace zarnwick::logging {
 namespace {
 
 struct Case {
@@ -153,4 +153,4 @@ TEST(Sanitiser, SyntaxErrorKeepsOnlyKindLineAndColumn) {
 }
 
 }  // namespace
-}  // namespace zarnwick::diagnostics
+}  // namespace zarnwick::logging

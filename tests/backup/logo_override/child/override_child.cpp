@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "adapters/fastfetch/override_check/override_check.hpp"
 #include "adapters/registry/registry.hpp"
+#include "backup/logo_override.hpp"
 #include "lib/paths.hpp"
 
 int main(int argc, char** argv) {
@@ -15,11 +15,10 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const int ready = std::atoi(argv[1]);
   const auto registry = adapters::registry::build_adapter_registry();
-  const adapters::fastfetch::OverrideStateFolders folders{lib::ist_state_dir().value(), lib::snapshots_dir().value(),
-                                                          lib::journal_dir().value()};
+  const backup::OverrideStateFolders folders{lib::ist_state_dir().value(), lib::snapshots_dir().value(),
+                                             lib::journal_dir().value()};
   if (::write(ready, "x", 1) != 1) return 4;
   ::close(ready);
-  auto done = adapters::fastfetch::disable_logo_override_aliases(registry.shells, lib::user_home_dir().value(),
-                                                                 folders, true);
+  auto done = backup::disable_logo_override_aliases(registry.shells, lib::user_home_dir().value(), folders, true);
   return done && !done->changed.empty() ? 0 : 3;
 }

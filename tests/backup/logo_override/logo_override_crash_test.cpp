@@ -18,6 +18,7 @@
 
 #include "adapters/fastfetch/override_check/override_check.hpp"
 #include "backup/engine.hpp"
+#include "backup/logo_override.hpp"
 #include "backup/original_state.hpp"
 #include "lib/paths.hpp"
 #include "persistence/journal.hpp"
@@ -26,7 +27,7 @@
 #include "support/crash_child.hpp"
 #include "support/temp_home.hpp"
 
-namespace zarnwick::adapters::fastfetch {
+namespace zarnwick::backup {
 namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -40,7 +41,7 @@ class OverrideCrash : public testing::Test {
  protected:
   void SetUp() override {
     const std::string skel = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
-    const std::string mark(kOverrideDisabledMark);
+    const std::string mark(adapters::fastfetch::kOverrideDisabledMark);
     files = {
         {home.home() / ".bashrc", skel + "alias fastfetch='fastfetch --logo arch'\n",
          skel + mark + "alias fastfetch='fastfetch --logo arch'\n"},
@@ -156,9 +157,9 @@ TEST_F(OverrideCrash, KilledAtRandomMomentsLeavesEachFileOldOrNew) {
 }
 
 }  // namespace
-}  // namespace zarnwick::adapters::fastfetch
+}  // namespace zarnwick::backup
 
-namespace zarnwick::adapters::fastfetch {
+namespace zarnwick::backup {
 namespace {
 
 // Every system call by which a change reaches the disk, as the engine's own crash tests use.
@@ -208,4 +209,4 @@ TEST_F(OverrideCrash, KilledAtEachDurableFileOperation) {
 }
 
 }  // namespace
-}  // namespace zarnwick::adapters::fastfetch
+}  // namespace zarnwick::backup

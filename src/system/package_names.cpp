@@ -1,10 +1,10 @@
-#include "packages/package_names.hpp"
+#include "system/package_names.hpp"
 
 #include <string>
 
 #include "system/text/text.hpp"
 
-namespace zarnwick::packages {
+namespace zarnwick::system {
 
 bool is_nerd_font_name(std::string_view family) {
   if (family.size() < 2) return false;
@@ -26,4 +26,4 @@ std::string nerd_font_base_name(std::string_view family) {
   return out;
 }
 
-}  // namespace zarnwick::packages
+}  // namespace zarnwick::system

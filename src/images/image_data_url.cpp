@@ -1,11 +1,11 @@
-#include "diagnostics/image_data_url.hpp"
+#include "images/image_data_url.hpp"
 
 #include <array>
 #include <cstdint>
 
 #include "lib/app_error.hpp"
 
-namespace zarnwick::diagnostics {
+namespace zarnwick::images {
 namespace {
 
 constexpr std::int8_t kSkip = -2;
@@ -64,4 +64,4 @@ std::expected<std::string, std::string> decode_image_data_url(std::string_view t
   return out;
 }
 
-}  // namespace zarnwick::diagnostics
+}  // namespace zarnwick::images
