@@ -39,9 +39,9 @@ struct Setup {
 
 void save_colors(benchmark::State& state) {
   Setup setup(static_cast<int>(state.range(0)));
-  const lib::commands::Args args[] = {
-      lib::commands::Args(lib::commands::Json{{"terminalId", "kitty"}, {"bgHex", "#2e3440"}, {"fgHex", "#d8dee9"}}),
-      lib::commands::Args(lib::commands::Json{{"terminalId", "kitty"}, {"bgHex", "#1e1e2e"}, {"fgHex", "#cdd6f4"}}),
+  const commands::Args args[] = {
+      commands::Args(commands::Json{{"terminalId", "kitty"}, {"bgHex", "#2e3440"}, {"fgHex", "#d8dee9"}}),
+      commands::Args(commands::Json{{"terminalId", "kitty"}, {"bgHex", "#1e1e2e"}, {"fgHex", "#cdd6f4"}}),
   };
   std::size_t n = 0;
   for (auto _ : state) {

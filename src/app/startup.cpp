@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/context.hpp"
-#include "lib/commands/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
@@ -76,8 +76,8 @@ void setup_app(wv::Application& app) {
 }
 
 void dispatch_page_call(wv::PageCall call) {
-  lib::commands::dispatch_command(
-      {std::move(call.name), std::move(call.args), lib::commands::ReplyChannel(std::move(call.reply))});
+  commands::dispatch_command(
+      {std::move(call.name), std::move(call.args), commands::ReplyChannel(std::move(call.reply))});
 }
 
 void prepare_start() {
@@ -155,9 +155,9 @@ int run_app(bool automation) {
     std::fprintf(stderr, "error while running Zarnwick: %s\n", app.error().c_str());
     return finish_run(1, warmup);
   }
-  lib::commands::start_command_runtime();
+  commands::start_command_runtime();
   int status = (*app)->run();
-  lib::commands::stop_command_runtime();
+  commands::stop_command_runtime();
   return finish_run(status, warmup);
 }
 

@@ -31,9 +31,9 @@ namespace {
 
 std::string not_absolute() { return lang_text("Der Bildpfad muss absolut sein.", "The image path must be absolute."); }
 
-lib::commands::Outcome pick_reply(std::expected<ImagePick, std::string> pick) {
-  if (!pick) return lib::commands::fail_message(std::move(pick.error()));
-  return lib::commands::ok(image_pick_to_json(*pick));
+commands::Outcome pick_reply(std::expected<ImagePick, std::string> pick) {
+  if (!pick) return commands::fail_message(std::move(pick.error()));
+  return commands::ok(image_pick_to_json(*pick));
 }
 
 // The values the page sent; unset ones are not given.
@@ -127,36 +127,36 @@ void set_background_image_cleared_flag(DesignModel& draft, bool cleared) {
   else draft.extra.erase(std::string(kBackgroundImageClearedKey));
 }
 
-lib::commands::Outcome v2_pick_background_image_file(const lib::commands::Args&) {
+commands::Outcome v2_pick_background_image_file(const commands::Args&) {
   auto chosen = choose_image_file();
-  if (!chosen) return lib::commands::ok();
+  if (!chosen) return commands::ok();
   auto folder = wallpapers_dir();
-  if (!folder) return lib::commands::fail_message(std::move(folder.error()));
+  if (!folder) return commands::fail_message(std::move(folder.error()));
   auto pick = import_wallpaper_file(*chosen, *folder);
-  if (!pick) return lib::commands::fail_message(std::move(pick.error()));
-  return lib::commands::ok(serialize_image_pick(*pick));
+  if (!pick) return commands::fail_message(std::move(pick.error()));
+  return commands::ok(serialize_image_pick(*pick));
 }
 
-lib::commands::Outcome v2_import_background_image_bytes(const lib::commands::Args& args) {
+commands::Outcome v2_import_background_image_bytes(const commands::Args& args) {
   const std::string name = args.text("filename");
   if (!name.empty() && (!design::validation::is_single_line_text(name) || design::validation::char_count(name) > 255))
-    return lib::commands::fail_message(lang_text("Ungültiger Dateiname.", "Invalid file name."));
+    return commands::fail_message(lang_text("Ungültiger Dateiname.", "Invalid file name."));
   auto bytes = diagnostics::decode_image_data_url(args.text("dataBase64"));
-  if (!bytes) return lib::commands::fail_message(std::move(bytes.error()));
+  if (!bytes) return commands::fail_message(std::move(bytes.error()));
   auto folder = wallpapers_dir();
-  if (!folder) return lib::commands::fail_message(std::move(folder.error()));
+  if (!folder) return commands::fail_message(std::move(folder.error()));
   return pick_reply(store_wallpaper_bytes(*bytes, *folder));
 }
 
-lib::commands::Outcome v2_read_background_image_data_url(const lib::commands::Args& args) {
+commands::Outcome v2_read_background_image_data_url(const commands::Args& args) {
   auto folder = wallpapers_dir();
-  if (!folder) return lib::commands::fail_message(std::move(folder.error()));
+  if (!folder) return commands::fail_message(std::move(folder.error()));
   auto url = read_image_data_url(args.text("path"), *folder);
-  if (!url) return lib::commands::fail_message(std::move(url.error()));
-  return lib::commands::ok(*url ? Json(**url) : Json(nullptr));
+  if (!url) return commands::fail_message(std::move(url.error()));
+  return commands::ok(*url ? Json(**url) : Json(nullptr));
 }
 
-lib::commands::Outcome v2_save_draft_background_image(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_background_image(const commands::Args& args) {
   using v2::draft::Checked;
   return v2::draft::edit_draft(
       v2::draft::EditTarget::terminal(args.text("terminalId")),

@@ -10,7 +10,7 @@
 
 #include "design/document/document.hpp"
 #include "images/image_file.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "v2/mod/markers.hpp"
 
 namespace zarnwick::images {
@@ -30,9 +30,9 @@ std::expected<ImagePick, std::string> import_wallpaper_file(std::string_view pat
 // Sets the marker to true, or removes it.
 void set_background_image_cleared_flag(design::document::DesignModel& draft, bool cleared);
 
-lib::commands::Outcome v2_pick_background_image_file(const lib::commands::Args& args);
-lib::commands::Outcome v2_import_background_image_bytes(const lib::commands::Args& args);
-lib::commands::Outcome v2_read_background_image_data_url(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_draft_background_image(const lib::commands::Args& args);
+commands::Outcome v2_pick_background_image_file(const commands::Args& args);
+commands::Outcome v2_import_background_image_bytes(const commands::Args& args);
+commands::Outcome v2_read_background_image_data_url(const commands::Args& args);
+commands::Outcome v2_save_draft_background_image(const commands::Args& args);
 
 }  // namespace zarnwick::images

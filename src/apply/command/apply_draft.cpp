@@ -310,15 +310,15 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   return reply;
 }
 
-lib::commands::Outcome v2_apply_draft(const lib::commands::Args& args) {
+commands::Outcome v2_apply_draft(const commands::Args& args) {
   ApplyDraftArgs a;
   a.terminal_id = args.text("terminalId");
   a.apply_all = args.boolean("applyAll");
   a.konsole_set_default_profile = args.boolean("konsoleSetDefaultProfile");
   a.overwrite_drifted = args.opt_text_list("overwriteDrifted");
   auto reply = run_apply_draft(a);
-  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
-  return lib::commands::ok(apply_draft_reply_to_json(*reply));
+  if (!reply) return commands::fail_message(std::move(reply.error()));
+  return commands::ok(apply_draft_reply_to_json(*reply));
 }
 
 }  // namespace zarnwick::apply::command

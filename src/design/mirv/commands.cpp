@@ -5,7 +5,6 @@
 
 namespace zarnwick::design::mirv {
 
-namespace commands = lib::commands;
 
 commands::Outcome v2_export_current_draft_mirv(const commands::Args& args) {
   auto path = export_draft_as_mirv(args.opt_text("name"));

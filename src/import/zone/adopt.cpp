@@ -232,14 +232,14 @@ void adopt_prompt(DesignModel& draft, const DesignModel& built) {
   draft.global.prompt = std::move(prompt);
 
   const std::string before_key(markers::kPromptAccentBefore);
-  std::optional<lib::commands::Json> before;
+  std::optional<commands::Json> before;
   if (auto it = draft.extra.find(before_key); it != draft.extra.end()) {
     before = std::move(it->second);
     draft.extra.erase(it);
   }
   model::RoleMap& roles = draft.global.palette.roles;
   if (roles.contains(PaletteRole::Accent)) {
-    const bool switched_off = before && *before == lib::commands::Json(false);
+    const bool switched_off = before && *before == commands::Json(false);
     const auto live_accent = built.global.palette.roles.find(PaletteRole::Accent);
     if (!switched_off && live_accent != built.global.palette.roles.end())
       roles[PaletteRole::Accent] = live_accent->second;
@@ -293,10 +293,10 @@ std::expected<void, std::string> adopt_system_zone(std::string_view terminal_id,
   return {};
 }
 
-lib::commands::Outcome v2_adopt_system_zone(const lib::commands::Args& args) {
+commands::Outcome v2_adopt_system_zone(const commands::Args& args) {
   if (auto adopted = adopt_system_zone(args.text("terminalId"), args.text("zone")); !adopted)
-    return lib::commands::fail_message(std::move(adopted.error()));
-  return lib::commands::ok();
+    return commands::fail_message(std::move(adopted.error()));
+  return commands::ok();
 }
 
 }  // namespace zarnwick::import::zone

@@ -106,23 +106,23 @@ json::Read<V2AnimationChange> read_animation_change(const Json& value) {
   return read_members(members);
 }
 
-lib::commands::Outcome save_draft_animation(std::string_view terminal_id, const V2AnimationChange& change,
+commands::Outcome save_draft_animation(std::string_view terminal_id, const V2AnimationChange& change,
                                             const std::function<Json(const DesignModel&)>& reply) {
   design::store::DraftLockGuard guard = design::store::acquire_draft_lock();
   std::string terminal;
   auto draft = terminal_draft(terminal_id, terminal);
-  if (!draft) return lib::commands::fail_message(std::move(draft.error()));
+  if (!draft) return commands::fail_message(std::move(draft.error()));
   auto settings = changed_settings(draft->global.animation, change);
-  if (!settings) return lib::commands::fail_message(std::move(settings.error()));
+  if (!settings) return commands::fail_message(std::move(settings.error()));
   if (const auto issues = dv::validate_animation(*settings); dv::has_errors(issues))
-    return lib::commands::fail_message(
+    return commands::fail_message(
         dv::localized("Ungültige Animation: {}", "Invalid animation: {}", dv::issue_listing(issues)));
   draft->global.animation = std::move(*settings);
   if (draft->global.animation.animation_type != AnimationType::None) {
     const auto generated = anim::generate_animation_frames(*draft, startup_capabilities(system::scan_system()));
     if (const auto* notice = std::get_if<anim::AnimationNotice>(&generated))
       if (const auto* invalid = std::get_if<anim::AnimationInvalid>(notice))
-        return lib::commands::fail_message(dv::localized(
+        return commands::fail_message(dv::localized(
             "Diese Animation wäre zu lang oder zu groß für den Terminal-Start ({}). Wähle weniger Wiederholungen oder "
             "eine höhere Geschwindigkeit.",
             "This animation would be too long or too large for the terminal start ({}). Choose fewer repetitions or a "
@@ -130,10 +130,10 @@ lib::commands::Outcome save_draft_animation(std::string_view terminal_id, const 
             anim::debug_form(invalid->error)));
   }
   draft->extra[std::string(design::store::kTargetTerminalKey)] = terminal;
-  if (auto saved = design::store::save_draft(*draft); !saved) return lib::commands::fail(std::move(saved.error()));
+  if (auto saved = design::store::save_draft(*draft); !saved) return commands::fail(std::move(saved.error()));
   Json value = reply(*draft);
   design::store::release_draft_lock(std::move(guard));
-  return lib::commands::ok(std::move(value));
+  return commands::ok(std::move(value));
 }
 
 std::expected<Json, std::string> preview_animation(std::string_view terminal_id) {
@@ -171,18 +171,18 @@ std::expected<Json, std::string> preview_animation(std::string_view terminal_id)
   return out;
 }
 
-lib::commands::Outcome v2_save_draft_animation(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_animation(const commands::Args& args) {
   // The catalogue row has read the same value with this reader already.
   auto change = read_animation_change(args.structured("change"));
-  if (!change) return lib::commands::fail(platform::json::to_app_error(change.error()));
+  if (!change) return commands::fail(platform::json::to_app_error(change.error()));
   return save_draft_animation(args.text("terminalId"), *change,
                               [](const DesignModel& d) { return to_json(animation_view_state(d)); });
 }
 
-lib::commands::Outcome v2_preview_animation(const lib::commands::Args& args) {
+commands::Outcome v2_preview_animation(const commands::Args& args) {
   auto reply = preview_animation(args.text("terminalId"));
-  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
-  return lib::commands::ok(std::move(*reply));
+  if (!reply) return commands::fail_message(std::move(reply.error()));
+  return commands::ok(std::move(*reply));
 }
 
 }  // namespace zarnwick::v2::animation

@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "design/document/document.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "platform/json/json.hpp"
 
 namespace zarnwick::v2::animation {
 
 using design::document::DesignModel;
-using lib::commands::Json;
+using commands::Json;
 
 // Every member optional; absent and null leave the setting as it is.
 struct V2AnimationChange {
@@ -34,14 +34,14 @@ platform::json::Read<V2AnimationChange> read_animation_change(const Json& value)
 // The save under the draft lock: resolve the terminal, load its draft, apply and check the
 // change, refuse an animation the generator calls invalid, mark the draft with the terminal and
 // store it. `reply` builds the answer from the stored draft while the lock is still held.
-lib::commands::Outcome save_draft_animation(std::string_view terminal_id, const V2AnimationChange& change,
+commands::Outcome save_draft_animation(std::string_view terminal_id, const V2AnimationChange& change,
                                             const std::function<Json(const DesignModel&)>& reply);
 
 // The animation of the terminal's draft as the page plays it (AnimationPreviewReply), or the
 // refusal text of the terminal or draft lookup.
 std::expected<Json, std::string> preview_animation(std::string_view terminal_id);
 
-lib::commands::Outcome v2_save_draft_animation(const lib::commands::Args& args);
-lib::commands::Outcome v2_preview_animation(const lib::commands::Args& args);
+commands::Outcome v2_save_draft_animation(const commands::Args& args);
+commands::Outcome v2_preview_animation(const commands::Args& args);
 
 }  // namespace zarnwick::v2::animation

@@ -171,8 +171,8 @@ Json design_catalog_to_json(const DesignCatalog& c) {
 
 std::string encode_design_catalog(const DesignCatalog& catalog) { return design_catalog_to_json(catalog).dump(); }
 
-lib::commands::Outcome v2_get_catalog(const lib::commands::Args&) {
-  return lib::commands::ok(design_catalog_to_json(build_design_catalog()));
+commands::Outcome v2_get_catalog(const commands::Args&) {
+  return commands::ok(design_catalog_to_json(build_design_catalog()));
 }
 
 }  // namespace zarnwick::v2::catalog

@@ -13,7 +13,7 @@
 #include "adapters/registry/registry.hpp"
 #include "design/presets/gallery.hpp"
 #include "design/presets/palettes.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "platform/json/json.hpp"
 
 namespace zarnwick::v2::catalog {
@@ -76,6 +76,6 @@ platform::json::Json design_catalog_to_json(const DesignCatalog& catalog);
 // The compact text of the catalogue.
 std::string encode_design_catalog(const DesignCatalog& catalog);
 
-lib::commands::Outcome v2_get_catalog(const lib::commands::Args& args);
+commands::Outcome v2_get_catalog(const commands::Args& args);
 
 }  // namespace zarnwick::v2::catalog

@@ -182,7 +182,7 @@ void derive_ansi_for_background(DesignModel& draft, ColorRgb background) {
     for (PaletteRole role : derived_role_set()) roles.erase(role);
 }
 
-lib::commands::Outcome v2_save_draft_colors(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_colors(const commands::Args& args) {
   struct Colors {
     std::optional<ColorRgb> bg, fg;
   };
@@ -225,7 +225,7 @@ lib::commands::Outcome v2_save_draft_colors(const lib::commands::Args& args) {
       });
 }
 
-lib::commands::Outcome v2_save_draft_cursor_color(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_cursor_color(const commands::Args& args) {
   const auto hex = args.opt_text("hex");
   return edit_draft(
       EditTarget::terminal(args.text("terminalId")),

@@ -9,7 +9,7 @@
 #include "design/document/document.hpp"
 #include "design/model/color.hpp"
 #include "design/model/prompt.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "v2/draft/edit.hpp"
 #include "v2/mod/markers.hpp"
 
@@ -57,7 +57,7 @@ void derive_ansi_for_background(DesignModel& draft, ColorRgb background);
 // Whether a draft marker is JSON true.
 bool marker_is_true(const DesignModel& draft, std::string_view key);
 
-lib::commands::Outcome v2_save_draft_colors(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_draft_cursor_color(const lib::commands::Args& args);
+commands::Outcome v2_save_draft_colors(const commands::Args& args);
+commands::Outcome v2_save_draft_cursor_color(const commands::Args& args);
 
 }  // namespace zarnwick::v2::draft

@@ -23,13 +23,13 @@
 #include "design/document/document.hpp"
 #include "design/store/draft.hpp"
 #include "design/store/lock.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::draft {
 
 using design::document::DesignModel;
-using lib::commands::Json;
-using lib::commands::Outcome;
+using commands::Json;
+using commands::Outcome;
 
 // A command's checked inputs, or its refusal text.
 template <class T>
@@ -63,28 +63,28 @@ template <class Checks, class Change, class Reply>
 Outcome edit_draft(const EditTarget& target, Checks&& checks, Change&& change, Reply&& reply) {
   design::store::DraftLockGuard guard = design::store::acquire_draft_lock();
   if (target.before_terminal)
-    if (auto refusal = target.before_terminal()) return lib::commands::fail_message(std::move(*refusal));
+    if (auto refusal = target.before_terminal()) return commands::fail_message(std::move(*refusal));
   std::string terminal;
   if (target.terminal_id) {
     auto resolved = adapters::registry::resolve_terminal_id(*target.terminal_id);
-    if (!resolved) return lib::commands::fail_message(std::move(resolved.error()));
+    if (!resolved) return commands::fail_message(std::move(resolved.error()));
     terminal = std::move(*resolved);
   }
   auto inputs = std::forward<Checks>(checks)(std::as_const(terminal));
-  if (!inputs) return lib::commands::fail_message(std::move(inputs.error()));
+  if (!inputs) return commands::fail_message(std::move(inputs.error()));
   auto draft = load_draft_or_default();
-  if (!draft) return lib::commands::fail_message(std::move(draft.error()));
+  if (!draft) return commands::fail_message(std::move(draft.error()));
   using ChangeResult = std::invoke_result_t<Change, DesignModel&, decltype(*inputs)&, const std::string&>;
   if constexpr (std::is_void_v<ChangeResult>) {
     std::forward<Change>(change)(*draft, *inputs, std::as_const(terminal));
   } else {
     if (auto changed = std::forward<Change>(change)(*draft, *inputs, std::as_const(terminal)); !changed)
-      return lib::commands::fail_message(std::move(changed.error()));
+      return commands::fail_message(std::move(changed.error()));
   }
-  if (auto saved = design::store::save_draft(*draft); !saved) return lib::commands::fail(std::move(saved.error()));
+  if (auto saved = design::store::save_draft(*draft); !saved) return commands::fail(std::move(saved.error()));
   Json value = std::forward<Reply>(reply)(std::as_const(*draft), std::as_const(*inputs), std::as_const(terminal));
   design::store::release_draft_lock(std::move(guard));
-  return lib::commands::ok(std::move(value));
+  return commands::ok(std::move(value));
 }
 
 }  // namespace zarnwick::v2::draft

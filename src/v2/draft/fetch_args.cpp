@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "design/sysinfo/sysinfo.hpp"
-#include "lib/commands/record.hpp"
+#include "commands/record.hpp"
 #include "v2/mod/markers.hpp"
 
 namespace zarnwick::v2::draft {
@@ -165,7 +165,7 @@ Error read_extras_field(std::size_t id, const Json& v, V2FastfetchExtrasDto& e) 
 template <class Record, std::size_t N, class ReadField>
 json::Read<Record> read_record(const Json& value, std::string_view name, const std::array<std::string_view, N>& keys,
                                ReadField&& read_field, std::array<bool, N>& seen) {
-  auto fields = lib::commands::RecordFields::open(value, name, N);
+  auto fields = commands::RecordFields::open(value, name, N);
   if (!fields) return std::unexpected(std::move(fields.error()));
   Record out;
   if (value.is_array()) {

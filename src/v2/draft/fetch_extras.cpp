@@ -91,7 +91,7 @@ std::array<std::pair<ClearedFetchOption, bool>, 6> clearable_options(const Fetch
            {ClearedFetchOption::TrailingZeros, l.trailing_zeros.has_value()}}};
 }
 
-std::optional<ColorMap> as_map(const std::optional<lib::commands::TextMap>& pairs) {
+std::optional<ColorMap> as_map(const std::optional<commands::TextMap>& pairs) {
   if (!pairs) return std::nullopt;
   ColorMap map;
   for (const auto& [key, value] : *pairs) map[key] = value;
@@ -115,7 +115,7 @@ struct ItemEdits {
   std::optional<ColorMap> icons;
 };
 
-Checked<ItemEdits> check_item_edits(const lib::commands::Args& args) {
+Checked<ItemEdits> check_item_edits(const commands::Args& args) {
   ItemEdits edits{as_map(args.opt_text_map("itemLabels")), as_map(args.opt_text_map("itemIcons"))};
   if (auto ok = check_item_color_map(edits.labels, "item_labels"); !ok) return std::unexpected(ok.error());
   if (auto ok = check_item_color_map(edits.icons, "item_icons"); !ok) return std::unexpected(ok.error());
@@ -154,9 +154,9 @@ FetchLayout& ensure_draft_fetch_layout(design::document::DesignModel& draft, con
   return *layout;
 }
 
-lib::commands::Outcome v2_save_draft_fastfetch_extras(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_fastfetch_extras(const commands::Args& args) {
   auto extras = deserialize_fetch_extras(args.structured("extras"));
-  if (!extras) return lib::commands::fail(platform::json::to_app_error(std::move(extras.error())));
+  if (!extras) return commands::fail(platform::json::to_app_error(std::move(extras.error())));
   return edit_draft(
       EditTarget::none(), [](const std::string&) -> Checked<bool> { return true; },
       [&](DesignModel& draft, const bool&, const std::string&) -> Checked<void> {
@@ -184,7 +184,7 @@ lib::commands::Outcome v2_save_draft_fastfetch_extras(const lib::commands::Args&
       });
 }
 
-lib::commands::Outcome v2_save_draft_sysinfo_items(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_sysinfo_items(const commands::Args& args) {
   return edit_draft(
       EditTarget::none(), [&](const std::string&) { return check_item_edits(args); },
       [](DesignModel& draft, const ItemEdits& edits, const std::string&) {

@@ -7,7 +7,7 @@
 
 #include "design/document/document.hpp"
 #include "design/sysinfo/sysinfo.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::draft {
 
@@ -21,8 +21,8 @@ design::sysinfo::FetchLayout& ensure_draft_fetch_layout(design::document::Design
                                                         const std::optional<design::sysinfo::FetchLayout>& live_layout);
 
 // {extras}: the stored extra options (V2FastfetchExtrasDto).
-lib::commands::Outcome v2_save_draft_fastfetch_extras(const lib::commands::Args& args);
+commands::Outcome v2_save_draft_fastfetch_extras(const commands::Args& args);
 // {itemLabels?, itemIcons?}: null on success.
-lib::commands::Outcome v2_save_draft_sysinfo_items(const lib::commands::Args& args);
+commands::Outcome v2_save_draft_sysinfo_items(const commands::Args& args);
 
 }  // namespace zarnwick::v2::draft

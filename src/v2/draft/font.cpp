@@ -22,7 +22,7 @@ Json reply_head(const std::string& terminal) {
 
 }  // namespace
 
-lib::commands::Outcome v2_save_draft_font_cursor(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_font_cursor(const commands::Args& args) {
   const auto family = args.opt_text("fontFamily");
   const auto size = args.opt_f32("fontSize");
   const auto shape = args.opt_text("cursorStyle");
@@ -50,7 +50,7 @@ lib::commands::Outcome v2_save_draft_font_cursor(const lib::commands::Args& args
       });
 }
 
-lib::commands::Outcome v2_save_draft_cursor_effects(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_cursor_effects(const commands::Args& args) {
   const auto blink = args.opt_bool("cursorBlink");
   const auto trail = args.opt_bool("cursorTrail");
   return edit_draft(
@@ -75,7 +75,7 @@ lib::commands::Outcome v2_save_draft_cursor_effects(const lib::commands::Args& a
       });
 }
 
-lib::commands::Outcome v2_save_draft_font_spacing(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_font_spacing(const commands::Args& args) {
   const auto line_height = args.opt_u16("lineHeightPercent");
   const auto spacing = args.opt_i8("letterSpacingPx");
   return edit_draft(

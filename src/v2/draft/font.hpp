@@ -3,7 +3,7 @@
 // trail; line height and letter spacing. Each changes only the values it is given.
 #include <cstdint>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::draft {
 
@@ -12,8 +12,8 @@ inline constexpr std::uint16_t kMaxLineHeightPercent = 160;
 inline constexpr int kMinLetterSpacingPx = -2;
 inline constexpr int kMaxLetterSpacingPx = 6;
 
-lib::commands::Outcome v2_save_draft_font_cursor(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_draft_cursor_effects(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_draft_font_spacing(const lib::commands::Args& args);
+commands::Outcome v2_save_draft_font_cursor(const commands::Args& args);
+commands::Outcome v2_save_draft_cursor_effects(const commands::Args& args);
+commands::Outcome v2_save_draft_font_spacing(const commands::Args& args);
 
 }  // namespace zarnwick::v2::draft

@@ -59,7 +59,7 @@ std::optional<PromptSeparator> parse_separator_name(std::string_view text) {
   return std::nullopt;
 }
 
-lib::commands::Outcome v2_save_draft_prompt(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_prompt(const commands::Args& args) {
   const auto requested = args.text_list("segments");
   struct Saved {
     mod::PromptBlocks blocks;
@@ -102,7 +102,7 @@ lib::commands::Outcome v2_save_draft_prompt(const lib::commands::Args& args) {
       });
 }
 
-lib::commands::Outcome v2_save_draft_prompt_options(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_prompt_options(const commands::Args& args) {
   const auto add_newline = args.opt_bool("addNewline");
   const auto transient = args.opt_bool("transient");
   const auto separator_text = args.opt_text("separator");
@@ -172,7 +172,7 @@ lib::commands::Outcome v2_save_draft_prompt_options(const lib::commands::Args& a
       });
 }
 
-lib::commands::Outcome v2_save_draft_prompt_colors(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_prompt_colors(const commands::Args& args) {
   const auto accent_text = args.opt_text("accentHex");
   auto entries = args.text_map("segColors");
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

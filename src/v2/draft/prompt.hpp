@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "design/model/prompt.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::draft {
 
@@ -14,8 +14,8 @@ namespace zarnwick::v2::draft {
 // powerline_arrow); nothing for an unknown name.
 std::optional<design::model::PromptSeparator> parse_separator_name(std::string_view text);
 
-lib::commands::Outcome v2_save_draft_prompt(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_draft_prompt_options(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_draft_prompt_colors(const lib::commands::Args& args);
+commands::Outcome v2_save_draft_prompt(const commands::Args& args);
+commands::Outcome v2_save_draft_prompt_options(const commands::Args& args);
+commands::Outcome v2_save_draft_prompt_colors(const commands::Args& args);
 
 }  // namespace zarnwick::v2::draft

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using design::model::PaletteRole;
-using lib::commands::Json;
+using commands::Json;
 
 template <class... A>
 std::string localized(std::string_view german, std::string_view english, A&&... args) {
@@ -110,15 +110,15 @@ std::expected<MyDesignSummary, std::string> write_and_summarise(const DesignMode
 
 using design::model::optional_to_json;
 
-DraftSaveArgs save_args(const lib::commands::Args& args) {
+DraftSaveArgs save_args(const commands::Args& args) {
   return DraftSaveArgs{args.text("name"),           args.text("bgHex"),        args.text("fgHex"),
                        args.opt_text("fontFamily"), args.opt_f32("fontSize"), args.opt_text("cursorStyle"),
                        args.opt_text_list("segments")};
 }
 
-lib::commands::Outcome summary_outcome(std::expected<MyDesignSummary, std::string> r) {
-  if (!r) return lib::commands::fail_message(std::move(r.error()));
-  return lib::commands::ok(my_design_summary_to_json(*r));
+commands::Outcome summary_outcome(std::expected<MyDesignSummary, std::string> r) {
+  if (!r) return commands::fail_message(std::move(r.error()));
+  return commands::ok(my_design_summary_to_json(*r));
 }
 
 }  // namespace
@@ -316,42 +316,42 @@ std::expected<bool, std::string> delete_my_design(std::string_view id) {
   return existed;
 }
 
-lib::commands::Outcome v2_list_my_designs(const lib::commands::Args&) {
+commands::Outcome v2_list_my_designs(const commands::Args&) {
   auto list = list_my_designs();
-  if (!list) return lib::commands::fail_message(std::move(list.error()));
+  if (!list) return commands::fail_message(std::move(list.error()));
   Json out = Json::array();
   for (const auto& s : *list) out.push_back(my_design_summary_to_json(s));
-  return lib::commands::ok(std::move(out));
+  return commands::ok(std::move(out));
 }
 
-lib::commands::Outcome v2_save_my_design(const lib::commands::Args& args) {
+commands::Outcome v2_save_my_design(const commands::Args& args) {
   return summary_outcome(save_my_design_body(save_args(args), [] { return std::chrono::system_clock::now(); }));
 }
 
-lib::commands::Outcome v2_update_my_design(const lib::commands::Args& args) {
+commands::Outcome v2_update_my_design(const commands::Args& args) {
   return summary_outcome(update_my_design_body(args.text("id"), save_args(args)));
 }
 
-lib::commands::Outcome v2_rename_my_design(const lib::commands::Args& args) {
+commands::Outcome v2_rename_my_design(const commands::Args& args) {
   return summary_outcome(rename_my_design(args.text("id"), args.text("newName")));
 }
 
-lib::commands::Outcome v2_load_my_design(const lib::commands::Args& args) {
+commands::Outcome v2_load_my_design(const commands::Args& args) {
   auto reply = load_my_design_into_draft(args.text("id"), args.text("terminalId"));
-  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
-  return lib::commands::ok(view::serialize_design_load_reply(*reply));
+  if (!reply) return commands::fail_message(std::move(reply.error()));
+  return commands::ok(view::serialize_design_load_reply(*reply));
 }
 
-lib::commands::Outcome v2_delete_my_design(const lib::commands::Args& args) {
+commands::Outcome v2_delete_my_design(const commands::Args& args) {
   auto deleted = delete_my_design(args.text("id"));
-  if (!deleted) return lib::commands::fail_message(std::move(deleted.error()));
-  return lib::commands::ok(Json(*deleted));
+  if (!deleted) return commands::fail_message(std::move(deleted.error()));
+  return commands::ok(Json(*deleted));
 }
 
-lib::commands::Outcome v2_import_mirv(const lib::commands::Args& args) {
+commands::Outcome v2_import_mirv(const commands::Args& args) {
   auto design = design::mirv::import_mirv_design(args.text("content"));
-  if (!design) return lib::commands::fail_message(lib::describe_app_error(design.error()));
-  return lib::commands::ok(my_design_summary_to_json(my_design_summary_from_design(*design)));
+  if (!design) return commands::fail_message(lib::describe_app_error(design.error()));
+  return commands::ok(my_design_summary_to_json(my_design_summary_from_design(*design)));
 }
 
 }  // namespace zarnwick::v2::gallery

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/document/document.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "platform/json/json.hpp"
 #include "v2/mod/summary.hpp"
 #include "v2/view/live_draft_view.hpp"
@@ -82,13 +82,13 @@ std::expected<view::DesignLoadReply, std::string> load_my_design_into_draft(std:
 // True when a file was removed, false when there was none.
 std::expected<bool, std::string> delete_my_design(std::string_view id);
 
-lib::commands::Outcome v2_list_my_designs(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_my_design(const lib::commands::Args& args);
-lib::commands::Outcome v2_update_my_design(const lib::commands::Args& args);
-lib::commands::Outcome v2_rename_my_design(const lib::commands::Args& args);
-lib::commands::Outcome v2_load_my_design(const lib::commands::Args& args);
-lib::commands::Outcome v2_delete_my_design(const lib::commands::Args& args);
+commands::Outcome v2_list_my_designs(const commands::Args& args);
+commands::Outcome v2_save_my_design(const commands::Args& args);
+commands::Outcome v2_update_my_design(const commands::Args& args);
+commands::Outcome v2_rename_my_design(const commands::Args& args);
+commands::Outcome v2_load_my_design(const commands::Args& args);
+commands::Outcome v2_delete_my_design(const commands::Args& args);
 // A design exchange file stored as a new design of its own; replies with its summary.
-lib::commands::Outcome v2_import_mirv(const lib::commands::Args& args);
+commands::Outcome v2_import_mirv(const commands::Args& args);
 
 }  // namespace zarnwick::v2::gallery

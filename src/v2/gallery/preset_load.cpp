@@ -58,13 +58,13 @@ std::expected<view::DesignLoadReply, std::string> load_preset_into_draft(const P
   return view::DesignLoadReply{draft->id, draft->name, std::move(*view), std::move(*report)};
 }
 
-lib::commands::Outcome v2_load_preset(const lib::commands::Args& args) {
+commands::Outcome v2_load_preset(const commands::Args& args) {
   const PresetLoadArgs in{args.text("terminalId"), args.text("name"),       args.text("bgHex"),
                           args.text("fgHex"),      args.text("fontFamily"), args.f32("fontSize"),
                           args.text("cursorStyle"), args.text_list("segments")};
   auto reply = load_preset_into_draft(in);
-  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
-  return lib::commands::ok(view::serialize_design_load_reply(*reply));
+  if (!reply) return commands::fail_message(std::move(reply.error()));
+  return commands::ok(view::serialize_design_load_reply(*reply));
 }
 
 }  // namespace zarnwick::v2::gallery

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "v2/view/live_draft_view.hpp"
 
 namespace zarnwick::v2::gallery {
@@ -25,6 +25,6 @@ struct PresetLoadArgs {
 // wholly before or wholly after it; a refusal leaves the draft files untouched.
 std::expected<view::DesignLoadReply, std::string> load_preset_into_draft(const PresetLoadArgs& args);
 
-lib::commands::Outcome v2_load_preset(const lib::commands::Args& args);
+commands::Outcome v2_load_preset(const commands::Args& args);
 
 }  // namespace zarnwick::v2::gallery

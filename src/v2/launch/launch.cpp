@@ -362,23 +362,23 @@ Checked<std::string> launch_draft_preview(std::string_view terminal_id, const Lo
   return id == "konsole" ? std::string(kKonsolePreviewReply) : id;
 }
 
-lib::commands::Outcome v2_launch_test_terminal(const lib::commands::Args& args) {
+commands::Outcome v2_launch_test_terminal(const commands::Args& args) {
   auto found = find_terminal(args.text("terminalId"));
-  if (!found) return lib::commands::fail_message(std::move(found.error()));
+  if (!found) return commands::fail_message(std::move(found.error()));
   if (auto started = launch_terminal_detached(found->path, found->program, {}, {}); !started)
-    return lib::commands::fail_message(std::move(started.error()));
-  return lib::commands::ok(found->program);
+    return commands::fail_message(std::move(started.error()));
+  return commands::ok(found->program);
 }
 
-lib::commands::Outcome v2_launch_draft_preview_terminal(const lib::commands::Args& args) {
+commands::Outcome v2_launch_draft_preview_terminal(const commands::Args& args) {
   const LoadDraft load = []() -> Checked<design::document::DesignModel> {
     auto draft = v2::draft::load_draft_or_default();
     if (draft) apply::command::read_logo_color_keys(*draft);
     return draft;
   };
   auto reply = launch_draft_preview(args.text("terminalId"), load, preview::diff::render_tool_config_texts);
-  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
-  return lib::commands::ok(std::move(*reply));
+  if (!reply) return commands::fail_message(std::move(reply.error()));
+  return commands::ok(std::move(*reply));
 }
 
 }  // namespace zarnwick::v2::launch

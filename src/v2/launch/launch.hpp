@@ -13,7 +13,7 @@
 #include "adapters/adapter.hpp"
 #include "adapters/registry/registry.hpp"
 #include "design/document/document.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "system/system_info.hpp"
 #include "v2/preview/diff/diff_preview.hpp"
 
@@ -81,8 +81,8 @@ Checked<std::string> launch_draft_preview(std::string_view terminal_id, const Lo
 inline constexpr std::string_view kKonsolePreviewReply =
     "konsole (Prompt & Systeminfo aus Entwurf; Fensterfarben erst nach Anwenden)";
 
-lib::commands::Outcome v2_launch_test_terminal(const lib::commands::Args& args);
+commands::Outcome v2_launch_test_terminal(const commands::Args& args);
 // The terminal on a copy of its draft (the draft lock is not taken; nothing of the draft is written).
-lib::commands::Outcome v2_launch_draft_preview_terminal(const lib::commands::Args& args);
+commands::Outcome v2_launch_draft_preview_terminal(const commands::Args& args);
 
 }  // namespace zarnwick::v2::launch

@@ -147,8 +147,8 @@ std::expected<LogoAlignmentReport, std::string> check_logo_alignment() {
   return report;
 }
 
-lib::commands::Json serialize_logo_alignment_report(const LogoAlignmentReport& r) {
-  using lib::commands::Json;
+commands::Json serialize_logo_alignment_report(const LogoAlignmentReport& r) {
+  using commands::Json;
   auto optional = [](const std::optional<std::uint64_t>& v) { return v ? Json(*v) : Json(nullptr); };
   Json out = Json::object();
   out["fastfetch_installed"] = r.fastfetch_installed;
@@ -166,10 +166,10 @@ lib::commands::Json serialize_logo_alignment_report(const LogoAlignmentReport& r
   return out;
 }
 
-lib::commands::Outcome v2_check_logo_alignment(const lib::commands::Args&) {
+commands::Outcome v2_check_logo_alignment(const commands::Args&) {
   auto report = check_logo_alignment();
-  if (!report) return lib::commands::fail_message(std::move(report.error()));
-  return lib::commands::ok(serialize_logo_alignment_report(*report));
+  if (!report) return commands::fail_message(std::move(report.error()));
+  return commands::ok(serialize_logo_alignment_report(*report));
 }
 
 }  // namespace zarnwick::v2::logo_preview

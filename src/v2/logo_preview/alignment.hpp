@@ -16,7 +16,7 @@
 #include "design/sysinfo/sysinfo.hpp"
 #include "foundation/ansi.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::logo_preview {
 
@@ -63,8 +63,8 @@ std::optional<std::uint64_t> logo_lines_width(const std::vector<std::string>& li
 // The whole check on the current draft; the error is the draft loader's message.
 std::expected<LogoAlignmentReport, std::string> check_logo_alignment();
 
-lib::commands::Json serialize_logo_alignment_report(const LogoAlignmentReport& report);
+commands::Json serialize_logo_alignment_report(const LogoAlignmentReport& report);
 
-lib::commands::Outcome v2_check_logo_alignment(const lib::commands::Args& args);
+commands::Outcome v2_check_logo_alignment(const commands::Args& args);
 
 }  // namespace zarnwick::v2::logo_preview

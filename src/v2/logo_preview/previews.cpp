@@ -139,25 +139,25 @@ Json serialize_distro_logo_preview(const DistroLogoPreview& preview) {
   return out;
 }
 
-lib::commands::Outcome v2_preview_distro_logo(const lib::commands::Args& args) {
+commands::Outcome v2_preview_distro_logo(const commands::Args& args) {
   const bool small = args.boolean("small");
   std::optional<std::string> distro = args.opt_text("distro");
   if (distro) {
     auto checked = logo_names::validate_distro_logo_name(*distro);
-    if (!checked) return lib::commands::fail_message(std::move(checked.error()));
+    if (!checked) return commands::fail_message(std::move(checked.error()));
     // A blank name asks for the running distribution's logo, as an absent one does.
     distro = checked->empty() ? std::nullopt : std::optional<std::string>(std::move(*checked));
   }
-  return lib::commands::ok(serialize_distro_logo_preview(preview_distro_logo(small, distro)));
+  return commands::ok(serialize_distro_logo_preview(preview_distro_logo(small, distro)));
 }
 
-lib::commands::Outcome v2_preview_builtin_logo(const lib::commands::Args& args) {
+commands::Outcome v2_preview_builtin_logo(const commands::Args& args) {
   auto checked = logo_names::validate_distro_logo_name(args.text("name"));
-  if (!checked) return lib::commands::fail_message(std::move(checked.error()));
+  if (!checked) return commands::fail_message(std::move(checked.error()));
   if (checked->empty())
-    return lib::commands::fail_message(
+    return commands::fail_message(
         lib::lang_text("Logo-Name darf nicht leer sein.", "The logo name must not be empty."));
-  return lib::commands::ok(serialize_distro_logo_preview(preview_builtin_logo(*checked)));
+  return commands::ok(serialize_distro_logo_preview(preview_builtin_logo(*checked)));
 }
 
 }  // namespace zarnwick::v2::logo_preview

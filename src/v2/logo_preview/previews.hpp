@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::logo_preview {
 
-using lib::commands::Json;
+using commands::Json;
 
 struct DistroLogoPreview {
   std::optional<std::string> distro;
@@ -40,7 +40,7 @@ DistroLogoPreview preview_builtin_logo(const std::string& name);
 Json serialize_distro_logo_preview(const DistroLogoPreview& preview);
 
 // ---- page commands ---------------------------------------------------------------------
-lib::commands::Outcome v2_preview_distro_logo(const lib::commands::Args& args);
-lib::commands::Outcome v2_preview_builtin_logo(const lib::commands::Args& args);
+commands::Outcome v2_preview_distro_logo(const commands::Args& args);
+commands::Outcome v2_preview_builtin_logo(const commands::Args& args);
 
 }  // namespace zarnwick::v2::logo_preview

@@ -109,10 +109,10 @@ std::expected<std::string, std::string> open_manual(std::optional<std::string_vi
   return shown;
 }
 
-lib::commands::Outcome v2_open_manual(const lib::commands::Args& args) {
+commands::Outcome v2_open_manual(const commands::Args& args) {
   auto opened = open_manual(args.opt_text("lang"), args.opt_text("anchor"));
-  if (!opened) return lib::commands::fail_message(std::move(opened.error()));
-  return lib::commands::ok(std::move(*opened));
+  if (!opened) return commands::fail_message(std::move(opened.error()));
+  return commands::ok(std::move(*opened));
 }
 
 }  // namespace zarnwick::v2::manual

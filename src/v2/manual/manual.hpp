@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::manual {
 
@@ -31,6 +31,6 @@ std::string manual_open_argument(const std::filesystem::path& file, const std::o
 std::expected<std::string, std::string> open_manual(std::optional<std::string_view> lang,
                                                     std::optional<std::string_view> anchor);
 
-lib::commands::Outcome v2_open_manual(const lib::commands::Args& args);
+commands::Outcome v2_open_manual(const commands::Args& args);
 
 }  // namespace zarnwick::v2::manual

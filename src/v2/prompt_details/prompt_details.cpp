@@ -8,7 +8,7 @@
 #include "design/validation/layout.hpp"
 #include "design/validation/text_checks.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/record.hpp"
+#include "commands/record.hpp"
 #include "lib/unicode.hpp"
 #include "v2/draft/edit.hpp"
 #include "v2/mod/markers.hpp"
@@ -148,7 +148,7 @@ Checked<void> change_layout(DesignModel& d, StarshipLayout& layout, const Prompt
 }  // namespace
 
 json::Read<V2PromptRuleDto> read_prompt_rule(const json::Json& value) {
-  auto fields = lib::commands::RecordFields::open(value, "struct V2PromptRuleDto", 3);
+  auto fields = commands::RecordFields::open(value, "struct V2PromptRuleDto", 3);
   if (!fields) return std::unexpected(fields.error());
   V2PromptRuleDto rule;
   const json::Json* module = fields->get(0, "module");
@@ -193,30 +193,30 @@ std::expected<mod::PromptDetailsView, std::string> save_prompt_details(const Pro
       },
       [&](const DesignModel& saved, bool, const std::string&) {
         view = mod::prompt_details_view(saved);
-        return lib::commands::Json(nullptr);
+        return commands::Json(nullptr);
       });
   if (outcome) return view;
-  const lib::commands::Failure& failure = outcome.error();
+  const commands::Failure& failure = outcome.error();
   if (const lib::AppError* e = failure.app_error()) return std::unexpected(lib::describe_app_error(*e));
   return std::unexpected(failure.text() ? *failure.text() : std::string());
 }
 
-lib::commands::Outcome v2_save_draft_prompt_details(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_prompt_details(const commands::Args& args) {
   PromptDetailsInput input;
   input.two_line = args.opt_bool("twoLine");
   input.symbol = args.opt_text("symbol");
   if (const json::Json& rules = args.structured("rules"); !rules.is_null()) {
     // The catalogue row has read the same value with this reader already.
     auto read = read_prompt_rules(rules);
-    if (!read) return lib::commands::fail(json::to_app_error(read.error()));
+    if (!read) return commands::fail(json::to_app_error(read.error()));
     input.rules = std::move(*read);
   }
   input.segment_symbols = args.opt_text_map("segmentSymbols");
   input.short_dir = args.opt_bool("shortDir");
   input.right_prompt = args.opt_text("rightPrompt");
   auto saved = save_prompt_details(input);
-  if (!saved) return lib::commands::fail_message(std::move(saved.error()));
-  return lib::commands::ok(mod::to_json(*saved));
+  if (!saved) return commands::fail_message(std::move(saved.error()));
+  return commands::ok(mod::to_json(*saved));
 }
 
 }  // namespace zarnwick::v2::prompt_details

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "platform/json/json.hpp"
 #include "v2/mod/prompt_details_view.hpp"
 
@@ -40,6 +40,6 @@ struct PromptDetailsInput {
 // refusal leaves the draft files as they were.
 std::expected<mod::PromptDetailsView, std::string> save_prompt_details(const PromptDetailsInput& input);
 
-lib::commands::Outcome v2_save_draft_prompt_details(const lib::commands::Args& args);
+commands::Outcome v2_save_draft_prompt_details(const commands::Args& args);
 
 }  // namespace zarnwick::v2::prompt_details

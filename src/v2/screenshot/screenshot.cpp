@@ -94,10 +94,10 @@ std::expected<std::string, std::string> save_screenshot_png(std::string_view png
                                         "The screenshot could not be saved: no free file name."));
 }
 
-lib::commands::Outcome v2_save_screenshot_png(const lib::commands::Args& args) {
+commands::Outcome v2_save_screenshot_png(const commands::Args& args) {
   auto saved = save_screenshot_png(args.text("pngBase64"), args.text("nameHint"));
-  if (!saved) return lib::commands::fail_message(std::move(saved.error()));
-  return lib::commands::ok(std::move(*saved));
+  if (!saved) return commands::fail_message(std::move(saved.error()));
+  return commands::ok(std::move(*saved));
 }
 
 }  // namespace zarnwick::v2::screenshot

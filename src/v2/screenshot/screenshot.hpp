@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::screenshot {
 
@@ -30,6 +30,6 @@ std::expected<std::string, std::string> save_screenshot_png(std::string_view png
 std::expected<std::string, std::string> save_screenshot_png(std::string_view png_base64, std::string_view name_hint,
                                                             std::time_t when);
 
-lib::commands::Outcome v2_save_screenshot_png(const lib::commands::Args& args);
+commands::Outcome v2_save_screenshot_png(const commands::Args& args);
 
 }  // namespace zarnwick::v2::screenshot

@@ -26,7 +26,6 @@
 namespace zarnwick::v2::theme_pair {
 namespace {
 
-namespace commands = lib::commands;
 namespace pj = platform::json;
 using commands::Json;
 using lib::lang_text;

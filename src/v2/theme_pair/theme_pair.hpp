@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::theme_pair {
 
@@ -32,10 +32,10 @@ std::string gnome_color_scheme();
 // Asks the desktop named by XDG_CURRENT_DESKTOP first, the other one when it does not know.
 std::string detect_system_color_scheme();
 
-lib::commands::Json build_theme_pair_reply(const StoredPair& pair, std::string_view scheme);
+commands::Json build_theme_pair_reply(const StoredPair& pair, std::string_view scheme);
 
-lib::commands::Outcome v2_get_theme_pair(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_theme_pair(const lib::commands::Args& args);
-lib::commands::Outcome v2_switch_theme_pair(const lib::commands::Args& args);
+commands::Outcome v2_get_theme_pair(const commands::Args& args);
+commands::Outcome v2_save_theme_pair(const commands::Args& args);
+commands::Outcome v2_switch_theme_pair(const commands::Args& args);
 
 }  // namespace zarnwick::v2::theme_pair

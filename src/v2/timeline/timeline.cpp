@@ -21,7 +21,6 @@
 namespace zarnwick::v2::timeline {
 namespace {
 
-namespace commands = lib::commands;
 using commands::Json;
 using design::document::DesignModel;
 using design::model::PaletteRole;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "v2/mod/summary.hpp"
 
 namespace zarnwick::v2::timeline {
@@ -27,8 +27,8 @@ TimelineSnapshotSummary build_timeline_summary(std::string id, std::string name,
 // The 42 members; without `time` (41) for the load reply.
 platform::json::Json timeline_summary_to_json(const TimelineSnapshotSummary& summary, bool with_time = true);
 
-lib::commands::Outcome v2_save_timeline_snapshot(const lib::commands::Args& args);
-lib::commands::Outcome v2_list_timeline_snapshots(const lib::commands::Args& args);
-lib::commands::Outcome v2_load_timeline_snapshot(const lib::commands::Args& args);
+commands::Outcome v2_save_timeline_snapshot(const commands::Args& args);
+commands::Outcome v2_list_timeline_snapshots(const commands::Args& args);
+commands::Outcome v2_load_timeline_snapshot(const commands::Args& args);
 
 }  // namespace zarnwick::v2::timeline

@@ -51,20 +51,20 @@ std::expected<DesignModel, std::string> draft_for_switch(const std::string& term
 
 }  // namespace
 
-lib::commands::Outcome v2_switch_terminal_draft(const lib::commands::Args& args) {
+commands::Outcome v2_switch_terminal_draft(const commands::Args& args) {
   auto guard = design::store::acquire_draft_lock();
   auto terminal = adapters::registry::resolve_terminal_id(args.text("terminalId"));
-  if (!terminal) return lib::commands::fail_message(std::move(terminal.error()));
+  if (!terminal) return commands::fail_message(std::move(terminal.error()));
   auto draft = draft_for_switch(*terminal);
-  if (!draft) return lib::commands::fail_message(std::move(draft.error()));
+  if (!draft) return commands::fail_message(std::move(draft.error()));
   set_target(*draft, *terminal);
-  if (auto saved = design::store::save_draft(*draft); !saved) return lib::commands::fail(std::move(saved.error()));
+  if (auto saved = design::store::save_draft(*draft); !saved) return commands::fail(std::move(saved.error()));
   auto view = build_live_draft_view(*terminal);
   design::store::release_draft_lock(std::move(guard));
   return reply_live_draft_view(view);
 }
 
-lib::commands::Outcome v2_clear_draft_padding(const lib::commands::Args& args) {
+commands::Outcome v2_clear_draft_padding(const commands::Args& args) {
   return v2::draft::edit_draft(
       v2::draft::EditTarget::terminal(args.text("terminalId")),
       [](const std::string&) -> v2::draft::Checked<bool> { return true; },
@@ -72,7 +72,7 @@ lib::commands::Outcome v2_clear_draft_padding(const lib::commands::Args& args) {
         for (auto& assignment : draft.terminal_assignments)
           if (assignment.terminal_id == terminal) assignment.overrides.padding.reset();
       },
-      [](const DesignModel&, const bool&, const std::string&) { return lib::commands::Json(nullptr); });
+      [](const DesignModel&, const bool&, const std::string&) { return commands::Json(nullptr); });
 }
 
 std::expected<DesignLoadReply, std::string> open_design_in_draft(std::string_view design_id,

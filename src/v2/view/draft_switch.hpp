@@ -8,7 +8,7 @@
 
 #include "design/document/document.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "v2/view/live_draft_view.hpp"
 
 namespace zarnwick::v2::view {
@@ -17,10 +17,10 @@ namespace zarnwick::v2::view {
 // draft current (its parked copy, or a new empty "Entwurf"); replies with the view. A current
 // draft that already names the terminal stays current: it is the authority over its parked
 // copy. A current draft of a newer version refuses the switch and nothing is written.
-lib::commands::Outcome v2_switch_terminal_draft(const lib::commands::Args& args);
+commands::Outcome v2_switch_terminal_draft(const commands::Args& args);
 
 // {terminalId}: unsets the padding override of that terminal's assignments; replies null.
-lib::commands::Outcome v2_clear_draft_padding(const lib::commands::Args& args);
+commands::Outcome v2_clear_draft_padding(const commands::Args& args);
 
 // The stored design, its prompt rebuilt over the user's, as the terminal's current draft.
 // Holds the draft lock throughout (re-entrant), so no draft edit interleaves with it.

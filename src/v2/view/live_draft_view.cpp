@@ -447,12 +447,12 @@ std::expected<LiveDraftView, std::string> build_live_draft_view(std::string_view
   return view;
 }
 
-lib::commands::Outcome reply_live_draft_view(const std::expected<LiveDraftView, std::string>& view) {
-  if (!view) return lib::commands::fail_message(view.error());
-  return lib::commands::ok(serialize_live_draft_view(*view));
+commands::Outcome reply_live_draft_view(const std::expected<LiveDraftView, std::string>& view) {
+  if (!view) return commands::fail_message(view.error());
+  return commands::ok(serialize_live_draft_view(*view));
 }
 
-lib::commands::Outcome v2_read_terminal_colors(const lib::commands::Args& args) {
+commands::Outcome v2_read_terminal_colors(const commands::Args& args) {
   return reply_live_draft_view(build_live_draft_view(args.text("terminalId")));
 }
 

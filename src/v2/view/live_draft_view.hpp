@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "adapters/capabilities/capabilities.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "platform/json/json.hpp"
 #include "v2/animation/view_state.hpp"
 #include "v2/mod/prompt_details_view.hpp"
@@ -94,9 +94,9 @@ std::optional<bool> detect_current_shell();
 std::expected<LiveDraftView, std::string> build_live_draft_view(std::string_view terminal_id);
 
 // Resolves with the view's JSON form, or rejects with its message text.
-lib::commands::Outcome reply_live_draft_view(const std::expected<LiveDraftView, std::string>& view);
+commands::Outcome reply_live_draft_view(const std::expected<LiveDraftView, std::string>& view);
 
 // {terminalId}: the view, read only.
-lib::commands::Outcome v2_read_terminal_colors(const lib::commands::Args& args);
+commands::Outcome v2_read_terminal_colors(const commands::Args& args);
 
 }  // namespace zarnwick::v2::view

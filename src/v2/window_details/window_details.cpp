@@ -52,7 +52,7 @@ void apply_ansi(DesignModel& d, const WindowInputs& in) {
 
 }  // namespace
 
-lib::commands::Outcome v2_save_draft_window_details(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_window_details(const commands::Args& args) {
   const auto ansi = args.opt_text_list("ansi");
   WindowInputs given;
   given.padding = args.opt_u16("padding");
@@ -102,7 +102,7 @@ lib::commands::Outcome v2_save_draft_window_details(const lib::commands::Args& a
       [](const DesignModel&, const WindowInputs&, const std::string&) { return Json(nullptr); });
 }
 
-lib::commands::Outcome v2_save_draft_transparency(const lib::commands::Args& args) {
+commands::Outcome v2_save_draft_transparency(const commands::Args& args) {
   struct Inputs {
     std::optional<float> opacity;
     std::optional<bool> blur;

@@ -1,7 +1,7 @@
 #pragma once
 // The window zone's draft commands: hand-set ANSI colours, inner padding and hidden window
 // decorations; background opacity and blur.
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::v2::window_details {
 
@@ -9,7 +9,7 @@ inline constexpr unsigned kMaxPaddingPx = 64;
 inline constexpr float kMinOpacity = 0.3f;
 inline constexpr float kMaxOpacity = 1.0f;
 
-lib::commands::Outcome v2_save_draft_window_details(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_draft_transparency(const lib::commands::Args& args);
+commands::Outcome v2_save_draft_window_details(const commands::Args& args);
+commands::Outcome v2_save_draft_transparency(const commands::Args& args);
 
 }  // namespace zarnwick::v2::window_details

@@ -8,7 +8,7 @@
 #include "design/mirv/mirv.hpp"
 #include "design/store/draft.hpp"
 #include "design/store/store.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "platform/json/json.hpp"
 #include "support/temp_home.hpp"
@@ -39,7 +39,7 @@ std::vector<std::string> stored_ids() {
   return ids ? *ids : std::vector<std::string>{};
 }
 
-class MirvExchange : public lib::commands::test::CommandTest {
+class MirvExchange : public commands::test::CommandTest {
  protected:
   fs::path downloads() const { return home_.home() / "Downloads"; }
   Json export_draft(Json args) {

@@ -9,7 +9,7 @@
 #include <iostream>
 
 #include "animation/animation.hpp"
-#include "lib/commands/catalogue.hpp"
+#include "commands/spec.hpp"
 #include "lib/lang_guard.hpp"
 #include "v2/draft/draft_support.hpp"
 
@@ -203,10 +203,10 @@ TEST_F(AnimationCommands, PreviewReply) {
   EXPECT_EQ(reply["rest"], Json(nullptr));
 
   EXPECT_EQ(run("v2_preview_animation", Json{{"terminalId", "nope"}}), Json("!Unknown terminal: nope"));
-  const auto* row = lib::commands::find_command("v2_preview_animation");
+  const auto* row = commands::find_command("v2_preview_animation");
   EXPECT_EQ(row->join_prefix.english, "Preview failed: ");
   EXPECT_EQ(row->join_prefix.german, "Vorschau fehlgeschlagen: ");
-  const auto* save_row = lib::commands::find_command("v2_save_draft_animation");
+  const auto* save_row = commands::find_command("v2_save_draft_animation");
   EXPECT_EQ(save_row->join_prefix.english, "Saving failed: ");
   EXPECT_EQ(save_row->join_prefix.german, "Speichern fehlgeschlagen: ");
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "design/sysinfo/fetch_catalog.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "system/scan.hpp"
 #include "v2/mod/summary.hpp"
@@ -16,7 +16,7 @@
 namespace zarnwick::v2::catalog {
 namespace {
 
-using lib::commands::Json;
+using commands::Json;
 
 const Json& row(const Json& list, std::string_view id) {
   for (const Json& r : list)
@@ -32,7 +32,7 @@ std::vector<std::string> ids(const Json& list) {
   return out;
 }
 
-class Catalogue : public lib::commands::test::CommandTest {
+class Catalogue : public commands::test::CommandTest {
  protected:
   Json fetch(bool english) {
     test::LanguageScope lang(english);

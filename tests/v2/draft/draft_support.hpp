@@ -5,15 +5,15 @@
 
 #include "design/document/document.hpp"
 #include "design/store/draft.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::v2::test {
 
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 
-class DraftCommandTest : public lib::commands::test::CommandTest {
+class DraftCommandTest : public commands::test::CommandTest {
  protected:
   fs::path data() const { return home_.data() / "zarnwick"; }
   fs::path autosave() const { return data() / "autosave_draft.json"; }

@@ -9,7 +9,7 @@
 #include "design/sysinfo/fetch_catalog.hpp"
 #include "draft_support.hpp"
 #include "fetch_support.hpp"
-#include "lib/commands/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 
 namespace zarnwick::v2::draft {
 namespace {
@@ -134,14 +134,14 @@ TEST_F(FetchExtras, NoLostUpdateBetweenTheZoneSaveAndTheLineCommand) {
   std::thread lines([] {
     for (int i = 0; i < kIcons; ++i) {
       const auto done = v2_save_draft_sysinfo_items(
-          lib::commands::Args(Json{{"itemIcons", {{"m" + std::to_string(i), "i" + std::to_string(i)}}}}));
+          commands::Args(Json{{"itemIcons", {{"m" + std::to_string(i), "i" + std::to_string(i)}}}}));
       EXPECT_TRUE(done) << i;
     }
   });
-  std::vector<std::shared_ptr<lib::commands::test::Answer>> answers;
+  std::vector<std::shared_ptr<commands::test::Answer>> answers;
   for (const auto& [marker, change] : zone_changes) {
-    auto [channel, answer] = lib::commands::test::fake_reply();
-    lib::commands::dispatch_command(
+    auto [channel, answer] = commands::test::fake_reply();
+    commands::dispatch_command(
         {"v2_save_draft_fastfetch", Json{{"args", page_record(change)}}, std::move(channel), false});
     answers.push_back(answer);
   }

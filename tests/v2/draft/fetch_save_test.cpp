@@ -9,7 +9,7 @@
 #include "design/sysinfo/fetch_catalog.hpp"
 #include "draft_support.hpp"
 #include "fetch_support.hpp"
-#include "lib/commands/workbench/fetch_settings.hpp"
+#include "v2/draft/fetch_reply.hpp"
 #include "lib/lang_guard.hpp"
 #include "v2/mod/markers.hpp"
 
@@ -477,11 +477,11 @@ TEST(FetchSettingsReplyDocument, EveryMemberAlsoWhenEmpty) {
   FetchSettingsReply r;
   r.logo_style = "distro";
   r.sysinfo_style = "kompakt";
-  EXPECT_EQ(lib::commands::workbench::encode_fetch_settings_reply(r),
+  EXPECT_EQ(v2::draft::encode_fetch_settings_reply(r),
             R"({"show_logo":false,"logo_style":"distro","logo_text":null,"logo_color":null,"show_sysinfo":false,)"
             R"("sysinfo_style":"kompakt","sysinfo_modules":[],"sysinfo_color":null,"run_at_start":false})");
   r.logo_text = "A\"\x01";
-  EXPECT_NE(lib::commands::workbench::encode_fetch_settings_reply(r).find(R"("logo_text":"A\"\u0001")"),
+  EXPECT_NE(v2::draft::encode_fetch_settings_reply(r).find(R"("logo_text":"A\"\u0001")"),
             std::string::npos);
 }
 

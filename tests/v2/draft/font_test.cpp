@@ -10,7 +10,7 @@
 namespace zarnwick::v2::draft {
 namespace {
 
-using lib::commands::Json;
+using commands::Json;
 using v2::test::DraftCommandTest;
 
 class FontCommands : public DraftCommandTest {

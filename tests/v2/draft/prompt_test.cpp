@@ -17,7 +17,7 @@ using design::model::LayoutItem;
 using design::model::PaletteRole;
 using design::model::PromptSeparator;
 using design::model::StarshipLayout;
-using lib::commands::Json;
+using commands::Json;
 using v2::test::DraftCommandTest;
 
 LayoutItem item(std::string module, std::optional<ColorValue> fg = std::nullopt,

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "support/temp_home.hpp"
 #include "system/fonts.hpp"
 #include "system/process/process.hpp"
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using lib::commands::Json;
+using commands::Json;
 using system::FontFamilyEntry;
 using test::TempHome;
 using ::testing::ElementsAre;
@@ -50,7 +50,7 @@ TEST(BuildMonospaceFontList, CandidatesSortedDeduplicatedAndCut) {
 
 // An fc-list that answers each query from a file of the folder named by FAKE_FC_DIR, and
 // fails when the file is missing.
-class FontCommands : public lib::commands::test::CommandTest {
+class FontCommands : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -128,7 +128,7 @@ TEST_F(FontCommands, WithoutFcList) {
 
 // ---- for real: Debian's DejaVu and Hack, and two Nerd-named fonts made at test time --------
 
-class RealFontconfig : public lib::commands::test::CommandTest {
+class RealFontconfig : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using design::model::ColorRgb;
 using design::model::PaletteRole;
-using lib::commands::Json;
+using commands::Json;
 
 std::string repeat(std::string_view s, int n) {
   std::string out;

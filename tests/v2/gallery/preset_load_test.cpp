@@ -16,7 +16,7 @@ namespace {
 using design::document::DesignModel;
 using design::model::ColorRgb;
 using design::model::PaletteRole;
-using lib::commands::Json;
+using commands::Json;
 
 Json preset_args() {
   return {{"name", "Mein Preset"}, {"terminalId", "kitty"},        {"bgHex", "#0A0B0c"},
@@ -143,10 +143,10 @@ TEST_F(LoadPreset, RacingADraftColourEditEndsInOneOfTheSerialOutcomes) {
   int each[2] = {0, 0};
   for (int round = 0; round < 100; ++round) {
     store(initial_);
-    auto [preset_channel, preset_answer] = lib::commands::test::fake_reply();
-    auto [colour_channel, colour_answer] = lib::commands::test::fake_reply();
-    lib::commands::dispatch_command({"v2_load_preset", preset_args(), std::move(preset_channel), false});
-    lib::commands::dispatch_command({"v2_save_draft_colors", colour, std::move(colour_channel), false});
+    auto [preset_channel, preset_answer] = commands::test::fake_reply();
+    auto [colour_channel, colour_answer] = commands::test::fake_reply();
+    commands::dispatch_command({"v2_load_preset", preset_args(), std::move(preset_channel), false});
+    commands::dispatch_command({"v2_save_draft_colors", colour, std::move(colour_channel), false});
     pump_until({preset_answer, colour_answer});
     ASSERT_TRUE(preset_answer->ok && colour_answer->ok) << preset_answer->value.dump() << colour_answer->value.dump();
     const std::string text = autosave_text();

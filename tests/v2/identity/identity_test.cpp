@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/commands/call.hpp"
-#include "lib/commands/catalogue.hpp"
-#include "lib/commands/dispatch_internal.hpp"
-#include "lib/commands/workbench/machine.hpp"
+#include "commands/call.hpp"
+#include "commands/spec.hpp"
+#include "commands/dispatch_internal.hpp"
+#include "v2/machine/machine.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using lib::commands::Json;
+using commands::Json;
 using test::LanguageScope;
 using test::TempHome;
 
@@ -109,7 +109,7 @@ class FixtureRoot : public ::testing::Test {
 TEST_F(FixtureRoot, EmptyRootGivesOnlyAbsentValues) {
   auto id = probe();
   EXPECT_EQ(id, PreviewIdentity{});
-  EXPECT_EQ(lib::commands::workbench::encode_preview_identity(id),
+  EXPECT_EQ(v2::machine::encode_preview_identity(id),
             R"({"user":null,"host":null,"os_pretty":null,"kernel":null,"shell":null,"terminal":null,)"
             R"("de_wm":null,"cpu":null,"gpu":null,"memory":null,"disk":null,"disks":[],"uptime":null,)"
             R"("packages":null,"fastfetch_values":{},"fastfetch_rows":{}})");
@@ -278,7 +278,7 @@ TEST(ThisMachine, PackagesMatchDpkgQuery) {
 
 // ---- the page command ----------------------------------------------------------------------
 
-class PreviewIdentityCommand : public lib::commands::test::CommandTest {
+class PreviewIdentityCommand : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -292,7 +292,7 @@ class PreviewIdentityCommand : public lib::commands::test::CommandTest {
     system::testing::reset_scan_cache();
   }
   void module(const std::string& name, const std::string& output) { std::ofstream(modules_ / name) << output; }
-  std::shared_ptr<lib::commands::test::Answer> ask() { return call("v2_get_preview_identity", Json::object()); }
+  std::shared_ptr<commands::test::Answer> ask() { return call("v2_get_preview_identity", Json::object()); }
 
   TempHome home_;
   fs::path modules_;
@@ -343,10 +343,10 @@ TEST_F(PreviewIdentityCommand, GermanFallbackRowNamesAndTwoCallsAtOnce) {
   LanguageScope german(false);
   module("physicaldisk", "Physical Disk: 1 TiB\nPhysical Disk: 2 TiB\n");
   module("cpu", "CPU: AMD Ryzen 7 5800X (16) @ 4.85 GHz\n");
-  auto [c1, a1] = lib::commands::test::fake_reply();
-  auto [c2, a2] = lib::commands::test::fake_reply();
-  lib::commands::dispatch_command({"v2_get_preview_identity", Json::object(), std::move(c1)});
-  lib::commands::dispatch_command({"v2_get_preview_identity", Json::object(), std::move(c2)});
+  auto [c1, a1] = commands::test::fake_reply();
+  auto [c2, a2] = commands::test::fake_reply();
+  commands::dispatch_command({"v2_get_preview_identity", Json::object(), std::move(c1)});
+  commands::dispatch_command({"v2_get_preview_identity", Json::object(), std::move(c2)});
   pump_until({a1, a2});
   ASSERT_TRUE(a1->ok && a2->ok);
   // Memory and disk use move between the calls; fastfetch's values do not.
@@ -393,8 +393,8 @@ TEST_F(PreviewIdentityCommand, FailedThreadStartAndJoinFailureFollowTheLanguage)
     EXPECT_THAT(answer->value.get<std::string>(),
                 ::testing::StartsWith(english ? "System values could not be read: " : "Systemwerte konnten nicht gelesen werden: "));
 
-    lib::commands::cancel_next_blocking_for_test(1);
-    auto joined = run(*lib::commands::find_command("v2_get_preview_identity"), Json::object());
+    commands::cancel_next_blocking_for_test(1);
+    auto joined = run(*commands::find_command("v2_get_preview_identity"), Json::object());
     ASSERT_FALSE(joined->ok);
     EXPECT_THAT(joined->value.get<std::string>(),
                 ::testing::MatchesRegex((english ? "System values could not be read: " : "Systemwerte konnten nicht gelesen werden: ") +

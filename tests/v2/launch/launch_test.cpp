@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/real_kitty.hpp"
 #include "support/temp_home.hpp"
@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using lib::commands::Json;
+using commands::Json;
 using test::LanguageScope;
 using test::TempHome;
 using ::testing::HasSubstr;
@@ -68,7 +68,7 @@ mv "$fake_out.tmp" "$fake_out.log"
 while [ -n "$LAUNCH_HOLD" ] && [ ! -e "$LAUNCH_HOLD" ]; do sleep 0.05; done
 )sh";
 
-class Terminals : public lib::commands::test::CommandTest {
+class Terminals : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();

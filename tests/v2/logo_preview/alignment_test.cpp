@@ -24,7 +24,7 @@ void PrintTo(const LogoAlignmentReport& r, std::ostream* os) {
 namespace {
 
 using design::document::DesignModel;
-using lib::commands::Json;
+using commands::Json;
 namespace fs = std::filesystem;
 using design::logo::LogoMode;
 using zarnwick::test::LanguageScope;

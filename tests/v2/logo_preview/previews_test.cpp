@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "lib/commands/dispatch_internal.hpp"
+#include "commands/dispatch_internal.hpp"
 #include "lib/lang_guard.hpp"
 #include "platform/json/json.hpp"
 #include "support/temp_home.hpp"
@@ -226,7 +226,7 @@ TEST_F(LogoPreviews, JoinFailuresCarryEachCommandsPrefix) {
   for (bool english : {true, false}) {
     LanguageScope lang(english);
     for (const auto& c : cases) {
-      lib::commands::cancel_next_blocking_for_test(1);
+      commands::cancel_next_blocking_for_test(1);
       auto answer = call(c.name, c.args);
       ASSERT_EQ(answer->count, 1);
       EXPECT_FALSE(answer->ok) << c.name;

@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 
@@ -19,7 +19,7 @@ namespace zarnwick::v2::manual {
 namespace {
 
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 using zarnwick::test::LanguageScope;
 
 // Runs python3 with the script and returns what it printed.
@@ -154,7 +154,7 @@ TEST(ManualCacheBase, AbsoluteValuesOnly) {
   }
 }
 
-class OpenManual : public lib::commands::test::CommandTest {
+class OpenManual : public commands::test::CommandTest {
  protected:
   fs::path manual_file() const { return home_.cache() / "zarnwick/manual" / kManualFileName; }
   std::string argv_file() const { return home_.fake_log().string() + ".xdg-open.argv"; }

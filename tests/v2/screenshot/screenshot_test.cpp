@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/image_data_url.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/crash_child.hpp"
 #include "support/temp_home.hpp"
@@ -20,7 +20,7 @@ namespace zarnwick::v2::screenshot {
 namespace {
 
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 using zarnwick::test::LanguageScope;
 
 const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
@@ -71,7 +71,7 @@ TEST(ScreenshotSlug, FromTheNameHint) {
   for (const auto& c : cases) EXPECT_EQ(screenshot_slug(c.hint), c.slug) << c.hint;
 }
 
-class ScreenshotTest : public lib::commands::test::CommandTest {
+class ScreenshotTest : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();

@@ -7,8 +7,8 @@
 #include "adapters/registry/registry.hpp"
 #include "backup/capture.hpp"
 #include "backup/ist_overview.hpp"
-#include "lib/commands/call.hpp"
-#include "lib/commands/workbench/machine.hpp"
+#include "commands/call.hpp"
+#include "v2/machine/machine.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/local_time.hpp"
 #include "lib/paths.hpp"
@@ -84,7 +84,7 @@ TEST(SystemStatus, CountsAndCaptureTimeInTheReply) {
   auto r = system_status_from({}, CapturedState{at, 7}, ids);
   EXPECT_EQ(r.timeline_count, 3u);     // tl-1, tl-2 and tl-
   EXPECT_EQ(r.my_designs_count, 3u);   // my-1, TL-1 and tl
-  EXPECT_EQ(lib::commands::workbench::encode_system_status(r),
+  EXPECT_EQ(v2::machine::encode_system_status(r),
             R"({"app_version":"1.5.1","terminal_name":"Unbekannt","terminal_version":null,"terminal_found":false,)"
             R"("installed_terminals":[],"shell_name":null,"shell_version":null,)"
             R"("starship_init_hint":"Requirement: starship init active in your shell","starship_installed":false,)"
@@ -96,7 +96,7 @@ TEST(SystemStatus, CountsAndCaptureTimeInTheReply) {
             "2026-01-02T00:00:00+00:00");
 }
 
-class StatusCommand : public lib::commands::test::CommandTest {
+class StatusCommand : public commands::test::CommandTest {
  protected:
   platform::json::Json status() {
     auto reply = call("v2_get_system_status", platform::json::Json::object());
@@ -128,7 +128,7 @@ TEST_F(StatusCommand, DesignsAndTheOriginalStateThroughTheDispatcher) {
   EXPECT_EQ(r["ist_file_count"], 0);
   const auto expected = system_status_from(system::scan_system(), std::nullopt,
                                            std::vector<std::string>{"tl-1", "tl-2", "tl-", "autosave", "my-1", "TL-1"});
-  EXPECT_EQ(r, lib::commands::workbench::system_status_json(expected)) << "the machine's part is the snapshot's";
+  EXPECT_EQ(r, v2::machine::system_status_json(expected)) << "the machine's part is the snapshot's";
 
   // A designs folder that cannot be listed counts nothing, silently.
   const fs::path designs = home.data() / "zarnwick/designs";

@@ -17,8 +17,8 @@
 #include "v2/mod/live_prompt.hpp"
 #include "v2/view/view.hpp"
 #include "design/store/draft.hpp"
-#include "lib/commands/call.hpp"
-#include "lib/commands/workbench/sync.hpp"
+#include "commands/call.hpp"
+#include "v2/sync/sync_reply.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "platform/json/json.hpp"
@@ -53,7 +53,7 @@ bool fastfetch_installed() {
   return adapters::registry::fastfetch_detected(system::scan_system(), registry.sysinfo);
 }
 
-class SyncZones : public lib::commands::test::CommandTest {
+class SyncZones : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -72,7 +72,7 @@ class SyncZones : public lib::commands::test::CommandTest {
     EXPECT_TRUE(reply->ok) << reply->value.dump();
     auto s = compute_sync_state("kitty");
     EXPECT_TRUE(s) << s.error();
-    EXPECT_EQ(reply->value, lib::commands::workbench::sync_state_json(*s)) << "the command replies with the same state";
+    EXPECT_EQ(reply->value, v2::sync::sync_state_json(*s)) << "the command replies with the same state";
     return *s;
   }
 
@@ -215,7 +215,7 @@ TEST(SyncStateKeys, DriftedTextsEqualTheAppliedStateKeys) {
   fs::create_directories(odd / ".config/kitty");
   std::ofstream(odd / ".config/kitty/kitty.conf") << "font_size 11\n";
   test::LanguageScope english(true);
-  lib::commands::test::CommandRuntime runtime;
+  commands::test::CommandRuntime runtime;
   auto d = design::document::new_empty_design("d1", "Abendrot");
   d.global.palette.name = "Palette";
   d.global.font.family = "DejaVu Sans Mono";
@@ -264,7 +264,7 @@ TEST(SyncStateJson, Golden) {
   ZoneSyncState logo{"logo", ZoneSyncStatus::NotInstalled, {}, {}, false, "file"};
   ZoneSyncState prompt{"prompt", ZoneSyncStatus::Unknown, {"/h/\xc3\xa4"}, {}, false, "file"};
   s.zones = {window, logo, prompt, ZoneSyncState{"font", ZoneSyncStatus::InSync}, ZoneSyncState{"sysinfo", ZoneSyncStatus::DraftChanged}};
-  EXPECT_EQ(lib::commands::workbench::encode_sync_state(s),
+  EXPECT_EQ(v2::sync::encode_sync_state(s),
             R"({"terminal_id":"kitty","zones":[)"
             R"({"zone":"window","state":"drifted","files":["/h/.config/kitty/zarnwick.conf","/h/\"q\"\u0001"],)"
             R"("drifted_files":["/h/.config/kitty/zarnwick.conf"],"drift_known":true,"granularity":"file"},)"

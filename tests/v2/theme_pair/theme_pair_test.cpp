@@ -19,7 +19,7 @@ namespace zarnwick::v2::theme_pair {
 namespace {
 
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 
 class ThemePair : public v2::test::DraftCommandTest {
  protected:

@@ -15,7 +15,7 @@ namespace zarnwick::v2::timeline {
 namespace {
 
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 
 Json save_args() {
   return {{"name", " Abend "}, {"timeLabel", " 09:05 "}, {"bgHex", "#0A0B0C"}, {"fgHex", "#f0f0f0"}};

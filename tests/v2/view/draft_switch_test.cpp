@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using design::document::DesignModel;
 using design::model::ColorRgb;
 using design::model::PaletteRole;
-using lib::commands::Json;
+using commands::Json;
 
 DesignModel design_for(std::string id, std::string name, std::optional<std::string> terminal) {
   DesignModel d = design::document::new_empty_design(id, name);

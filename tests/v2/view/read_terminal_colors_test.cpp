@@ -20,7 +20,7 @@ using design::document::DesignModel;
 using design::model::ColorRgb;
 using design::model::LayoutItem;
 using design::model::PaletteRole;
-using lib::commands::Json;
+using commands::Json;
 
 // The user's global prompt differs from the terminal's own one, which must win.
 constexpr const char* kGlobalStarship = "format = \"$time$character\"\n";

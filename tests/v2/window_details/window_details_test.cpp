@@ -139,7 +139,7 @@ TEST_F(WindowDetails, Transparency) {
   EXPECT_EQ(run("v2_save_draft_transparency", {{"opacity", 0.96}}), Json({{"opacity", 0.96}, {"blur", false}}));
   // 32-bit values are stored and replied in their shortest form.
   EXPECT_NE(autosave_text().find("\"opacity\": 0.96,"), std::string::npos) << autosave_text();
-  EXPECT_EQ(lib::commands::test::CommandTest::call("v2_save_draft_transparency", Json::object())->value.dump(),
+  EXPECT_EQ(commands::test::CommandTest::call("v2_save_draft_transparency", Json::object())->value.dump(),
             R"({"opacity":0.96,"blur":false})");
 }
 

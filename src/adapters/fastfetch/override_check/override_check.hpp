@@ -14,7 +14,7 @@
 #include "adapters/adapter.hpp"
 #include "import/source.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/uuid.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -106,7 +106,7 @@ void set_override_snapshot_observer(std::function<void()> observer);
 platform::json::Json logo_override_findings_to_json(const std::vector<LogoOverrideFinding>& findings);
 platform::json::Json override_disable_result_to_json(const OverrideDisableResult& result);
 
-lib::commands::Outcome detect_fastfetch_logo_override_cmd(const lib::commands::Args& args);
-lib::commands::Outcome disable_fastfetch_logo_override_cmd(const lib::commands::Args& args);
+commands::Outcome detect_fastfetch_logo_override_cmd(const commands::Args& args);
+commands::Outcome disable_fastfetch_logo_override_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::adapters::fastfetch

@@ -421,17 +421,17 @@ std::expected<DiffPreview, std::string> preview_snapshot_diff(std::string_view t
   return build_diff_preview(terminal_id, std::string(snapshot_id), design, true, false);
 }
 
-lib::commands::Outcome v2_preview_draft_diff(const lib::commands::Args& args) {
+commands::Outcome v2_preview_draft_diff(const commands::Args& args) {
   auto preview = preview_draft_diff(args.text("terminalId"), args.boolean("applyAll"),
                                     args.boolean("konsoleSetDefaultProfile"));
-  if (!preview) return lib::commands::fail_message(std::move(preview.error()));
-  return lib::commands::ok(diff_preview_to_json(*preview));
+  if (!preview) return commands::fail_message(std::move(preview.error()));
+  return commands::ok(diff_preview_to_json(*preview));
 }
 
-lib::commands::Outcome v2_preview_diff(const lib::commands::Args& args) {
+commands::Outcome v2_preview_diff(const commands::Args& args) {
   auto preview = preview_snapshot_diff(args.text("terminalId"), args.text("snapshotId"));
-  if (!preview) return lib::commands::fail_message(std::move(preview.error()));
-  return lib::commands::ok(diff_preview_to_json(*preview));
+  if (!preview) return commands::fail_message(std::move(preview.error()));
+  return commands::ok(diff_preview_to_json(*preview));
 }
 
 }  // namespace zarnwick::v2::preview::diff

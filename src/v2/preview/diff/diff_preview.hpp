@@ -14,7 +14,7 @@
 #include "adapters/registry/registry.hpp"
 #include "backup/preview.hpp"
 #include "design/document/document.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "platform/json/json.hpp"
 #include "system/system_info.hpp"
 
@@ -92,8 +92,8 @@ std::expected<DiffPreview, std::string> preview_draft_diff(std::string_view term
 std::expected<DiffPreview, std::string> preview_snapshot_diff(std::string_view terminal_id,
                                                               std::string_view snapshot_id);
 // {terminalId, applyAll?, konsoleSetDefaultProfile?}
-lib::commands::Outcome v2_preview_draft_diff(const lib::commands::Args& args);
+commands::Outcome v2_preview_draft_diff(const commands::Args& args);
 // {terminalId, snapshotId}
-lib::commands::Outcome v2_preview_diff(const lib::commands::Args& args);
+commands::Outcome v2_preview_diff(const commands::Args& args);
 
 }  // namespace zarnwick::v2::preview::diff

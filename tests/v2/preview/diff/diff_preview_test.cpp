@@ -13,7 +13,7 @@
 #include "backup/preview.hpp"
 #include "design/store/draft.hpp"
 #include "design/store/store.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/files.hpp"
 #include "persistence/applied_state.hpp"
 #include "lib/lang_guard.hpp"
@@ -239,7 +239,7 @@ TEST_F(FixturePlan, MainFileIsNeverRepeated) {
   EXPECT_TRUE(all->has_changes);
 }
 
-class PreviewCommands : public lib::commands::test::CommandTest {
+class PreviewCommands : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -251,7 +251,7 @@ class PreviewCommands : public lib::commands::test::CommandTest {
     draft.extra["v2_target_terminal"] = Json("kitty");
     ASSERT_TRUE(design::store::save_draft(draft));
   }
-  std::shared_ptr<lib::commands::test::Answer> preview(Json args) {
+  std::shared_ptr<commands::test::Answer> preview(Json args) {
     return call("v2_preview_draft_diff", std::move(args));
   }
   void edit_draft(const std::function<void(design::document::DesignModel&)>& edit) {
