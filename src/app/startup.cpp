@@ -17,7 +17,7 @@
 #include "logging/logging.hpp"
 #include "system/detection.hpp"
 #include "system/scan.hpp"
-#include "v2/launch/launch.hpp"
+#include "services/launch/launch.hpp"
 
 namespace zarnwick::app {
 
@@ -71,7 +71,7 @@ void setup_app(wv::Application& app) {
   app_log(LogLevel::Info, "zarnwick_lib", "Zarnwick starting (Phase 1 scaffold)");
   migrate_legacy_logos(&app_log);
   // Folders of preview terminals that ended while the program was not running.
-  v2::launch::clean_up_preview_folders(v2::launch::preview_temp_root());
+  services::launch::clean_up_preview_folders(services::launch::preview_temp_root());
   if (auto* window = app.window(kMainWindowLabel)) window->focus();
 }
 

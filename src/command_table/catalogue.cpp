@@ -25,7 +25,7 @@
 #include "backup/recovery.hpp"
 #include "backup/restore.hpp"
 #include "backup/snapshots.hpp"
-#include "design/mirv/commands.hpp"
+#include "library/mirv/commands.hpp"
 #include "design/presets/commands.hpp"
 #include "diagnostics/service/report.hpp"
 #include "foundation/commands.hpp"
@@ -35,35 +35,35 @@
 #include "images/wallpaper.hpp"
 #include "import/zone/zone.hpp"
 #include "commands/language.hpp"
-#include "v2/draft/fetch_reply.hpp"
-#include "v2/machine/machine.hpp"
-#include "v2/sync/sync_reply.hpp"
+#include "workbench/draft/fetch_reply.hpp"
+#include "services/machine/machine.hpp"
+#include "library/sync/sync_reply.hpp"
 #include "logo_gen/commands.hpp"
 #include "packages/font_hints.hpp"
 #include "packages/package_commands.hpp"
 #include "packages/software_catalog.hpp"
 #include "system/commands.hpp"
-#include "v2/animation/animation_commands.hpp"
-#include "v2/catalog/catalog.hpp"
-#include "v2/draft/colors.hpp"
-#include "v2/draft/fetch_args.hpp"
-#include "v2/draft/fetch_extras.hpp"
-#include "v2/draft/font.hpp"
-#include "v2/draft/prompt.hpp"
-#include "v2/gallery/gallery.hpp"
-#include "v2/gallery/preset_load.hpp"
-#include "v2/manual/manual.hpp"
-#include "v2/screenshot/screenshot.hpp"
-#include "v2/preview/diff/diff_preview.hpp"
-#include "v2/prompt_details/prompt_details.hpp"
-#include "v2/launch/launch.hpp"
-#include "v2/logo_preview/alignment.hpp"
-#include "v2/logo_preview/previews.hpp"
-#include "v2/theme_pair/theme_pair.hpp"
-#include "v2/timeline/timeline.hpp"
-#include "v2/view/draft_switch.hpp"
-#include "v2/view/live_draft_view.hpp"
-#include "v2/window_details/window_details.hpp"
+#include "services/animation/animation_commands.hpp"
+#include "library/catalog/catalog.hpp"
+#include "workbench/draft/colors.hpp"
+#include "workbench/draft/fetch_args.hpp"
+#include "workbench/draft/fetch_extras.hpp"
+#include "workbench/draft/font.hpp"
+#include "workbench/draft/prompt.hpp"
+#include "library/gallery/gallery.hpp"
+#include "library/gallery/preset_load.hpp"
+#include "services/manual/manual.hpp"
+#include "services/screenshot/screenshot.hpp"
+#include "services/diff_preview/diff_preview.hpp"
+#include "workbench/prompt_details/prompt_details.hpp"
+#include "services/launch/launch.hpp"
+#include "services/logo_preview/alignment.hpp"
+#include "services/logo_preview/previews.hpp"
+#include "library/theme_pair/theme_pair.hpp"
+#include "library/timeline/timeline.hpp"
+#include "terminal_view/draft_switch.hpp"
+#include "terminal_view/live_draft_view.hpp"
+#include "workbench/window_details/window_details.hpp"
 #include "update/commands.hpp"
 #include "import/commands/import_commands.hpp"
 
@@ -92,19 +92,19 @@ Check read_cleanup_request(const Json& v) {
   return {};
 }
 Check read_fetch_settings(const Json& v) {
-  if (auto zone = v2::draft::deserialize_save_fastfetch_args(v); !zone) return std::unexpected(zone.error());
+  if (auto zone = workbench::draft::deserialize_save_fastfetch_args(v); !zone) return std::unexpected(zone.error());
   return {};
 }
 Check read_fetch_extras(const Json& v) {
-  if (auto extras = v2::draft::deserialize_fetch_extras(v); !extras) return std::unexpected(extras.error());
+  if (auto extras = workbench::draft::deserialize_fetch_extras(v); !extras) return std::unexpected(extras.error());
   return {};
 }
 Check read_animation_change(const Json& v) {
-  if (auto change = v2::animation::read_animation_change(v); !change) return std::unexpected(change.error());
+  if (auto change = services::animation::read_animation_change(v); !change) return std::unexpected(change.error());
   return {};
 }
 Check read_prompt_rules(const Json& v) {
-  if (auto rules = v2::prompt_details::read_prompt_rules(v); !rules) return std::unexpected(rules.error());
+  if (auto rules = workbench::prompt_details::read_prompt_rules(v); !rules) return std::unexpected(rules.error());
   return {};
 }
 
@@ -183,33 +183,33 @@ constexpr CommandSpec kRows[] = {
     {"scan_interrupted_transactions_cmd", Sync, Cmd, args(), backup::scan_interrupted_transactions_cmd},
     {"set_new_ist_state_cmd", Sync, Cmd, args(boolean("confirmed")), backup::set_new_ist_state_cmd},
     {"suggest_distro_logo_cmd", Sync, None, args(), adapters::fastfetch::suggest_distro_logo_cmd},
-    {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), v2::view::v2_clear_draft_padding},
+    {"v2_clear_draft_padding", Sync, Plain, args(text("terminalId")), terminal_view::v2_clear_draft_padding},
     {"v2_launch_draft_preview_terminal", Sync, Plain, args(text("terminalId")),
-     v2::launch::v2_launch_draft_preview_terminal},
-    {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), v2::launch::v2_launch_test_terminal},
+     services::launch::v2_launch_draft_preview_terminal},
+    {"v2_launch_test_terminal", Sync, Plain, args(text("terminalId")), services::launch::v2_launch_test_terminal},
     {"v2_list_palette_presets", Sync, None, args(), design::presets::v2_list_palette_presets},
-    {"v2_list_timeline_snapshots", Sync, Plain, args(), v2::timeline::v2_list_timeline_snapshots},
-    {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), v2::timeline::v2_load_timeline_snapshot},
-    {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), v2::manual::v2_open_manual},
-    {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), v2::view::v2_read_terminal_colors},
-    {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), v2::gallery::v2_rename_my_design},
-    {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), v2::draft::v2_save_draft_colors},
-    {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), v2::draft::v2_save_draft_cursor_color},
-    {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), v2::draft::v2_save_draft_cursor_effects},
-    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), v2::draft::v2_save_draft_fastfetch_extras},
-    {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), v2::draft::v2_save_draft_font_cursor},
-    {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), v2::draft::v2_save_draft_font_spacing},
-    {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), v2::draft::v2_save_draft_prompt},
-    {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), v2::draft::v2_save_draft_prompt_colors},
-    {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), v2::prompt_details::v2_save_draft_prompt_details},
-    {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), v2::draft::v2_save_draft_prompt_options},
-    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), v2::draft::v2_save_draft_sysinfo_items},
-    {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), v2::window_details::v2_save_draft_transparency},
-    {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), v2::window_details::v2_save_draft_window_details},
-    {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_save_my_design},
-    {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::timeline::v2_save_timeline_snapshot},
-    {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), v2::view::v2_switch_terminal_draft},
-    {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), v2::gallery::v2_update_my_design},
+    {"v2_list_timeline_snapshots", Sync, Plain, args(), library::timeline::v2_list_timeline_snapshots},
+    {"v2_load_timeline_snapshot", Sync, Plain, args(text("snapshotId")), library::timeline::v2_load_timeline_snapshot},
+    {"v2_open_manual", Sync, Plain, args(opt_text("lang"), opt_text("anchor")), services::manual::v2_open_manual},
+    {"v2_read_terminal_colors", Sync, Plain, args(text("terminalId")), terminal_view::v2_read_terminal_colors},
+    {"v2_rename_my_design", Sync, Plain, args(text("id"), text("newName")), library::gallery::v2_rename_my_design},
+    {"v2_save_draft_colors", Sync, Plain, args(text("terminalId"), opt_text("bgHex"), opt_text("fgHex")), workbench::draft::v2_save_draft_colors},
+    {"v2_save_draft_cursor_color", Sync, Plain, args(text("terminalId"), opt_text("hex")), workbench::draft::v2_save_draft_cursor_color},
+    {"v2_save_draft_cursor_effects", Sync, Plain, args(text("terminalId"), opt_bool("cursorBlink"), opt_bool("cursorTrail")), workbench::draft::v2_save_draft_cursor_effects},
+    {"v2_save_draft_fastfetch_extras", Sync, Plain, args(structured("extras", read_fetch_extras)), workbench::draft::v2_save_draft_fastfetch_extras},
+    {"v2_save_draft_font_cursor", Sync, Plain, args(text("terminalId"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle")), workbench::draft::v2_save_draft_font_cursor},
+    {"v2_save_draft_font_spacing", Sync, Plain, args(text("terminalId"), opt_u16("lineHeightPercent"), opt_i8("letterSpacingPx")), workbench::draft::v2_save_draft_font_spacing},
+    {"v2_save_draft_prompt", Sync, Plain, args(text_list("segments")), workbench::draft::v2_save_draft_prompt},
+    {"v2_save_draft_prompt_colors", Sync, Plain, args(opt_text("accentHex"), text_map("segColors")), workbench::draft::v2_save_draft_prompt_colors},
+    {"v2_save_draft_prompt_details", Sync, Plain, args(opt_bool("twoLine"), opt_text("symbol"), opt_structured("rules", read_prompt_rules), opt_text_map("segmentSymbols"), opt_bool("shortDir"), opt_text("rightPrompt")), workbench::prompt_details::v2_save_draft_prompt_details},
+    {"v2_save_draft_prompt_options", Sync, Plain, args(opt_bool("addNewline"), opt_bool("transient"), opt_text("separator")), workbench::draft::v2_save_draft_prompt_options},
+    {"v2_save_draft_sysinfo_items", Sync, Plain, args(opt_text_map("itemLabels"), opt_text_map("itemIcons")), workbench::draft::v2_save_draft_sysinfo_items},
+    {"v2_save_draft_transparency", Sync, Plain, args(opt_f32("opacity"), opt_bool("blur")), workbench::window_details::v2_save_draft_transparency},
+    {"v2_save_draft_window_details", Sync, Plain, args(text("terminalId"), opt_text_list("ansi"), opt_u16("padding"), opt_bool("hideDecorations")), workbench::window_details::v2_save_draft_window_details},
+    {"v2_save_my_design", Sync, Plain, args(text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), library::gallery::v2_save_my_design},
+    {"v2_save_timeline_snapshot", Sync, Plain, args(text("name"), text("timeLabel"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), library::timeline::v2_save_timeline_snapshot},
+    {"v2_switch_terminal_draft", Sync, Plain, args(text("terminalId")), terminal_view::v2_switch_terminal_draft},
+    {"v2_update_my_design", Sync, Plain, args(text("id"), text("name"), text("bgHex"), text("fgHex"), opt_text("fontFamily"), opt_f32("fontSize"), opt_text("cursorStyle"), opt_text_list("segments")), library::gallery::v2_update_my_design},
     // ---- asynchronous
     {"check_for_updates_cmd", Async, Cmd, args(opt_structured("channel", update::check_update_channel_arg)), update::check_for_updates_cmd},
     {"derive_generated_palette_cmd", Async, Cmd, args(text("imagePath"), text("mode")), images::derive_generated_palette_cmd},
@@ -225,41 +225,41 @@ constexpr CommandSpec kRows[] = {
     {"v2_adopt_desktop_wallpaper", Async, Plain, args(), images::v2_adopt_desktop_wallpaper, JoinReply::Reject, {"Taking over failed: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_adopt_system_zone", Async, Plain, args(text("terminalId"), text("zone")), import::zone::v2_adopt_system_zone, JoinReply::Reject, {"Übernehmen fehlgeschlagen: ", "Übernehmen fehlgeschlagen: "}},
     {"v2_apply_draft", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile"), opt_text_list("overwriteDrifted")), apply::command::v2_apply_draft},
-    {"v2_check_logo_alignment", Async, Plain, args(), v2::logo_preview::v2_check_logo_alignment, JoinReply::Reject, {"Alignment check failed: ", "Ausrichtungsprüfung fehlgeschlagen: "}},
-    {"v2_delete_my_design", Async, Plain, args(text("id")), v2::gallery::v2_delete_my_design},
+    {"v2_check_logo_alignment", Async, Plain, args(), services::logo_preview::v2_check_logo_alignment, JoinReply::Reject, {"Alignment check failed: ", "Ausrichtungsprüfung fehlgeschlagen: "}},
+    {"v2_delete_my_design", Async, Plain, args(text("id")), library::gallery::v2_delete_my_design},
     {"v2_disable_area", Async, Plain, args(text("area"), boolean("confirmed")), backup::v2_disable_area, JoinReply::Reject, {"Abschalten fehlgeschlagen: ", "Abschalten fehlgeschlagen: "}},
-    {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), design::mirv::v2_export_current_draft_mirv},
-    {"v2_get_catalog", Async, None, args(), v2::catalog::v2_get_catalog, JoinReply::RunWorkInTask},
-    {"v2_get_preview_identity", Async, Plain, args(), v2::machine::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
-    {"v2_get_sync_state", Async, Plain, args(text("terminalId")), v2::sync::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
-    {"v2_get_system_status", Async, Plain, args(), v2::machine::v2_get_system_status},
+    {"v2_export_current_draft_mirv", Async, Plain, args(opt_text("name")), library::mirv::v2_export_current_draft_mirv},
+    {"v2_get_catalog", Async, None, args(), library::catalog::v2_get_catalog, JoinReply::RunWorkInTask},
+    {"v2_get_preview_identity", Async, Plain, args(), services::machine::v2_get_preview_identity, JoinReply::Reject, {"System values could not be read: ", "Systemwerte konnten nicht gelesen werden: "}},
+    {"v2_get_sync_state", Async, Plain, args(text("terminalId")), library::sync::v2_get_sync_state, JoinReply::Reject, {"Abgleich fehlgeschlagen: ", "Abgleich fehlgeschlagen: "}},
+    {"v2_get_system_status", Async, Plain, args(), services::machine::v2_get_system_status},
     {"v2_get_terminal_capabilities", Async, Plain, args(text("terminalId")), adapters::registry::v2_get_terminal_capabilities},
-    {"v2_get_theme_pair", Async, Plain, args(), v2::theme_pair::v2_get_theme_pair},
+    {"v2_get_theme_pair", Async, Plain, args(), library::theme_pair::v2_get_theme_pair},
     {"v2_import_background_image_bytes", Async, Plain, args(text("filename"), text("dataBase64")), images::v2_import_background_image_bytes, JoinReply::Reject, {"Importing the image failed: ", "Bildimport fehlgeschlagen: "}},
-    {"v2_import_mirv", Async, Plain, args(text("content")), v2::gallery::v2_import_mirv},
+    {"v2_import_mirv", Async, Plain, args(text("content")), library::gallery::v2_import_mirv},
     {"v2_import_zone_file", Async, Plain, args(text("terminalId"), text("zone"), text("content")), import::zone::v2_import_zone_file, JoinReply::Reject, {"Einlesen fehlgeschlagen: ", "Einlesen fehlgeschlagen: "}},
-    {"v2_list_monospace_fonts", Async, None, args(), v2::machine::v2_list_monospace_fonts, JoinReply::ResolveEmpty},
-    {"v2_list_my_designs", Async, Plain, args(), v2::gallery::v2_list_my_designs},
-    {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), v2::gallery::v2_load_my_design},
-    {"v2_load_preset", Async, Plain, args(text("name"), text("terminalId"), text("bgHex"), text("fgHex"), text("fontFamily"), f32("fontSize"), text("cursorStyle"), text_list("segments")), v2::gallery::v2_load_preset},
+    {"v2_list_monospace_fonts", Async, None, args(), services::machine::v2_list_monospace_fonts, JoinReply::ResolveEmpty},
+    {"v2_list_my_designs", Async, Plain, args(), library::gallery::v2_list_my_designs},
+    {"v2_load_my_design", Async, Plain, args(text("id"), text("terminalId")), library::gallery::v2_load_my_design},
+    {"v2_load_preset", Async, Plain, args(text("name"), text("terminalId"), text("bgHex"), text("fgHex"), text("fontFamily"), f32("fontSize"), text("cursorStyle"), text_list("segments")), library::gallery::v2_load_preset},
     {"v2_pick_background_image_file", Async, Plain, args(), images::v2_pick_background_image_file, JoinReply::Reject, {"Choosing the image failed: ", "Bildauswahl fehlgeschlagen: "}},
     {"v2_pick_logo_image_file", Async, Plain, args(), images::v2_pick_logo_image_file},
-    {"v2_preview_animation", Async, Plain, args(text("terminalId")), v2::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},
-    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), v2::logo_preview::v2_preview_builtin_logo, JoinReply::Reject, {"Built-in logo preview failed: ", "Builtin-Logo-Vorschau fehlgeschlagen: "}},
-    {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), v2::preview::diff::v2_preview_diff},
+    {"v2_preview_animation", Async, Plain, args(text("terminalId")), services::animation::v2_preview_animation, JoinReply::Reject, {"Preview failed: ", "Vorschau fehlgeschlagen: "}},
+    {"v2_preview_builtin_logo", Async, Plain, args(text("name")), services::logo_preview::v2_preview_builtin_logo, JoinReply::Reject, {"Built-in logo preview failed: ", "Builtin-Logo-Vorschau fehlgeschlagen: "}},
+    {"v2_preview_diff", Async, Plain, args(text("terminalId"), text("snapshotId")), services::diff_preview::v2_preview_diff},
     {"v2_preview_disable_area", Async, Plain, args(text("area")), backup::v2_preview_disable_area, JoinReply::Reject, {"Vorschau fehlgeschlagen: ", "Vorschau fehlgeschlagen: "}},
-    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), v2::logo_preview::v2_preview_distro_logo, JoinReply::Reject, {"Distro logo preview failed: ", "Distro-Logo-Vorschau fehlgeschlagen: "}},
-    {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), v2::preview::diff::v2_preview_draft_diff},
+    {"v2_preview_distro_logo", Async, Plain, args(opt_bool("small"), opt_text("distro")), services::logo_preview::v2_preview_distro_logo, JoinReply::Reject, {"Distro logo preview failed: ", "Distro-Logo-Vorschau fehlgeschlagen: "}},
+    {"v2_preview_draft_diff", Async, Plain, args(text("terminalId"), opt_bool("applyAll"), opt_bool("konsoleSetDefaultProfile")), services::diff_preview::v2_preview_draft_diff},
     {"v2_read_background_image_data_url", Async, Plain, args(text("path")), images::v2_read_background_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_read_logo_image_data_url", Async, Plain, args(text("path")), images::v2_read_logo_image_data_url, JoinReply::Reject, {"Reading the image failed: ", "Bild lesen fehlgeschlagen: "}},
     {"v2_restore_ist", Async, Plain, args(text("terminalId")), backup::v2_restore_ist},
-    {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), v2::animation::v2_save_draft_animation, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
+    {"v2_save_draft_animation", Async, Plain, args(text("terminalId"), structured("change", read_animation_change)), services::animation::v2_save_draft_animation, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
     {"v2_save_draft_background_image", Async, Plain, args(text("terminalId"), opt_text("path"), opt_text("fit"), opt_f32("visibility"), opt_text("position"), opt_bool("linear"), opt_bool("tintGaps"), opt_text("flip")), images::v2_save_draft_background_image, JoinReply::Reject, {"Saving failed: ", "Speichern fehlgeschlagen: "}},
-    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), v2::draft::v2_save_draft_fastfetch},
-    {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), v2::screenshot::v2_save_screenshot_png},
-    {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), v2::theme_pair::v2_save_theme_pair},
-    {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), v2::theme_pair::v2_switch_theme_pair},
-    {"v2_symbol_font", Async, None, args(), v2::machine::v2_symbol_font, JoinReply::ResolveNull},
+    {"v2_save_draft_fastfetch", Async, Plain, args(structured("args", read_fetch_settings)), workbench::draft::v2_save_draft_fastfetch},
+    {"v2_save_screenshot_png", Async, Plain, args(text("pngBase64"), text("nameHint")), services::screenshot::v2_save_screenshot_png},
+    {"v2_save_theme_pair", Async, Plain, args(opt_text("lightDesignId"), opt_text("darkDesignId"), boolean("followSystem")), library::theme_pair::v2_save_theme_pair},
+    {"v2_switch_theme_pair", Async, Plain, args(text("mode"), text("terminalId")), library::theme_pair::v2_switch_theme_pair},
+    {"v2_symbol_font", Async, None, args(), services::machine::v2_symbol_font, JoinReply::ResolveNull},
 };
 // clang-format on
 

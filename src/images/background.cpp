@@ -18,8 +18,8 @@
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "system/image_header.hpp"
-#include "v2/draft/colors.hpp"
-#include "v2/draft/edit.hpp"
+#include "workbench/draft/colors.hpp"
+#include "workbench/draft/edit.hpp"
 
 namespace zarnwick::images {
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ struct BackgroundChange {
 };
 
 template <class E>
-v2::draft::Checked<std::optional<E>> named(const std::optional<std::string>& text, std::string_view german,
+workbench::draft::Checked<std::optional<E>> named(const std::optional<std::string>& text, std::string_view german,
                                             std::string_view english) {
   if (!text) return std::optional<E>();
   if (auto value = model::enum_from_name<E>(*text)) return std::optional<E>(*value);
@@ -157,9 +157,9 @@ commands::Outcome v2_read_background_image_data_url(const commands::Args& args) 
 }
 
 commands::Outcome v2_save_draft_background_image(const commands::Args& args) {
-  using v2::draft::Checked;
-  return v2::draft::edit_draft(
-      v2::draft::EditTarget::terminal(args.text("terminalId")),
+  using workbench::draft::Checked;
+  return workbench::draft::edit_draft(
+      workbench::draft::EditTarget::terminal(args.text("terminalId")),
       [&](const std::string&) -> Checked<BackgroundChange> {
         BackgroundChange c;
         auto fit = named<model::ImageFit>(args.opt_text("fit"), "Unbekannte Bildanpassung „{}“.", "Unknown image fit '{}'.");
@@ -193,7 +193,7 @@ commands::Outcome v2_save_draft_background_image(const commands::Args& args) {
           return;
         }
         std::optional<model::BackgroundImageModel> base;
-        if (!c.path && !image && !v2::draft::marker_is_true(draft, kBackgroundImageClearedKey))
+        if (!c.path && !image && !workbench::draft::marker_is_true(draft, kBackgroundImageClearedKey))
           base = live_background_image(terminal);
         if (c.path) set_background_image_cleared_flag(draft, false);
         model::BackgroundImageModel record = image ? *image : base ? *base : model::BackgroundImageModel{};

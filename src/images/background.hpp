@@ -11,12 +11,12 @@
 #include "design/document/document.hpp"
 #include "images/image_file.hpp"
 #include "commands/handler.hpp"
-#include "v2/mod/markers.hpp"
+#include "workbench/live/markers.hpp"
 
 namespace zarnwick::images {
 
 // Draft marker: the user removed the background image on purpose.
-inline constexpr std::string_view kBackgroundImageClearedKey = v2::mod::markers::kBackgroundImageCleared;
+inline constexpr std::string_view kBackgroundImageClearedKey = workbench::live::markers::kBackgroundImageCleared;
 
 // The data folder's "wallpapers"; the error as its English display text.
 std::expected<std::filesystem::path, std::string> wallpapers_dir();

@@ -25,7 +25,7 @@
 #include "persistence/applied_state.hpp"
 #include "persistence/transaction_lock.hpp"
 #include "system/scan.hpp"
-#include "v2/draft/colors.hpp"
+#include "workbench/draft/colors.hpp"
 
 namespace zarnwick::apply::command {
 namespace {
@@ -40,7 +40,7 @@ using platform::json::Json;
 std::optional<design::model::ColorRgb> extra_color(const DesignModel& draft, const std::string& key) {
   const auto it = draft.extra.find(key);
   if (it == draft.extra.end() || !it->second.is_string()) return std::nullopt;
-  auto colour = v2::draft::require_hex_color(it->second.get<std::string>());
+  auto colour = workbench::draft::require_hex_color(it->second.get<std::string>());
   if (!colour) return std::nullopt;
   return *colour;
 }

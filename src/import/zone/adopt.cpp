@@ -26,15 +26,14 @@
 #include "import/zone/zone.hpp"
 #include "lib/paths.hpp"
 #include "system/scan.hpp"
-#include "v2/mod/markers.hpp"
-#include "v2/view/live_draft_view.hpp"
-#include "v2/view/view.hpp"
+#include "workbench/live/markers.hpp"
+#include "workbench/view/view.hpp"
 
 namespace zarnwick::import::zone {
 namespace fs = std::filesystem;
 namespace model = design::model;
 namespace sysinfo = design::sysinfo;
-namespace markers = v2::mod::markers;
+namespace markers = workbench::live::markers;
 using design::document::DesignModel;
 using design::validation::localized;
 using lib::lang_text;
@@ -92,7 +91,7 @@ void adopt_font(DesignModel& draft, const adapters::TerminalApplyRequest& live) 
 
 // The terminal's own copy in its folder when that entry exists (a dangling link included).
 std::optional<fs::path> terminal_own_file(const std::string& terminal, std::string_view name) {
-  auto folder = v2::view::terminal_config_folder(terminal);
+  auto folder = workbench::view::terminal_config_folder(terminal);
   if (!folder) return std::nullopt;
   fs::path own = *folder / name;
   std::error_code ec;
@@ -168,7 +167,7 @@ void adopt_sysinfo(DesignModel& draft, const DesignModel& built) {
   const std::optional<sysinfo::FetchLayout> kept = draft.global.fastfetch.layout;
   remove_zone_draft_keys(draft.extra, "sysinfo");
   draft.global.fastfetch = built.global.fastfetch;
-  draft.global.fastfetch.run_at_start = v2::view::detect_current_shell().value_or(false);
+  draft.global.fastfetch.run_at_start = workbench::view::detect_current_shell().value_or(false);
   // Adopting the system information never changes the logo.
   if (kept && draft.global.fastfetch.layout) copy_fetch_logo_settings(*draft.global.fastfetch.layout, *kept);
 }

@@ -15,7 +15,7 @@
 #include "design/validation/layout.hpp"
 #include "import/zone/draft_steps.hpp"
 #include "import/zone/zone.hpp"
-#include "v2/mod/markers.hpp"
+#include "workbench/live/markers.hpp"
 
 namespace zarnwick::import::zone {
 namespace model = design::model;

@@ -16,8 +16,8 @@
 #include "commands/spec.hpp"
 #include "commands/dispatch_internal.hpp"
 #include "lib/lang_guard.hpp"
-#include "v2/draft/colors.hpp"
-#include "v2/draft/draft_support.hpp"
+#include "workbench/draft/colors.hpp"
+#include "workbench/draft/draft_support.hpp"
 
 namespace zarnwick::import::zone {
 namespace {
@@ -125,7 +125,7 @@ DesignModel kitty_draft() {
   return d;
 }
 
-class AdoptSystemZone : public v2::test::DraftCommandTest {
+class AdoptSystemZone : public workbench::test::DraftCommandTest {
  protected:
   void SetUp() override {
     DraftCommandTest::SetUp();
@@ -528,7 +528,7 @@ TEST_F(AdoptSystemZone, AnAdoptionAndAnotherDraftCommandWaitingOnTheLockKeepBoth
                                    std::move(channel), false});
   commands::Outcome colours;
   std::thread other([&] {
-    colours = v2::draft::v2_save_draft_colors(
+    colours = workbench::draft::v2_save_draft_colors(
         commands::Args(Json{{"terminalId", "kitty"}, {"bgHex", "#123456"}, {"fgHex", nullptr}}));
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -9,7 +9,7 @@
 #include "commands/spec.hpp"
 #include "commands/dispatch_internal.hpp"
 #include "lib/lang_guard.hpp"
-#include "v2/draft/draft_support.hpp"
+#include "workbench/draft/draft_support.hpp"
 
 namespace zarnwick::import::zone {
 namespace {
@@ -49,7 +49,7 @@ DesignModel kitty_draft() {
   return d;
 }
 
-class ZoneFileImport : public v2::test::DraftCommandTest {
+class ZoneFileImport : public workbench::test::DraftCommandTest {
  protected:
   void SetUp() override {
     DraftCommandTest::SetUp();
