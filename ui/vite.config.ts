@@ -14,7 +14,7 @@ const copiedFiles: Array<[string, string]> = [
   ["node_modules/@fontsource-variable/inter/LICENSE", "licenses/Inter-OFL-1.1.txt"],
   ["data/nerd-fonts/LICENSE", "licenses/NerdFonts-LICENSE.md"],
   ["node_modules/@fontsource-variable/jetbrains-mono/LICENSE", "licenses/JetBrainsMono-OFL-1.1.txt"],
-  ["../src/v2/manual/zarnwick-handbuch-de.html", "manual/zarnwick-handbuch-de.html"],
+  ["../src/services/manual/zarnwick-handbuch-de.html", "manual/zarnwick-handbuch-de.html"],
 ];
 
 function copyFiles(): Plugin {

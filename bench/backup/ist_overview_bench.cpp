@@ -83,7 +83,7 @@ void BM_IstOverviewAgainstPython(benchmark::State& state) {
   std::vector<double> ours;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    auto reply = backup::get_ist_overview_cmd(lib::commands::Args());
+    auto reply = backup::get_ist_overview_cmd(commands::Args());
     ours.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     if (!reply || (*reply)["archive"].size() != 5) {
       state.SkipWithError("the overview failed");

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/commands/catalogue.hpp"
+#include "commands/spec.hpp"
 
 namespace {
-using zarnwick::lib::commands::command_catalogue;
-using zarnwick::lib::commands::find_command;
+using zarnwick::commands::command_catalogue;
+using zarnwick::commands::find_command;
 
 std::vector<std::string> known_names() {
   std::vector<std::string> names;

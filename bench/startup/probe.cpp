@@ -7,7 +7,7 @@
 
 #include "app/startup.hpp"
 #include "first_paint.hpp"
-#include "lib/commands/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 
 int main() {
   using namespace zarnwick;
@@ -20,7 +20,7 @@ int main() {
     std::fprintf(stderr, "error while running Zarnwick: %s\n", created.error().c_str());
     return 1;
   }
-  lib::commands::start_command_runtime();
+  commands::start_command_runtime();
   auto& application = **created;
   application.on_page_loaded([&application](platform::webview::Window& window) {
     static bool seen = false;

@@ -26,7 +26,7 @@
 
 #include "design/document/document.hpp"
 #include "design/store/store.hpp"
-#include "lib/commands/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 #include "platform/json/json.hpp"
 
 extern char** environ;
@@ -113,7 +113,7 @@ const std::pair<const char*, const char*> kStartupCalls[] = {
 // The replies zarnwick's own commands give in this home, one line per command (name, tab, JSON),
 // for the floor's window to answer with at once.
 std::string record_answers(const std::filesystem::path& file) {
-  namespace commands = zarnwick::lib::commands;
+  namespace commands = zarnwick::commands;
   commands::start_command_runtime();
   std::ofstream out(file);
   for (const auto& [name, args] : kStartupCalls) {

@@ -11,14 +11,14 @@
 
 #include "animation/animation.hpp"
 #include "platform/json/json.hpp"
-#include "v2/animation/animation_commands.hpp"
+#include "services/animation/animation_commands.hpp"
 
 namespace anim = zarnwick::animation;
 namespace json = zarnwick::platform::json;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (auto doc = json::parse(text)) (void)zarnwick::v2::animation::read_animation_change(*doc);
+  if (auto doc = json::parse(text)) (void)zarnwick::services::animation::read_animation_change(*doc);
 
   // Manifest and frames, split at the first NUL.
   const std::size_t cut = text.find('\0');

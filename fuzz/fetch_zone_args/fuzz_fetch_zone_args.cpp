@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "platform/json/json.hpp"
-#include "v2/draft/fetch_args.hpp"
+#include "workbench/draft/fetch_args.hpp"
 
 namespace json = zarnwick::platform::json;
-namespace draft = zarnwick::v2::draft;
+namespace draft = zarnwick::workbench::draft;
 
 namespace {
 

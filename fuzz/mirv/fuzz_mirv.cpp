@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "design/mirv/mirv.hpp"
+#include "library/mirv/mirv.hpp"
 
-namespace mirv = zarnwick::design::mirv;
+namespace mirv = zarnwick::library::mirv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -12,9 +12,9 @@
 
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
-#include "v2/identity/identity.hpp"
+#include "services/identity/identity.hpp"
 
-namespace id = zarnwick::v2::identity;
+namespace id = zarnwick::services::identity;
 namespace fs = std::filesystem;
 
 namespace {

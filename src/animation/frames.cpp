@@ -14,7 +14,7 @@
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "system/process/process.hpp"
-#include "v2/draft/colors.hpp"
+#include "workbench/draft/colors.hpp"
 
 namespace zarnwick::animation {
 
@@ -113,7 +113,7 @@ std::variant<LogoSource, AnimationNotice> logo_source(const DesignModel& design,
     const auto& palette = design.global.palette;
     return LogoSource{std::move(*lines),
                       logo.color_override ? logo.color_override
-                                          : std::optional(v2::draft::resolve_palette_role(palette, PaletteRole::Accent)),
+                                          : std::optional(workbench::draft::resolve_palette_role(palette, PaletteRole::Accent)),
                       logo.gradient_to};
   }
   if (const auto* custom = std::get_if<sysinfo::FetchLogoCustom>(&layout.logo))
@@ -398,8 +398,8 @@ std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
   AnimationFrames out;
   out.frames.push_back(canvas.picture(canvas.texts(), canvas.colors));
   const auto& palette = design.global.palette;
-  auto loops = loop_pictures(a.animation_type, canvas, v2::draft::resolve_palette_role(palette, PaletteRole::Foreground),
-                             v2::draft::resolve_palette_role(palette, PaletteRole::Background));
+  auto loops = loop_pictures(a.animation_type, canvas, workbench::draft::resolve_palette_role(palette, PaletteRole::Foreground),
+                             workbench::draft::resolve_palette_role(palette, PaletteRole::Background));
   loops.erase(std::unique(loops.begin(), loops.end()), loops.end());
   std::erase(loops, out.frames.front());
   if (loops.empty()) return LogoNotAnimatable{};

@@ -11,13 +11,13 @@
 #include <fmt/format.h>
 
 #include "app/context.hpp"
-#include "lib/commands/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
 #include "system/detection.hpp"
 #include "system/scan.hpp"
-#include "v2/launch/launch.hpp"
+#include "services/launch/launch.hpp"
 
 namespace zarnwick::app {
 
@@ -71,13 +71,13 @@ void setup_app(wv::Application& app) {
   app_log(LogLevel::Info, "zarnwick_lib", "Zarnwick starting (Phase 1 scaffold)");
   migrate_legacy_logos(&app_log);
   // Folders of preview terminals that ended while the program was not running.
-  v2::launch::clean_up_preview_folders(v2::launch::preview_temp_root());
+  services::launch::clean_up_preview_folders(services::launch::preview_temp_root());
   if (auto* window = app.window(kMainWindowLabel)) window->focus();
 }
 
 void dispatch_page_call(wv::PageCall call) {
-  lib::commands::dispatch_command(
-      {std::move(call.name), std::move(call.args), lib::commands::ReplyChannel(std::move(call.reply))});
+  commands::dispatch_command(
+      {std::move(call.name), std::move(call.args), commands::ReplyChannel(std::move(call.reply))});
 }
 
 void prepare_start() {
@@ -155,9 +155,9 @@ int run_app(bool automation) {
     std::fprintf(stderr, "error while running Zarnwick: %s\n", app.error().c_str());
     return finish_run(1, warmup);
   }
-  lib::commands::start_command_runtime();
+  commands::start_command_runtime();
   int status = (*app)->run();
-  lib::commands::stop_command_runtime();
+  commands::stop_command_runtime();
   return finish_run(status, warmup);
 }
 

@@ -6,8 +6,8 @@
 
 #include "apply/requests.hpp"
 #include "lib/unicode.hpp"
-#include "v2/mod/markers.hpp"
-#include "v2/view/view.hpp"
+#include "workbench/live/markers.hpp"
+#include "workbench/view/view.hpp"
 
 namespace zarnwick::apply {
 
@@ -18,7 +18,7 @@ using adapters::capabilities::ascii_equal_folded;
 using lib::AppError;
 
 std::optional<std::string> draft_target_terminal(const design::document::DesignModel& draft) {
-  auto it = draft.extra.find(std::string(v2::mod::markers::kTargetTerminal));
+  auto it = draft.extra.find(std::string(workbench::live::markers::kTargetTerminal));
   if (it == draft.extra.end() || !it->second.is_string()) return std::nullopt;
   const std::string trimmed(lib::trim_unicode(it->second.get_ref<const std::string&>()));
   if (trimmed.empty()) return std::nullopt;
@@ -57,7 +57,7 @@ lib::Result<void> plan_terminal_overrides(const adapters::AdapterRegistry& regis
   const auto target = draft_target_terminal(draft);
   if (!target) return {};
   std::vector<PlannedFile> files;
-  if (v2::mod::markers::flag(draft.extra, v2::mod::markers::kApplyAll)) {
+  if (workbench::live::markers::flag(draft.extra, workbench::live::markers::kApplyAll)) {
     auto folder = adapters::terminal_overrides_dir();
     if (!folder) return std::unexpected(folder.error());
     if (!lib::lstat_kind(*folder, S_IFDIR)) return {};
@@ -73,7 +73,7 @@ lib::Result<void> plan_terminal_overrides(const adapters::AdapterRegistry& regis
     if (!adapters::find_terminal_adapter(registry.terminals, *target))
       return std::unexpected(AppError::validation_failed(dv::localized(
           "Unbekannte Terminal-Kennung „{}“ im Plan", "Unknown terminal id '{}' in override plan", *target)));
-    auto folder = v2::view::terminal_config_folder(*target);
+    auto folder = workbench::view::terminal_config_folder(*target);
     if (!folder) return std::unexpected(folder.error());
     const fs::path starship_path = *folder / "starship.toml";
     const fs::path fastfetch_path = *folder / "fastfetch.jsonc";

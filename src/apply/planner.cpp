@@ -11,7 +11,7 @@
 #include "apply/requests.hpp"
 #include "apply/settings.hpp"
 #include "lib/files.hpp"
-#include "v2/draft/colors.hpp"
+#include "workbench/draft/colors.hpp"
 
 namespace zarnwick::apply {
 
@@ -210,9 +210,9 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
       };
       adapters::ShellSituationColors colors;
       colors.default_background = format_rgb_hex(
-          v2::draft::lookup_palette_role(g.palette, design::model::PaletteRole::Background).value_or(design::model::ColorRgb{0x12, 0x12, 0x12}));
+          workbench::draft::lookup_palette_role(g.palette, design::model::PaletteRole::Background).value_or(design::model::ColorRgb{0x12, 0x12, 0x12}));
       colors.default_foreground = format_rgb_hex(
-          v2::draft::lookup_palette_role(g.palette, design::model::PaletteRole::Foreground).value_or(design::model::ColorRgb{0xdc, 0xdc, 0xdc}));
+          workbench::draft::lookup_palette_role(g.palette, design::model::PaletteRole::Foreground).value_or(design::model::ColorRgb{0xdc, 0xdc, 0xdc}));
       colors.root = pair(styles->root);
       colors.ssh = pair(styles->ssh);
       colors.git = pair(styles->git);

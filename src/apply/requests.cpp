@@ -3,7 +3,7 @@
 #include "adapters/fastfetch/generate.hpp"
 
 #include "apply/settings.hpp"
-#include "v2/draft/colors.hpp"
+#include "workbench/draft/colors.hpp"
 
 namespace zarnwick::apply {
 
@@ -16,10 +16,10 @@ namespace {
 
 void resolve(std::optional<ColorValue>& colour, const SemanticColorPalette& palette) {
   if (colour)
-    if (const auto* role = std::get_if<PaletteRole>(&*colour)) colour = v2::draft::resolve_palette_role(palette, *role);
+    if (const auto* role = std::get_if<PaletteRole>(&*colour)) colour = workbench::draft::resolve_palette_role(palette, *role);
 }
 void resolve(ColorRef& colour, const SemanticColorPalette& palette) {
-  if (const auto* role = std::get_if<PaletteRole>(&colour)) colour = v2::draft::resolve_palette_role(palette, *role);
+  if (const auto* role = std::get_if<PaletteRole>(&colour)) colour = workbench::draft::resolve_palette_role(palette, *role);
 }
 void resolve(std::optional<ColorRef>& colour, const SemanticColorPalette& palette) {
   if (colour) resolve(*colour, palette);
@@ -40,7 +40,7 @@ PromptRequestWithNotes build_prompt_request(const design::document::DesignModel&
       resolve(item.fg, draft.global.palette);
       resolve(item.bg, draft.global.palette);
     }
-  v2::draft::apply_accent_to_segments(layout, draft.global.palette);
+  workbench::draft::apply_accent_to_segments(layout, draft.global.palette);
   out.request.layout = std::move(layout);
   if (prompt.add_newline) out.request.add_newline = prompt.add_newline;
   return out;

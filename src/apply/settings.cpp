@@ -10,7 +10,7 @@
 #include "adapters/managed/edits.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
-#include "v2/draft/colors.hpp"
+#include "workbench/draft/colors.hpp"
 
 namespace zarnwick::apply {
 
@@ -80,14 +80,14 @@ TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::s
   adapters::TerminalColors colors;
   colors.name = palette.name;
   for (std::size_t i = 0; i < 16; ++i)
-    colors.ansi[i] = v2::draft::resolve_palette_role(
+    colors.ansi[i] = workbench::draft::resolve_palette_role(
         palette, static_cast<PaletteRole>(static_cast<std::size_t>(PaletteRole::Ansi0Black) + i));
-  colors.foreground = v2::draft::lookup_palette_role(palette, PaletteRole::Foreground).value_or(ColorRgb{0xdc, 0xdc, 0xdc});
-  colors.background = v2::draft::lookup_palette_role(palette, PaletteRole::Background).value_or(ColorRgb{0x12, 0x12, 0x12});
-  colors.cursor = v2::draft::lookup_palette_role(palette, PaletteRole::Cursor);
-  colors.cursor_text = v2::draft::lookup_palette_role(palette, PaletteRole::CursorText);
-  colors.selection_background = v2::draft::lookup_palette_role(palette, PaletteRole::Selection);
-  colors.selection_foreground = v2::draft::lookup_palette_role(palette, PaletteRole::SelectionForeground);
+  colors.foreground = workbench::draft::lookup_palette_role(palette, PaletteRole::Foreground).value_or(ColorRgb{0xdc, 0xdc, 0xdc});
+  colors.background = workbench::draft::lookup_palette_role(palette, PaletteRole::Background).value_or(ColorRgb{0x12, 0x12, 0x12});
+  colors.cursor = workbench::draft::lookup_palette_role(palette, PaletteRole::Cursor);
+  colors.cursor_text = workbench::draft::lookup_palette_role(palette, PaletteRole::CursorText);
+  colors.selection_background = workbench::draft::lookup_palette_role(palette, PaletteRole::Selection);
+  colors.selection_foreground = workbench::draft::lookup_palette_role(palette, PaletteRole::SelectionForeground);
 
   if (cursor.color_override) {
     colors.cursor = require_capability(caps, "cursor.color", "cursor.color_override", false, notes)
@@ -108,7 +108,7 @@ TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::s
 
   const bool image_supported = animation::has_capability(caps, "window.background_image");
   if (!g.background_image) {
-    if (v2::draft::marker_is_true(design, v2::mod::markers::kBackgroundImageCleared) && image_supported)
+    if (workbench::draft::marker_is_true(design, workbench::live::markers::kBackgroundImageCleared) && image_supported)
       request.background_image.reset();
   } else if (g.background_image->path) {
     if (require_capability(caps, "window.background_image", "background_image", false, notes))
@@ -144,7 +144,7 @@ TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::s
     request.background_opacity = transparency.opacity;
 
   if (terminal_id == "konsole") {
-    const bool set_default = v2::draft::marker_is_true(design, v2::mod::markers::kKonsoleSetDefaultProfile);
+    const bool set_default = workbench::draft::marker_is_true(design, workbench::live::markers::kKonsoleSetDefaultProfile);
     request.extra["konsole_set_default_profile"] = set_default;
     if (!set_default)
       notes.push_back(ComponentNote{"konsole.profile",

@@ -518,18 +518,18 @@ lib::Result<CleanupResult> execute_cleanup(const system::SystemInfo& snapshot, c
   return result;
 }
 
-lib::commands::Outcome execute_cleanup_cmd(const lib::commands::Args& args) {
+commands::Outcome execute_cleanup_cmd(const commands::Args& args) {
   auto request = read_cleanup_request(args.structured("request"));
-  if (!request) return lib::commands::fail(AppError::invalid_input(std::move(request.error())));
+  if (!request) return commands::fail(AppError::invalid_input(std::move(request.error())));
   std::optional<packages::PackageLockGuard> package_lock;
   if (!request->packages_to_remove.empty()) {
     auto lock = packages::acquire_package_lock();
-    if (!lock) return lib::commands::fail(AppError::internal(std::move(lock.error())));
+    if (!lock) return commands::fail(AppError::internal(std::move(lock.error())));
     package_lock.emplace(std::move(*lock));
   }
   const auto snapshot = system::scan_system();
   auto paths = cleanup_paths();
-  if (!paths) return lib::commands::fail(std::move(paths.error()));
+  if (!paths) return commands::fail(std::move(paths.error()));
   testing::CleanupBackend chosen;
   {
     std::lock_guard g(backend_mutex);
@@ -542,7 +542,7 @@ lib::commands::Outcome execute_cleanup_cmd(const lib::commands::Args& args) {
   auto result = execute_cleanup(snapshot, *request, *paths, *chosen.backend, *chosen.runner);
   chosen = {};
   package_lock.reset();
-  return lib::commands::from_result(std::move(result), cleanup_result_to_json);
+  return commands::from_result(std::move(result), cleanup_result_to_json);
 }
 
 namespace testing {

@@ -18,7 +18,7 @@
 #include "backup/cleanup_plan.hpp"
 #include "backup/engine.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "packages/backend.hpp"
 #include "platform/json/json.hpp"
 #include "privilege/runner.hpp"
@@ -95,7 +95,7 @@ void remove_file_recording_failure(const std::filesystem::path& path, std::vecto
 void remove_folder_shallow(const std::filesystem::path& data_folder, std::string_view name);
 void remove_applied_state_file();
 
-lib::commands::Outcome execute_cleanup_cmd(const lib::commands::Args& args);
+commands::Outcome execute_cleanup_cmd(const commands::Args& args);
 
 namespace testing {
 struct CleanupBackend {

@@ -369,14 +369,14 @@ Json cleanup_plan_to_json(const CleanupPlan& plan) {
   return j;
 }
 
-lib::commands::Outcome get_cleanup_plan_cmd(const lib::commands::Args& args) {
+commands::Outcome get_cleanup_plan_cmd(const commands::Args& args) {
   auto mode = deserialize_cleanup_mode(args.structured("mode"));
-  if (!mode) return lib::commands::fail(lib::AppError::invalid_input(std::move(mode.error())));
+  if (!mode) return commands::fail(lib::AppError::invalid_input(std::move(mode.error())));
   const auto snapshot = system::scan_system();
   auto paths = cleanup_paths();
-  if (!paths) return lib::commands::fail(std::move(paths.error()));
+  if (!paths) return commands::fail(std::move(paths.error()));
   const auto handle = packages::select_package_backend(snapshot);
-  return lib::commands::from_result(build_cleanup_plan(snapshot, *mode, *paths, *handle.backend), cleanup_plan_to_json);
+  return commands::from_result(build_cleanup_plan(snapshot, *mode, *paths, *handle.backend), cleanup_plan_to_json);
 }
 
 }  // namespace zarnwick::backup

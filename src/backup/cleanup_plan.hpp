@@ -12,7 +12,7 @@
 
 #include "adapters/registry/registry.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/files.hpp"
 #include "packages/backend.hpp"
 #include "packages/package_store.hpp"
@@ -91,6 +91,6 @@ lib::Result<CleanupPlan> build_cleanup_plan(const system::SystemInfo& snapshot, 
                                             const CleanupPaths& paths, const packages::PackageBackend& backend);
 platform::json::Json cleanup_plan_to_json(const CleanupPlan& plan);
 
-lib::commands::Outcome get_cleanup_plan_cmd(const lib::commands::Args& args);
+commands::Outcome get_cleanup_plan_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::backup

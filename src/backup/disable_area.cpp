@@ -346,16 +346,16 @@ Json disable_area_preview_to_json(const DisableAreaPreview& p) {
   return j;
 }
 
-lib::commands::Outcome v2_disable_area(const lib::commands::Args& args) {
+commands::Outcome v2_disable_area(const commands::Args& args) {
   auto result = disable_area(args.text("area"), args.boolean("confirmed"));
-  if (!result) return lib::commands::fail_message(std::move(result.error()));
-  return lib::commands::ok(disable_area_result_to_json(*result));
+  if (!result) return commands::fail_message(std::move(result.error()));
+  return commands::ok(disable_area_result_to_json(*result));
 }
 
-lib::commands::Outcome v2_preview_disable_area(const lib::commands::Args& args) {
+commands::Outcome v2_preview_disable_area(const commands::Args& args) {
   auto preview = preview_disable_area(args.text("area"));
-  if (!preview) return lib::commands::fail_message(std::move(preview.error()));
-  return lib::commands::ok(disable_area_preview_to_json(*preview));
+  if (!preview) return commands::fail_message(std::move(preview.error()));
+  return commands::ok(disable_area_preview_to_json(*preview));
 }
 
 }  // namespace zarnwick::backup

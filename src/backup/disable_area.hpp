@@ -11,7 +11,7 @@
 
 #include "adapters/adapter.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/files.hpp"
 #include "platform/json/json.hpp"
 
@@ -65,7 +65,7 @@ std::expected<DisableAreaPreview, std::string> preview_disable_area(std::string_
 platform::json::Json disable_area_result_to_json(const DisableAreaResult& result);
 platform::json::Json disable_area_preview_to_json(const DisableAreaPreview& preview);
 
-lib::commands::Outcome v2_disable_area(const lib::commands::Args& args);
-lib::commands::Outcome v2_preview_disable_area(const lib::commands::Args& args);
+commands::Outcome v2_disable_area(const commands::Args& args);
+commands::Outcome v2_preview_disable_area(const commands::Args& args);
 
 }  // namespace zarnwick::backup

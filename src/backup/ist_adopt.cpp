@@ -347,26 +347,26 @@ lib::Result<AdoptIstResult> adopt_previous_original_state(PreviousIstSource sour
   return AdoptIstResult{state->files.size(), std::move(parsed->skipped)};
 }
 
-lib::commands::Outcome restore_from_ist_backup_cmd(const lib::commands::Args& args) {
+commands::Outcome restore_from_ist_backup_cmd(const commands::Args& args) {
   const bool confirmed = args.boolean("confirmed");
   const bool adopt = args.boolean("adoptAsIst");
   if (!confirmed) {
     // Nothing is scanned or looked up without the confirmation.
-    return lib::commands::fail(restore_unconfirmed());
+    return commands::fail(restore_unconfirmed());
   }
   const auto snapshot = system::scan_system();
   auto folders = default_ist_folders();
-  if (!folders) return lib::commands::fail(folders.error());
-  return lib::commands::from_result(restore_from_ist_backup(args.text("text"), snapshot, confirmed, adopt, *folders),
+  if (!folders) return commands::fail(folders.error());
+  return commands::from_result(restore_from_ist_backup(args.text("text"), snapshot, confirmed, adopt, *folders),
                                     restore_from_backup_reply_to_json);
 }
 
-lib::commands::Outcome set_new_ist_state_cmd(const lib::commands::Args& args) {
+commands::Outcome set_new_ist_state_cmd(const commands::Args& args) {
   const bool confirmed = args.boolean("confirmed");
   const auto snapshot = system::scan_system();
   auto folders = default_ist_folders();
-  if (!folders) return lib::commands::fail(folders.error());
-  return lib::commands::from_result(
+  if (!folders) return commands::fail(folders.error());
+  return commands::from_result(
       set_new_original_state(snapshot, confirmed, *folders, lib::local_now()), [](const SetNewIstResult& r) {
         Json j = Json::object();
         j["file_count"] = r.file_count;
@@ -377,9 +377,9 @@ lib::commands::Outcome set_new_ist_state_cmd(const lib::commands::Args& args) {
       });
 }
 
-lib::commands::Outcome get_previous_ist_candidates_cmd(const lib::commands::Args&) {
+commands::Outcome get_previous_ist_candidates_cmd(const commands::Args&) {
   auto folders = default_ist_folders();
-  if (!folders) return lib::commands::fail(folders.error());
+  if (!folders) return commands::fail(folders.error());
   const auto found = list_previous_ist_candidates(*folders);
   Json j = Json::object();
   Json backups = Json::array();
@@ -395,15 +395,15 @@ lib::commands::Outcome get_previous_ist_candidates_cmd(const lib::commands::Args
   Json archive = Json::array();
   for (const auto& a : found.archive) archive.push_back(archived_state_entry_to_json(a));
   j["archive"] = std::move(archive);
-  return lib::commands::ok(std::move(j));
+  return commands::ok(std::move(j));
 }
 
-lib::commands::Outcome adopt_previous_ist_cmd(const lib::commands::Args& args) {
+commands::Outcome adopt_previous_ist_cmd(const commands::Args& args) {
   auto source = read_previous_ist_source(args.structured("source"));
-  if (!source) return lib::commands::fail(platform::json::to_app_error(source.error()));
+  if (!source) return commands::fail(platform::json::to_app_error(source.error()));
   auto folders = default_ist_folders();
-  if (!folders) return lib::commands::fail(folders.error());
-  return lib::commands::from_result(
+  if (!folders) return commands::fail(folders.error());
+  return commands::from_result(
       adopt_previous_original_state(*source, args.opt_text("name"), *folders, lib::local_now()),
       [](const AdoptIstResult& r) {
         return Json{{"file_count", r.file_count}, {"skipped", serialize_skipped_entries(r.skipped)}};

@@ -13,7 +13,7 @@
 #include "backup/ist_backup_check.hpp"
 #include "backup/original_state.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/local_time.hpp"
 #include "lib/rfc3339.hpp"
 #include "platform/json/json.hpp"
@@ -107,9 +107,9 @@ lib::Result<AdoptIstResult> adopt_previous_original_state(PreviousIstSource sour
                                                           const IstFolders& folders,
                                                           const lib::LocalDateTime& local_time);
 
-lib::commands::Outcome restore_from_ist_backup_cmd(const lib::commands::Args& args);
-lib::commands::Outcome set_new_ist_state_cmd(const lib::commands::Args& args);
-lib::commands::Outcome get_previous_ist_candidates_cmd(const lib::commands::Args& args);
-lib::commands::Outcome adopt_previous_ist_cmd(const lib::commands::Args& args);
+commands::Outcome restore_from_ist_backup_cmd(const commands::Args& args);
+commands::Outcome set_new_ist_state_cmd(const commands::Args& args);
+commands::Outcome get_previous_ist_candidates_cmd(const commands::Args& args);
+commands::Outcome adopt_previous_ist_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::backup

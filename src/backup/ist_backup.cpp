@@ -70,10 +70,10 @@ lib::Result<fs::path> export_ist_backup(const lib::LocalDateTime& local_time) {
   return write_ist_backup_file(backup_dir, build_ist_backup_package(*state, *profile), local_time);
 }
 
-lib::commands::Outcome export_ist_backup_cmd(const lib::commands::Args&) {
+commands::Outcome export_ist_backup_cmd(const commands::Args&) {
   auto written = export_ist_backup(lib::local_now());
-  if (!written) return lib::commands::fail(written.error());
-  return lib::commands::ok(Json(lib::path_to_lossy_text(*written)));
+  if (!written) return commands::fail(written.error());
+  return commands::ok(Json(lib::path_to_lossy_text(*written)));
 }
 
 }  // namespace zarnwick::backup

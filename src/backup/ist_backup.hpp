@@ -8,7 +8,7 @@
 
 #include "backup/original_state.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/local_time.hpp"
 #include "lib/rfc3339.hpp"
 #include "system/profile.hpp"
@@ -37,7 +37,7 @@ lib::Result<std::filesystem::path> write_ist_backup_file(const std::filesystem::
                                                          const lib::LocalDateTime& local_time);
 
 // No arguments; replies with the written file's path.
-lib::commands::Outcome export_ist_backup_cmd(const lib::commands::Args& args);
+commands::Outcome export_ist_backup_cmd(const commands::Args& args);
 // The command's work with the local time handed in.
 lib::Result<std::filesystem::path> export_ist_backup(const lib::LocalDateTime& local_time);
 

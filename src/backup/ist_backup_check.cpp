@@ -312,12 +312,12 @@ Json serialize_skipped_entries(const std::vector<SkippedBackupEntry>& entries) {
   return out;
 }
 
-lib::commands::Outcome read_ist_backup_file_cmd(const lib::commands::Args& args) {
+commands::Outcome read_ist_backup_file_cmd(const commands::Args& args) {
   auto folder = lib::backup_export_dir();
-  if (!folder) return lib::commands::fail(folder.error());
+  if (!folder) return commands::fail(folder.error());
   auto text = read_backup_file_text(*folder, args.text("name"));
-  if (!text) return lib::commands::fail(std::move(text.error()));
-  return lib::commands::ok(Json(std::move(*text)));
+  if (!text) return commands::fail(std::move(text.error()));
+  return commands::ok(Json(std::move(*text)));
 }
 
 }  // namespace zarnwick::backup

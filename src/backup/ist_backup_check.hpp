@@ -12,7 +12,7 @@
 
 #include "adapters/registry/registry.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/files.hpp"
 #include "lib/rfc3339.hpp"
 #include "platform/json/json.hpp"
@@ -48,6 +48,6 @@ lib::Result<ParsedIstBackup> parse_ist_backup(std::string_view text, const std::
 
 platform::json::Json serialize_skipped_entries(const std::vector<SkippedBackupEntry>& entries);
 
-lib::commands::Outcome read_ist_backup_file_cmd(const lib::commands::Args& args);
+commands::Outcome read_ist_backup_file_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::backup

@@ -141,15 +141,15 @@ std::expected<Json, std::string> serialize_ist_backup_inspection(const IstBackup
   return j;
 }
 
-lib::commands::Outcome inspect_ist_backup_cmd(const lib::commands::Args& args) {
+commands::Outcome inspect_ist_backup_cmd(const commands::Args& args) {
   const auto snapshot = system::scan_system();
   auto folders = default_ist_folders();
-  if (!folders) return lib::commands::fail(folders.error());
+  if (!folders) return commands::fail(folders.error());
   auto inspection = build_ist_backup_inspection(args.text("text"), snapshot, folders->home);
-  if (!inspection) return lib::commands::fail(std::move(inspection.error()));
+  if (!inspection) return commands::fail(std::move(inspection.error()));
   auto json = serialize_ist_backup_inspection(*inspection);
-  if (!json) return std::unexpected(lib::commands::Failure::reply_unwritable(std::move(json.error())));
-  return lib::commands::ok(std::move(*json));
+  if (!json) return std::unexpected(commands::Failure::reply_unwritable(std::move(json.error())));
+  return commands::ok(std::move(*json));
 }
 
 }  // namespace zarnwick::backup

@@ -12,7 +12,7 @@
 #include "backup/ist_backup_check.hpp"
 #include "backup/preview.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/rfc3339.hpp"
 #include "platform/json/json.hpp"
 #include "system/system_info.hpp"
@@ -55,6 +55,6 @@ lib::Result<IstBackupInspection> build_ist_backup_inspection(std::string_view te
 // Fails with "path contains invalid UTF-8 characters" for a source home that is not UTF-8.
 std::expected<platform::json::Json, std::string> serialize_ist_backup_inspection(const IstBackupInspection& inspection);
 
-lib::commands::Outcome inspect_ist_backup_cmd(const lib::commands::Args& args);
+commands::Outcome inspect_ist_backup_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::backup

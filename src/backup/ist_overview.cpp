@@ -151,31 +151,31 @@ std::expected<Json, std::string> serialize_ist_overview(const IstOverview& o) {
   return j;
 }
 
-lib::commands::Outcome get_ist_overview_cmd(const lib::commands::Args&) {
+commands::Outcome get_ist_overview_cmd(const commands::Args&) {
   // One registry for the whole reply, and one that starts no program: nothing is written here.
   const auto registry = adapters::registry::build_reading_adapter_registry();
   auto info = build_ist_state_info(system::scan_system(), registry);
-  if (!info) return lib::commands::fail(std::move(info.error()));
+  if (!info) return commands::fail(std::move(info.error()));
   auto ist_dir = lib::ist_state_dir();
-  if (!ist_dir) return lib::commands::fail(ist_dir.error());
+  if (!ist_dir) return commands::fail(ist_dir.error());
   auto archive_dir = lib::ist_archive_dir();
-  if (!archive_dir) return lib::commands::fail(archive_dir.error());
+  if (!archive_dir) return commands::fail(archive_dir.error());
   auto backup_dir = lib::backup_export_dir();
-  if (!backup_dir) return lib::commands::fail(backup_dir.error());
+  if (!backup_dir) return commands::fail(backup_dir.error());
   auto overview = gather_ist_overview(*ist_dir, *archive_dir, *backup_dir, std::move(*info), registry);
-  if (!overview) return lib::commands::fail(std::move(overview.error()));
+  if (!overview) return commands::fail(std::move(overview.error()));
   auto json = serialize_ist_overview(*overview);
-  if (!json) return std::unexpected(lib::commands::Failure::reply_unwritable(std::move(json.error())));
-  return lib::commands::ok(std::move(*json));
+  if (!json) return std::unexpected(commands::Failure::reply_unwritable(std::move(json.error())));
+  return commands::ok(std::move(*json));
 }
 
-lib::commands::Outcome get_ist_state_info(const lib::commands::Args&) {
+commands::Outcome get_ist_state_info(const commands::Args&) {
   auto info = build_ist_state_info();
-  if (!info) return lib::commands::fail(std::move(info.error()));
-  if (!*info) return lib::commands::ok(nullptr);
+  if (!info) return commands::fail(std::move(info.error()));
+  if (!*info) return commands::ok(nullptr);
   auto json = serialize_ist_state_info(**info);
-  if (!json) return std::unexpected(lib::commands::Failure::reply_unwritable(std::move(json.error())));
-  return lib::commands::ok(std::move(*json));
+  if (!json) return std::unexpected(commands::Failure::reply_unwritable(std::move(json.error())));
+  return commands::ok(std::move(*json));
 }
 
 }  // namespace zarnwick::backup

@@ -12,7 +12,7 @@
 #include "backup/capture_scope.hpp"
 #include "backup/original_state.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/rfc3339.hpp"
 #include "platform/json/json.hpp"
 #include "system/profile.hpp"
@@ -64,7 +64,7 @@ lib::Result<IstOverview> gather_ist_overview(const std::filesystem::path& ist_di
                                              const adapters::AdapterRegistry& registry);
 std::expected<platform::json::Json, std::string> serialize_ist_overview(const IstOverview& overview);
 
-lib::commands::Outcome get_ist_state_info(const lib::commands::Args& args);
-lib::commands::Outcome get_ist_overview_cmd(const lib::commands::Args& args);
+commands::Outcome get_ist_state_info(const commands::Args& args);
+commands::Outcome get_ist_overview_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::backup

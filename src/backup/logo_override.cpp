@@ -109,21 +109,21 @@ Json override_disable_result_to_json(const OverrideDisableResult& result) {
   return out;
 }
 
-lib::commands::Outcome disable_fastfetch_logo_override_cmd(const lib::commands::Args& args) {
+commands::Outcome disable_fastfetch_logo_override_cmd(const commands::Args& args) {
   const bool confirmed = args.boolean("confirmed");
   auto home = lib::user_home_dir();
-  if (!home) return lib::commands::fail(home.error());
+  if (!home) return commands::fail(home.error());
   const auto registry = adapters::registry::build_adapter_registry();
   auto ist = lib::ist_state_dir();
-  if (!ist) return lib::commands::fail(ist.error());
+  if (!ist) return commands::fail(ist.error());
   auto snapshots = lib::snapshots_dir();
-  if (!snapshots) return lib::commands::fail(snapshots.error());
+  if (!snapshots) return commands::fail(snapshots.error());
   auto journal = lib::journal_dir();
-  if (!journal) return lib::commands::fail(journal.error());
+  if (!journal) return commands::fail(journal.error());
   const OverrideStateFolders folders{std::move(*ist), std::move(*snapshots), std::move(*journal)};
   auto done = disable_logo_override_aliases(registry.shells, *home, folders, confirmed);
-  if (!done) return lib::commands::fail(done.error());
-  return lib::commands::ok(override_disable_result_to_json(*done));
+  if (!done) return commands::fail(done.error());
+  return commands::ok(override_disable_result_to_json(*done));
 }
 
 }  // namespace zarnwick::backup

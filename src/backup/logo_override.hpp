@@ -10,7 +10,7 @@
 
 #include "adapters/adapter.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/uuid.hpp"
 
 namespace zarnwick::backup {
@@ -45,6 +45,6 @@ void set_override_snapshot_observer(std::function<void()> observer);
 
 platform::json::Json override_disable_result_to_json(const OverrideDisableResult& result);
 
-lib::commands::Outcome disable_fastfetch_logo_override_cmd(const lib::commands::Args& args);
+commands::Outcome disable_fastfetch_logo_override_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::backup

@@ -440,42 +440,42 @@ platform::json::Json interrupted_report_to_json(const InterruptedTransactionRepo
   return j;
 }
 
-lib::commands::Outcome scan_interrupted_transactions_cmd(const lib::commands::Args&) {
+commands::Outcome scan_interrupted_transactions_cmd(const commands::Args&) {
   auto journal = lib::journal_dir();
-  if (!journal) return lib::commands::fail(journal.error());
+  if (!journal) return commands::fail(journal.error());
   auto home = lib::user_home_dir();
-  if (!home) return lib::commands::fail(home.error());
+  if (!home) return commands::fail(home.error());
   auto lock = acquire_transaction_lock(*journal);
-  if (!lock) return lib::commands::fail(lock.error());
+  if (!lock) return commands::fail(lock.error());
   auto snapshots = lib::snapshots_dir();
-  if (!snapshots) return lib::commands::fail(snapshots.error());
+  if (!snapshots) return commands::fail(snapshots.error());
   // Holding the lock itself (not re-entrantly), no transaction of any window is writing.
   if (lock->owner()) remove_leftovers(*journal);
-  return lib::commands::from_result(scan_interrupted_transactions(*journal, *home, *snapshots),
+  return commands::from_result(scan_interrupted_transactions(*journal, *home, *snapshots),
                                     interrupted_report_to_json);
 }
 
-lib::commands::Outcome resolve_interrupted_transaction_cmd(const lib::commands::Args& args) {
+commands::Outcome resolve_interrupted_transaction_cmd(const commands::Args& args) {
   const std::string id_text = args.text("transactionId");
   auto action = read_resolve_action(args.structured("action"));
-  if (!action) return lib::commands::fail(platform::json::to_app_error(action.error()));
+  if (!action) return commands::fail(platform::json::to_app_error(action.error()));
   auto id = lib::parse_uuid(id_text);
-  if (!id) return lib::commands::fail(lib::AppError::invalid_input("not a transaction id"));
+  if (!id) return commands::fail(lib::AppError::invalid_input("not a transaction id"));
   auto home = lib::user_home_dir();
-  if (!home) return lib::commands::fail(home.error());
+  if (!home) return commands::fail(home.error());
   auto journal = lib::journal_dir();
-  if (!journal) return lib::commands::fail(journal.error());
+  if (!journal) return commands::fail(journal.error());
   auto snapshots = lib::snapshots_dir();
-  if (!snapshots) return lib::commands::fail(snapshots.error());
-  return lib::commands::from_result(
+  if (!snapshots) return commands::fail(snapshots.error());
+  return commands::from_result(
       resolve_interrupted_transaction(*id, *action, *journal, *snapshots, *home),
       [](ResolveOutcome o) { return platform::json::Json(resolve_outcome_name(o)); });
 }
 
-lib::commands::Outcome quarantine_damaged_journal_cmd(const lib::commands::Args& args) {
+commands::Outcome quarantine_damaged_journal_cmd(const commands::Args& args) {
   auto journal = lib::journal_dir();
-  if (!journal) return lib::commands::fail(journal.error());
-  return lib::commands::from_result(quarantine_damaged_journal(args.text("path"), *journal),
+  if (!journal) return commands::fail(journal.error());
+  return commands::from_result(quarantine_damaged_journal(args.text("path"), *journal),
                                     [](const fs::path& p) { return platform::json::Json(lib::path_to_lossy_text(p)); });
 }
 

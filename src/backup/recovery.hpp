@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/rfc3339.hpp"
 #include "lib/uuid.hpp"
 #include "persistence/journal.hpp"
@@ -95,8 +95,8 @@ platform::json::Read<InterruptedTransactionAction> read_resolve_action(const pla
 
 platform::json::Json interrupted_report_to_json(const InterruptedTransactionReport& report);
 
-lib::commands::Outcome scan_interrupted_transactions_cmd(const lib::commands::Args& args);
-lib::commands::Outcome resolve_interrupted_transaction_cmd(const lib::commands::Args& args);
-lib::commands::Outcome quarantine_damaged_journal_cmd(const lib::commands::Args& args);
+commands::Outcome scan_interrupted_transactions_cmd(const commands::Args& args);
+commands::Outcome resolve_interrupted_transaction_cmd(const commands::Args& args);
+commands::Outcome quarantine_damaged_journal_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::backup

@@ -194,11 +194,11 @@ std::expected<RestoreIstResult, std::string> restore_terminal_original_state(std
   return result;
 }
 
-lib::commands::Outcome restore_ist_state_cmd(const lib::commands::Args&) {
-  return lib::commands::from_result(restore_original_state(), restore_outcome_to_json);
+commands::Outcome restore_ist_state_cmd(const commands::Args&) {
+  return commands::from_result(restore_original_state(), restore_outcome_to_json);
 }
 
-lib::commands::Outcome preview_restore_ist_state_cmd(const lib::commands::Args&) {
+commands::Outcome preview_restore_ist_state_cmd(const commands::Args&) {
   auto ist = lib::ist_state_dir();
   if (!ist) return restore_preview_error_reply(ist.error());
   auto state = load_original_state_for_this_home(*ist);
@@ -209,10 +209,10 @@ lib::commands::Outcome preview_restore_ist_state_cmd(const lib::commands::Args&)
   return restore_preview_reply(*preview);
 }
 
-lib::commands::Outcome v2_restore_ist(const lib::commands::Args& args) {
+commands::Outcome v2_restore_ist(const commands::Args& args) {
   auto result = restore_terminal_original_state(args.text("terminalId"));
-  if (!result) return lib::commands::fail_message(std::move(result.error()));
-  return lib::commands::ok(restore_ist_result_to_json(*result));
+  if (!result) return commands::fail_message(std::move(result.error()));
+  return commands::ok(restore_ist_result_to_json(*result));
 }
 
 }  // namespace zarnwick::backup

@@ -10,7 +10,7 @@
 #include "backup/engine.hpp"
 #include "backup/original_state.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "persistence/saved_state.hpp"
 #include "platform/json/json.hpp"
 
@@ -51,8 +51,8 @@ platform::json::Json restore_ist_result_to_json(const RestoreIstResult& result);
 // text the page shows.
 std::expected<RestoreIstResult, std::string> restore_terminal_original_state(std::string_view terminal_id);
 
-lib::commands::Outcome restore_ist_state_cmd(const lib::commands::Args& args);
-lib::commands::Outcome preview_restore_ist_state_cmd(const lib::commands::Args& args);
-lib::commands::Outcome v2_restore_ist(const lib::commands::Args& args);
+commands::Outcome restore_ist_state_cmd(const commands::Args& args);
+commands::Outcome preview_restore_ist_state_cmd(const commands::Args& args);
+commands::Outcome v2_restore_ist(const commands::Args& args);
 
 }  // namespace zarnwick::backup

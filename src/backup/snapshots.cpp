@@ -75,11 +75,11 @@ std::string restore_safety_label(const persistence::Snapshot& restored) {
   return fmt::format("Vor Wiederherstellung des Stands vom {}", snapshot_time_label(restored.created_at));
 }
 
-lib::commands::Outcome restore_preview_reply(const RestorePreview& preview) {
-  return lib::commands::ok(serialize_restore_preview(preview));
+commands::Outcome restore_preview_reply(const RestorePreview& preview) {
+  return commands::ok(serialize_restore_preview(preview));
 }
 
-lib::commands::Outcome restore_preview_error_reply(lib::AppError error) { return lib::commands::fail(std::move(error)); }
+commands::Outcome restore_preview_error_reply(lib::AppError error) { return commands::fail(std::move(error)); }
 
 lib::Result<RestoreOutcome> restore_snapshot(std::string_view id_text) {
   auto id = parse_snapshot_id(id_text);
@@ -104,11 +104,11 @@ lib::Result<RestoreOutcome> restore_snapshot(std::string_view id_text) {
   return run_snapshot_transaction(*chosen, *safety, *journal_again);
 }
 
-lib::commands::Outcome list_snapshots_cmd(const lib::commands::Args&) {
+commands::Outcome list_snapshots_cmd(const commands::Args&) {
   auto folder = lib::snapshots_dir();
-  if (!folder) return lib::commands::fail(folder.error());
+  if (!folder) return commands::fail(folder.error());
   auto listing = list_snapshot_files(*folder);
-  if (!listing) return lib::commands::fail(listing.error());
+  if (!listing) return commands::fail(listing.error());
   using platform::json::Json;
   Json snapshots = Json::array();
   for (const auto& s : listing->snapshots) {
@@ -122,10 +122,10 @@ lib::commands::Outcome list_snapshots_cmd(const lib::commands::Args&) {
   Json reply = Json::object();
   reply["snapshots"] = std::move(snapshots);
   reply["damaged_count"] = listing->damaged.size();
-  return lib::commands::ok(std::move(reply));
+  return commands::ok(std::move(reply));
 }
 
-lib::commands::Outcome preview_restore_snapshot_cmd(const lib::commands::Args& args) {
+commands::Outcome preview_restore_snapshot_cmd(const commands::Args& args) {
   const std::string id_text = args.text("id");
   auto id = parse_snapshot_id(id_text);
   if (!id) return restore_preview_error_reply(id.error());
@@ -138,8 +138,8 @@ lib::commands::Outcome preview_restore_snapshot_cmd(const lib::commands::Args& a
   return restore_preview_reply(*preview);
 }
 
-lib::commands::Outcome restore_snapshot_cmd(const lib::commands::Args& args) {
-  return lib::commands::from_result(restore_snapshot(args.text("id")), restore_outcome_to_json);
+commands::Outcome restore_snapshot_cmd(const commands::Args& args) {
+  return commands::from_result(restore_snapshot(args.text("id")), restore_outcome_to_json);
 }
 
 }  // namespace zarnwick::backup

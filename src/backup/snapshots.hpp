@@ -10,7 +10,7 @@
 #include "backup/engine.hpp"
 #include "backup/preview.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "lib/rfc3339.hpp"
 #include "lib/uuid.hpp"
 
@@ -41,14 +41,14 @@ std::string snapshot_time_label(lib::Timestamp time);
 std::string restore_safety_label(const persistence::Snapshot& restored);
 
 // The preview's reply or its failure; shared by every restore preview command.
-lib::commands::Outcome restore_preview_reply(const RestorePreview& preview);
-lib::commands::Outcome restore_preview_error_reply(lib::AppError error);
+commands::Outcome restore_preview_reply(const RestorePreview& preview);
+commands::Outcome restore_preview_error_reply(lib::AppError error);
 
 // Loads and restores the snapshot with that id text under the transaction lock.
 lib::Result<RestoreOutcome> restore_snapshot(std::string_view id_text);
 
-lib::commands::Outcome list_snapshots_cmd(const lib::commands::Args& args);
-lib::commands::Outcome preview_restore_snapshot_cmd(const lib::commands::Args& args);
-lib::commands::Outcome restore_snapshot_cmd(const lib::commands::Args& args);
+commands::Outcome list_snapshots_cmd(const commands::Args& args);
+commands::Outcome preview_restore_snapshot_cmd(const commands::Args& args);
+commands::Outcome restore_snapshot_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::backup

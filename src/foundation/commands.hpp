@@ -1,10 +1,10 @@
 #pragma once
 // Page commands over the text machinery of this module.
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::foundation {
 
 // Pasted art into normalised logo lines: {lines, width, height, notes}.
-lib::commands::Outcome import_ascii_art_cmd(const lib::commands::Args& args);
+commands::Outcome import_ascii_art_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::foundation

@@ -18,8 +18,8 @@
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "system/image_header.hpp"
-#include "v2/draft/colors.hpp"
-#include "v2/draft/edit.hpp"
+#include "workbench/draft/colors.hpp"
+#include "workbench/draft/edit.hpp"
 
 namespace zarnwick::images {
 namespace fs = std::filesystem;
@@ -31,9 +31,9 @@ namespace {
 
 std::string not_absolute() { return lang_text("Der Bildpfad muss absolut sein.", "The image path must be absolute."); }
 
-lib::commands::Outcome pick_reply(std::expected<ImagePick, std::string> pick) {
-  if (!pick) return lib::commands::fail_message(std::move(pick.error()));
-  return lib::commands::ok(image_pick_to_json(*pick));
+commands::Outcome pick_reply(std::expected<ImagePick, std::string> pick) {
+  if (!pick) return commands::fail_message(std::move(pick.error()));
+  return commands::ok(image_pick_to_json(*pick));
 }
 
 // The values the page sent; unset ones are not given.
@@ -48,7 +48,7 @@ struct BackgroundChange {
 };
 
 template <class E>
-v2::draft::Checked<std::optional<E>> named(const std::optional<std::string>& text, std::string_view german,
+workbench::draft::Checked<std::optional<E>> named(const std::optional<std::string>& text, std::string_view german,
                                             std::string_view english) {
   if (!text) return std::optional<E>();
   if (auto value = model::enum_from_name<E>(*text)) return std::optional<E>(*value);
@@ -127,39 +127,39 @@ void set_background_image_cleared_flag(DesignModel& draft, bool cleared) {
   else draft.extra.erase(std::string(kBackgroundImageClearedKey));
 }
 
-lib::commands::Outcome v2_pick_background_image_file(const lib::commands::Args&) {
+commands::Outcome v2_pick_background_image_file(const commands::Args&) {
   auto chosen = choose_image_file();
-  if (!chosen) return lib::commands::ok();
+  if (!chosen) return commands::ok();
   auto folder = wallpapers_dir();
-  if (!folder) return lib::commands::fail_message(std::move(folder.error()));
+  if (!folder) return commands::fail_message(std::move(folder.error()));
   auto pick = import_wallpaper_file(*chosen, *folder);
-  if (!pick) return lib::commands::fail_message(std::move(pick.error()));
-  return lib::commands::ok(serialize_image_pick(*pick));
+  if (!pick) return commands::fail_message(std::move(pick.error()));
+  return commands::ok(serialize_image_pick(*pick));
 }
 
-lib::commands::Outcome v2_import_background_image_bytes(const lib::commands::Args& args) {
+commands::Outcome v2_import_background_image_bytes(const commands::Args& args) {
   const std::string name = args.text("filename");
   if (!name.empty() && (!design::validation::is_single_line_text(name) || design::validation::char_count(name) > 255))
-    return lib::commands::fail_message(lang_text("Ungültiger Dateiname.", "Invalid file name."));
+    return commands::fail_message(lang_text("Ungültiger Dateiname.", "Invalid file name."));
   auto bytes = decode_image_data_url(args.text("dataBase64"));
-  if (!bytes) return lib::commands::fail_message(std::move(bytes.error()));
+  if (!bytes) return commands::fail_message(std::move(bytes.error()));
   auto folder = wallpapers_dir();
-  if (!folder) return lib::commands::fail_message(std::move(folder.error()));
+  if (!folder) return commands::fail_message(std::move(folder.error()));
   return pick_reply(store_wallpaper_bytes(*bytes, *folder));
 }
 
-lib::commands::Outcome v2_read_background_image_data_url(const lib::commands::Args& args) {
+commands::Outcome v2_read_background_image_data_url(const commands::Args& args) {
   auto folder = wallpapers_dir();
-  if (!folder) return lib::commands::fail_message(std::move(folder.error()));
+  if (!folder) return commands::fail_message(std::move(folder.error()));
   auto url = read_image_data_url(args.text("path"), *folder);
-  if (!url) return lib::commands::fail_message(std::move(url.error()));
-  return lib::commands::ok(*url ? Json(**url) : Json(nullptr));
+  if (!url) return commands::fail_message(std::move(url.error()));
+  return commands::ok(*url ? Json(**url) : Json(nullptr));
 }
 
-lib::commands::Outcome v2_save_draft_background_image(const lib::commands::Args& args) {
-  using v2::draft::Checked;
-  return v2::draft::edit_draft(
-      v2::draft::EditTarget::terminal(args.text("terminalId")),
+commands::Outcome v2_save_draft_background_image(const commands::Args& args) {
+  using workbench::draft::Checked;
+  return workbench::draft::edit_draft(
+      workbench::draft::EditTarget::terminal(args.text("terminalId")),
       [&](const std::string&) -> Checked<BackgroundChange> {
         BackgroundChange c;
         auto fit = named<model::ImageFit>(args.opt_text("fit"), "Unbekannte Bildanpassung „{}“.", "Unknown image fit '{}'.");
@@ -193,7 +193,7 @@ lib::commands::Outcome v2_save_draft_background_image(const lib::commands::Args&
           return;
         }
         std::optional<model::BackgroundImageModel> base;
-        if (!c.path && !image && !v2::draft::marker_is_true(draft, kBackgroundImageClearedKey))
+        if (!c.path && !image && !workbench::draft::marker_is_true(draft, kBackgroundImageClearedKey))
           base = live_background_image(terminal);
         if (c.path) set_background_image_cleared_flag(draft, false);
         model::BackgroundImageModel record = image ? *image : base ? *base : model::BackgroundImageModel{};

@@ -10,13 +10,13 @@
 
 #include "design/document/document.hpp"
 #include "images/image_file.hpp"
-#include "lib/commands/handler.hpp"
-#include "v2/mod/markers.hpp"
+#include "commands/handler.hpp"
+#include "workbench/live/markers.hpp"
 
 namespace zarnwick::images {
 
 // Draft marker: the user removed the background image on purpose.
-inline constexpr std::string_view kBackgroundImageClearedKey = v2::mod::markers::kBackgroundImageCleared;
+inline constexpr std::string_view kBackgroundImageClearedKey = workbench::live::markers::kBackgroundImageCleared;
 
 // The data folder's "wallpapers"; the error as its English display text.
 std::expected<std::filesystem::path, std::string> wallpapers_dir();
@@ -30,9 +30,9 @@ std::expected<ImagePick, std::string> import_wallpaper_file(std::string_view pat
 // Sets the marker to true, or removes it.
 void set_background_image_cleared_flag(design::document::DesignModel& draft, bool cleared);
 
-lib::commands::Outcome v2_pick_background_image_file(const lib::commands::Args& args);
-lib::commands::Outcome v2_import_background_image_bytes(const lib::commands::Args& args);
-lib::commands::Outcome v2_read_background_image_data_url(const lib::commands::Args& args);
-lib::commands::Outcome v2_save_draft_background_image(const lib::commands::Args& args);
+commands::Outcome v2_pick_background_image_file(const commands::Args& args);
+commands::Outcome v2_import_background_image_bytes(const commands::Args& args);
+commands::Outcome v2_read_background_image_data_url(const commands::Args& args);
+commands::Outcome v2_save_draft_background_image(const commands::Args& args);
 
 }  // namespace zarnwick::images

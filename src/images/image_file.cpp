@@ -231,18 +231,18 @@ std::expected<std::optional<std::string>, std::string> read_image_data_url(std::
   return image_data_url(kind->mime, *bytes);
 }
 
-lib::commands::Outcome v2_pick_logo_image_file(const lib::commands::Args&) {
+commands::Outcome v2_pick_logo_image_file(const commands::Args&) {
   auto picked = pick_logo_image();
-  if (!picked) return lib::commands::fail_message(std::move(picked.error()));
-  return lib::commands::ok(serialize_image_pick(*picked));
+  if (!picked) return commands::fail_message(std::move(picked.error()));
+  return commands::ok(serialize_image_pick(*picked));
 }
 
-lib::commands::Outcome v2_read_logo_image_data_url(const lib::commands::Args& args) {
+commands::Outcome v2_read_logo_image_data_url(const commands::Args& args) {
   auto folder = lib::logos_dir();
-  if (!folder) return lib::commands::fail_message(lib::describe_app_error(folder.error()));
+  if (!folder) return commands::fail_message(lib::describe_app_error(folder.error()));
   auto url = read_image_data_url(args.text("path"), *folder);
-  if (!url) return lib::commands::fail_message(std::move(url.error()));
-  return lib::commands::ok(*url ? Json(**url) : Json(nullptr));
+  if (!url) return commands::fail_message(std::move(url.error()));
+  return commands::ok(*url ? Json(**url) : Json(nullptr));
 }
 
 }  // namespace zarnwick::images

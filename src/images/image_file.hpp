@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::images {
 
-using lib::commands::Json;
+using commands::Json;
 
 struct ImageKind {
   std::string_view extension;  // "png", "jpg", "webp", "gif"
@@ -62,7 +62,7 @@ std::expected<std::optional<std::string>, std::string> read_image_data_url(std::
 // The system's own text of an error (an Io error's text, else its English display text).
 std::string error_text(const lib::AppError& e);
 
-lib::commands::Outcome v2_pick_logo_image_file(const lib::commands::Args& args);
-lib::commands::Outcome v2_read_logo_image_data_url(const lib::commands::Args& args);
+commands::Outcome v2_pick_logo_image_file(const commands::Args& args);
+commands::Outcome v2_read_logo_image_data_url(const commands::Args& args);
 
 }  // namespace zarnwick::images

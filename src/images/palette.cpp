@@ -56,7 +56,7 @@ std::string_view first_chars(std::string_view text, std::size_t n) {
 }
 
 // The colour text of a scheme entry for the mode ("default" only when the mode is absent).
-const std::string* color_text(const lib::commands::Json& colors, std::string_view scheme, std::string_view mode) {
+const std::string* color_text(const commands::Json& colors, std::string_view scheme, std::string_view mode) {
   const auto* entry = platform::json::find_member(colors, scheme);
   if (!entry || !entry->is_object()) return nullptr;
   const auto* variant = platform::json::find_member(*entry, mode);
@@ -123,8 +123,8 @@ lib::Result<design::model::GeneratedPalette> derive_palette_from_image(std::stri
   return palette;
 }
 
-lib::commands::Outcome derive_generated_palette_cmd(const lib::commands::Args& args) {
-  return lib::commands::from_result(derive_palette_from_image(args.text("imagePath"), args.text("mode")),
+commands::Outcome derive_generated_palette_cmd(const commands::Args& args) {
+  return commands::from_result(derive_palette_from_image(args.text("imagePath"), args.text("mode")),
                                     [](design::model::GeneratedPalette p) { return design::model::to_json(p); });
 }
 

@@ -5,7 +5,7 @@
 
 #include "design/model/color.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::images {
 
@@ -16,6 +16,6 @@ inline constexpr std::size_t kMatugenOutputCap = 4'194'304;
 lib::Result<design::model::GeneratedPalette> derive_palette_from_image(std::string_view image_path, std::string_view mode,
                                                                        std::chrono::seconds timeout = kMatugenTimeout);
 
-lib::commands::Outcome derive_generated_palette_cmd(const lib::commands::Args& args);
+commands::Outcome derive_generated_palette_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::images

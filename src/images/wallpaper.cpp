@@ -85,8 +85,8 @@ std::optional<std::string> kde_settings_text() {
 
 }  // namespace
 
-lib::commands::Json wallpaper_detection_to_json(const WallpaperDetection& d) {
-  using lib::commands::Json;
+commands::Json wallpaper_detection_to_json(const WallpaperDetection& d) {
+  using commands::Json;
   auto text_or_null = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
   Json out = Json::object();
   out["path"] = text_or_null(d.path);
@@ -191,35 +191,35 @@ WallpaperDetection detect_desktop_wallpaper() {
   return d;
 }
 
-lib::commands::Outcome detect_wallpaper_cmd(const lib::commands::Args&) {
-  return lib::commands::ok(wallpaper_detection_to_json(detect_desktop_wallpaper()));
+commands::Outcome detect_wallpaper_cmd(const commands::Args&) {
+  return commands::ok(wallpaper_detection_to_json(detect_desktop_wallpaper()));
 }
 
-lib::commands::Outcome v2_adopt_desktop_wallpaper(const lib::commands::Args&) {
+commands::Outcome v2_adopt_desktop_wallpaper(const commands::Args&) {
   auto folder = wallpapers_dir();
-  if (!folder) return lib::commands::fail_message(std::move(folder.error()));
+  if (!folder) return commands::fail_message(std::move(folder.error()));
   const WallpaperDetection d = detect_desktop_wallpaper();
   if (!d.path) {
     if (d.reason == "not_an_image")
-      return lib::commands::fail_message(
+      return commands::fail_message(
           lang_text("Das Desktop-Hintergrundbild ist keine einzelne Bilddatei. Bitte eine Datei wählen.",
                     "The desktop wallpaper is not a single image file. Please choose a file."));
     if (d.reason == "unsupported_desktop")
-      return lib::commands::fail_message(
+      return commands::fail_message(
           lang_text("Das Hintergrundbild dieses Desktops lässt sich nicht erkennen. Bitte eine Datei wählen.",
                     "The wallpaper of this desktop cannot be detected. Please choose a file."));
-    return lib::commands::fail_message(
+    return commands::fail_message(
         lang_text("Es wurde kein Desktop-Hintergrundbild gefunden. Bitte eine Datei wählen.",
                   "No desktop wallpaper was found. Please choose a file."));
   }
   auto pick = import_wallpaper_file(*d.path, *folder);
-  if (!pick) return lib::commands::fail_message(std::move(pick.error()));
-  return lib::commands::ok(image_pick_to_json(*pick));
+  if (!pick) return commands::fail_message(std::move(pick.error()));
+  return commands::ok(image_pick_to_json(*pick));
 }
 
-lib::commands::Outcome pick_wallpaper_file_cmd(const lib::commands::Args&) {
+commands::Outcome pick_wallpaper_file_cmd(const commands::Args&) {
   auto chosen = choose_image_file();
-  return lib::commands::ok(chosen ? Json(*chosen) : Json(nullptr));
+  return commands::ok(chosen ? Json(*chosen) : Json(nullptr));
 }
 
 }  // namespace zarnwick::images

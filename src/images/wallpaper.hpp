@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::images {
 
@@ -19,7 +19,7 @@ struct WallpaperDetection {
   bool operator==(const WallpaperDetection&) const = default;
 };
 // {"path", "source", "reason"}, absent values as null.
-lib::commands::Json wallpaper_detection_to_json(const WallpaperDetection& d);
+commands::Json wallpaper_detection_to_json(const WallpaperDetection& d);
 
 inline constexpr std::uint64_t kMaxPaletteImageBytes = 134'217'728;
 
@@ -34,8 +34,8 @@ std::vector<std::string> kde_wallpaper_candidates(std::string_view settings_text
 // The path of one org.gnome.desktop.background key, through a bounded probe.
 std::optional<std::string> gsettings_background_uri(const std::string& gsettings, std::string_view key);
 
-lib::commands::Outcome detect_wallpaper_cmd(const lib::commands::Args& args);
-lib::commands::Outcome v2_adopt_desktop_wallpaper(const lib::commands::Args& args);
-lib::commands::Outcome pick_wallpaper_file_cmd(const lib::commands::Args& args);
+commands::Outcome detect_wallpaper_cmd(const commands::Args& args);
+commands::Outcome v2_adopt_desktop_wallpaper(const commands::Args& args);
+commands::Outcome pick_wallpaper_file_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::images

@@ -8,7 +8,7 @@
 namespace zarnwick::logo_gen {
 namespace {
 
-using lib::commands::Json;
+using commands::Json;
 using design::logo::LogoSize;
 
 constexpr std::uint32_t kDefaultMaxWidth = 40;
@@ -17,7 +17,7 @@ constexpr std::uint32_t kMaxMaxWidth = 80;
 
 }  // namespace
 
-lib::commands::Outcome generate_logo_suggestions_cmd(const lib::commands::Args& args) {
+commands::Outcome generate_logo_suggestions_cmd(const commands::Args& args) {
   const std::string text = args.text("text");
   const std::uint32_t max_width = std::clamp(args.opt_u32("maxWidth").value_or(kDefaultMaxWidth), kMinMaxWidth, kMaxMaxWidth);
 
@@ -52,7 +52,7 @@ lib::commands::Outcome generate_logo_suggestions_cmd(const lib::commands::Args& 
   reply["unsupported"] = std::move(unsupported);
   reply["folded"] = std::move(folded);
   reply["truncated"] = truncated;
-  return lib::commands::ok(std::move(reply));
+  return commands::ok(std::move(reply));
 }
 
 }  // namespace zarnwick::logo_gen

@@ -33,7 +33,7 @@ std::vector<FontInstallHint> font_install_hints(const std::vector<std::string>& 
   return out;
 }
 
-lib::commands::Outcome font_install_hints_cmd(const lib::commands::Args&) {
+commands::Outcome font_install_hints_cmd(const commands::Args&) {
   std::vector<std::string> nerd;
   for (const auto& entry : system::list_monospace_font_families().families)
     if (entry.is_nerd_font) nerd.push_back(entry.family);
@@ -50,7 +50,7 @@ lib::commands::Outcome font_install_hints_cmd(const lib::commands::Args&) {
     j["command"] = platform::json::optional_to_json(h.command);
     out.push_back(std::move(j));
   }
-  return lib::commands::ok(std::move(out));
+  return commands::ok(std::move(out));
 }
 
 }  // namespace zarnwick::packages

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "system/system_info.hpp"
 
 namespace zarnwick::packages {
@@ -39,6 +39,6 @@ std::vector<FontInstallHint> font_install_hints(const std::vector<std::string>& 
                                                 std::optional<system::PackageManagerKind> primary);
 
 // Never rejects.
-lib::commands::Outcome font_install_hints_cmd(const lib::commands::Args& args);
+commands::Outcome font_install_hints_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::packages

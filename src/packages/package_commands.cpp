@@ -14,7 +14,6 @@ namespace zarnwick::packages {
 namespace {
 
 using platform::json::Json;
-namespace commands = lib::commands;
 
 std::mutex settings_mutex;
 std::optional<PackageCommandSettings>& settings_override() {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "packages/backend.hpp"
 #include "packages/package_lock.hpp"
 #include "platform/json/json.hpp"
@@ -45,11 +45,11 @@ MessageResult<void> remove_package_task(std::string_view name, const PackageComm
 // test replaced them.
 PackageCommandSettings package_command_settings();
 
-lib::commands::Outcome get_package_manager_summary_cmd(const lib::commands::Args& args);
-lib::commands::Outcome plan_package_installation_cmd(const lib::commands::Args& args);
-lib::commands::Outcome plan_package_removal_cmd(const lib::commands::Args& args);
-lib::commands::Outcome install_package_confirmed_cmd(const lib::commands::Args& args);
-lib::commands::Outcome remove_package_confirmed_cmd(const lib::commands::Args& args);
+commands::Outcome get_package_manager_summary_cmd(const commands::Args& args);
+commands::Outcome plan_package_installation_cmd(const commands::Args& args);
+commands::Outcome plan_package_removal_cmd(const commands::Args& args);
+commands::Outcome install_package_confirmed_cmd(const commands::Args& args);
+commands::Outcome remove_package_confirmed_cmd(const commands::Args& args);
 
 namespace testing {
 // Replaces the handlers' settings (nullopt restores them).

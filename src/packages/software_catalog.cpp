@@ -275,11 +275,11 @@ Json software_catalog_entry_to_json(const SoftwareCatalogEntry& e) {
   return j;
 }
 
-lib::commands::Outcome get_software_catalog_cmd(const lib::commands::Args&) {
+commands::Outcome get_software_catalog_cmd(const commands::Args&) {
   Json reply = Json::array();
   for (const auto& entry : build_software_catalog(system::scan_system()))
     reply.push_back(software_catalog_entry_to_json(entry));
-  return lib::commands::ok(std::move(reply));
+  return commands::ok(std::move(reply));
 }
 
 }  // namespace zarnwick::packages

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "platform/json/json.hpp"
 #include "system/system_info.hpp"
 
@@ -39,6 +39,6 @@ std::vector<std::string> catalog_package_names(const system::SystemInfo& system)
 // The thirteen fields in order, absent ones as null.
 platform::json::Json software_catalog_entry_to_json(const SoftwareCatalogEntry& entry);
 
-lib::commands::Outcome get_software_catalog_cmd(const lib::commands::Args& args);
+commands::Outcome get_software_catalog_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::packages

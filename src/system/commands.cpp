@@ -4,8 +4,8 @@
 
 namespace zarnwick::system {
 
-lib::commands::Outcome check_glyph_support_cmd(const lib::commands::Args& args) {
-  return lib::commands::from_result(
+commands::Outcome check_glyph_support_cmd(const commands::Args& args) {
+  return commands::from_result(
       check_glyph_support(args.text("family"), args.u32_list("codepoints")),
       [](const std::vector<GlyphSupportEntry>& entries) { return glyph_support_json(entries); });
 }

@@ -6,7 +6,6 @@
 #include "update/settings.hpp"
 
 namespace zarnwick::update {
-namespace commands = lib::commands;
 
 namespace {
 

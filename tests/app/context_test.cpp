@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/context.hpp"
-#include "v2/manual/manual.hpp"
+#include "services/manual/manual.hpp"
 
 namespace zarnwick::app {
 namespace {
@@ -73,7 +73,7 @@ TEST(EmbeddedPage, DocumentHasTheEmptyRootAndNoInlineScript) {
   // The page's copy of the handbook is the one the program writes for the browser.
   auto manual = wv::lookup_asset(table, "/manual/zarnwick-handbuch-de.html");
   ASSERT_TRUE(manual);
-  EXPECT_EQ(*manual, v2::manual::manual_html());
+  EXPECT_EQ(*manual, services::manual::manual_html());
   EXPECT_EQ(table.script_hashes_of("/manual/zarnwick-handbuch-de.html").size(), 1u);
 #endif
 }

@@ -8,7 +8,7 @@
 
 #include "app/startup.hpp"
 #include "e2e/child.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "support/temp_home.hpp"
 #include "system/scan.hpp"
 
@@ -154,7 +154,7 @@ TEST(RenderWorkaround, LeavesTheEnvironmentAloneWithoutNvidia) {
 
 // The page's first calls arrive while the background scan still runs: they wait for it and
 // answer from its result, so the slow program is probed once.
-class WarmupScan : public lib::commands::test::CommandTest {
+class WarmupScan : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -180,10 +180,10 @@ TEST_F(WarmupScan, PageCallsDuringTheScanWaitForItAndShareItsResult) {
   auto warmup = SystemWarmup::start();
   for (int i = 0; i < 6000 && test::read_file(runs).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(warmup.finished()) << "the scan waits for the slow stand-in";
-  auto [status_channel, status] = lib::commands::test::fake_reply();
-  auto [catalog_channel, catalog] = lib::commands::test::fake_reply();
-  lib::commands::dispatch_command({"v2_get_system_status", platform::json::Json::object(), std::move(status_channel)});
-  lib::commands::dispatch_command({"v2_get_catalog", platform::json::Json::object(), std::move(catalog_channel)});
+  auto [status_channel, status] = commands::test::fake_reply();
+  auto [catalog_channel, catalog] = commands::test::fake_reply();
+  commands::dispatch_command({"v2_get_system_status", platform::json::Json::object(), std::move(status_channel)});
+  commands::dispatch_command({"v2_get_catalog", platform::json::Json::object(), std::move(catalog_channel)});
   std::ofstream(gate).flush();
   pump_until({status, catalog});
   ASSERT_TRUE(status->ok) << status->value.dump();

@@ -9,7 +9,7 @@
 #include "design/presets/palettes.hpp"
 #include "helpers.hpp"
 #include "support/temp_home.hpp"
-#include "v2/draft/colors.hpp"
+#include "workbench/draft/colors.hpp"
 
 namespace zarnwick::apply {
 namespace {

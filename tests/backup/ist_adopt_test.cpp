@@ -16,7 +16,7 @@
 #include "backup/ist_adopt.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/ist_backup_check.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "persistence/journal.hpp"
@@ -38,7 +38,7 @@ using test_support::package_text;
 using test_support::regular;
 
 
-class IstAdopt : public lib::commands::test::CommandTest {
+class IstAdopt : public commands::test::CommandTest {
  protected:
   IstFolders folders() const { return default_ist_folders().value(); }
   fs::path ist() const { return folders().ist_dir; }
@@ -312,7 +312,7 @@ TEST(IstPortability, ExportedUnderOneHomeRestoredAndAdoptedUnderAnother) {
   }
 
   test::TempHome b;
-  lib::commands::test::CommandRuntime runtime;
+  commands::test::CommandRuntime runtime;
   test::LanguageScope english{true};
   const fs::path h = b.home();
   auto inspected = runtime.call("inspect_ist_backup_cmd", Json{{"text", text}});

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/ist_backup_check.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "ist_fixture_backup.hpp"
@@ -230,7 +230,7 @@ TEST(IstBackupCheck, AtMostAThousandHelpers) {
   EXPECT_EQ(reason_of(*parsed, kBert / ".config/many/1000.conf"), "too many helper files");
 }
 
-class ReadBackupFile : public lib::commands::test::CommandTest {
+class ReadBackupFile : public commands::test::CommandTest {
  protected:
   fs::path folder() const { return home.home() / "Zarnwick-Sicherung"; }
   test::TempHome home;

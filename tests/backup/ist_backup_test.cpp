@@ -11,7 +11,7 @@
 
 #include "backup/ist_backup.hpp"
 #include "backup/original_state.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "ist_fixture.hpp"
@@ -28,7 +28,7 @@ using test_support::mode_of;
 using platform::json::Json;
 
 
-class IstBackup : public lib::commands::test::CommandTest {
+class IstBackup : public commands::test::CommandTest {
  protected:
   // A stored original state (and profile) as the capture leaves it.
   OriginalIstState store(bool with_profile) {

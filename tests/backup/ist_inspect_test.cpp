@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/ist_inspect.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "ist_fixture_backup.hpp"
 #include "support/temp_home.hpp"
@@ -100,7 +100,7 @@ TEST(IstInspect, MissingComponentsOnThreeDistributions) {
   }
 }
 
-class IstInspectCommand : public lib::commands::test::CommandTest {
+class IstInspectCommand : public commands::test::CommandTest {
  protected:
   test::TempHome home;
   test::LanguageScope english_{true};

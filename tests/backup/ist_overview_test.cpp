@@ -11,7 +11,7 @@
 #include "backup/ist_adopt.hpp"
 #include "backup/ist_overview.hpp"
 #include "backup/original_state.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "ist_fixture.hpp"
@@ -33,7 +33,7 @@ system::SystemInfo kitty_bash_snapshot() {
   return s;
 }
 
-class IstInfo : public lib::commands::test::CommandTest {
+class IstInfo : public commands::test::CommandTest {
  protected:
   void capture() {
     auto outcome = capture_original_state(default_capture_context().value(), kitty_bash_snapshot(),

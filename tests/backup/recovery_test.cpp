@@ -16,7 +16,7 @@
 
 #include "backup/engine.hpp"
 #include "backup/original_state.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/paths.hpp"
 #include "persistence/saved_state.hpp"
 #include "persistence/transaction_lock.hpp"
@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace persistence;
-using lib::commands::Json;
+using commands::Json;
 using St = TransactionStepStatus;
 using Kind = InterruptedTransactionKind;
 using Action = InterruptedTransactionAction;
@@ -50,7 +50,7 @@ struct StepSpec {
   St status;
 };
 
-class Recovery : public lib::commands::test::CommandTest {
+class Recovery : public commands::test::CommandTest {
  protected:
   test::LanguageScope english_{true};
 

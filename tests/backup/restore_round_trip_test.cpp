@@ -20,7 +20,7 @@
 #include "design/store/draft.hpp"
 #include "dotfiles_home.hpp"
 #include "killed_change.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "persistence/journal.hpp"
@@ -45,7 +45,7 @@ std::string kind_performed(const lib::SavedFileState& before, const lib::SavedFi
   return "modified";
 }
 
-class RestoreRoundTrip : public lib::commands::test::CommandTest {
+class RestoreRoundTrip : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();

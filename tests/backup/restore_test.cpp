@@ -10,7 +10,7 @@
 
 #include "backup/original_state.hpp"
 #include "backup/restore.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "persistence/journal.hpp"
@@ -124,7 +124,7 @@ TEST(EmptiedFolders, RemovedWhereEmptyKeptWhereTheUserHasFiles) {
   EXPECT_TRUE(fs::is_symlink(z / "terminals"));
 }
 
-class RestoreCommands : public lib::commands::test::CommandTest {
+class RestoreCommands : public commands::test::CommandTest {
  protected:
   // An original state of two files: the .bashrc as it was, and the kitty include that was not there.
   void capture() {
@@ -136,7 +136,7 @@ class RestoreCommands : public lib::commands::test::CommandTest {
   }
   fs::path bashrc() const { return home.home() / ".bashrc"; }
   fs::path include() const { return home.config() / "kitty/zarnwick.conf"; }
-  std::string reply(const std::shared_ptr<lib::commands::test::Answer>& a) { return platform::json::write_compact(a->value); }
+  std::string reply(const std::shared_ptr<commands::test::Answer>& a) { return platform::json::write_compact(a->value); }
 
   test::TempHome home;
 };

@@ -10,7 +10,7 @@
 #include "lib/lang_guard.hpp"
 
 #include "backup/snapshots.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/paths.hpp"
 #include "persistence/snapshot.hpp"
 #include "persistence/transaction_lock.hpp"
@@ -21,7 +21,7 @@ namespace zarnwick::backup {
 namespace {
 
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 using namespace std::chrono_literals;
 
 lib::SavedRegular regular(std::string_view content, std::uint32_t mode = 0644) {
@@ -35,7 +35,7 @@ std::string upper(std::string s) {
   return s;
 }
 
-class SnapshotCommands : public lib::commands::test::CommandTest {
+class SnapshotCommands : public commands::test::CommandTest {
  protected:
   test::LanguageScope english_{true};
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/startup.hpp"
-#include "lib/commands/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 
 namespace {
 
@@ -89,8 +89,8 @@ int main() {
     std::fflush(stdout);
     std::_Exit(2);
   }, nullptr);
-  lib::commands::start_command_runtime();
+  commands::start_command_runtime();
   int status = application.run();
-  lib::commands::stop_command_runtime();
+  commands::stop_command_runtime();
   return status;
 }

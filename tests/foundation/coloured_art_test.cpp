@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/ansi.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
 
@@ -53,7 +53,7 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-class ColouredArt : public lib::commands::test::CommandTest {
+class ColouredArt : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();

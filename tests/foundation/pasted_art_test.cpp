@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/pasted_art.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 
@@ -128,7 +128,7 @@ TEST(NormalizePastedArt, RefusalsInBothLanguages) {
   }
 }
 
-class ImportAsciiArtCommand : public lib::commands::test::CommandTest {
+class ImportAsciiArtCommand : public commands::test::CommandTest {
  protected:
   zarnwick::test::TempHome home_;
 };
@@ -147,7 +147,7 @@ TEST_F(ImportAsciiArtCommand, RefusalsAreCommandErrorsOfKindInvalidInput) {
     test::LanguageScope lang(english);
     auto answer = call("import_ascii_art_cmd", {{"text", "\n\n"}});
     ASSERT_FALSE(answer->ok);
-    EXPECT_EQ(answer->value, (lib::commands::Json{{"kind", "invalid_input"},
+    EXPECT_EQ(answer->value, (commands::Json{{"kind", "invalid_input"},
                                                   {"message", english ? "Invalid input: there is no printable art in the text"
                                                                       : "Ungültige Eingabe: im Text steht kein druckbares Bild"}}));
   }

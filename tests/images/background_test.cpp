@@ -12,7 +12,7 @@
 #include "adapters/terminal_rules.hpp"
 #include "image_support.hpp"
 #include "images/image_data_url.hpp"
-#include "lib/commands/dispatch_internal.hpp"
+#include "commands/dispatch_internal.hpp"
 #include "lib/files.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/crash_child.hpp"
@@ -21,7 +21,7 @@ namespace zarnwick::images {
 namespace {
 
 using test::ImageCommandTest;
-using lib::commands::Json;
+using commands::Json;
 namespace fs = std::filesystem;
 
 TEST(DecodeImageDataUrl, FormsAndRefusals) {
@@ -298,7 +298,7 @@ TEST_F(ImageCommandTest, JoinFailuresCarryEachCommandsPrefix) {
   for (bool english : {true, false}) {
     zarnwick::test::LanguageScope lang(english);
     for (const auto& c : cases) {
-      lib::commands::cancel_next_blocking_for_test(1);
+      commands::cancel_next_blocking_for_test(1);
       auto answer = call(c.name, c.args);
       ASSERT_EQ(answer->count, 1);
       EXPECT_FALSE(answer->ok) << c.name;

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "design/store/draft.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::images::test {
 
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 
 inline std::string shell_quote(const std::string& s) {
   std::string out = "'";
@@ -89,7 +89,7 @@ inline fs::path pad_to(const fs::path& p, std::size_t size) {
   return p;
 }
 
-class ImageCommandTest : public lib::commands::test::CommandTest {
+class ImageCommandTest : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();

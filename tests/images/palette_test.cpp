@@ -13,7 +13,7 @@ namespace zarnwick::images {
 namespace {
 
 using test::ImageCommandTest;
-using lib::commands::Json;
+using commands::Json;
 namespace fs = std::filesystem;
 
 const char* const kSchemes[] = {"background", "on_background", "primary",   "error",      "on_primary",

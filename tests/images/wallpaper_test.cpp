@@ -11,7 +11,7 @@ namespace zarnwick::images {
 namespace {
 
 using test::ImageCommandTest;
-using lib::commands::Json;
+using commands::Json;
 namespace fs = std::filesystem;
 
 TEST(WallpaperUriToPath, UrisAndPaths) {

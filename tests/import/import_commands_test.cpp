@@ -14,7 +14,7 @@
 
 #include "design/store/store.hpp"
 #include "dotfiles_package.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 #include "support/unprivileged.hpp"
@@ -22,9 +22,9 @@
 namespace zarnwick::import {
 namespace {
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 
-class ImportCommands : public lib::commands::test::CommandTest {
+class ImportCommands : public commands::test::CommandTest {
  protected:
   std::vector<std::string> design_files() {
     std::vector<std::string> names;
@@ -250,10 +250,10 @@ TEST_F(ImportCommands, ArchivesWithClosedFoldersLeaveNothingInTheTemporaryFolder
 
 TEST_F(ImportCommands, ConcurrentImportsOverwriteNothing) {
   const std::string path = kitty_package().string();
-  std::vector<std::shared_ptr<lib::commands::test::Answer>> answers;
+  std::vector<std::shared_ptr<commands::test::Answer>> answers;
   for (int i = 0; i < 4; ++i) {
-    auto [channel, answer] = lib::commands::test::fake_reply();
-    lib::commands::dispatch_command({"import_foreign_package_cmd", Json{{"packagePath", path}}, std::move(channel), false});
+    auto [channel, answer] = commands::test::fake_reply();
+    commands::dispatch_command({"import_foreign_package_cmd", Json{{"packagePath", path}}, std::move(channel), false});
     answers.push_back(answer);
   }
   pump_until(answers);

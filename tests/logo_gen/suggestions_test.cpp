@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "logo_gen/text_logo.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::logo_gen {
 namespace {
 
-using lib::commands::Json;
+using commands::Json;
 using design::logo::LogoSize;
 using design::logo::LogoStyle;
 
-class LogoSuggestions : public lib::commands::test::CommandTest {
+class LogoSuggestions : public commands::test::CommandTest {
  protected:
   Json suggest(Json args) {
     auto answer = call("generate_logo_suggestions_cmd", std::move(args));

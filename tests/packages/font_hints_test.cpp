@@ -2,7 +2,7 @@
 // package with its command only where pacman is the primary package manager.
 #include <gtest/gtest.h>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "packages/font_hints.hpp"
 #include "support/temp_home.hpp"
 
@@ -39,7 +39,7 @@ TEST(FontInstallHints, InstalledByPrefixPackagesOnlyWithPacman) {
   EXPECT_FALSE(nerd_font_pacman_package("sourcecodepro"));
 }
 
-class FontInstallHintsCommand : public lib::commands::test::CommandTest {
+class FontInstallHintsCommand : public commands::test::CommandTest {
  protected:
   test::TempHome home;
 };

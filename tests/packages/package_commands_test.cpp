@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "packages/package_commands.hpp"
 #include "packages/package_store.hpp"
@@ -30,7 +30,7 @@ struct Reply {
   Json value;  // the reply, or the failure's text
 };
 
-Reply reply_of(const lib::commands::Outcome& o) {
+Reply reply_of(const commands::Outcome& o) {
   if (o) return {true, *o};
   const auto* text = o.error().text();
   return {false, text ? Json(*text) : Json("not a plain text")};
@@ -66,18 +66,18 @@ class PackageCommands : public ::testing::Test {
     testing::set_package_command_settings(s);
     system::testing::reset_scan_cache();
   }
-  Reply summary() { return reply_of(get_package_manager_summary_cmd(lib::commands::Args(Json::object()))); }
+  Reply summary() { return reply_of(get_package_manager_summary_cmd(commands::Args(Json::object()))); }
   Reply plan_install(Json names) {
-    return reply_of(plan_package_installation_cmd(lib::commands::Args(Json{{"packages", std::move(names)}})));
+    return reply_of(plan_package_installation_cmd(commands::Args(Json{{"packages", std::move(names)}})));
   }
   Reply plan_remove(const std::string& name) {
-    return reply_of(plan_package_removal_cmd(lib::commands::Args(Json{{"name", name}})));
+    return reply_of(plan_package_removal_cmd(commands::Args(Json{{"name", name}})));
   }
   Reply install(const std::string& name) {
-    return reply_of(install_package_confirmed_cmd(lib::commands::Args(Json{{"name", name}})));
+    return reply_of(install_package_confirmed_cmd(commands::Args(Json{{"name", name}})));
   }
   Reply remove(const std::string& name) {
-    return reply_of(remove_package_confirmed_cmd(lib::commands::Args(Json{{"name", name}})));
+    return reply_of(remove_package_confirmed_cmd(commands::Args(Json{{"name", name}})));
   }
   std::vector<PackageMetadataRecord> records() { return load_package_store(store_).value_or(PackageStore{}).packages; }
   void record(const std::string& name, const std::string& manager, bool verified) {
@@ -161,7 +161,7 @@ TEST_F(PackageCommands, ThroughTheDispatcherTheSoftwareCatalogueIsTheAllowList) 
   ASSERT_NE(std::ranges::find(allowed, "kitty"), allowed.end());
   ASSERT_EQ(std::ranges::find(allowed, "fastfetch"), allowed.end());
 
-  lib::commands::test::CommandRuntime runtime;
+  commands::test::CommandRuntime runtime;
   const std::string refusal =
       "The package 'fastfetch' is not in Zarnwick's catalog and will not be installed or removed.";
   auto plan = runtime.call("plan_package_installation", Json{{"packages", {"kitty", "fastfetch"}}});

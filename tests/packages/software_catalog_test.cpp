@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "adapters/capabilities/capabilities.hpp"
 #include "lib/lang_guard.hpp"
 #include "packages/manual_install.hpp"
@@ -233,7 +233,7 @@ TEST(SoftwareCatalog, GoldenCatalogues) {
   }
 }
 
-class SoftwareCatalogCommand : public lib::commands::test::CommandTest {
+class SoftwareCatalogCommand : public commands::test::CommandTest {
  protected:
   zarnwick::test::TempHome home_;
 };

@@ -194,7 +194,7 @@ TEST_F(RealFonts, GlyphCheckAgreesWithFontconfig) {
   ASSERT_TRUE(uncached.has_value());
   EXPECT_EQ(*uncached, *own);
   // A family listed under a second name is found under each of its names.
-  auto reply = check_glyph_support_cmd(lib::commands::Args(
+  auto reply = check_glyph_support_cmd(commands::Args(
       platform::json::Json::parse(R"({"family":"Zw Test Nerd Font Mono","codepoints":[61461,57504]})")));
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(platform::json::write_compact(*reply),
@@ -339,7 +339,7 @@ TEST(GlyphCommand, RefusalsInOrder) {
   auto failed = query_glyph_support({0x41}, "hack");
   EXPECT_EQ(kind_and_text(failed), "internal: fontconfig query for glyph support failed");
   auto cmd = check_glyph_support_cmd(
-      lib::commands::Args(platform::json::Json::parse(R"({"family":"Hack","codepoints":[65]})")));
+      commands::Args(platform::json::Json::parse(R"({"family":"Hack","codepoints":[65]})")));
   ASSERT_FALSE(cmd.has_value());
   ASSERT_NE(cmd.error().app_error(), nullptr);
   EXPECT_EQ(cmd.error().app_error()->kind(), lib::AppErrorKind::CapabilityUnsupported);

@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 
 #include "design/store/store.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "lib/rfc3339.hpp"
@@ -43,7 +43,7 @@ Json release(std::string version, std::string channel = "stable", std::string ti
 
 std::string manifest(Json releases) { return Json{{"schema_version", 1}, {"releases", std::move(releases)}}.dump(); }
 
-class UpdateCheck : public lib::commands::test::CommandTest {
+class UpdateCheck : public commands::test::CommandTest {
  protected:
   static void SetUpTestSuite() { server = new ReleaseServer(); }
   static void TearDownTestSuite() {

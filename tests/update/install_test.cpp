@@ -18,9 +18,9 @@
 #include <random>
 #include <thread>
 
-#include "lib/commands/call.hpp"
-#include "lib/commands/dispatch_internal.hpp"
-#include "lib/commands/dispatcher.hpp"
+#include "commands/call.hpp"
+#include "commands/dispatch_internal.hpp"
+#include "commands/dispatcher.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/app_error_print.hpp"
 #include "support/temp_home.hpp"
@@ -91,7 +91,7 @@ std::string curl_line(const std::string& url, const fs::path& destination, std::
       limit, destination.string(), url);
 }
 
-class UpdateInstall : public lib::commands::test::CommandTest {
+class UpdateInstall : public commands::test::CommandTest {
  protected:
   static void SetUpTestSuite() {
     server = new ReleaseServer();
@@ -470,8 +470,8 @@ TEST_F(UpdateInstall, OneInstallationAtATimeThroughTheCommand) {
   // The first installation waits on its signature and then finds no release.
   server->publish(kSignature, "", "delay");
   server->publish(std::string(kSignature) + ".delay", "2");
-  auto [first_channel, first] = lib::commands::test::fake_reply();
-  lib::commands::dispatch_command({"install_update_cmd", Json{{"version", "1.6.0"}}, std::move(first_channel)});
+  auto [first_channel, first] = commands::test::fake_reply();
+  commands::dispatch_command({"install_update_cmd", Json{{"version", "1.6.0"}}, std::move(first_channel)});
   for (int i = 0; i < 12000 && !update_install_busy().load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(update_install_busy().load());
 
@@ -504,7 +504,7 @@ TEST_F(UpdateInstall, OneInstallationAtATimeThroughTheCommand) {
 }
 
 TEST_F(UpdateInstall, ABrokenDownTaskIsReportedAndFreesTheFlag) {
-  lib::commands::cancel_next_blocking_for_test(1);
+  commands::cancel_next_blocking_for_test(1);
   auto cancelled = call("install_update_cmd", Json{{"version", "1.6.0"}});
   EXPECT_FALSE(cancelled->ok);
   EXPECT_EQ(cancelled->value.value("kind", ""), "internal");

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 #include "update/settings.hpp"
@@ -22,7 +22,7 @@
 namespace zarnwick::update {
 namespace {
 namespace fs = std::filesystem;
-using lib::commands::test::CommandTest;
+using commands::test::CommandTest;
 using ::testing::HasSubstr;
 
 class UpdateSettings : public CommandTest {

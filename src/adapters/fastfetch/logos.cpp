@@ -178,21 +178,21 @@ std::vector<CachedLogoHeight> cached_logo_heights() {
   return out;
 }
 
-lib::commands::Outcome list_fastfetch_logos_cmd(const lib::commands::Args&) {
+commands::Outcome list_fastfetch_logos_cmd(const commands::Args&) {
   auto logos = list_fastfetch_logos(fastfetch_context().runner());
-  if (!logos) return lib::commands::fail(logos.error());
-  lib::commands::Json list = lib::commands::Json::array();
+  if (!logos) return commands::fail(logos.error());
+  commands::Json list = commands::Json::array();
   for (auto& name : *logos) list.push_back(std::move(name));
-  return lib::commands::ok(std::move(list));
+  return commands::ok(std::move(list));
 }
 
-lib::commands::Outcome suggest_distro_logo_cmd(const lib::commands::Args&) {
+commands::Outcome suggest_distro_logo_cmd(const commands::Args&) {
   const DistroLogoSuggestion s = detect_distro_logo(fastfetch_context());
-  lib::commands::Json reply = lib::commands::Json::object();
-  reply["distro_name"] = s.distro_name ? lib::commands::Json(*s.distro_name) : lib::commands::Json(nullptr);
-  reply["logo"] = s.logo ? lib::commands::Json(*s.logo) : lib::commands::Json(nullptr);
+  commands::Json reply = commands::Json::object();
+  reply["distro_name"] = s.distro_name ? commands::Json(*s.distro_name) : commands::Json(nullptr);
+  reply["logo"] = s.logo ? commands::Json(*s.logo) : commands::Json(nullptr);
   reply["fastfetch_installed"] = s.fastfetch_installed;
-  return lib::commands::ok(std::move(reply));
+  return commands::ok(std::move(reply));
 }
 
 }  // namespace zarnwick::adapters::fastfetch

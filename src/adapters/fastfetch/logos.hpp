@@ -10,7 +10,7 @@
 
 #include "adapters/fastfetch/runner.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "system/system_info.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -59,7 +59,7 @@ struct CachedLogoHeight {
 std::vector<CachedLogoHeight> cached_logo_heights();
 
 // ---- page commands ---------------------------------------------------------------------
-lib::commands::Outcome list_fastfetch_logos_cmd(const lib::commands::Args& args);
-lib::commands::Outcome suggest_distro_logo_cmd(const lib::commands::Args& args);
+commands::Outcome list_fastfetch_logos_cmd(const commands::Args& args);
+commands::Outcome suggest_distro_logo_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::adapters::fastfetch

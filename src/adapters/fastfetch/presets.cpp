@@ -121,19 +121,19 @@ lib::Result<FetchImportResult> import_fastfetch_preset(std::string_view name) {
   return import_fetch_config(*text);
 }
 
-lib::commands::Outcome list_fastfetch_presets_cmd(const lib::commands::Args&) {
+commands::Outcome list_fastfetch_presets_cmd(const commands::Args&) {
   auto names = list_fastfetch_presets(fastfetch_context().runner());
-  if (!names) return lib::commands::fail(std::move(names.error()));
-  return lib::commands::ok(lib::commands::Json(*names));
+  if (!names) return commands::fail(std::move(names.error()));
+  return commands::ok(commands::Json(*names));
 }
 
-lib::commands::Outcome import_fastfetch_preset_cmd(const lib::commands::Args& args) {
+commands::Outcome import_fastfetch_preset_cmd(const commands::Args& args) {
   auto imported = import_fastfetch_preset(args.text("name"));
-  if (!imported) return lib::commands::fail(std::move(imported.error()));
-  lib::commands::Json reply = lib::commands::Json::object();
+  if (!imported) return commands::fail(std::move(imported.error()));
+  commands::Json reply = commands::Json::object();
   reply["layout"] = design::sysinfo::to_json(imported->layout);
   reply["report"] = to_json(imported->report);
-  return lib::commands::ok(std::move(reply));
+  return commands::ok(std::move(reply));
 }
 
 }  // namespace zarnwick::adapters::fastfetch

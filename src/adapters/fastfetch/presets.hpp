@@ -10,7 +10,7 @@
 #include "adapters/fastfetch/import.hpp"
 #include "adapters/fastfetch/runner.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 
@@ -35,8 +35,8 @@ lib::Result<std::string> read_fastfetch_preset(const FastfetchRunner& runner, st
 lib::Result<FetchImportResult> import_fastfetch_preset(std::string_view name);
 
 // ---- page commands ---------------------------------------------------------------------
-lib::commands::Outcome list_fastfetch_presets_cmd(const lib::commands::Args& args);
+commands::Outcome list_fastfetch_presets_cmd(const commands::Args& args);
 // {"layout": the design's form of the imported layout, "report": the import report}.
-lib::commands::Outcome import_fastfetch_preset_cmd(const lib::commands::Args& args);
+commands::Outcome import_fastfetch_preset_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::adapters::fastfetch

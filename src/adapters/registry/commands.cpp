@@ -5,10 +5,10 @@
 
 namespace zarnwick::adapters::registry {
 
-lib::commands::Outcome v2_get_terminal_capabilities(const lib::commands::Args& args) {
+commands::Outcome v2_get_terminal_capabilities(const commands::Args& args) {
   auto report = terminal_capability_report(args.text("terminalId"));
-  if (!report) return lib::commands::fail_message(std::move(report.error()));
-  return lib::commands::ok(adapters::capabilities::terminal_capabilities_to_json(*report));
+  if (!report) return commands::fail_message(std::move(report.error()));
+  return commands::ok(adapters::capabilities::terminal_capabilities_to_json(*report));
 }
 
 }  // namespace zarnwick::adapters::registry

@@ -87,16 +87,16 @@ lib::Result<Json> import_starship_preset(const StarshipProgram& program, std::st
   return reply;
 }
 
-lib::commands::Outcome list_starship_presets_cmd(const lib::commands::Args&) {
+commands::Outcome list_starship_presets_cmd(const commands::Args&) {
   auto names = list_starship_presets(StarshipProgram::of(starship_config_path()));
-  if (!names) return lib::commands::fail(std::move(names.error()));
-  return lib::commands::ok(Json(*names));
+  if (!names) return commands::fail(std::move(names.error()));
+  return commands::ok(Json(*names));
 }
 
-lib::commands::Outcome import_starship_preset_cmd(const lib::commands::Args& args) {
+commands::Outcome import_starship_preset_cmd(const commands::Args& args) {
   auto reply = import_starship_preset(StarshipProgram::of(starship_config_path()), args.text("name"));
-  if (!reply) return lib::commands::fail(std::move(reply.error()));
-  return lib::commands::ok(std::move(*reply));
+  if (!reply) return commands::fail(std::move(reply.error()));
+  return commands::ok(std::move(*reply));
 }
 
 }  // namespace zarnwick::adapters::starship

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "adapters/starship/run.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::adapters::starship {
 
@@ -19,7 +19,7 @@ lib::Result<platform::json::Json> import_starship_preset(const StarshipProgram& 
                                                          std::string_view name);
 
 // Page commands.
-lib::commands::Outcome list_starship_presets_cmd(const lib::commands::Args& args);
-lib::commands::Outcome import_starship_preset_cmd(const lib::commands::Args& args);
+commands::Outcome list_starship_presets_cmd(const commands::Args& args);
+commands::Outcome import_starship_preset_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::adapters::starship

@@ -26,7 +26,7 @@
 #include "persistence/applied_state.hpp"
 #include "persistence/transaction_lock.hpp"
 #include "system/scan.hpp"
-#include "v2/draft/colors.hpp"
+#include "workbench/draft/colors.hpp"
 
 namespace zarnwick::apply::command {
 namespace {
@@ -41,7 +41,7 @@ using platform::json::Json;
 std::optional<design::model::ColorRgb> extra_color(const DesignModel& draft, const std::string& key) {
   const auto it = draft.extra.find(key);
   if (it == draft.extra.end() || !it->second.is_string()) return std::nullopt;
-  auto colour = v2::draft::require_hex_color(it->second.get<std::string>());
+  auto colour = workbench::draft::require_hex_color(it->second.get<std::string>());
   if (!colour) return std::nullopt;
   return *colour;
 }
@@ -305,15 +305,15 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   return reply;
 }
 
-lib::commands::Outcome v2_apply_draft(const lib::commands::Args& args) {
+commands::Outcome v2_apply_draft(const commands::Args& args) {
   ApplyDraftArgs a;
   a.terminal_id = args.text("terminalId");
   a.apply_all = args.boolean("applyAll");
   a.konsole_set_default_profile = args.boolean("konsoleSetDefaultProfile");
   a.overwrite_drifted = args.opt_text_list("overwriteDrifted");
   auto reply = run_apply_draft(a);
-  if (!reply) return lib::commands::fail_message(std::move(reply.error()));
-  return lib::commands::ok(apply_draft_reply_to_json(*reply));
+  if (!reply) return commands::fail_message(std::move(reply.error()));
+  return commands::ok(apply_draft_reply_to_json(*reply));
 }
 
 }  // namespace zarnwick::apply::command

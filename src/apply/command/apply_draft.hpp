@@ -14,7 +14,7 @@
 #include "backup/capture.hpp"
 #include "design/document/document.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "persistence/snapshot.hpp"
 
 namespace zarnwick::apply::command {
@@ -73,6 +73,6 @@ lib::Result<WriteStageResult> apply_plan_to_files(const design::document::Design
 ComponentApplyResult component_apply_outcome(const PlannedComponent& component, const std::vector<ReloadResult>& reloads);
 
 std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs& args);
-lib::commands::Outcome v2_apply_draft(const lib::commands::Args& args);
+commands::Outcome v2_apply_draft(const commands::Args& args);
 
 }  // namespace zarnwick::apply::command

@@ -4,8 +4,8 @@
 
 namespace zarnwick::design::presets {
 
-lib::commands::Outcome v2_list_palette_presets(const lib::commands::Args&) {
-  return lib::commands::ok(palette_presets_to_json(list_palette_presets()));
+commands::Outcome v2_list_palette_presets(const commands::Args&) {
+  return commands::ok(palette_presets_to_json(list_palette_presets()));
 }
 
 }  // namespace zarnwick::design::presets

@@ -303,8 +303,8 @@ lib::Result<std::string> export_diagnostics_to_file(std::string_view format) {
   return lib::path_to_lossy_text(*written);
 }
 
-lib::commands::Outcome export_diagnostics_to_file_cmd(const lib::commands::Args& args) {
-  return lib::commands::from_result(export_diagnostics_to_file(args.text("format")),
+commands::Outcome export_diagnostics_to_file_cmd(const commands::Args& args) {
+  return commands::from_result(export_diagnostics_to_file(args.text("format")),
                                     [](std::string path) { return Json(std::move(path)); });
 }
 

@@ -6,7 +6,7 @@
 
 #include "diagnostics/service/checks.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "platform/json/json.hpp"
 
 namespace zarnwick::diagnostics::service {
@@ -29,6 +29,6 @@ lib::Result<RenderedReport> render_diagnostic_report(std::string_view format);
 
 // The report as "zarnwick-pruefbericht.<ext>" (numbered when taken) in the download folder.
 lib::Result<std::string> export_diagnostics_to_file(std::string_view format);
-lib::commands::Outcome export_diagnostics_to_file_cmd(const lib::commands::Args& args);
+commands::Outcome export_diagnostics_to_file_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::diagnostics::service

@@ -26,9 +26,9 @@ namespace {
 
 constexpr std::size_t kDesignIdLimit = 128;
 
-lib::commands::Outcome reply(const lib::Result<ImportedDesignRef>& ref) {
-  if (!ref) return lib::commands::fail(ref.error());
-  return lib::commands::ok(to_json(*ref));
+commands::Outcome reply(const lib::Result<ImportedDesignRef>& ref) {
+  if (!ref) return commands::fail(ref.error());
+  return commands::ok(to_json(*ref));
 }
 
 // A path when the dialog ended successfully and printed one.
@@ -65,9 +65,9 @@ std::optional<std::string> choose_foreign_package_path() {
   return std::nullopt;
 }
 
-lib::commands::Outcome pick_foreign_package_path_cmd(const lib::commands::Args&) {
+commands::Outcome pick_foreign_package_path_cmd(const commands::Args&) {
   auto path = choose_foreign_package_path();
-  return lib::commands::ok(path ? platform::json::Json(*path) : platform::json::Json(nullptr));
+  return commands::ok(path ? platform::json::Json(*path) : platform::json::Json(nullptr));
 }
 
 platform::json::Json to_json(const ImportedDesignRef& ref) {
@@ -106,36 +106,36 @@ lib::Result<ImportedDesignRef> create_design_from_import(design::document::Desig
   }
 }
 
-lib::commands::Outcome import_system_config_cmd(const lib::commands::Args& args) {
+commands::Outcome import_system_config_cmd(const commands::Args& args) {
   const auto snapshot = system::scan_system();
   // The terminal chosen in the header is the one whose look is taken over; without one, the
   // first configuration found.
   std::optional<configs::CurrentTerminalSettings> chosen;
   if (auto id = args.opt_text("terminalId")) {
     auto terminal = adapters::registry::resolve_terminal_id(*id);
-    if (!terminal) return lib::commands::fail_message(std::move(terminal.error()));
+    if (!terminal) return commands::fail_message(std::move(terminal.error()));
     auto read = configs::read_terminal_settings(*terminal);
-    if (!read) return lib::commands::fail_message(std::move(read.error()));
+    if (!read) return commands::fail_message(std::move(read.error()));
     chosen = std::move(*read);
   }
   auto imported = configs::build_design_from_configs(snapshot, std::nullopt, std::move(chosen));
   auto folder = design::store::designs_dir();
-  if (!folder) return lib::commands::fail(folder.error());
+  if (!folder) return commands::fail(folder.error());
   return reply(create_design_from_import(std::move(imported.design), args.opt_text("nameOverride"), *folder));
 }
 
-lib::commands::Outcome inspect_foreign_package_cmd(const lib::commands::Args& args) {
+commands::Outcome inspect_foreign_package_cmd(const commands::Args& args) {
   auto preview = analyse_foreign_package(fs::path(args.text("packagePath")), system::scan_system());
-  if (!preview) return lib::commands::fail(preview.error());
-  return lib::commands::ok(to_json(*preview));
+  if (!preview) return commands::fail(preview.error());
+  return commands::ok(to_json(*preview));
 }
 
-lib::commands::Outcome import_foreign_package_cmd(const lib::commands::Args& args) {
+commands::Outcome import_foreign_package_cmd(const commands::Args& args) {
   const auto snapshot = system::scan_system();
   auto preview = analyse_foreign_package(fs::path(args.text("packagePath")), snapshot);
-  if (!preview) return lib::commands::fail(preview.error());
+  if (!preview) return commands::fail(preview.error());
   auto folder = design::store::designs_dir();
-  if (!folder) return lib::commands::fail(folder.error());
+  if (!folder) return commands::fail(folder.error());
   return reply(create_design_from_import(std::move(preview->design), args.opt_text("nameOverride"), *folder));
 }
 

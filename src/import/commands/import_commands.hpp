@@ -7,7 +7,7 @@
 
 #include "design/document/document.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::import {
 
@@ -31,9 +31,9 @@ lib::Result<ImportedDesignRef> create_design_from_import(design::document::Desig
 // or answers nothing): the chosen path, or nothing.
 std::optional<std::string> choose_foreign_package_path();
 
-lib::commands::Outcome pick_foreign_package_path_cmd(const lib::commands::Args& args);
-lib::commands::Outcome import_system_config_cmd(const lib::commands::Args& args);
-lib::commands::Outcome inspect_foreign_package_cmd(const lib::commands::Args& args);
-lib::commands::Outcome import_foreign_package_cmd(const lib::commands::Args& args);
+commands::Outcome pick_foreign_package_path_cmd(const commands::Args& args);
+commands::Outcome import_system_config_cmd(const commands::Args& args);
+commands::Outcome inspect_foreign_package_cmd(const commands::Args& args);
+commands::Outcome import_foreign_package_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::import

@@ -26,15 +26,14 @@
 #include "import/zone/zone.hpp"
 #include "lib/paths.hpp"
 #include "system/scan.hpp"
-#include "v2/mod/markers.hpp"
-#include "v2/view/live_draft_view.hpp"
-#include "v2/view/view.hpp"
+#include "workbench/live/markers.hpp"
+#include "workbench/view/view.hpp"
 
 namespace zarnwick::import::zone {
 namespace fs = std::filesystem;
 namespace model = design::model;
 namespace sysinfo = design::sysinfo;
-namespace markers = v2::mod::markers;
+namespace markers = workbench::live::markers;
 using design::document::DesignModel;
 using design::validation::localized;
 using lib::lang_text;
@@ -92,7 +91,7 @@ void adopt_font(DesignModel& draft, const adapters::TerminalApplyRequest& live) 
 
 // The terminal's own copy in its folder when that entry exists (a dangling link included).
 std::optional<fs::path> terminal_own_file(const std::string& terminal, std::string_view name) {
-  auto folder = v2::view::terminal_config_folder(terminal);
+  auto folder = workbench::view::terminal_config_folder(terminal);
   if (!folder) return std::nullopt;
   fs::path own = *folder / name;
   std::error_code ec;
@@ -168,7 +167,7 @@ void adopt_sysinfo(DesignModel& draft, const DesignModel& built) {
   const std::optional<sysinfo::FetchLayout> kept = draft.global.fastfetch.layout;
   remove_zone_draft_keys(draft.extra, "sysinfo");
   draft.global.fastfetch = built.global.fastfetch;
-  draft.global.fastfetch.run_at_start = v2::view::detect_current_shell().value_or(false);
+  draft.global.fastfetch.run_at_start = workbench::view::detect_current_shell().value_or(false);
   // Adopting the system information never changes the logo.
   if (kept && draft.global.fastfetch.layout) copy_fetch_logo_settings(*draft.global.fastfetch.layout, *kept);
 }
@@ -232,14 +231,14 @@ void adopt_prompt(DesignModel& draft, const DesignModel& built) {
   draft.global.prompt = std::move(prompt);
 
   const std::string before_key(markers::kPromptAccentBefore);
-  std::optional<lib::commands::Json> before;
+  std::optional<commands::Json> before;
   if (auto it = draft.extra.find(before_key); it != draft.extra.end()) {
     before = std::move(it->second);
     draft.extra.erase(it);
   }
   model::RoleMap& roles = draft.global.palette.roles;
   if (roles.contains(PaletteRole::Accent)) {
-    const bool switched_off = before && *before == lib::commands::Json(false);
+    const bool switched_off = before && *before == commands::Json(false);
     const auto live_accent = built.global.palette.roles.find(PaletteRole::Accent);
     if (!switched_off && live_accent != built.global.palette.roles.end())
       roles[PaletteRole::Accent] = live_accent->second;
@@ -293,10 +292,10 @@ std::expected<void, std::string> adopt_system_zone(std::string_view terminal_id,
   return {};
 }
 
-lib::commands::Outcome v2_adopt_system_zone(const lib::commands::Args& args) {
+commands::Outcome v2_adopt_system_zone(const commands::Args& args) {
   if (auto adopted = adopt_system_zone(args.text("terminalId"), args.text("zone")); !adopted)
-    return lib::commands::fail_message(std::move(adopted.error()));
-  return lib::commands::ok();
+    return commands::fail_message(std::move(adopted.error()));
+  return commands::ok();
 }
 
 }  // namespace zarnwick::import::zone

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "design/store/draft.hpp"
-#include "v2/mod/markers.hpp"
+#include "workbench/live/markers.hpp"
 
 namespace zarnwick::import::zone {
-namespace markers = v2::mod::markers;
+namespace markers = workbench::live::markers;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "design/document/document.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::import::zone {
 

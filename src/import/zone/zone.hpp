@@ -11,7 +11,7 @@
 
 #include "design/document/document.hpp"
 #include "design/sysinfo/sysinfo.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::import::zone {
 
@@ -23,7 +23,7 @@ struct ZoneImportResult {
   std::vector<std::string> left_out;
   bool operator==(const ZoneImportResult&) const = default;
 };
-lib::commands::Json to_json(const ZoneImportResult& result);
+commands::Json to_json(const ZoneImportResult& result);
 
 // Content longer than this is refused.
 inline constexpr std::size_t kZoneFileCap = 512 * 1024;
@@ -40,7 +40,7 @@ std::expected<ZoneImportResult, std::string> import_zone_file(std::string_view t
                                                               std::string_view content);
 
 // {terminalId, zone, content}: the ZoneImportResult, or the refusal text.
-lib::commands::Outcome v2_import_zone_file(const lib::commands::Args& args);
+commands::Outcome v2_import_zone_file(const commands::Args& args);
 
 // A live starship or fastfetch file larger than this is not adopted.
 inline constexpr std::uintmax_t kAdoptFileCap = 1024 * 1024;
@@ -53,6 +53,6 @@ void copy_fetch_logo_settings(design::sysinfo::FetchLayout& target, const design
 std::expected<void, std::string> adopt_system_zone(std::string_view terminal_id, std::string_view zone);
 
 // {terminalId, zone}: null, or the refusal text.
-lib::commands::Outcome v2_adopt_system_zone(const lib::commands::Args& args);
+commands::Outcome v2_adopt_system_zone(const commands::Args& args);
 
 }  // namespace zarnwick::import::zone

@@ -15,7 +15,7 @@
 #include "design/validation/layout.hpp"
 #include "import/zone/draft_steps.hpp"
 #include "import/zone/zone.hpp"
-#include "v2/mod/markers.hpp"
+#include "workbench/live/markers.hpp"
 
 namespace zarnwick::import::zone {
 namespace model = design::model;
@@ -134,8 +134,8 @@ Step import_sysinfo_zone(std::string_view content, DesignModel& draft, ZoneImpor
 
 }  // namespace
 
-lib::commands::Json to_json(const ZoneImportResult& result) {
-  lib::commands::Json out = lib::commands::Json::object();
+commands::Json to_json(const ZoneImportResult& result) {
+  commands::Json out = commands::Json::object();
   out["taken"] = result.taken;
   out["simplified"] = result.simplified;
   out["left_out"] = result.left_out;
@@ -177,10 +177,10 @@ std::expected<ZoneImportResult, std::string> import_zone_file(std::string_view t
   return result;
 }
 
-lib::commands::Outcome v2_import_zone_file(const lib::commands::Args& args) {
+commands::Outcome v2_import_zone_file(const commands::Args& args) {
   auto result = import_zone_file(args.text("terminalId"), args.text("zone"), args.text("content"));
-  if (!result) return lib::commands::fail_message(std::move(result.error()));
-  return lib::commands::ok(to_json(*result));
+  if (!result) return commands::fail_message(std::move(result.error()));
+  return commands::ok(to_json(*result));
 }
 
 }  // namespace zarnwick::import::zone

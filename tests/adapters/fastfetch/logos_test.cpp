@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "adapters/fastfetch/language.hpp"
 #include "support/temp_home.hpp"
 #include "system/distribution.hpp"
@@ -242,13 +242,13 @@ TEST_F(LogosTest, TwoThreadsOnOneUncachedName) {
   EXPECT_EQ(cached_logo_heights()[0].height, 8u);
 }
 
-class LogoCommandTest : public lib::commands::test::CommandTest {
+class LogoCommandTest : public commands::test::CommandTest {
  protected:
   test::TempHome home;
 };
 
 TEST_F(LogoCommandTest, ListThroughTheDispatcher) {
-  auto listed = call("list_fastfetch_logos_cmd", lib::commands::Json::object());
+  auto listed = call("list_fastfetch_logos_cmd", commands::Json::object());
   ASSERT_TRUE(listed->ok) << listed->value.dump();
   EXPECT_EQ(listed->value.size(), 12u);
   EXPECT_EQ(listed->value[0], "Arch");
@@ -257,41 +257,41 @@ TEST_F(LogoCommandTest, ListThroughTheDispatcher) {
   for (auto [english, text] : {std::pair{true, "Capability not supported: fastfetch (not installed)"},
                                std::pair{false, "Nicht unterstützt: fastfetch (not installed)"}}) {
     Language lang(english);
-    auto missing = call("list_fastfetch_logos_cmd", lib::commands::Json::object());
+    auto missing = call("list_fastfetch_logos_cmd", commands::Json::object());
     ASSERT_FALSE(missing->ok);
-    EXPECT_EQ(missing->value, (lib::commands::Json{{"kind", "capability_unsupported"}, {"message", text}}));
+    EXPECT_EQ(missing->value, (commands::Json{{"kind", "capability_unsupported"}, {"message", text}}));
   }
   home.set_env("PATH", path);
   home.set_env("FAKE_FASTFETCH_MODE", "flood");
   for (auto [english, text] : {std::pair{true, "Parse error: fastfetch produced unexpectedly large output"},
                                std::pair{false, "Lesefehler: Fastfetch hat eine unerwartet große Ausgabe erzeugt"}}) {
     Language lang(english);
-    auto large = call("list_fastfetch_logos_cmd", lib::commands::Json::object());
+    auto large = call("list_fastfetch_logos_cmd", commands::Json::object());
     ASSERT_FALSE(large->ok);
-    EXPECT_EQ(large->value, (lib::commands::Json{{"kind", "parse_error"}, {"message", text}}));
+    EXPECT_EQ(large->value, (commands::Json{{"kind", "parse_error"}, {"message", text}}));
   }
 }
 
 TEST_F(LogoCommandTest, SuggestionThroughTheDispatcher) {
   const auto os = system::read_os_release();
-  const lib::commands::Json name = os ? lib::commands::Json(os->pretty_name) : lib::commands::Json(nullptr);
+  const commands::Json name = os ? commands::Json(os->pretty_name) : commands::Json(nullptr);
   for (bool english : {true, false}) {
     Language lang(english);
-    auto with = call("suggest_distro_logo_cmd", lib::commands::Json::object());
+    auto with = call("suggest_distro_logo_cmd", commands::Json::object());
     ASSERT_TRUE(with->ok);
     EXPECT_EQ(with->value.dump(),
-              lib::commands::Json({{"distro_name", name},
-                                   {"logo", os && os->id == "debian" ? lib::commands::Json("Debian")
+              commands::Json({{"distro_name", name},
+                                   {"logo", os && os->id == "debian" ? commands::Json("Debian")
                                                                      : with->value["logo"]},
                                    {"fastfetch_installed", true}})
                   .dump())
         << "this machine's os-release, looked up in the stand-in's list";
   }
   home.set_env("PATH", (home.root() / "empty").string());
-  auto without = call("suggest_distro_logo_cmd", lib::commands::Json::object());
+  auto without = call("suggest_distro_logo_cmd", commands::Json::object());
   ASSERT_TRUE(without->ok) << "never rejects";
   EXPECT_EQ(without->value.dump(),
-            lib::commands::Json({{"distro_name", name}, {"logo", nullptr}, {"fastfetch_installed", false}}).dump());
+            commands::Json({{"distro_name", name}, {"logo", nullptr}, {"fastfetch_installed", false}}).dump());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "adapters/fastfetch/language.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -282,7 +282,7 @@ TEST_F(PresetsTest, ImportLimitsAndUnreadableText) {
                                                  "Parse error: config.jsonc must contain a JSON object"}));
 }
 
-class PresetCommandTest : public lib::commands::test::CommandTest {
+class PresetCommandTest : public commands::test::CommandTest {
  protected:
   test::TempHome home;
   PresetCommandTest() {
@@ -292,7 +292,7 @@ class PresetCommandTest : public lib::commands::test::CommandTest {
 };
 
 TEST_F(PresetCommandTest, ListThroughTheDispatcher) {
-  using lib::commands::Json;
+  using commands::Json;
   for (bool english : {true, false}) {
     Language lang(english);
     auto listed = call("list_fastfetch_presets_cmd", Json::object());
@@ -311,7 +311,7 @@ TEST_F(PresetCommandTest, ListThroughTheDispatcher) {
 }
 
 TEST_F(PresetCommandTest, ImportThroughTheDispatcherChangesNoFile) {
-  using lib::commands::Json;
+  using commands::Json;
   const auto before = tree_of(home.home());
   auto direct = import_fetch_config(test::read_file(home.data() / "fastfetch/presets/examples/2.jsonc"));
   ASSERT_TRUE(direct);

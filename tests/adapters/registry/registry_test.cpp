@@ -244,7 +244,7 @@ TEST(CapabilityReport, ResolvesTheIdAndFillsTheMembers) {
 TEST(CapabilityReport, CommandRejectsAnUnknownTerminalWithTheMessage) {
   TempHome home;
   LanguageGuard en(true);
-  auto out = v2_get_terminal_capabilities(lib::commands::Args(platform::json::Json{{"terminalId", "no-such-term"}}));
+  auto out = v2_get_terminal_capabilities(commands::Args(platform::json::Json{{"terminalId", "no-such-term"}}));
   ASSERT_FALSE(out);
   ASSERT_NE(out.error().text(), nullptr);
   EXPECT_EQ(*out.error().text(), "Unknown terminal: no-such-term");

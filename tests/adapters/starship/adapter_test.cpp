@@ -8,7 +8,7 @@
 #include "adapters/factories.hpp"
 #include "adapters/starship/presets.hpp"
 #include "helpers.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "system/process/process.hpp"
 
 namespace zarnwick::adapters::starship {
@@ -199,7 +199,7 @@ TEST_F(StarshipAdapterTest, RelativeConfigurationPathIsRefused) {
 }
 
 // The page reaches both preset commands by name, with its own JSON arguments.
-struct StarshipPresetDispatch : lib::commands::test::CommandTest {
+struct StarshipPresetDispatch : commands::test::CommandTest {
   zarnwick::test::TempHome home;
 };
 
@@ -217,8 +217,8 @@ TEST_F(StarshipPresetDispatch, BothCommandsThroughTheDispatcher) {
 }
 
 TEST_F(StarshipAdapterTest, PresetCommands) {
-  using lib::commands::Args;
-  auto kind_of = [](const lib::commands::Outcome& o) {
+  using commands::Args;
+  auto kind_of = [](const commands::Outcome& o) {
     return o ? std::string("ok") : std::string(o.error().app_error()->code());
   };
   auto list = list_starship_presets_cmd(Args{});

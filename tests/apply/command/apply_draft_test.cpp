@@ -27,7 +27,7 @@
 #include "design/presets/builtin.hpp"
 #include "design/store/draft.hpp"
 #include "design/store/lock.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "persistence/journal.hpp"
@@ -55,7 +55,7 @@ std::string exit_text(int status) {
   return WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "killed by " + std::to_string(WTERMSIG(status));
 }
 
-class ApplyDraft : public lib::commands::test::CommandTest {
+class ApplyDraft : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -74,7 +74,7 @@ class ApplyDraft : public lib::commands::test::CommandTest {
     CommandTest::TearDown();
     system::testing::reset_scan_cache();
   }
-  std::shared_ptr<lib::commands::test::Answer> apply(Json args) { return call("v2_apply_draft", std::move(args)); }
+  std::shared_ptr<commands::test::Answer> apply(Json args) { return call("v2_apply_draft", std::move(args)); }
   Json kitty_args() { return Json{{"terminalId", "kitty"}, {"applyAll", false}}; }
 
   // A built-in design with a prompt layout and fetch settings, as the draft of `terminal`.

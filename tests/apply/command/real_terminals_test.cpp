@@ -17,7 +17,7 @@
 
 #include "design/presets/builtin.hpp"
 #include "design/store/draft.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
@@ -70,7 +70,7 @@ class XServer {
   std::optional<std::string> display_;
 };
 
-class RealTerminalsAfterApply : public lib::commands::test::CommandTest {
+class RealTerminalsAfterApply : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -89,7 +89,7 @@ class RealTerminalsAfterApply : public lib::commands::test::CommandTest {
     ASSERT_TRUE(design::store::save_draft(d));
     ASSERT_TRUE(call("v2_save_draft_colors", Json{{"terminalId", terminal}, {"bgHex", bg}})->ok);
   }
-  std::shared_ptr<lib::commands::test::Answer> apply(const std::string& terminal) {
+  std::shared_ptr<commands::test::Answer> apply(const std::string& terminal) {
     return call("v2_apply_draft", Json{{"terminalId", terminal}, {"applyAll", false}});
   }
 

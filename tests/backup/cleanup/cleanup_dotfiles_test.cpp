@@ -25,7 +25,7 @@
 #include "backup/recovery.hpp"
 #include "backup/snapshots.hpp"
 #include "design/store/draft.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "logging/sanitize.hpp"
@@ -53,7 +53,7 @@ Json request(std::string mode, Json extra = Json::object()) {
   return r;
 }
 
-class CleanupDotfiles : public lib::commands::test::CommandTest {
+class CleanupDotfiles : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -100,7 +100,7 @@ class CleanupDotfiles : public lib::commands::test::CommandTest {
     ASSERT_TRUE(fs::exists(overrides() / "starship.toml"));
   }
 
-  std::shared_ptr<lib::commands::test::Answer> cleanup(const Json& r) { return call("execute_cleanup_cmd", Json{{"request", r}}); }
+  std::shared_ptr<commands::test::Answer> cleanup(const Json& r) { return call("execute_cleanup_cmd", Json{{"request", r}}); }
 
   fs::path overrides() const { return home.config() / "zarnwick/terminals/kitty"; }
   fs::path starter() const { return home.home() / ".local/bin/zarnwick-fetch"; }

@@ -15,7 +15,7 @@
 
 #include "backup/cleanup.hpp"
 #include "backup/original_state.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "packages/package_store.hpp"
@@ -46,7 +46,7 @@ void leave_interrupted_apply() {
   ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL)) << status;
 }
 
-class CleanupExecuteTest : public lib::commands::test::CommandTest {
+class CleanupExecuteTest : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -60,7 +60,7 @@ class CleanupExecuteTest : public lib::commands::test::CommandTest {
     system::testing::reset_scan_cache();
     CommandTest::TearDown();
   }
-  std::shared_ptr<lib::commands::test::Answer> cleanup(const Json& r) { return call("execute_cleanup_cmd", Json{{"request", r}}); }
+  std::shared_ptr<commands::test::Answer> cleanup(const Json& r) { return call("execute_cleanup_cmd", Json{{"request", r}}); }
   void store_original_state() {
     home.write(".profile", "export EDITOR=vi\n");
     auto state = build_original_state({lib::read_path_state(home.home() / ".profile").value()});

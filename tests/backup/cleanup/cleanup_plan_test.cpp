@@ -15,7 +15,7 @@
 #include "backup/cleanup_plan.hpp"
 #include "backup/original_state.hpp"
 #include "persistence/applied_state.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "packages/package_store.hpp"
@@ -43,7 +43,7 @@ system::DetectedComponent found(std::string id) {
   return c;
 }
 
-class CleanupPlanTest : public lib::commands::test::CommandTest {
+class CleanupPlanTest : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();

@@ -16,8 +16,8 @@
 #include "apply/command/apply_draft.hpp"
 #include "backup/disable_area.hpp"
 #include "design/store/draft.hpp"
-#include "lib/commands/call.hpp"
-#include "lib/commands/catalogue.hpp"
+#include "commands/call.hpp"
+#include "commands/spec.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
 #include "persistence/transaction_lock.hpp"
@@ -47,7 +47,7 @@ std::string outside_block(const std::string& text) {
   return split ? split->before + split->after : text;
 }
 
-class DisableAreaTest : public lib::commands::test::CommandTest {
+class DisableAreaTest : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -80,10 +80,10 @@ class DisableAreaTest : public lib::commands::test::CommandTest {
     }
   }
 
-  std::shared_ptr<lib::commands::test::Answer> disable(const std::string& area, bool confirmed = true) {
+  std::shared_ptr<commands::test::Answer> disable(const std::string& area, bool confirmed = true) {
     return call("v2_disable_area", Json{{"area", area}, {"confirmed", confirmed}});
   }
-  std::shared_ptr<lib::commands::test::Answer> preview(const std::string& area) {
+  std::shared_ptr<commands::test::Answer> preview(const std::string& area) {
     return call("v2_preview_disable_area", Json{{"area", area}});
   }
 
@@ -377,8 +377,8 @@ TEST_F(DisableAreaTest, BrokenTasksCarryTheGermanPrefixes) {
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.command);
-      lib::commands::cancel_next_blocking_for_test(1);
-      auto answer = run(*lib::commands::find_command(c.command), c.args);
+      commands::cancel_next_blocking_for_test(1);
+      auto answer = run(*commands::find_command(c.command), c.args);
       ASSERT_FALSE(answer->ok);
       ASSERT_TRUE(answer->value.is_string());
       EXPECT_THAT(answer->value.get<std::string>(),

@@ -15,7 +15,7 @@
 #include "backup/capture.hpp"
 #include "backup/original_state.hpp"
 #include "backup/snapshots.hpp"
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/local_time.hpp"
 #include "lib/paths.hpp"
@@ -33,7 +33,7 @@ std::string disabled(std::string_view indent, std::string_view rest) {
   return std::string(indent) + std::string(adapters::fastfetch::kOverrideDisabledMark) + std::string(rest);
 }
 
-class DisableOverrides : public lib::commands::test::CommandTest {
+class DisableOverrides : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -101,7 +101,7 @@ class DisableOverrides : public lib::commands::test::CommandTest {
 };
 
 TEST_F(DisableOverrides, DisableThroughTheDispatcher) {
-  using lib::commands::Json;
+  using commands::Json;
   const Json confirmed{{"confirmed", true}};
   // Without an original state nothing is read, locked or written.
   with_original = false;
@@ -140,9 +140,9 @@ TEST_F(DisableOverrides, DisableThroughTheDispatcher) {
 }
 
 TEST_F(DisableOverrides, DetectThroughTheDispatcher) {
-  auto answer = call("detect_fastfetch_logo_override_cmd", lib::commands::Json::object());
+  auto answer = call("detect_fastfetch_logo_override_cmd", commands::Json::object());
   ASSERT_TRUE(answer->ok) << answer->value.dump();
-  using lib::commands::Json;
+  using commands::Json;
   auto finding = [](std::string kind, const Path& file, std::size_t line) {
     return Json{{"kind", kind}, {"start_file", file.string()}, {"line", line}, {"script", nullptr}};
   };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/presets/commands.hpp"
-#include "lib/commands/catalogue.hpp"
+#include "commands/spec.hpp"
 
 namespace zarnwick::design::presets {
 namespace {
@@ -73,11 +73,11 @@ TEST(PalettePresetList, FallbackColoursForTheDefaultPalette) {
 }
 
 TEST(PalettePresetList, CommandReply) {
-  const auto* row = lib::commands::find_command("v2_list_palette_presets");
+  const auto* row = commands::find_command("v2_list_palette_presets");
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->handler, &v2_list_palette_presets);
-  EXPECT_EQ(row->kind, lib::commands::CommandKind::Sync);
-  auto reply = v2_list_palette_presets(lib::commands::Args{});
+  EXPECT_EQ(row->kind, commands::CommandKind::Sync);
+  auto reply = v2_list_palette_presets(commands::Args{});
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(platform::json::write_compact(*reply), serialize_palette_preset(list_palette_presets()));
 }

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "lib/commands/call.hpp"
+#include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
 
@@ -15,7 +15,7 @@ namespace zarnwick::diagnostics::service {
 namespace {
 
 namespace fs = std::filesystem;
-using lib::commands::Json;
+using commands::Json;
 using zarnwick::test::LanguageScope;
 
 // One report with every kind of row; the texts are what the checks would have written.
@@ -135,7 +135,7 @@ TEST(DiagnosticReportForms, FormatRule) {
   }
 }
 
-class ExportDiagnostics : public lib::commands::test::CommandTest {
+class ExportDiagnostics : public commands::test::CommandTest {
  protected:
   fs::path downloads() const { return home_.home() / "Downloads"; }
   zarnwick::test::TempHome home_;

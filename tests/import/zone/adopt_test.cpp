@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "design/store/lock.hpp"
-#include "lib/commands/catalogue.hpp"
-#include "lib/commands/dispatch_internal.hpp"
+#include "commands/spec.hpp"
+#include "commands/dispatch_internal.hpp"
 #include "lib/lang_guard.hpp"
-#include "v2/draft/colors.hpp"
-#include "v2/draft/draft_support.hpp"
+#include "workbench/draft/colors.hpp"
+#include "workbench/draft/draft_support.hpp"
 
 namespace zarnwick::import::zone {
 namespace {
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace model = design::model;
 namespace sysinfo = design::sysinfo;
 using design::document::DesignModel;
-using lib::commands::Json;
+using commands::Json;
 using model::ColorRgb;
 using model::PaletteRole;
 using zarnwick::test::LanguageScope;
@@ -125,7 +125,7 @@ DesignModel kitty_draft() {
   return d;
 }
 
-class AdoptSystemZone : public v2::test::DraftCommandTest {
+class AdoptSystemZone : public workbench::test::DraftCommandTest {
  protected:
   void SetUp() override {
     DraftCommandTest::SetUp();
@@ -189,8 +189,8 @@ TEST_F(AdoptSystemZone, ZoneAndTerminalRefusals) {
 TEST_F(AdoptSystemZone, JoinFailureIsGermanInBothLanguages) {
   for (bool english : {true, false}) {
     LanguageScope language(english);
-    lib::commands::cancel_next_blocking_for_test(1);
-    auto answer = CommandTest::run(*lib::commands::find_command("v2_adopt_system_zone"),
+    commands::cancel_next_blocking_for_test(1);
+    auto answer = CommandTest::run(*commands::find_command("v2_adopt_system_zone"),
                                    Json{{"terminalId", "kitty"}, {"zone", "font"}});
     ASSERT_FALSE(answer->ok);
     EXPECT_TRUE(answer->value.get<std::string>().starts_with("Übernehmen fehlgeschlagen: task ")) << answer->value;
@@ -523,13 +523,13 @@ TEST_F(AdoptSystemZone, AccentMarkerCases) {
 
 TEST_F(AdoptSystemZone, AnAdoptionAndAnotherDraftCommandWaitingOnTheLockKeepBothChanges) {
   auto held = design::store::acquire_draft_lock();
-  auto [channel, answer] = lib::commands::test::fake_reply();
-  lib::commands::dispatch_command({"v2_adopt_system_zone", Json{{"terminalId", "kitty"}, {"zone", "font"}},
+  auto [channel, answer] = commands::test::fake_reply();
+  commands::dispatch_command({"v2_adopt_system_zone", Json{{"terminalId", "kitty"}, {"zone", "font"}},
                                    std::move(channel), false});
-  lib::commands::Outcome colours;
+  commands::Outcome colours;
   std::thread other([&] {
-    colours = v2::draft::v2_save_draft_colors(
-        lib::commands::Args(Json{{"terminalId", "kitty"}, {"bgHex", "#123456"}, {"fgHex", nullptr}}));
+    colours = workbench::draft::v2_save_draft_colors(
+        commands::Args(Json{{"terminalId", "kitty"}, {"bgHex", "#123456"}, {"fgHex", nullptr}}));
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(answer->count, 0) << "the adoption did not wait for the lock";

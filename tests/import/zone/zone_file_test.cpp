@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "design/model/color.hpp"
-#include "lib/commands/catalogue.hpp"
-#include "lib/commands/dispatch_internal.hpp"
+#include "commands/spec.hpp"
+#include "commands/dispatch_internal.hpp"
 #include "lib/lang_guard.hpp"
-#include "v2/draft/draft_support.hpp"
+#include "workbench/draft/draft_support.hpp"
 
 namespace zarnwick::import::zone {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 namespace model = design::model;
 namespace sysinfo = design::sysinfo;
 using design::document::DesignModel;
-using lib::commands::Json;
+using commands::Json;
 using model::ColorRgb;
 using zarnwick::test::LanguageScope;
 
@@ -49,7 +49,7 @@ DesignModel kitty_draft() {
   return d;
 }
 
-class ZoneFileImport : public v2::test::DraftCommandTest {
+class ZoneFileImport : public workbench::test::DraftCommandTest {
  protected:
   void SetUp() override {
     DraftCommandTest::SetUp();
@@ -167,8 +167,8 @@ TEST_F(ZoneFileImport, ArgumentsAreReadBeforeAnyWork) {
 TEST_F(ZoneFileImport, JoinFailureIsGermanInBothLanguages) {
   for (bool english : {true, false}) {
     LanguageScope language(english);
-    lib::commands::cancel_next_blocking_for_test(1);
-    auto answer = CommandTest::run(*lib::commands::find_command("v2_import_zone_file"),
+    commands::cancel_next_blocking_for_test(1);
+    auto answer = CommandTest::run(*commands::find_command("v2_import_zone_file"),
                                    Json{{"terminalId", "kitty"}, {"zone", "prompt"}, {"content", "x"}});
     ASSERT_FALSE(answer->ok);
     EXPECT_TRUE(answer->value.get<std::string>().starts_with("Einlesen fehlgeschlagen: task ")) << answer->value;

@@ -10,7 +10,7 @@ import { MAX_DESIGN_FILE_BYTES, gridMove } from "./GalleryScreen";
 import { TYPING_STEP_MS } from "./PresetCard";
 import type { CataloguePreset } from "./types";
 
-const catalogueFile = resolve(process.cwd(), "../tests/v2/catalog/golden/catalog_de.json");
+const catalogueFile = resolve(process.cwd(), "../tests/library/catalog/golden/catalog_de.json");
 const CATALOGUE = {
   ...(JSON.parse(readFileSync(catalogueFile, "utf8")) as { presets: CataloguePreset[] }),
   terminals: [{ id: "kitty", name: "Kitty", installed: true }],

@@ -302,11 +302,11 @@ Json logo_override_findings_to_json(const std::vector<LogoOverrideFinding>& find
   return out;
 }
 
-lib::commands::Outcome detect_fastfetch_logo_override_cmd(const lib::commands::Args&) {
+commands::Outcome detect_fastfetch_logo_override_cmd(const commands::Args&) {
   auto home = lib::user_home_dir();
-  if (!home) return lib::commands::fail(home.error());
+  if (!home) return commands::fail(home.error());
   const auto registry = registry::build_adapter_registry();
-  return lib::commands::ok(
+  return commands::ok(
       logo_override_findings_to_json(scan_start_files_for_logo_overrides(shell_start_file_paths(registry.shells), *home)));
 }
 

@@ -13,7 +13,7 @@
 
 #include "adapters/adapter.hpp"
 #include "lib/app_error.hpp"
-#include "lib/commands/handler.hpp"
+#include "commands/handler.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 
@@ -71,6 +71,6 @@ std::pair<std::string, std::vector<std::size_t>> disable_override_lines(std::str
 
 platform::json::Json logo_override_findings_to_json(const std::vector<LogoOverrideFinding>& findings);
 
-lib::commands::Outcome detect_fastfetch_logo_override_cmd(const lib::commands::Args& args);
+commands::Outcome detect_fastfetch_logo_override_cmd(const commands::Args& args);
 
 }  // namespace zarnwick::adapters::fastfetch

@@ -1,0 +1,424 @@
+#include "workbench/draft/fetch_save.hpp"
+
+#include <algorithm>
+
+#include "adapters/fastfetch/frames_read.hpp"
+#include "design/model/record_json.hpp"
+#include "design/store/lock.hpp"
+#include "design/sysinfo/fetch_catalog.hpp"
+#include "design/validation/issue.hpp"
+#include "design/validation/text_checks.hpp"
+#include "lib/unicode.hpp"
+#include "system/text/text.hpp"
+#include "workbench/draft/colors.hpp"
+#include "workbench/draft/fetch_logo.hpp"
+#include "workbench/draft/fetch_settings.hpp"
+#include "workbench/live/live_fetch.hpp"
+#include "workbench/live/markers.hpp"
+#include "workbench/live/summary.hpp"
+
+namespace zarnwick::workbench::draft {
+namespace {
+
+namespace dv = design::validation;
+namespace markers = workbench::live::markers;
+using design::model::ColorRef;
+using design::model::ColorRgb;
+using design::sysinfo::BarMode;
+using design::sysinfo::BarStyle;
+using design::sysinfo::ClearedFetchOption;
+using design::sysinfo::FetchLogo;
+using design::sysinfo::FetchLogoCustom;
+using design::sysinfo::GroupBoxStyle;
+
+constexpr std::size_t kMaxModules = 96;
+constexpr std::size_t kMaxGroupEntries = 48;
+constexpr std::size_t kMaxLineColors = 64;
+constexpr std::uint8_t kMaxAlignGap = 8;
+constexpr std::uint8_t kMaxBarWidth = 40;
+constexpr std::size_t kMaxBorderChars = 4;
+constexpr std::size_t kMaxGroupTitleChars = 32;
+constexpr std::size_t kMaxSeparatorChars = 8;
+
+// A colour of a colour list or map: blank passes, anything else must be exact as given.
+Checked<void> check_untrimmed_colour(const std::string& text) {
+  if (lib::trim_unicode(text).empty()) return {};
+  if (auto colour = require_hex_color(text); !colour) return std::unexpected(std::move(colour.error()));
+  return {};
+}
+
+// The checks made before the draft is read, in the order the user learns of them.
+struct Checked_inputs {
+  std::string logo_style;
+  std::optional<ColorRgb> gradient;
+  std::optional<BarMode> bar_mode;
+  std::optional<BarStyle> bar_style;
+  std::optional<std::string> logo_type;
+  std::optional<GroupBoxStyle> group_box;
+};
+
+Checked<BarStyle> check_bar_style(const V2BarStyleDto& dto) {
+  using lib::lang_text;
+  BarStyle out;
+  if (dto.width && (*dto.width < 1 || *dto.width > kMaxBarWidth))
+    return std::unexpected(dv::localized("Balkenlänge muss zwischen 1 und {} liegen.",
+                                         "The bar length must be between 1 and {}.", kMaxBarWidth));
+  out.width = dto.width;
+  auto elapsed = parse_bar_char(dto.elapsed, lang_text("Balkenzeichen (voll)", "Bar character (filled)"));
+  if (!elapsed) return std::unexpected(std::move(elapsed.error()));
+  auto total = parse_bar_char(dto.total, lang_text("Balkenzeichen (leer)", "Bar character (empty)"));
+  if (!total) return std::unexpected(std::move(total.error()));
+  out.elapsed = std::move(*elapsed);
+  out.total = std::move(*total);
+  for (auto [text, german, english, target] :
+       {std::tuple{&dto.border_left, "Linker Balken-Rahmen", "Left bar border", &out.border_left},
+        std::tuple{&dto.border_right, "Rechter Balken-Rahmen", "Right bar border", &out.border_right}}) {
+    if (!*text) continue;
+    if (!dv::is_plain_text_within(**text, kMaxBorderChars))
+      return std::unexpected(dv::localized("{}: höchstens {} sichere Zeichen erlaubt.",
+                                           "{}: at most {} safe characters allowed.", lang_text(german, english),
+                                           kMaxBorderChars));
+    *target = **text;
+  }
+  for (auto [text, german, english, target] :
+       {std::tuple{&dto.color_elapsed, "Balkenfarbe (voll)", "Bar color (filled)", &out.color_elapsed},
+        std::tuple{&dto.color_total, "Balkenfarbe (leer)", "Bar color (empty)", &out.color_total},
+        std::tuple{&dto.color_border, "Balkenfarbe (Rahmen)", "Bar color (border)", &out.color_border}}) {
+    auto colour = parse_bar_color(*text, lang_text(german, english));
+    if (!colour) return std::unexpected(std::move(colour.error()));
+    *target = std::move(*colour);
+  }
+  return out;
+}
+
+Checked<Checked_inputs> check_arguments(const V2SaveFastfetchArgs& a) {
+  Checked_inputs in;
+  const auto count = [](const auto& list) { return list ? list->size() : 0; };
+  if (count(a.sysinfo_modules) > kMaxModules || count(a.group_titles) > kMaxGroupEntries ||
+      count(a.group_colors) > kMaxGroupEntries || count(a.logo_line_colors) > kMaxLineColors)
+    return std::unexpected(lib::lang_text("Zu viele Einträge in der Systeminfo.", "Too many entries in the system info."));
+  if (auto ok = check_item_color_map(a.item_key_colors, "item_key_colors"); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_item_color_map(a.item_value_colors, "item_value_colors"); !ok) return std::unexpected(ok.error());
+  auto style = parse_logo_style(a.logo_style);
+  if (!style) return std::unexpected(std::move(style.error()));
+  in.logo_style = std::move(*style);
+  if (a.align_gap && *a.align_gap > kMaxAlignGap)
+    return std::unexpected(dv::localized("Der Abstand für bündige Werte muss zwischen 0 und {} liegen.",
+                                         "The spacing for aligned values must be between 0 and {}.", kMaxAlignGap));
+  if (auto level = parse_sysinfo_style(a.sysinfo_style); !level) return std::unexpected(std::move(level.error()));
+  if (a.logo_gradient_to) {
+    const std::string_view trimmed = lib::trim_unicode(*a.logo_gradient_to);
+    if (!trimmed.empty()) {
+      auto colour = require_hex_color(trimmed);
+      if (!colour) return std::unexpected(std::move(colour.error()));
+      in.gradient = *colour;
+    }
+  }
+  if (a.bar_mode && !a.bar_mode->empty()) {
+    const std::string mode = folded_name(*a.bar_mode);
+    constexpr std::array<std::string_view, 4> modes = {"off", "number", "bar", "bar_and_number"};
+    const auto found = std::ranges::find(modes, mode);
+    if (found == modes.end())
+      return std::unexpected(dv::localized("Unbekannter Balken-Stil „{}“", "Unknown bar style '{}'", mode));
+    in.bar_mode = static_cast<BarMode>(found - modes.begin());
+  }
+  if (a.bar_style) {
+    auto bar = check_bar_style(*a.bar_style);
+    if (!bar) return std::unexpected(std::move(bar.error()));
+    in.bar_style = std::move(*bar);
+  }
+  auto logo_type = parse_image_logo_type(a.logo_type);
+  if (!logo_type) return std::unexpected(std::move(logo_type.error()));
+  in.logo_type = std::move(*logo_type);
+  auto box = parse_group_box_name(a.group_box);
+  if (!box) return std::unexpected(std::move(box.error()));
+  in.group_box = *box;
+  if (a.group_titles)
+    for (const auto& title : *a.group_titles)
+      if (!dv::is_plain_text_within(title, kMaxGroupTitleChars))
+        return std::unexpected(lib::lang_text(
+            "Ungültige Gruppen-Überschrift (keine Steuerzeichen, Anführungszeichen oder geschweiften Klammern).",
+            "Invalid group heading (no control characters, quotes or curly braces)."));
+  if (a.group_colors)
+    for (const auto& colour : *a.group_colors)
+      if (auto ok = check_untrimmed_colour(colour); !ok) return std::unexpected(ok.error());
+  if (a.sysinfo_value_color)
+    if (auto ok = check_untrimmed_colour(*a.sysinfo_value_color); !ok) return std::unexpected(ok.error());
+  for (const auto* map : {&a.item_key_colors, &a.item_value_colors})
+    if (*map)
+      for (const auto& [id, colour] : **map)
+        if (auto ok = check_untrimmed_colour(colour); !ok) return std::unexpected(ok.error());
+  if (a.sysinfo_separator && !dv::is_plain_text_within(*a.sysinfo_separator, kMaxSeparatorChars))
+    return std::unexpected(lib::lang_text("Ungültiges Trennzeichen (zu lang oder unsichere Zeichen).",
+                                          "Invalid separator (too long or unsafe characters)."));
+  if (a.logo_width && (*a.logo_width < 12 || *a.logo_width > 60))
+    return std::unexpected(dv::localized("Ungültige Bildlogo-Breite {} (erlaubt 12–60)",
+                                         "Invalid image logo width {} (allowed 12–60)", *a.logo_width));
+  return in;
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// The automatic logo colour: a colour the page derived is remembered, and once the page sends
+// it back unmarked for a distribution logo it is dropped instead of kept as a choice.
+Checked<void> apply_auto_logo_color(DesignModel& draft, V2SaveFastfetchArgs& a, std::string_view style) {
+  if (!a.logo_color) return {};
+  const std::string key(markers::kLogoColorAuto);
+  if (a.logo_color_auto.value_or(false)) {
+    auto colour = require_hex_color(*a.logo_color);
+    if (!colour) return std::unexpected(std::move(colour.error()));
+    draft.extra[key] = design::model::format_hex(*colour);
+    return {};
+  }
+  const auto remembered = markers::text(draft.extra, markers::kLogoColorAuto);
+  if (remembered && ascii_iequal(*remembered, lib::trim_unicode(*a.logo_color))) {
+    if (style == "minimal" || style == "distro") {
+      draft.extra.erase(key);
+      a.logo_color = std::string();
+    }
+    return {};
+  }
+  draft.extra.erase(key);
+  return {};
+}
+
+// Step order of the logo sources: distribution logo, cleared rule, lettering or image, line
+// colours, gradient.
+Checked<void> apply_logo_sources(DesignModel& draft, const V2SaveFastfetchArgs& a, const Checked_inputs& in,
+                                 bool had_own_logo, const std::optional<FetchLogo>& previous_logo) {
+  auto& layout = *draft.global.fastfetch.layout;
+  const bool shown = a.show_logo;
+  const bool distro_style = in.logo_style == "distro" || in.logo_style == "minimal";
+  if (shown && distro_style) {
+    if (auto ok = apply_distro_logo(draft, a.logo_distro, a.logo_small); !ok) return ok;
+  } else {
+    draft.extra.erase(std::string(markers::kLogoDistro));
+    draft.extra.erase(std::string(markers::kLogoDistroAuto));
+    draft.global.logo.distro.reset();
+  }
+  const bool small = a.logo_small.value_or(false);
+  if (!shown || !distro_style) {
+    update_cleared_option(layout.cleared, ClearedFetchOption::Logo, had_own_logo, true);
+  } else if (a.logo_distro && !lib::trim_unicode(*a.logo_distro).empty()) {
+    update_cleared_option(layout.cleared, ClearedFetchOption::Logo, had_own_logo, true);
+  } else if (had_own_logo && !small) {
+    layout.logo = design::sysinfo::FetchLogoKeep{};
+    update_cleared_option(layout.cleared, ClearedFetchOption::Logo, had_own_logo, false);
+  } else if (small) {
+    update_cleared_option(layout.cleared, ClearedFetchOption::Logo, had_own_logo, true);
+  }
+  if (shown) {
+    if (in.logo_style == "block" || in.logo_style == "emblem" || in.logo_style == "generated") {
+      if (auto ok = apply_lettered_logo(draft, in.logo_style, a.logo_letters, a.logo_letter_style); !ok) return ok;
+    } else if (in.logo_style == "image") {
+      auto image = build_image_logo(previous_logo, a.logo_image_path, a.logo_width, in.logo_type);
+      if (!image) return std::unexpected(std::move(image.error()));
+      layout.logo = std::move(*image);
+    }
+  }
+  if (a.logo_line_colors) {
+    auto colours = parse_line_colors(*a.logo_line_colors);
+    if (!colours) return std::unexpected(std::move(colours.error()));
+    if (auto* custom = std::get_if<FetchLogoCustom>(&layout.logo); custom && custom->lines.size() == colours->size()) {
+      custom->line_colors.assign(colours->begin(), colours->end());
+      draft.global.logo.line_colors = *colours;
+    }
+  }
+  apply_logo_gradient(draft, shown, in.logo_style, in.gradient);
+  return {};
+}
+
+void apply_layout_options(DesignModel& draft, const V2SaveFastfetchArgs& a, const Checked_inputs& in) {
+  auto& layout = *draft.global.fastfetch.layout;
+  auto mark = [&](std::string_view key, Json value = true) { draft.extra[std::string(key)] = std::move(value); };
+  if (a.bar_mode) layout.default_bar = a.bar_mode->empty() ? std::nullopt : in.bar_mode;
+  if (a.tree_prefixes) {
+    layout.tree_prefixes = *a.tree_prefixes;
+    mark(markers::kTreePrefixesSet);
+  }
+  if (a.group_box) {
+    layout.group_box = *in.group_box;
+    mark(markers::kGroupBoxSet);
+  }
+  if (a.group_titles) layout.group_titles = *a.group_titles;
+  if (a.group_colors) {
+    layout.group_colors.clear();
+    for (const auto& colour : *a.group_colors) layout.group_colors.emplace_back(lib::trim_unicode(colour));
+  }
+  if (a.sysinfo_separator)
+    layout.separator = a.sysinfo_separator->empty() ? std::nullopt : std::optional<std::string>(*a.sysinfo_separator);
+  if (a.align_values) layout.align_values = *a.align_values;
+  if (a.align_gap) layout.align_gap = *a.align_gap;
+  if (a.align_values || a.align_gap) mark(markers::kAlignValuesSet);
+  if (a.show_temps) {
+    layout.show_temps = *a.show_temps;
+    mark(markers::kShowTempsSet);
+  }
+  if (a.bar_traffic_light) {
+    layout.bar_traffic_light = *a.bar_traffic_light;
+    mark(markers::kBarTrafficLightSet);
+  }
+  if (a.bar_style) layout.bar_style = *in.bar_style;
+  if (a.show_sysinfo_icons) mark(markers::kSysinfoIcons, *a.show_sysinfo_icons);
+  if (a.sysinfo_value_color) {
+    const std::string_view trimmed = lib::trim_unicode(*a.sysinfo_value_color);
+    if (trimmed.empty()) draft.extra.erase(std::string(markers::kSysinfoValueColor));
+    else if (auto colour = require_hex_color(trimmed)) mark(markers::kSysinfoValueColor, design::model::format_hex(*colour));
+  }
+  if (a.item_key_colors) write_item_color_marker(draft, markers::kItemKeyColors, *a.item_key_colors);
+  if (a.item_value_colors) write_item_color_marker(draft, markers::kItemValueColors, *a.item_value_colors);
+}
+
+std::optional<ColorRgb> colour_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  if (auto colour = require_hex_color(*text)) return *colour;
+  return std::nullopt;
+}
+
+// Every line's icon and colours follow the markers, so a choice made in an earlier save
+// survives saves that do not send it.
+void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& a) {
+  const auto key_colors = read_text_map_marker(draft, markers::kItemKeyColors);
+  const auto value_colors = read_text_map_marker(draft, markers::kItemValueColors);
+  const auto icons = read_text_map_marker(draft, markers::kItemIcons);
+  const auto default_key = colour_of(markers::text(draft.extra, markers::kSysinfoColor));
+  const auto default_value = colour_of(markers::text(draft.extra, markers::kSysinfoValueColor));
+  const std::optional<bool> icons_on =
+      a.show_sysinfo_icons ? a.show_sysinfo_icons : markers::boolean(draft.extra, markers::kSysinfoIcons);
+  const auto pick = [](const std::map<std::string, std::string>& map, const std::string& id,
+                       const std::optional<ColorRgb>& fallback) -> std::optional<ColorRef> {
+    std::optional<ColorRgb> colour = fallback;
+    if (auto it = map.find(id); it != map.end())
+      if (auto own = colour_of(it->second)) colour = own;
+    if (!colour) return std::nullopt;
+    return ColorRef(*colour);
+  };
+  for (auto& item : draft.global.fastfetch.layout->items) {
+    if (item.module == "break" || item.keep_native) continue;
+    if (icons_on == true) {
+      if (const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module)) item.icon = entry->icon;
+    } else if (a.show_sysinfo_icons == false) {
+      item.icon.reset();
+    }
+    if (auto it = icons.find(item.module); it != icons.end()) item.icon = it->second;
+    item.key_color = pick(key_colors, item.module, default_key);
+    item.value_color = pick(value_colors, item.module, default_value);
+  }
+}
+
+FetchSettingsReply settings_reply(const DesignModel& saved, const V2SaveFastfetchArgs& a, const Checked_inputs& in) {
+  const auto summary = workbench::live::summarize_design(saved);
+  FetchSettingsReply r;
+  r.show_logo = a.show_logo;
+  r.logo_style = in.logo_style;
+  r.logo_text = summary.logo_text;
+  r.logo_color = summary.logo_color;
+  r.show_sysinfo = a.show_sysinfo;
+  r.sysinfo_style = *parse_sysinfo_style(a.sysinfo_style);
+  if (const auto& layout = saved.global.fastfetch.layout) r.sysinfo_modules = workbench::live::visible_fetch_module_ids(layout->items);
+  r.sysinfo_color = summary.sysinfo_color;
+  r.run_at_start = saved.global.fastfetch.run_at_start;
+  return r;
+}
+
+}  // namespace
+
+bool is_valid_item_key(std::string_view key) {
+  if (design::sysinfo::fetch_catalog_match_disk_prefix(key)) return true;
+  if (key.empty() || key.size() > 32) return false;
+  return std::ranges::all_of(key, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+Checked<void> check_item_color_map(const std::optional<ColorMap>& map, std::string_view name) {
+  if (!map) return {};
+  if (map->size() > kMaxItemMapEntries)
+    return std::unexpected(dv::localized("{}: zu viele Einträge (höchstens {})", "{}: too many entries (at most {})",
+                                         name, kMaxItemMapEntries));
+  for (const auto& [key, value] : *map)
+    if (!is_valid_item_key(key))
+      return std::unexpected(dv::localized("{}: ungültige Modul-Kennung „{}“", "{}: invalid module id '{}'", name, key));
+  return {};
+}
+
+Checked<std::optional<std::string>> parse_bar_char(const std::optional<std::string>& text, std::string_view label) {
+  if (!text) return std::optional<std::string>();
+  const std::string_view trimmed = lib::trim_unicode(*text);
+  if (trimmed.empty()) return std::optional<std::string>();
+  if (dv::char_count(trimmed) != 1 || !dv::is_plain_text_within(trimmed, 1))
+    return std::unexpected(dv::localized("{}: muss genau ein sichtbares Zeichen sein.",
+                                         "{}: must be exactly one visible character.", label));
+  return std::optional<std::string>(trimmed);
+}
+
+Checked<std::optional<std::string>> parse_bar_color(const std::optional<std::string>& text, std::string_view label) {
+  if (!text) return std::optional<std::string>();
+  const std::string_view trimmed = lib::trim_unicode(*text);
+  if (trimmed.empty()) return std::optional<std::string>();
+  auto colour = require_hex_color(trimmed);
+  if (!colour) return std::unexpected(fmt::format("{}: {}", label, colour.error()));
+  return std::optional<std::string>(design::model::format_hex(*colour));
+}
+
+Checked<std::optional<std::string>> parse_image_logo_type(const std::optional<std::string>& text) {
+  if (!text) return std::optional<std::string>();
+  const std::string name = folded_name(*text);
+  for (std::string_view known : {"auto", "kitty", "sixel", "chafa"})
+    if (name == known) return std::optional<std::string>(name);
+  return std::unexpected(
+      dv::localized("Unbekanntes Bildlogo-Protokoll „{}“", "Unknown image logo protocol '{}'", name));
+}
+
+Checked<std::optional<GroupBoxStyle>> parse_group_box_name(const std::optional<std::string>& text) {
+  if (!text) return std::optional<GroupBoxStyle>();
+  const std::string name = folded_name(*text);
+  if (auto style = adapters::fastfetch::parse_frame_style_name(name)) return std::optional<GroupBoxStyle>(*style);
+  if (auto stored = design::sysinfo::read_group_box_style(Json(name))) return std::optional<GroupBoxStyle>(*stored);
+  return std::unexpected(dv::localized("Unbekannter Kasten-Stil „{}“", "Unknown box style '{}'", name));
+}
+
+void write_item_color_marker(DesignModel& draft, std::string_view key, const ColorMap& colors) {
+  Json object = Json::object();
+  for (const auto& [id, text] : colors) {
+    const std::string_view trimmed = lib::trim_unicode(text);
+    if (trimmed.empty()) continue;
+    if (auto colour = require_hex_color(trimmed)) object[id] = design::model::format_hex(*colour);
+  }
+  if (object.empty()) draft.extra.erase(std::string(key));
+  else draft.extra[std::string(key)] = std::move(object);
+}
+
+std::expected<FetchSettingsReply, std::string> save_draft_fastfetch(V2SaveFastfetchArgs args) {
+  design::store::DraftLockGuard guard = design::store::acquire_draft_lock();
+  auto in = check_arguments(args);
+  if (!in) return std::unexpected(std::move(in.error()));
+
+  auto draft = load_draft_or_default();
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  const std::optional<design::sysinfo::FetchLayout> live_layout = workbench::live::read_live_fetch_layout();
+  const bool had_own_logo = draft_has_own_logo(*draft, live_layout);
+  std::optional<FetchLogo> previous_logo;
+  if (draft->global.fastfetch.layout) previous_logo = draft->global.fastfetch.layout->logo;
+
+  if (auto ok = apply_auto_logo_color(*draft, args, in->logo_style); !ok) return std::unexpected(ok.error());
+  if (auto ok = build_fetch_settings(*draft, args, live_layout); !ok) return std::unexpected(ok.error());
+  if (auto ok = apply_logo_sources(*draft, args, *in, had_own_logo, previous_logo); !ok)
+    return std::unexpected(ok.error());
+  apply_layout_options(*draft, args, *in);
+  apply_line_colors_and_icons(*draft, args);
+  if (args.run_at_start) {
+    draft->global.fastfetch.run_at_start = *args.run_at_start;
+    draft->extra[std::string(markers::kRunAtStartSet)] = true;
+  }
+  if (auto saved = design::store::save_draft(*draft); !saved)
+    return std::unexpected(lib::describe_app_error(saved.error()));
+  FetchSettingsReply reply = settings_reply(*draft, args, *in);
+  design::store::release_draft_lock(std::move(guard));
+  return reply;
+}
+
+}  // namespace zarnwick::workbench::draft
