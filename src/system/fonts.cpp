@@ -27,6 +27,15 @@ std::optional<std::string> run_fc_list(const std::string& fc_list, const std::st
   return out->stdout_text;
 }
 
+// The runs at once, one output per pattern: each run loads fontconfig's whole cache.
+template <std::size_t N>
+std::array<std::optional<std::string>, N> run_fc_lists(const std::string& fc_list,
+                                                       const std::array<const char*, N>& patterns) {
+  std::array<std::optional<std::string>, N> outputs;
+  process::run_side_by_side(N, [&](std::size_t i) { outputs[i] = run_fc_list(fc_list, patterns[i]); });
+  return outputs;
+}
+
 struct NameSets {
   std::set<std::string> fonts, nerd;
 };
@@ -109,11 +118,9 @@ std::vector<fs::path> font_folders() {
 
 FontLists detect_installed_fonts() {
   if (auto fc_list = process::find_executable("fc-list")) {
-    // Both queries at once; the monospace one counts only when the full one answered.
-    std::optional<std::string> all, mono_out;
-    process::run_side_by_side(2, [&](std::size_t i) {
-      (i == 0 ? all : mono_out) = run_fc_list(*fc_list, i == 0 ? ":scalable=true" : ":scalable=true:spacing=mono");
-    });
+    // The monospace query counts only when the full one answered.
+    const auto [all, mono_out] =
+        run_fc_lists(*fc_list, std::array<const char*, 2>{":scalable=true", ":scalable=true:spacing=mono"});
     if (all) {
       auto a = parse_fc_list_families(*all);
       FontLists mono;
@@ -138,11 +145,8 @@ MonospaceFontScan list_monospace_font_families() {
   }
   auto fc_list = process::find_executable("fc-list");
   if (!fc_list) return {{}, false};
-  // The three queries at once: each loads fontconfig's whole cache, and the page waits for them.
-  static constexpr std::array<const char*, 3> kPatterns = {":scalable=true", ":scalable=true:spacing=100",
-                                                           ":scalable=true:spacing=90"};
-  std::array<std::optional<std::string>, kPatterns.size()> outputs;
-  process::run_side_by_side(kPatterns.size(), [&](std::size_t i) { outputs[i] = run_fc_list(*fc_list, kPatterns[i]); });
+  const auto outputs = run_fc_lists(
+      *fc_list, std::array<const char*, 3>{":scalable=true", ":scalable=true:spacing=100", ":scalable=true:spacing=90"});
   const auto& all = outputs[0];
   if (!all) return {{}, false};
   NameSets mono;
