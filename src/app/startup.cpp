@@ -85,6 +85,12 @@ void prepare_start() {
   apply_render_workaround(&app_log);
 }
 
+std::span<const commands::PrefetchCall> startup_reads() {
+  static const commands::PrefetchCall reads[] = {
+      {"v2_list_my_designs"}, {"v2_list_monospace_fonts"}, {"v2_symbol_font"}, {"v2_get_theme_pair"}};
+  return reads;
+}
+
 std::expected<std::unique_ptr<wv::Application>, std::string> create_application(bool automation,
                                                                               SystemWarmup* warmup) {
   auto context = build_app_context_on_thread();
@@ -104,6 +110,7 @@ std::expected<std::unique_ptr<wv::Application>, std::string> create_application(
   if (app && warmup)
     (*app)->on_page_loaded([warmup, started = false](wv::Window&) mutable {
       if (std::exchange(started, true)) return;
+      commands::prefetch_commands(startup_reads());
       system::prefetch_versions();
       *warmup = SystemWarmup::start();
     });

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/logo_migration.hpp"
+#include "commands/dispatcher.hpp"
 #include "platform/webview/webview.hpp"
 #include "system/session.hpp"
 
@@ -63,9 +64,14 @@ class SystemWarmup {
   std::shared_ptr<std::atomic<bool>> done_;
 };
 
+// The start-up calls of the page that only read and take longest (font listings, a colour
+// scheme asked of the desktop, every saved design): worked out once the page has loaded, while
+// its script starts, so the gallery does not wait for them after it asked.
+std::span<const commands::PrefetchCall> startup_reads();
+
 // Context thread, then the application with its one window. The error is the framework's text.
-// With `warmup`, the version probes and the first system scan start once the page has loaded,
-// and the scan's handle lands there.
+// With `warmup`, the page's slowest start-up reads, the version probes and the first system scan
+// start once the page has loaded, and the scan's handle lands there.
 std::expected<std::unique_ptr<platform::webview::Application>, std::string> create_application(
     bool automation = false, SystemWarmup* warmup = nullptr);
 

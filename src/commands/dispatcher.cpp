@@ -178,7 +178,7 @@ bool dispatch_command(CommandCall call) noexcept {
     call.reply.reject(Json(fmt::format("Command {} not found", call.name)));
     return false;
   }
-  run_command(*spec, std::move(call));
+  if (!take_prefetched(*spec, call)) run_command(*spec, std::move(call));
   return true;
 }
 

@@ -12,9 +12,12 @@
 // synchronous and inline commands answer before dispatch_command returns; asynchronous ones
 // answer later from an idle source attached to that context.
 // An exception escaping a handler ends the process (an unrecoverable fault); errors are values.
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/json/json.hpp"
 
@@ -62,6 +65,17 @@ struct CommandCall {
 // by the command, now or later, also when its arguments are bad. For an unknown name it rejects
 // at once with the plain text "Command {name} not found" and returns false.
 bool dispatch_command(CommandCall call) noexcept;
+
+// Asynchronous commands that only read, run now for the calls the page is about to send: the
+// first call of each name, with the same arguments and in the same message language, within
+// kPrefetchLifetime is answered with that answer (waiting for it while it is worked out); any
+// other call runs the command as usual. Unknown names and other kinds of command are skipped.
+struct PrefetchCall {
+  std::string_view name;
+  Json args = Json::object();
+};
+inline constexpr std::chrono::milliseconds kPrefetchLifetime{10'000};
+void prefetch_commands(std::span<const PrefetchCall> calls);
 
 // The async runtime of the asynchronous commands. Optional: the first asynchronous call starts
 // it with the defaults (replies to the default main context). Call start_command_runtime

@@ -9,6 +9,7 @@
 #include "app/startup.hpp"
 #include "e2e/child.hpp"
 #include "commands/call.hpp"
+#include "commands/spec.hpp"
 #include "support/temp_home.hpp"
 #include "system/scan.hpp"
 
@@ -150,6 +151,18 @@ TEST(RenderWorkaround, LeavesTheEnvironmentAloneWithoutNvidia) {
   apply_render_workaround([&](auto...) { ++logged; });
   EXPECT_EQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), nullptr);
   EXPECT_EQ(logged, 0);
+}
+
+// What is worked out ahead of the page must be commands the page can call and that run off the
+// window's thread; a misspelt name would silently be skipped.
+TEST(StartupReads, AreAsynchronousCommandsOfTheTable) {
+  ASSERT_FALSE(startup_reads().empty());
+  for (const auto& read : startup_reads()) {
+    SCOPED_TRACE(std::string(read.name));
+    const commands::CommandSpec* spec = commands::find_command(read.name);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->kind, commands::CommandKind::Async);
+  }
 }
 
 // The page's first calls arrive while the background scan still runs: they wait for it and
