@@ -32,19 +32,17 @@ class ScriptFolder {
   ScriptFolder& operator=(const ScriptFolder&) = delete;
 
   // A bash script whose process name is `name`; it appends its pid to `log`, then a line on
-  // each SIGUSR1, after running `on_signal` (shell text) when given. It waits on a FIFO with
-  // builtins only: a shell that forks (for sleep) would briefly show a second process of the
-  // same name.
+  // each SIGUSR1. It waits on a FIFO with builtins only: a shell that forks (for sleep) would
+  // briefly show a second process of the same name.
   std::filesystem::path script(const std::string& name, const std::filesystem::path& log,
-                               const std::filesystem::path& sub = {}, const std::string& on_signal = {}) {
+                               const std::filesystem::path& sub = {}) {
     const std::filesystem::path p = path_ / sub / name;
     std::filesystem::create_directories(p.parent_path());
     ::chmod(p.parent_path().c_str(), 0755);
     const std::filesystem::path fifo = p.parent_path() / (name + ".fifo");
     ::mkfifo(fifo.c_str(), 0666);
     ::chmod(fifo.c_str(), 0666);
-    const std::string trap = on_signal.empty() ? "" : on_signal + "; ";
-    std::ofstream(p) << "#!/bin/bash\nexec 3<>" << fifo.string() << "\ntrap '" << trap << "echo usr1 >> " << log.string()
+    std::ofstream(p) << "#!/bin/bash\nexec 3<>" << fifo.string() << "\ntrap 'echo usr1 >> " << log.string()
                      << "' USR1\necho $$ >> " << log.string() << "\nwhile :; do read -t 0.05 -u 3 x; done\n";
     ::chmod(p.c_str(), 0755);
     return p;

@@ -436,18 +436,27 @@ TEST_F(ApplyDraft, FileChangedBetweenThePlansIsRefusedWithNothingWritten) {
 }
 
 TEST_F(ApplyDraft, RunningKittyWithPaddingAndAStarterThatLostItsExecuteBit) {
-  // A process named kitty that, when told to reload, takes the starter's execute bit away:
-  // between the write and the read-back.
+  // A process named kitty to be told to reload, and a starter that loses its execute bit as
+  // soon as the transaction has written it: between the write and the read-back. The reload
+  // signal is not waited for, so the bit is taken away here and not by the signalled process.
   testing::ScriptFolder folder;
   const fs::path starter = home.home() / ".local/bin/zarnwick-fetch";
   const fs::path log = folder.path() / "kitty.log";
-  testing::Child kitty({folder.script("kitty", log, {}, "chmod 0644 " + starter.string()).string()}, log);
+  testing::Child kitty({folder.script("kitty", log).string()}, log);
   ASSERT_TRUE(kitty.wait_started());
   ASSERT_TRUE(call("v2_save_draft_window_details", Json{{"terminalId", "kitty"}, {"padding", 12}})->ok);
   edit_draft([](DesignModel& d) { d.global.fastfetch.run_at_start = true; });
+  ASSERT_FALSE(fs::exists(starter)) << "the starter is first written by this apply";
+  backup::set_step_written_observer([&](std::size_t) {
+    std::error_code ec;
+    if (fs::exists(starter, ec))
+      fs::permissions(starter, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                      fs::perm_options::remove, ec);
+  });
   auto reply = apply(kitty_args());
+  backup::set_step_written_observer({});
   ASSERT_TRUE(reply->ok) << reply->value.dump();
-  EXPECT_GE(testing::line_count(log), 2) << "kitty was signalled";
+  EXPECT_TRUE(testing::wait_lines(log, 2)) << "kitty was signalled";
   std::map<std::string, Json> by_name;
   for (const auto& c : reply->value["components"]) by_name[c["component"].get<std::string>()] = c;
   ASSERT_TRUE(by_name.count("kitty") && by_name.count("zarnwick_fetch")) << reply->value.dump();
