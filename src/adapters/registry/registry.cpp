@@ -4,6 +4,7 @@
 
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
+#include "system/detection.hpp"
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
 #include "system/text/text.hpp"
@@ -65,9 +66,11 @@ AdapterData build_adapter_data(bool probe_versions) {
     d.konsole.config_folder = config_or_fallback();
   }
   d.alacritty.folder = config_or_fallback() / "alacritty";
+  // The kept answer while the program file is unchanged: every registry would otherwise start
+  // both programs again, the catalogue's at every start among them.
   if (probe_versions)
     if (auto alacritty = system::process::find_executable("alacritty"))
-      d.alacritty.version = system::process::probe_version_isolated(*alacritty, {"--version"});
+      d.alacritty.version = system::program_version(*alacritty);
   d.ghostty.folder = config_or_fallback() / "ghostty";
   d.terminator.folder = config_or_fallback() / "terminator";
   d.wezterm.folder = config_or_fallback() / "wezterm";
@@ -75,7 +78,7 @@ AdapterData build_adapter_data(bool probe_versions) {
   d.foot.folder = config_or_fallback() / "foot";
   if (probe_versions)
     if (auto foot = system::process::find_executable("foot"))
-      d.foot.version = system::process::probe_version_isolated(*foot, {"--version"});
+      d.foot.version = system::program_version(*foot);
   d.fish.folder = config_or_fallback() / "fish";
   d.fish.conf_d_mode = false;
   {

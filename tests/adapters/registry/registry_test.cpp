@@ -175,6 +175,26 @@ TEST(AdapterRegistry, FootVersionProbeRunsUnderAThrowAwayHome) {
   EXPECT_EQ(log.find("XDG_CONFIG_HOME=" + home.config().string()), std::string::npos) << log;
 }
 
+// The answer is kept while the program file is unchanged: the catalogue builds a registry at
+// every start, and each would otherwise start foot again. A changed file is asked again.
+TEST(AdapterRegistry, FootIsAskedOnceWhileItsFileIsUnchanged) {
+  TempHome home;
+  const fs::path dir = write_logging_foot(home);
+  home.set_env("PATH", dir.string() + ":/usr/bin:/bin");
+  auto probes = [&] {
+    const std::string log = home.read_fake_log();
+    std::size_t n = 0;
+    for (std::size_t at = log.find("--version"); at != std::string::npos; at = log.find("--version", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(build_adapter_data().foot.version, "9.8.7");
+  EXPECT_EQ(build_adapter_data().foot.version, "9.8.7");
+  EXPECT_EQ(probes(), 1u);
+  std::ofstream(dir / "foot", std::ios::app) << "# updated\n";
+  EXPECT_EQ(build_adapter_data().foot.version, "9.8.7");
+  EXPECT_EQ(probes(), 2u);
+}
+
 // The registry of the readers (overview, state info) starts no foot but has the same adapters and folders.
 TEST(AdapterRegistry, ReadingRegistryStartsNoProgram) {
   TempHome home;
