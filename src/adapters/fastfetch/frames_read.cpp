@@ -76,10 +76,17 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
     return is_hex_colour(colour) && at_group_start && parse_title_row(body_text) ? GeneratedRowKind::title_line
                                                                                  : GeneratedRowKind::not_generated;
   };
+  // Every line shape starts with one of these; most rows of the user's start otherwise.
+  std::size_t at = 0;
+  const auto front = lib::decode_utf8_at(body_text, at);
+  if (!front || !is_one_of(*front, U" +─┌└┏┗╔╚╭╰")) return heading_or_nothing();
   const std::u32string body = to_chars(body_text);
-  for (std::u32string_view v : {U"│", U"║", U"┃"})
-    for (std::size_t spaces : {std::size_t{27}, std::size_t{21}})
-      if (body == std::u32string(spaces, U' ') + std::u32string(v)) return GeneratedRowKind::connector_line;
+  const auto all_are = [](std::u32string_view chars, char32_t c) {
+    return std::all_of(chars.begin(), chars.end(), [c](char32_t x) { return x == c; });
+  };
+  if ((body.size() == 28 || body.size() == 22) && is_one_of(body.back(), U"│║┃") &&
+      all_are(std::u32string_view(body).substr(0, body.size() - 1), U' '))
+    return GeneratedRowKind::connector_line;
 
   if (body == U"╭─" || body == U"╰─" || body == U"┏━" || body == U"┗━") return GeneratedRowKind::frame_line;
   if (body_text.size() > 6 && ((body.starts_with(U"╭─ ") && !body.ends_with(U"╮")) ||
@@ -87,7 +94,7 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
     return GeneratedRowKind::frame_line;
 
   if (body.starts_with(U"─")) {
-    if (body == std::u32string(54, U'─')) return GeneratedRowKind::frame_line;
+    if (body.size() == 54 && all_are(body, U'─')) return GeneratedRowKind::frame_line;
     if (body.starts_with(U"── ") && body.ends_with(U"───") && lib::display_width(body_text) >= 54)
       return GeneratedRowKind::frame_line;
     return heading_or_nothing();
@@ -199,10 +206,12 @@ GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc:
   // The two look-ups first: most entries are no custom row, and listing the keys costs more.
   const jsonc::Node* type = entry.get("type");
   const jsonc::Node* format = entry.get("format");
-  if (!type || type->string_value() != "custom" || !format || !format->string_value())
+  if (!type || !format || format->kind() != jsonc::Kind::string || type->string_value() != "custom")
     return GeneratedRowKind::not_generated;
-  for (const auto& key : entry.keys())
-    if (key != "type" && key != "format") return GeneratedRowKind::not_generated;
+  // With both found, two members are exactly those two.
+  if (entry.size() != 2)
+    for (const auto& key : entry.keys())
+      if (key != "type" && key != "format") return GeneratedRowKind::not_generated;
   bool at_group_start = true;
   if (previous) {
     const jsonc::Node* prev_type = previous->is_object() ? previous->get("type") : previous;
