@@ -217,36 +217,33 @@ bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id) {
 
 namespace {
 
-// `fingerprint` gives the entry's fingerprint, asked only for a kept item that names one.
-template <typename Fingerprint>
+// `same_fingerprint` tells whether the entry has the item's fingerprint, asked only for a kept
+// item that names one.
+template <typename SameFingerprint>
 bool entry_matches_item_with(const jsonc::Node& array, std::size_t index, const FetchItem& item,
-                             Fingerprint&& fingerprint) {
+                             SameFingerprint&& same_fingerprint) {
   const jsonc::Node* entry = array.element(index);
   if (!entry) return false;
   const auto type = module_type_lowercase(*entry);
   if (!type || *type != lower_ascii(module_type_of(item.module))) return false;
-  if (item.keep_native) return !item.fingerprint || *item.fingerprint == fingerprint();
+  if (item.keep_native) return !item.fingerprint || same_fingerprint();
   return entry_fits_item(*entry, item.module);
 }
 
 }  // namespace
 
 bool entry_matches_item(const jsonc::Node& array, std::size_t index, const FetchItem& item) {
-  return entry_matches_item_with(array, index, item, [&] { return fetch_fingerprint(array, index); });
+  return entry_matches_item_with(array, index, item,
+                                 [&] { return *item.fingerprint == fetch_fingerprint(array, index); });
 }
 
 namespace {
 
 struct Existing {
   std::optional<std::string> type;
-  std::optional<std::string> fingerprint;  // worked out when first needed
+  std::optional<std::uint64_t> fingerprint;  // worked out when first needed
   bool used = false;  // also set for rows an earlier run generated: they never stand for an item
 };
-
-const std::string& fingerprint_of(const jsonc::Node& array, std::vector<Existing>& existing, std::size_t j) {
-  if (!existing[j].fingerprint) existing[j].fingerprint = fetch_fingerprint(array, j);
-  return *existing[j].fingerprint;
-}
 
 // A colour spelt otherwise but meaning the same ("#FF8800" for "#ff8800") stays as written.
 void set_color_text(jsonc::Node& entry, std::string_view key, const std::optional<std::string>& text) {
@@ -302,10 +299,79 @@ struct EntryQueue {
   }
 };
 
-// `existing` keeps its used marks; the fingerprints worked out on the way stay in it for the next
-// round of the caller's loop.
+// The entries by type and by fingerprint. They do not change between the rounds of the
+// caller's loop, so they are built once; each round starts the cursors again.
+class EntryTables {
+ public:
+  EntryTables(const jsonc::Node& array, std::vector<Existing>& existing) : array_(array), existing_(existing) {
+    // Keyed by views into `existing`, which does not grow while they live.
+    for (std::size_t j = 0; j < existing.size(); ++j) {
+      if (existing[j].used) continue;
+      counted.push_back(j);
+      if (existing[j].type) by_type_[*existing[j].type].entries.push_back(j);
+    }
+  }
+
+  void start_round() {
+    for (auto& [type, queue] : by_type_) queue.front = 0;
+    for (std::size_t k = 0; k < named_front_.size(); ++k) named_front_[k] = k;
+  }
+
+  EntryQueue* of_type(std::string_view type) {
+    auto it = by_type_.find(type);
+    return it == by_type_.end() ? nullptr : &it->second;
+  }
+
+  // The first unused entry with this fingerprint. The entries by fingerprint are worked out
+  // when a kept item first asks: sorted by fingerprint, then in layout order, with a cursor for
+  // each fingerprint at the place of its first entry.
+  std::optional<std::size_t> first_named(std::uint64_t fingerprint, const std::vector<bool>& used) {
+    if (!named_) {
+      named_.emplace();
+      named_->reserve(counted.size());
+      for (std::size_t j : counted) named_->emplace_back(fingerprint_of(j), j);
+      std::sort(named_->begin(), named_->end());
+      named_front_.resize(named_->size());
+      for (std::size_t k = 0; k < named_front_.size(); ++k) named_front_[k] = k;
+    }
+    const std::vector<std::pair<std::uint64_t, std::size_t>>& all = *named_;
+    const auto group = std::lower_bound(all.begin(), all.end(), std::pair<std::uint64_t, std::size_t>(fingerprint, 0));
+    if (group == all.end() || group->first != fingerprint) return std::nullopt;
+    std::size_t& k = named_front_[static_cast<std::size_t>(group - all.begin())];
+    while (k < all.size() && all[k].first == fingerprint && used[all[k].second]) ++k;
+    if (k == all.size() || all[k].first != fingerprint) return std::nullopt;
+    return all[k].second;
+  }
+
+  // Worked out when first needed, and kept in `existing`.
+  std::uint64_t fingerprint_of(std::size_t j) {
+    if (!existing_[j].fingerprint) existing_[j].fingerprint = fetch_fingerprint_number(array_, j);
+    return *existing_[j].fingerprint;
+  }
+
+  // The entries that are no rows of an earlier run, in layout order.
+  std::vector<std::size_t> counted;
+
+ private:
+  const jsonc::Node& array_;
+  std::vector<Existing>& existing_;
+  std::unordered_map<std::string_view, EntryQueue> by_type_;
+  std::optional<std::vector<std::pair<std::uint64_t, std::size_t>>> named_;
+  std::vector<std::size_t> named_front_;
+};
+
+// One item of the working list while it is settled.
+struct WorkItem {
+  const FetchItem* item;
+  std::string_view type;  // the type it writes, in lower case
+  // The fingerprint a kept item names; nothing for a text that is no fingerprint (it names no
+  // entry).
+  std::optional<std::uint64_t> fingerprint;
+};
+
 std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, std::vector<Existing>& existing,
-                                                    const std::vector<FetchItem>& work, bool at_place) {
+                                                    EntryTables& tables, const std::vector<WorkItem>& work,
+                                                    bool at_place) {
   const std::size_t n = existing.size();
   std::vector<bool> used(n);
   for (std::size_t j = 0; j < n; ++j) used[j] = existing[j].used;
@@ -314,35 +380,11 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     match[i] = j;
     used[j] = true;
   };
-  // Each item's type once, and the entries by type: no pass compares every item with every entry.
-  std::vector<std::string> item_type(work.size());
-  for (std::size_t i = 0; i < work.size(); ++i) item_type[i] = lower_ascii(module_type_of(work[i].module));
-  // Keyed by views into `existing`, which does not grow while they live.
-  std::unordered_map<std::string_view, EntryQueue> by_type;
-  for (std::size_t j = 0; j < n; ++j)
-    if (existing[j].type && !used[j]) by_type[*existing[j].type].entries.push_back(j);
-  auto of_type = [&](std::string_view type) -> EntryQueue* {
-    auto it = by_type.find(type);
-    return it == by_type.end() ? nullptr : &it->second;
-  };
-  // The entries by fingerprint (which covers the type as written), worked out when a kept item
-  // first asks.
-  std::optional<std::unordered_map<std::string_view, EntryQueue>> by_fingerprint;
-  auto named = [&](std::size_t i) -> EntryQueue* {
-    if (!by_fingerprint) {
-      by_fingerprint.emplace();
-      for (std::size_t j = 0; j < n; ++j)
-        if (!used[j]) (*by_fingerprint)[fingerprint_of(array, existing, j)].entries.push_back(j);
-    }
-    auto found = by_fingerprint->find(*work[i].fingerprint);
-    return found == by_fingerprint->end() ? nullptr : &found->second;
-  };
+  tables.start_round();
   auto blind = [](const FetchItem& item) { return item.keep_native && !item.fingerprint; };
   // Same position, counted without the rows of earlier runs: a top row must not shift every
   // entry of a framed layout away from its item.
-  std::vector<std::size_t> counted;
-  for (std::size_t j = 0; j < n; ++j)
-    if (!used[j]) counted.push_back(j);
+  const std::vector<std::size_t>& counted = tables.counted;
   // Kept items that name their entry by its fingerprint come first: an entry that is exactly
   // the one a kept item was read from is that item's, whichever design item stands at its place
   // (once the kept item has it, the design item's own entry is written next to it, and found
@@ -354,38 +396,38 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // The fingerprint covers the entry's type as written, which for a type fastfetch does not
   // know may be no type an item writes.
   auto names = [&](std::size_t i, std::size_t j) {
-    return !used[j] && fingerprint_of(array, existing, j) == *work[i].fingerprint;
+    return work[i].fingerprint && *work[i].fingerprint == tables.fingerprint_of(j);
   };
   for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
-    if (work[i].keep_native && !blind(work[i]) && names(i, counted[i])) take(i, counted[i]);
+    if (work[i].item->keep_native && !blind(*work[i].item) && !used[counted[i]] && names(i, counted[i]))
+      take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
-    if (match[i] || !work[i].keep_native || blind(work[i])) continue;
-    if (EntryQueue* queue = named(i))
-      if (auto j = queue->first_unused(used)) take(i, *j);
+    if (match[i] || !work[i].item->keep_native || blind(*work[i].item) || !work[i].fingerprint) continue;
+    if (auto j = tables.first_named(*work[i].fingerprint, used)) take(i, *j);
   }
   // Then the design's own items: by position, by origin, by identity. The design has a few
   // dozen items at most; these passes go through one type's entries for each of them.
-  auto open = [&](std::size_t i) { return !match[i] && !work[i].keep_native; };
+  auto open = [&](std::size_t i) { return !match[i] && !work[i].item->keep_native; };
   for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
-    if (open(i) && !used[counted[i]] && entry_matches_item(array, counted[i], work[i])) take(i, counted[i]);
+    if (open(i) && !used[counted[i]] && entry_matches_item(array, counted[i], *work[i].item)) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
-    const FetchItem& item = work[i];
+    const FetchItem& item = *work[i].item;
     if (!open(i) || !item.origin || *item.origin >= n || used[*item.origin]) continue;
     const std::size_t o = *item.origin;
-    if (existing[o].type == item_type[i] && entry_fits_item(*array.element(o), item.module)) take(i, o);
+    if (existing[o].type == work[i].type && entry_fits_item(*array.element(o), item.module)) take(i, o);
   }
   // An entry of another type than the item's never matches it, nor does one without a type.
   auto first_fitting = [&](std::size_t i, auto&& fits) -> std::optional<std::size_t> {
-    EntryQueue* queue = of_type(item_type[i]);
+    EntryQueue* queue = tables.of_type(work[i].type);
     if (!queue) return std::nullopt;
     for (std::size_t k = queue->front; k < queue->entries.size(); ++k)
       if (std::size_t j = queue->entries[k]; !used[j] && fits(j)) return j;
     return std::nullopt;
   };
   for (std::size_t i = 0; i < work.size(); ++i) {
-    if (!open(i) || !work[i].origin) continue;
+    if (!open(i) || !work[i].item->origin) continue;
     auto matches = [&](std::size_t j) {
-      return entry_matches_item_with(array, j, work[i], [&]() -> const std::string& { return fingerprint_of(array, existing, j); });
+      return entry_matches_item_with(array, j, *work[i].item, [&] { return names(i, j); });
     };
     if (auto j = first_fitting(i, matches)) take(i, *j);
   }
@@ -393,12 +435,12 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // run is not taken by a kept item whose own entry is gone.
   for (bool native : {false, true})
     for (std::size_t i = 0; i < work.size(); ++i) {
-      if (match[i] || work[i].keep_native != native) continue;
+      if (match[i] || work[i].item->keep_native != native) continue;
       std::optional<std::size_t> j;
       if (native) {
-        if (EntryQueue* queue = of_type(item_type[i])) j = queue->first_unused(used);
+        if (EntryQueue* queue = tables.of_type(work[i].type)) j = queue->first_unused(used);
       } else {
-        j = first_fitting(i, [&](std::size_t j) { return entry_fits_item(*array.element(j), work[i].module); });
+        j = first_fitting(i, [&](std::size_t j) { return entry_fits_item(*array.element(j), work[i].item->module); });
       }
       if (j) take(i, *j);
     }
@@ -436,15 +478,23 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
   struct Remembered {
     FetchItem item;
     std::size_t position;
+    std::uint64_t fingerprint;
   };
   std::vector<Remembered> remembered;
   if (array) {
-    std::vector<std::string> native;
+    existing.reserve(array->size());
+    std::vector<std::uint64_t> native;
     // A kept row without a fingerprint cannot tell which row was its own: standing for the first
     // one would move the user's other rows between runs (it is matched to another), so it stands
     // for none, and every row stays the user's own, in its place.
     for (const FetchItem& item : layout.items)
-      if (item.module == "custom" && item.keep_native && item.fingerprint) native.push_back(*item.fingerprint);
+      if (item.module == "custom" && item.keep_native && item.fingerprint)
+        if (auto number = design::sysinfo::read_fetch_fingerprint(*item.fingerprint)) native.push_back(*number);
+    // Kept items find their entries by fingerprint: once one will ask, each entry's is worked out
+    // here, while the entry is at hand.
+    bool asked = std::any_of(layout.items.begin(), layout.items.end(), [](const FetchItem& item) {
+      return item.enabled && item.keep_native && item.fingerprint;
+    });
     std::size_t p = 0;
     std::vector<std::size_t> connectors;
     const std::vector<bool> ours = layout_group_rows(*array, layout);
@@ -468,7 +518,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
         continue;
       }
       if (ex.type == "custom") {
-        const std::string fp = fetch_fingerprint(*array, j);
+        const std::uint64_t fp = fetch_fingerprint_number(*array, j);
         ex.fingerprint = fp;
         auto taken = std::find(native.begin(), native.end(), fp);
         if (taken != native.end()) {
@@ -477,9 +527,12 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
           FetchItem item = design::sysinfo::new_fetch_item("custom");
           item.keep_native = true;
           item.origin = static_cast<std::uint32_t>(j);
-          item.fingerprint = fp;
-          remembered.push_back({std::move(item), p});
+          item.fingerprint = design::sysinfo::fetch_fingerprint_digits(fp);
+          remembered.push_back({std::move(item), p, fp});
+          asked = true;
         }
+      } else if (asked) {
+        ex.fingerprint = fetch_fingerprint_number(*array, j);
       }
       ++p;
       existing.push_back(std::move(ex));
@@ -493,36 +546,50 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
   // A kept-native item whose entry is gone is dropped before the working list is settled, so
   // that it moves neither the user's custom entries nor the positions of the others.
   std::vector<bool> dropped(layout.items.size(), false);
-  std::vector<FetchItem> work;
+  std::vector<std::string> types;
+  for (const FetchItem& item : layout.items) types.push_back(lower_ascii(module_type_of(item.module)));
+  std::vector<WorkItem> listed;
+  for (std::size_t i = 0; i < layout.items.size(); ++i) {
+    const FetchItem& item = layout.items[i];
+    std::optional<std::uint64_t> fingerprint;
+    if (item.keep_native && item.fingerprint) fingerprint = design::sysinfo::read_fetch_fingerprint(*item.fingerprint);
+    listed.push_back({&item, types[i], fingerprint});
+  }
+  const std::string custom_type = lower_ascii(module_type_of("custom"));
+  EntryTables tables(*array, existing);
+  std::vector<WorkItem> settling;
   std::vector<std::optional<std::size_t>> match;
   // Which kept items are missing is settled without positions (an item that goes missing shifts
   // the ones after it); then, on the settled list, a kept item takes the entry alike its own
   // that stands at its place.
   bool at_place = false;
   for (bool again = true; again;) {
-    work.clear();
+    settling.clear();
     std::vector<std::optional<std::size_t>> from;
     for (std::size_t i = 0; i < layout.items.size(); ++i)
       if (layout.items[i].enabled && !dropped[i]) {
-        work.push_back(layout.items[i]);
+        settling.push_back(listed[i]);
         from.push_back(i);
       }
     for (const auto& r : remembered) {
-      const auto at = static_cast<std::ptrdiff_t>(std::min(r.position, work.size()));
-      work.insert(work.begin() + at, r.item);
+      const auto at = static_cast<std::ptrdiff_t>(std::min(r.position, settling.size()));
+      settling.insert(settling.begin() + at, WorkItem{&r.item, custom_type, r.fingerprint});
       from.insert(from.begin() + at, std::nullopt);
     }
-    match = match_items(*array, existing, work, at_place);
+    match = match_items(*array, existing, tables, settling, at_place);
     again = false;
-    for (std::size_t i = 0; i < work.size(); ++i) {
-      if (match[i] || !work[i].keep_native || !from[i]) continue;
+    for (std::size_t i = 0; i < settling.size(); ++i) {
+      if (match[i] || !settling[i].item->keep_native || !from[i]) continue;
       dropped[*from[i]] = true;
-      notes.push_back({GenerationNote::Kind::native_entry_missing, work[i].module});
+      notes.push_back({GenerationNote::Kind::native_entry_missing, settling[i].item->module});
       again = true;
     }
     if (again) at_place = false;
     else if (!at_place) at_place = again = true;
   }
+  std::vector<FetchItem> work;
+  work.reserve(settling.size());
+  for (const WorkItem& w : settling) work.push_back(*w.item);
 
   const std::vector<GroupPosition> positions = group_positions(work);
   const bool align = layout.align_values;

@@ -20,6 +20,10 @@ std::string fetch_fingerprint(const jsonc::Node& array, std::size_t index) {
   return design::sysinfo::fetch_fingerprint_text(array.element_text(index));
 }
 
+std::uint64_t fetch_fingerprint_number(const jsonc::Node& array, std::size_t index) {
+  return design::sysinfo::fetch_fingerprint_number(array.element_text(index));
+}
+
 std::optional<ModuleKind> entry_module_kind(const jsonc::Node& entry) {
   if (!entry.is_object()) return std::nullopt;
   const auto type = module_type_lowercase(entry);

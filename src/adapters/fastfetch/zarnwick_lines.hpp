@@ -1,6 +1,7 @@
 #pragma once
 // Entry-level helpers that the module writer and the configuration import share: what an
 // existing modules-array entry is, and whether it may stand for a design item.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@ enum class ModuleKind { gpudriver, osage, disk_folder };
 // The fingerprint of element `index` of a modules array, over its printed text with its own
 // comments; white space does not count.
 std::string fetch_fingerprint(const jsonc::Node& array, std::size_t index);
+std::uint64_t fetch_fingerprint_number(const jsonc::Node& array, std::size_t index);
 
 std::optional<ModuleKind> entry_module_kind(const jsonc::Node& entry);
 // The "folders" path of a plain disk entry (no "format"), or nothing.

@@ -130,7 +130,7 @@ FetchItem new_fetch_item(std::string module) {
   return item;
 }
 
-std::string fetch_fingerprint_text(std::string_view entry_text) {
+std::uint64_t fetch_fingerprint_number(std::string_view entry_text) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   for (char ch : entry_text) {
     const auto b = static_cast<unsigned char>(ch);
@@ -138,10 +138,35 @@ std::string fetch_fingerprint_text(std::string_view entry_text) {
     hash ^= b;
     hash *= 0x100000001b3ULL;
   }
+  return hash;
+}
+
+namespace {
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+}  // namespace
+
+std::string fetch_fingerprint_digits(std::uint64_t number) {
   // Sixteen lower-case hex digits, as "{:016x}" writes them; formatting is most of the cost here.
   std::string text(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 0xf];
+  for (int i = 15; i >= 0; --i, number >>= 4) text[static_cast<std::size_t>(i)] = kHexDigits[number & 0xf];
   return text;
+}
+
+std::string fetch_fingerprint_text(std::string_view entry_text) {
+  return fetch_fingerprint_digits(fetch_fingerprint_number(entry_text));
+}
+
+std::optional<std::uint64_t> read_fetch_fingerprint(std::string_view fingerprint) {
+  if (fingerprint.size() != 16) return std::nullopt;
+  std::uint64_t number = 0;
+  for (char c : fingerprint) {
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else return std::nullopt;
+    number = (number << 4) | digit;
+  }
+  return number;
 }
 
 Read<std::int16_t> read_i16(const Json& v) {

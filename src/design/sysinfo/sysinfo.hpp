@@ -99,6 +99,11 @@ FetchItem new_fetch_item(std::string module);
 // entry's text without spaces, tabs, line feeds, form feeds and carriage returns, as 16
 // lower-case hexadecimal digits. Reformatting an entry keeps its fingerprint.
 std::string fetch_fingerprint_text(std::string_view entry_text);
+// The same fingerprint as its number, that number as the 16 digits, and back (nothing for a
+// text that is no fingerprint).
+std::uint64_t fetch_fingerprint_number(std::string_view entry_text);
+std::string fetch_fingerprint_digits(std::uint64_t number);
+std::optional<std::uint64_t> read_fetch_fingerprint(std::string_view fingerprint);
 
 // Where the logo of the display comes from.
 struct FetchLogoKeep {

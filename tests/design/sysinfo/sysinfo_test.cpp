@@ -149,5 +149,16 @@ TEST(Fingerprint, Fnv1aWithoutWhiteSpace) {
   EXPECT_NE(fetch_fingerprint_text("{\"format\":\"x\"}"), fetch_fingerprint_text("{\"format\":\"y\"}"));
 }
 
+TEST(Fingerprint, DigitsReadBackOnlyAsWritten) {
+  for (std::string_view text : {"", "k25620", "{\"type\":\"custom\"}"}) {
+    const std::string digits = fetch_fingerprint_text(text);
+    EXPECT_EQ(read_fetch_fingerprint(digits), fetch_fingerprint_number(text)) << text;
+    EXPECT_EQ(fetch_fingerprint_digits(fetch_fingerprint_number(text)), digits) << text;
+  }
+  // Anything else names no entry: upper case, another length, other characters.
+  for (std::string_view text : {"CBF29CE484222325", "cbf29ce48422232", "cbf29ce4842223250", "cbf29ce48422232g", ""})
+    EXPECT_EQ(read_fetch_fingerprint(text), std::nullopt) << text;
+}
+
 }  // namespace
 }  // namespace zarnwick::design::sysinfo
