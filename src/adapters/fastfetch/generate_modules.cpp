@@ -490,36 +490,45 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     for (const FetchItem& item : layout.items)
       if (item.module == "custom" && item.keep_native && item.fingerprint)
         if (auto number = design::sysinfo::read_fetch_fingerprint(*item.fingerprint)) native.push_back(*number);
-    // Kept items find their entries by fingerprint: once one will ask, each entry's is worked out
-    // here, while the entry is at hand.
+    // Kept items find their entries by fingerprint: once one will ask (a custom entry stands for
+    // one), each entry's is worked out in the one walk over the entries that also reads each
+    // one's type and shape, while the entry is at hand.
     bool asked = std::any_of(layout.items.begin(), layout.items.end(), [](const FetchItem& item) {
       return item.enabled && item.keep_native && item.fingerprint;
     });
-    std::size_t p = 0;
-    std::vector<std::size_t> connectors;
-    const std::vector<bool> ours = layout_group_rows(*array, layout);
+    std::vector<GeneratedRowKind> shapes(array->size());
+    bool shaped = false;
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
+      shapes[j] = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      shaped = shaped || shapes[j] != GeneratedRowKind::not_generated;
       Existing ex{module_type_lowercase(e), std::nullopt};
-      const GeneratedRowKind kind = ours[j] ? classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr)
-                                         : GeneratedRowKind::not_generated;
+      asked = asked || ex.type == "custom";
+      if (asked) ex.fingerprint = fetch_fingerprint_number(*array, j);
+      existing.push_back(std::move(ex));
+    }
+    // Only rows in the shape of a group row can be ours.
+    const std::vector<bool> ours = shaped ? layout_group_rows(*array, layout) : std::vector<bool>(array->size(), false);
+    std::size_t p = 0;
+    std::vector<std::size_t> connectors;
+    for (std::size_t j = 0; j < array->size(); ++j) {
+      Existing& ex = existing[j];
+      const GeneratedRowKind kind = ours[j] ? shapes[j] : GeneratedRowKind::not_generated;
       if (kind == GeneratedRowKind::connector_line) {
         // A connector is the break it replaced: it keeps that break's place and the comments
         // around it, so the user's rows after it keep theirs and nothing wanders on a second run.
         connectors.push_back(j);
         ex.type = "break";
+        ex.fingerprint.reset();  // that of the break, once it stands there
         ++p;
-        existing.push_back(std::move(ex));
         continue;
       }
       if (kind != GeneratedRowKind::not_generated) {
         ex.used = true;
-        existing.push_back(std::move(ex));
         continue;
       }
       if (ex.type == "custom") {
-        const std::uint64_t fp = fetch_fingerprint_number(*array, j);
-        ex.fingerprint = fp;
+        const std::uint64_t fp = *ex.fingerprint;
         auto taken = std::find(native.begin(), native.end(), fp);
         if (taken != native.end()) {
           native.erase(taken);
@@ -529,13 +538,9 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
           item.origin = static_cast<std::uint32_t>(j);
           item.fingerprint = design::sysinfo::fetch_fingerprint_digits(fp);
           remembered.push_back({std::move(item), p, fp});
-          asked = true;
         }
-      } else if (asked) {
-        ex.fingerprint = fetch_fingerprint_number(*array, j);
       }
       ++p;
-      existing.push_back(std::move(ex));
     }
     for (std::size_t j : connectors) array->replace(j, Json("break"));
   }
