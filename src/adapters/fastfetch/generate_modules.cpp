@@ -381,7 +381,6 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     used[j] = true;
   };
   tables.start_round();
-  auto blind = [](const FetchItem& item) { return item.keep_native && !item.fingerprint; };
   // Same position, counted without the rows of earlier runs: a top row must not shift every
   // entry of a framed layout away from its item.
   const std::vector<std::size_t>& counted = tables.counted;
@@ -399,10 +398,10 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
     return work[i].fingerprint && *work[i].fingerprint == tables.fingerprint_of(j);
   };
   for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
-    if (work[i].item->keep_native && !blind(*work[i].item) && !used[counted[i]] && names(i, counted[i]))
+    if (work[i].item->keep_native && !used[counted[i]] && names(i, counted[i]))
       take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
-    if (match[i] || !work[i].item->keep_native || blind(*work[i].item) || !work[i].fingerprint) continue;
+    if (match[i] || !work[i].item->keep_native || !work[i].fingerprint) continue;
     if (auto j = tables.first_named(*work[i].fingerprint, used)) take(i, *j);
   }
   // Then the design's own items: by position, by origin, by identity. The design has a few
@@ -473,10 +472,10 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     return {};
   }
 
-  // The user's own custom entries that the layout does not represent.
+  // The entries as the matching reads them, and the user's own custom entries that the layout
+  // does not represent, at their places among the user's entries.
   std::vector<Existing> existing;
   struct Remembered {
-    FetchItem item;
     std::size_t position;
     std::uint64_t fingerprint;
   };
@@ -496,14 +495,16 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     bool asked = std::any_of(layout.items.begin(), layout.items.end(), [](const FetchItem& item) {
       return item.enabled && item.keep_native && item.fingerprint;
     });
-    std::vector<GeneratedRowKind> shapes(array->size());
+    std::vector<GeneratedRowKind> shapes(array->size(), GeneratedRowKind::not_generated);
     bool shaped = false;
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
-      shapes[j] = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
-      shaped = shaped || shapes[j] != GeneratedRowKind::not_generated;
       Existing ex{module_type_lowercase(e), std::nullopt};
-      asked = asked || ex.type == "custom";
+      const bool custom = ex.type == "custom";
+      // Every group row is a custom row.
+      if (custom) shapes[j] = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      shaped = shaped || shapes[j] != GeneratedRowKind::not_generated;
+      asked = asked || custom;
       if (asked) ex.fingerprint = fetch_fingerprint_number(*array, j);
       existing.push_back(std::move(ex));
     }
@@ -533,11 +534,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
         if (taken != native.end()) {
           native.erase(taken);
         } else {
-          FetchItem item = design::sysinfo::new_fetch_item("custom");
-          item.keep_native = true;
-          item.origin = static_cast<std::uint32_t>(j);
-          item.fingerprint = design::sysinfo::fetch_fingerprint_digits(fp);
-          remembered.push_back({std::move(item), p, fp});
+          remembered.push_back({p, fp});
         }
       }
       ++p;
@@ -560,7 +557,11 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     if (item.keep_native && item.fingerprint) fingerprint = design::sysinfo::read_fetch_fingerprint(*item.fingerprint);
     listed.push_back({&item, types[i], fingerprint});
   }
-  const std::string custom_type = lower_ascii(module_type_of("custom"));
+  // The user's own custom rows the layout does not hold stay as they are, each found by the
+  // fingerprint of its entry.
+  FetchItem kept_row = design::sysinfo::new_fetch_item("custom");
+  kept_row.keep_native = true;
+  const std::string custom_type = lower_ascii(module_type_of(kept_row.module));
   EntryTables tables(*array, existing);
   std::vector<WorkItem> settling;
   std::vector<std::optional<std::size_t>> match;
@@ -578,7 +579,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       }
     for (const auto& r : remembered) {
       const auto at = static_cast<std::ptrdiff_t>(std::min(r.position, settling.size()));
-      settling.insert(settling.begin() + at, WorkItem{&r.item, custom_type, r.fingerprint});
+      settling.insert(settling.begin() + at, WorkItem{&kept_row, custom_type, r.fingerprint});
       from.insert(from.begin() + at, std::nullopt);
     }
     match = match_items(*array, existing, tables, settling, at_place);
