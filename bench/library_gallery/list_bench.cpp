@@ -5,10 +5,9 @@
 
 #include <string>
 
-#include "design/document/document.hpp"
-#include "design/store/store.hpp"
 #include "library/gallery/gallery.hpp"
 #include "platform/json/json.hpp"
+#include "support/sample_designs.hpp"
 #include "support/temp_home.hpp"
 
 namespace {
@@ -16,15 +15,7 @@ using namespace zarnwick;
 
 struct Designs {
   Designs() {
-    auto folder = design::store::designs_dir();
-    if (!folder) return;
-    for (int i = 0; i < 1000; ++i) {
-      const std::string id = "my-" + std::to_string(1700000000000LL + i);
-      auto design = design::document::new_empty_design(id, "Entwurf " + std::to_string(i));
-      design.global.font.family = i % 3 == 0 ? "Fira Code" : i % 3 == 1 ? "DejaVu Sans Mono" : "JetBrains Mono";
-      design.terminal_assignments.push_back({i % 2 ? "kitty" : "alacritty", {}, {}});
-      if (!design::store::save_design(design, *folder / (id + ".json"))) return;
-    }
+    if (!test::save_sample_designs(1000)) return;
     // The first listing writes the kept summaries the later ones read.
     ready = library::gallery::list_my_designs().has_value();
   }

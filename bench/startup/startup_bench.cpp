@@ -24,10 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "design/document/document.hpp"
-#include "design/store/store.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform/json/json.hpp"
+#include "support/sample_designs.hpp"
 
 extern char** environ;
 
@@ -129,19 +128,6 @@ std::string record_answers(const std::filesystem::path& file) {
   return file.string();
 }
 
-// N saved designs of a few kinds, as a long-time user has them.
-void save_designs(int count) {
-  auto folder = zarnwick::design::store::designs_dir();
-  if (!folder) return;
-  for (int i = 0; i < count; ++i) {
-    const std::string id = "my-" + std::to_string(1700000000000LL + i);
-    auto design = zarnwick::design::document::new_empty_design(id, "Entwurf " + std::to_string(i));
-    design.global.font.family = i % 3 == 0 ? "Fira Code" : i % 3 == 1 ? "DejaVu Sans Mono" : "JetBrains Mono";
-    design.terminal_assignments.push_back({i % 2 ? "kitty" : "alacritty", {}, {}});
-    (void)zarnwick::design::store::save_design(design, *folder / (id + ".json"));
-  }
-}
-
 void GalleryFirstPaintAgainstBareWebView(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("needs a display: run bench/startup/measure.sh");
@@ -157,7 +143,7 @@ void GalleryFirstPaintAgainstBareWebView(benchmark::State& state) {
   static const char* failed = nullptr;
   static std::vector<std::string> floor_window;
   if (!warmed && !failed) {
-    if (const char* designs = std::getenv("ZW_BENCH_DESIGNS")) save_designs(std::atoi(designs));
+    if (const char* designs = std::getenv("ZW_BENCH_DESIGNS")) (void)zarnwick::test::save_sample_designs(std::atoi(designs));
     if (!one_start(bare))
       failed = "the bare window did not report its first paint";
     else if (!one_start(zarnwick))
