@@ -30,6 +30,7 @@ void check_reprint(const jsonc::Document& doc, std::string_view input, const cha
   auto again = jsonc::parse(doc.print());
   check(again.has_value(), what, input);
   check(again->print() == doc.print(), what, input);
+  check(doc.prints_as(again->print()), what, input);
   if (doc.root()) check(again->root()->to_json() == doc.root()->to_json(), what, input);
 }
 
@@ -126,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   check(doc->print() == input, "print(parse(x)) != x", input);
+  check(doc->prints_as(input), "prints_as(x) is false where print gives x", input);
   check(plain.has_value(), "plain reader refused what the tree accepted", input);
   check(plain->has_value() == (doc->root() != nullptr), "plain reader disagrees on the root", input);
   if (!doc->root()) return 0;

@@ -392,7 +392,7 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
                                                    const FetchLayout& layout,
                                                    const std::optional<std::string>& spin_source) {
   const bool fresh = !existing || lib::trim_unicode(*existing).empty();
-  const std::string start = fresh ? std::string("{}\n") : *existing;
+  const std::string_view start = fresh ? std::string_view("{}\n") : std::string_view(*existing);
   auto doc = parse_fetch_config_root(start);
   if (!doc) return std::unexpected(doc.error());
   jsonc::Node& root = *doc->root();
@@ -403,7 +403,7 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   write_display(root, layout, out.notes);
   write_traffic_light(root, layout, out.notes);
   if (auto ok = write_modules_array(root, layout, out.notes); !ok) return std::unexpected(ok.error());
-  if (layout.group_box != design::sysinfo::GroupBoxStyle::None && doc->print() != start) {
+  if (layout.group_box != design::sysinfo::GroupBoxStyle::None && !doc->prints_as(start)) {
     if (jsonc::Node* display = object_or_note(root, "display", "display", out.notes))
       if (!display->get("disableLinewrap")) display->append("disableLinewrap", Json(true));
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "adapters/fastfetch/keytext.hpp"
 
@@ -21,7 +22,11 @@ std::string fetch_fingerprint(const jsonc::Node& array, std::size_t index) {
 }
 
 std::uint64_t fetch_fingerprint_number(const jsonc::Node& array, std::size_t index) {
-  return design::sysinfo::fetch_fingerprint_number(array.element_text(index));
+  // A large array asks this for every entry: one buffer serves them all.
+  thread_local std::string text;
+  text.clear();
+  if (const jsonc::Node* entry = array.element(index)) entry->append_text(text);
+  return design::sysinfo::fetch_fingerprint_number(text);
 }
 
 std::optional<ModuleKind> entry_module_kind(const jsonc::Node& entry) {

@@ -50,6 +50,8 @@ class Node {
 
   // This value as printed, with the comments inside it.
   std::string text() const;
+  // The same, appended to `out`: a caller that reads many values reuses one buffer.
+  void append_text(std::string& out) const;
   // The plain value (objects: the last of several same-named properties wins, at the place of
   // the first, as in a JSON parse).
   Json to_json() const;
@@ -127,6 +129,8 @@ class Document {
   const Node* root() const { return root_.get(); }
   // The whole text; byte for byte the parsed text where nothing was edited.
   std::string print() const;
+  // Whether print() would give exactly this text, found without printing.
+  bool prints_as(std::string_view text) const;
 
  private:
   friend struct Access;

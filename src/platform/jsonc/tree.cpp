@@ -48,9 +48,23 @@ std::string cat(const S&... parts) {
 
 // ---- printing ----------------------------------------------------------------------------
 
-void print_node(const Node& n, std::string& out);
+// Printing goes to a string, or is checked against a text without building one.
+struct TextCheck {
+  std::string_view rest;
+  bool same = true;
+  TextCheck& operator+=(std::string_view s) {
+    same = same && rest.starts_with(s);
+    if (same) rest.remove_prefix(s.size());
+    return *this;
+  }
+  TextCheck& operator+=(char c) { return *this += std::string_view(&c, 1); }
+};
 
-void print_items(const Node& n, std::string& out, char open, char close) {
+template <class Out>
+void print_node(const Node& n, Out& out);
+
+template <class Out>
+void print_items(const Node& n, Out& out, char open, char close) {
   out += open;
   for (const Item& it : Access::items(n)) {
     out += it.lead;
@@ -70,7 +84,8 @@ void print_items(const Node& n, std::string& out, char open, char close) {
   out += close;
 }
 
-void print_node(const Node& n, std::string& out) {
+template <class Out>
+void print_node(const Node& n, Out& out) {
   switch (n.kind()) {
     case Kind::object: print_items(n, out, '{', '}'); break;
     case Kind::array: print_items(n, out, '[', ']'); break;
@@ -204,7 +219,7 @@ std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base,
       item.lead = expand ? st.nl + inner : (count == 0 ? "" : " ");
       if (v.is_object()) {
         item.key = dump_scalar(Json(it.key()));
-        item.after_colon = " ";
+        item.after_colon = std::string(1, ' ');  // not = " ": g++ 12 warns falsely there
       }
       item.value = build(it.value(), expand, inner, st);
       Access::set_parent(*item.value, n.get());
@@ -249,7 +264,7 @@ Node* place(Node& c, std::size_t index, std::string key_token, const Json& v) {
   const Style st = style_of(c);
   Item it;
   it.key = std::move(key_token);
-  if (c.is_object()) it.after_colon = " ";
+  if (c.is_object()) it.after_colon = std::string(1, ' ');
   bool expand = false;
   std::string indent;
   const std::size_t n = items.size();
@@ -393,6 +408,8 @@ std::string Node::text() const {
   return out;
 }
 
+void Node::append_text(std::string& out) const { print_node(*this, out); }
+
 Json Node::to_json() const {
   switch (kind_) {
     case Kind::object: {
@@ -492,50 +509,53 @@ bool Node::rearrange(std::span<const std::size_t> order) {
     seen[k] = true;
   }
   if (n == 0) return true;
-  // What moves with element k: its comment lines above, the rest of its own line before it
-  // and the comment after it on its line. What stays: each slot's line break and indentation.
-  struct Moving {
-    std::string above, pre, trailing;
-  };
-  struct Slot {
-    std::string head, nl, indent;
-  };
-  std::vector<Moving> moving(n);
-  std::vector<Slot> slots(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    Parts p = parts_of(items_[k].lead);
-    slots[k] = {std::string(p.head), std::string(p.nl), std::string(p.indent)};
-    moving[k].above = p.above;
-    moving[k].pre = p.pre;
-    if (k > 0) moving[k - 1].trailing = p.head;
-  }
-  Parts t = parts_of(tail_);
-  moving[n - 1].trailing = t.head;
-  std::string tail_rest(t.after_head);
-  const bool last_comma = items_[n - 1].comma;
-
-  // A comment that ended a line must end one again where it lands.
+  // Worked out while every lead is still in place.
   const Style st = style_of(*this);
   const std::string own_line = fresh_line(*this, st);
-  std::vector<Item> next;
-  next.reserve(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    std::size_t k = order[j];
-    Item it = std::move(items_[k]);
-    const std::string& before = j == 0 ? slots[0].head : moving[order[j - 1]].trailing;
-    if (slots[j].nl.empty() && !before.empty())
-      it.lead = cat(before, own_line, moving[k].above, moving[k].pre);
-    else
-      it.lead = cat(before, slots[j].nl, moving[k].above, slots[j].indent, moving[k].pre);
-    it.comma = j + 1 < n || last_comma;
-    next.push_back(std::move(it));
+  // What moves with element k: its comment lines above, the rest of its own line before it
+  // and the comment after it on its line. What stays: each slot's line break and indentation.
+  // The old leads are read as views, so they are kept where nothing moves them meanwhile.
+  std::vector<std::string> leads(n);
+  std::vector<Parts> parts(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    leads[k] = std::move(items_[k].lead);
+    parts[k] = parts_of(leads[k]);
   }
-  items_ = std::move(next);
-  const std::string& last_trailing = moving[order[n - 1]].trailing;
+  const std::string old_tail = std::move(tail_);
+  const Parts t = parts_of(old_tail);
+  auto trailing = [&](std::size_t k) { return k + 1 < n ? parts[k + 1].head : t.head; };
+  const bool last_comma = items_[n - 1].comma;
+
+  // Elements move along the cycles of the order, each once.
+  std::vector<bool> moved(n, false);
+  for (std::size_t s = 0; s < n; ++s) {
+    if (moved[s] || order[s] == s) continue;
+    Item first = std::move(items_[s]);
+    std::size_t j = s;
+    for (; order[j] != s; j = order[j]) {
+      items_[j] = std::move(items_[order[j]]);
+      moved[j] = true;
+    }
+    items_[j] = std::move(first);
+    moved[j] = true;
+  }
+  // A comment that ended a line must end one again where it lands.
+  for (std::size_t j = 0; j < n; ++j) {
+    const Parts& slot = parts[j];
+    const Parts& own = parts[order[j]];
+    const std::string_view before = j == 0 ? slot.head : trailing(order[j - 1]);
+    Item& it = items_[j];
+    if (slot.nl.empty() && !before.empty())
+      it.lead = cat(before, own_line, own.above, own.pre);
+    else
+      it.lead = cat(before, slot.nl, own.above, slot.indent, own.pre);
+    it.comma = j + 1 < n || last_comma;
+  }
+  const std::string_view last_trailing = trailing(order[n - 1]);
   if (!last_trailing.empty() && !t.has_newline)
-    tail_ = cat(last_trailing, st.nl, line_indent(*this), tail_rest);
+    tail_ = cat(last_trailing, st.nl, line_indent(*this), t.after_head);
   else
-    tail_ = cat(last_trailing, tail_rest);
+    tail_ = cat(last_trailing, t.after_head);
   return true;
 }
 
@@ -551,6 +571,14 @@ std::string Document::print() const {
   if (root_) print_node(*root_, out);
   out += trail_;
   return out;
+}
+
+bool Document::prints_as(std::string_view text) const {
+  TextCheck check{text};
+  check += lead_;
+  if (root_) print_node(*root_, check);
+  check += trail_;
+  return check.same && check.rest.empty();
 }
 
 }  // namespace zarnwick::platform::jsonc

@@ -244,6 +244,9 @@ TEST(JsoncEdit, ElementTextIsTheElementWithItsInnerComments) {
   EXPECT_EQ(doc->root()->element_text(0), "{ \"type\": \"cpu\" /* in */ }");
   EXPECT_EQ(doc->root()->element_text(1), "\"os\"");
   EXPECT_EQ(doc->root()->element_text(2), "");
+  std::string buffer = "kept ";
+  doc->root()->element(0)->append_text(buffer);
+  EXPECT_EQ(buffer, "kept { \"type\": \"cpu\" /* in */ }");
 }
 
 }  // namespace

@@ -35,6 +35,14 @@ TEST(JsoncParse, CorpusRoundTripsByteForByte) {
     }
     ASSERT_TRUE(doc.has_value()) << doc.error().text();
     EXPECT_EQ(doc->print(), text);
+    // The check without printing agrees, and tells any other text apart.
+    EXPECT_TRUE(doc->prints_as(text));
+    EXPECT_FALSE(doc->prints_as(text + " "));
+    if (text.empty()) continue;
+    EXPECT_FALSE(doc->prints_as(std::string_view(text).substr(0, text.size() - 1)));
+    std::string changed = text;
+    changed[changed.size() / 2] ^= 1;
+    EXPECT_FALSE(doc->prints_as(changed));
   }
 }
 
