@@ -245,7 +245,10 @@ FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours
 
   for (std::size_t j = 0; j < modules.size(); ++j) {
     const Json& entry = modules[j];
-    if ((entry.is_string() && entry.get<std::string>() == "break") || json_text(entry, "type") == "break") {
+    // fastfetch takes a break in any case, as the writer's group rows do: read exactly, a "Break"
+    // would give no group of its own and the rows drawn after it would not be found again.
+    const auto type = entry.is_string() ? std::optional<std::string>(entry.get<std::string>()) : json_text(entry, "type");
+    if (type && equals_ignoring_ascii_case(*type, "break")) {
       if (content) ++g;
       content = false;
       continue;

@@ -271,6 +271,29 @@ TEST(ModulesArray, SecondRunsKeepTheirPairs) {
             "{\"modules\": [\"os\", {\"type\": \"cpu\", \"key\": \"└CPU\"}]}");
 }
 
+// fastfetch takes a break in any case: the group rows drawn after the user's "Break" are found
+// again, so later runs neither add them again nor keep the old ones as the user's.
+TEST(ModulesArray, ABreakInCapitalsPartsGroupsAtEveryRun) {
+  const auto titled = [](GroupBoxStyle style) {
+    return layout_of({item("os"), item("break"), item("cpu")}, [&](FetchLayout& l) {
+      l.group_box = style;
+      l.group_titles = {"Software", "Hardware"};
+    });
+  };
+  for (const std::string& spelled : {std::string("\"Break\""), std::string("{\"type\": \"BREAK\"}")})
+    for (GroupBoxStyle style : {GroupBoxStyle::None, GroupBoxStyle::Rounded, GroupBoxStyle::Connected}) {
+      SCOPED_TRACE(spelled + " in style " + std::to_string(static_cast<int>(style)));
+      const auto layout = titled(style);
+      const Pass first = run("{\"modules\": [\n  \"os\",\n  " + spelled + ",\n  \"cpu\"\n]}", layout);
+      EXPECT_NE(first.text.find("Hardware"), std::string::npos) << first.text;
+      Pass next = first;
+      for (int i = 0; i < 3; ++i) {
+        next = run(next.text, layout);
+        EXPECT_EQ(next.text, first.text);
+      }
+    }
+}
+
 // A kept item and a design item of one type never trade entries between runs: the entry a kept
 // item was read from is its own wherever it stands, and one without a fingerprint takes only
 // what the design's items leave.
