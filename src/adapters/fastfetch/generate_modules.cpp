@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 
 #include "adapters/fastfetch/frames_read.hpp"
@@ -314,7 +315,7 @@ class EntryTables {
 
   void start_round() {
     for (auto& [type, queue] : by_type_) queue.front = 0;
-    for (std::size_t k = 0; k < named_front_.size(); ++k) named_front_[k] = k;
+    std::iota(named_front_.begin(), named_front_.end(), std::size_t{0});
   }
 
   EntryQueue* of_type(std::string_view type) {
@@ -332,7 +333,7 @@ class EntryTables {
       for (std::size_t j : counted) named_->emplace_back(fingerprint_of(j), j);
       std::sort(named_->begin(), named_->end());
       named_front_.resize(named_->size());
-      for (std::size_t k = 0; k < named_front_.size(); ++k) named_front_[k] = k;
+      std::iota(named_front_.begin(), named_front_.end(), std::size_t{0});
     }
     const std::vector<std::pair<std::uint64_t, std::size_t>>& all = *named_;
     const auto group = std::lower_bound(all.begin(), all.end(), std::pair<std::uint64_t, std::size_t>(fingerprint, 0));

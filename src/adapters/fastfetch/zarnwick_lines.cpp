@@ -17,16 +17,16 @@ constexpr std::array<std::string_view, 1> kDiskFolderExtras = {"folders"};
 
 }  // namespace
 
-std::string fetch_fingerprint(const jsonc::Node& array, std::size_t index) {
-  return design::sysinfo::fetch_fingerprint_text(array.element_text(index));
-}
-
 std::uint64_t fetch_fingerprint_number(const jsonc::Node& array, std::size_t index) {
   // A large array asks this for every entry: one buffer serves them all.
   thread_local std::string text;
   text.clear();
   if (const jsonc::Node* entry = array.element(index)) entry->append_text(text);
   return design::sysinfo::fetch_fingerprint_number(text);
+}
+
+std::string fetch_fingerprint(const jsonc::Node& array, std::size_t index) {
+  return design::sysinfo::fetch_fingerprint_digits(fetch_fingerprint_number(array, index));
 }
 
 std::optional<ModuleKind> entry_module_kind(const jsonc::Node& entry) {
