@@ -1,15 +1,16 @@
 // The page's own helpers over one session, shared by the tests that drive its dialogs.
-import { By, Key, type WebElement } from "selenium-webdriver";
+import { By, Key, WebElementPromise, type WebElement } from "selenium-webdriver";
 import type { Session } from "./harness";
 
 /** The page's own helpers over one session. */
 export function page(session: () => Session) {
   const driver = () => session().driver;
   const script = <T>(text: string, ...args: unknown[]) => driver().executeScript<T>(text, ...args);
-  const find = (css: string) => driver().findElement(By.css(css));
   const present = async (css: string) => (await driver().findElements(By.css(css))).length > 0;
   const waitFor = (css: string, ms = 20_000) =>
-    driver().wait(async () => (await driver().findElements(By.css(css)))[0], ms, `${css} did not appear`);
+    driver().wait(async () => (await driver().findElements(By.css(css)))[0], ms, `${css} did not appear`) as Promise<WebElement>;
+  /** The element once it is drawn: the page draws much of itself a moment after the state that asks for it. */
+  const find = (css: string) => new WebElementPromise(driver(), waitFor(css));
   const waitGone = (css: string, ms = 10_000) =>
     driver().wait(async () => !(await present(css)), ms, `${css} did not go away`);
   const waitText = (css: string, wanted: (text: string) => boolean, ms = 20_000) =>
@@ -54,8 +55,16 @@ export function page(session: () => Session) {
     for (const b of await driver().findElements(By.css(`${within} button`))) if ((await b.getText()) === label) return true;
     return false;
   };
+  /**
+   * The start is drawn and so is what the page's second script brings (the canvas header, the
+   * bottom bar, the hub and the dialogs): each part is there as soon as the state asks for it.
+   */
   const started = () =>
-    driver().wait(async () => (await script<string>("return document.documentElement.dataset.zwStartup ?? ''")) === "done", 30_000);
+    driver().wait(
+      () => script<boolean>(`const d = document.documentElement.dataset; return d.zwStartup === "done" && d.zwRest === "drawn";`),
+      60_000,
+      "the page did not finish its start",
+    );
   const ctrlK = () => driver().actions().keyDown(Key.CONTROL).sendKeys("k").keyUp(Key.CONTROL).perform();
   const escape = () => driver().actions().sendKeys(Key.ESCAPE).perform();
   const activeTestId = () => script<string | null>("return document.activeElement?.dataset?.testid ?? null");

@@ -3,17 +3,16 @@
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession, pixel } from "./harness";
+import { page } from "./page";
 
 describe("command palette", () => {
   const home = new TempHome();
   let session: Session;
+  const p = page(() => session);
 
   beforeAll(async () => {
     session = await Session.start("palette", home);
-    await session.driver.wait(
-      async () => (await session.driver.executeScript<string>("return document.documentElement.dataset.zwStartup ?? ''")) === "done",
-      30_000,
-    );
+    await p.started();
   });
 
   afterAll(async () => {
@@ -30,8 +29,8 @@ describe("command palette", () => {
     ["en", "Actions & Timeline", "No matching commands.", "Open system status"],
   ])("opens with the focus in its field and closes on Escape (%s)", async (language, title, empty, status) => {
     await session.driver.executeScript("localStorage.setItem('zarnwick.language', arguments[0])", language);
-    await session.driver.navigate().refresh();
-    await session.pageLoaded();
+    // Ctrl+K reaches the page only once its start has set up the keys.
+    await p.reload();
     const page = await session.screenshot(`${language}.page`);
 
     await ctrlK();

@@ -8,6 +8,7 @@ import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Session, TempHome, endSession, cssRgb, pixel, regular, transactionChild } from "./harness";
+import { page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const FAMILY = "Zwprobe Nerd Font Mono";
@@ -63,9 +64,7 @@ describe("the page shell", () => {
 
   const script = <T>(text: string, ...args: unknown[]) => session.driver.executeScript<T>(text, ...args);
 
-  async function started(): Promise<void> {
-    await session.driver.wait(async () => (await script<string>("return document.documentElement.dataset.zwStartup ?? ''")) === "done", 30_000);
-  }
+  const { started } = page(() => session);
 
   const screens = () =>
     script<string[]>(

@@ -12,6 +12,7 @@ import type { FetchModuleInfo } from "../preview";
 import { ScreenshotUnavailableError, saveScreenshot } from "../screenshot";
 import { CATALOGUE, announceBackendLanguage, translate, type Language, type TextLookup } from "../i18n";
 import { createSharedActions, type SharedActions } from "./actions";
+import { afterNextPaint } from "./paint";
 import { loadRest } from "./restLoader";
 import type { KeyAction } from "./keyboard";
 import {
@@ -72,15 +73,6 @@ function focusWhenDrawn(settingId: string, limit: number): Cancel {
   };
   observer.observe(document.body, { childList: true, subtree: true });
   return stop;
-}
-
-/** Runs `done` after the frame that follows now has been drawn. */
-function afterNextPaint(done: () => void): void {
-  if (typeof requestAnimationFrame !== "function") {
-    setTimeout(done, 0);
-    return;
-  }
-  requestAnimationFrame(() => requestAnimationFrame(() => done()));
 }
 
 /** Keeps the image data the page already read when the new record points at the same files. */

@@ -1,6 +1,8 @@
 // Loads the script with the parts the gallery does not draw at start, once, and tells those
 // waiting for it when it is there. Apart from the deferred parts themselves, so the controller
 // can ask for the script without reaching the parts' props.
+import { afterNextPaint } from "./paint";
+
 export type Rest = typeof import("./rest");
 
 let rest: Rest | null = null;
@@ -13,6 +15,11 @@ export function loadRest(): Promise<Rest> {
     (module) => {
       rest = module;
       for (const listener of listeners) listener();
+      // Every part waiting for the script draws it in the next frame; the page's real-window
+      // tests read this mark before they reach for the header, the bottom bar or a dialog.
+      afterNextPaint(() => {
+        document.documentElement.dataset.zwRest = "drawn";
+      });
       return module;
     },
     (error: unknown) => {
