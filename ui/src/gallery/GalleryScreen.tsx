@@ -62,6 +62,18 @@ function columnsOf(grid: HTMLElement | null): number {
   return Math.max(1, first);
 }
 
+/**
+ * Once the canvas shows, the focus goes to its first step: the gallery that held it is hidden,
+ * and the focus would fall to the page's body. A focus the user has moved elsewhere stays.
+ */
+function focusFirstStep(): void {
+  requestAnimationFrame(() => {
+    const active = document.activeElement;
+    if (active && active !== document.body && !active.closest("#gallery-screen")) return;
+    document.querySelector<HTMLElement>("#canvas-screen .zw-stepbar [data-step]")?.focus();
+  });
+}
+
 const presetsOf = (catalogue: Record<string, unknown> | null): CataloguePreset[] =>
   Array.isArray(catalogue?.presets) ? (catalogue.presets as CataloguePreset[]) : [];
 
@@ -79,6 +91,9 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
     catalogueTerminals(state.catalogue).find((x) => x.id === state.terminalId)?.name ?? state.terminalId;
   const name = (p: CataloguePreset) => catalogueDisplayName(t, "preset", p.id, p.name);
   const captured = state.istCaptured;
+  const openPreset = async (preset: CataloguePreset) => {
+    if (await controller.openPreset(preset)) focusFirstStep();
+  };
 
   const importFile = async (file: File | undefined) => {
     if (!file) return;
@@ -164,7 +179,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
               distroLogoText={state.distroLogoText}
               visible={visible}
               installedFonts={state.installedFonts}
-              onOpen={() => void controller.openPreset(hero)}
+              onOpen={() => void openPreset(hero)}
             />
           ) : null}
           <div id="gallery-grid" ref={grid} className="zw-gallery-grid">
@@ -179,11 +194,11 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
                 className={`zw-grid-card${hero?.id === preset.id ? " zw-grid-card-focused" : ""}`}
                 data-preset-id={preset.id}
                 onClick={() => setFocusedId(preset.id)}
-                onDoubleClick={() => void controller.openPreset(preset)}
+                onDoubleClick={() => void openPreset(preset)}
                 onKeyDown={(event) => {
                   if (event.key === "Enter") {
                     event.preventDefault();
-                    void controller.openPreset(preset);
+                    void openPreset(preset);
                     return;
                   }
                   if (event.key === " ") {
