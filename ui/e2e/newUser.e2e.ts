@@ -41,11 +41,7 @@ describe.each(["de", "en"] as const)("a new user's first round in %s", (language
 
   beforeAll(async () => {
     session = await Session.start(`newUser-${language}`, home);
-    await p.started();
-    if (language === "en") {
-      await p.script("localStorage.setItem('zarnwick.language', 'en')");
-      await p.reload();
-    }
+    await p.startedIn(language);
   });
 
   afterAll(async () => {
