@@ -143,6 +143,7 @@ lib::Result<RestoreOutcome> restore_original_state() {
   if (!lock) return lib::Unexpected(lock.error());
   auto ist = lib::ist_state_dir();
   if (!ist) return lib::Unexpected(ist.error());
+  if (!ist_state_present(*ist)) return lib::Unexpected(lib::AppError::ist_state_missing(no_original_state_text()));
   auto state = load_original_state_for_this_home(*ist);
   if (!state) return lib::Unexpected(state.error());
   const auto targets = plan_original_state_restore(state->files);
@@ -201,6 +202,8 @@ commands::Outcome restore_ist_state_cmd(const commands::Args&) {
 commands::Outcome preview_restore_ist_state_cmd(const commands::Args&) {
   auto ist = lib::ist_state_dir();
   if (!ist) return restore_preview_error_reply(ist.error());
+  // Before the first capture there is nothing to restore: said so, not as the reader's bare error.
+  if (!ist_state_present(*ist)) return restore_preview_error_reply(lib::AppError::ist_state_missing(no_original_state_text()));
   auto state = load_original_state_for_this_home(*ist);
   if (!state) return restore_preview_error_reply(state.error());
   auto preview = build_restore_preview(std::string(kOriginalStateSourceId), std::string(kOriginalStateSourceLabel),

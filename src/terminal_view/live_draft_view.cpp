@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -304,6 +305,20 @@ DesignSummary normalised_live(const DesignSummary& live, const DesignSummary& dr
     copy.logo_gradient_to = draft.logo_gradient_to;
     copy.logo_small = draft.logo_small;
   }
+  // A joined frame style around a single group draws no joint: it reads back as its plain twin.
+  if (const FetchLayout* own = fetch_layout_of(current); own && draft.group_box && live.group_box) {
+    std::size_t groups = 0;
+    bool in_group = false;
+    for (const auto& item : own->items) {
+      const bool is_break = item.module == "break";
+      if (!is_break && !in_group) ++groups;
+      in_group = !is_break;
+    }
+    static constexpr std::pair<std::string_view, std::string_view> kJoined[] = {
+        {"connected", "square"}, {"connected_rounded", "rounded"}, {"connected_double", "double"}, {"connected_heavy", "heavy"}};
+    for (const auto& [joined, plain] : kJoined)
+      if (groups <= 1 && *draft.group_box == joined && *live.group_box == plain) copy.group_box = draft.group_box;
+  }
   return copy;
 }
 
@@ -339,6 +354,16 @@ std::map<std::string, std::string> seg_backgrounds_of(const StarshipLayout& layo
   return out;
 }
 
+// The colour the live prompt's symbol shows.
+std::optional<std::string> live_symbol_color(const std::optional<StarshipLayout>& live_layout) {
+  if (!live_layout) return std::nullopt;
+  DesignModel live = design::document::new_empty_design("live", "live");
+  live.global.prompt.layout = *live_layout;
+  for (auto& line : live.global.prompt.layout->lines)
+    for (auto& item : line) item.keep_native = false;
+  return workbench::draft::prompt_symbol_color(live);
+}
+
 std::optional<std::string> symbol_color_of(const std::optional<DesignModel>& current,
                                            const std::optional<StarshipLayout>& live_layout) {
   if (current && current->global.prompt.layout) {
@@ -346,12 +371,7 @@ std::optional<std::string> symbol_color_of(const std::optional<DesignModel>& cur
     workbench::live::apply_prompt_edit_markers(copy.global.prompt.layout->lines, current->extra);
     if (auto colour = workbench::draft::prompt_symbol_color(copy)) return colour;
   }
-  if (!live_layout) return std::nullopt;
-  DesignModel live = design::document::new_empty_design("live", "live");
-  live.global.prompt.layout = *live_layout;
-  for (auto& line : live.global.prompt.layout->lines)
-    for (auto& item : line) item.keep_native = false;
-  return workbench::draft::prompt_symbol_color(live);
+  return live_symbol_color(live_layout);
 }
 
 }  // namespace
@@ -401,8 +421,11 @@ std::expected<LiveDraftView, std::string> build_live_draft_view(std::string_view
   if (live_image) view.live_background_image = workbench::live::background_image_view(*live_image);
 
   const FetchLayout* own_fetch = fetch_layout_of(current);
+  // An applied accent shows as the colour of the prompt's symbol; no live file names it otherwise.
+  DesignSummary live_for_test = normalised_live(view.live, view.draft, current, live_fetch);
+  live_for_test.accent = live_symbol_color(prompt.layout);
   view.draft_dirty =
-      workbench::draft::design_summaries_differ(normalised_live(view.live, view.draft, current, live_fetch), view.draft) ||
+      workbench::draft::design_summaries_differ(live_for_test, view.draft) ||
       fetch_logo_dirty(own_fetch, live_fetch) || view.draft_animation.dirty ||
       (view.draft_background_image_cleared && live_image) ||
       workbench::live::background_images_differ(live_image, current ? current->global.background_image : std::nullopt);

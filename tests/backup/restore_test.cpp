@@ -279,13 +279,13 @@ TEST_F(RestoreCommands, RefusalsInBothLanguages) {
   home.write(".bashrc", "# mine\n");
   for (bool english : {true, false}) {
     test::LanguageScope language(english);
-    // No original state yet: all three refuse and write nothing.
-    const std::string message = english ? "I/O error: No such file or directory (os error 2)"
-                                        : "Fehler beim Lesen oder Schreiben: No such file or directory (os error 2)";
+    // No original state yet: all three refuse, say what is missing and write nothing.
+    const std::string message = english ? "The original state is not safely stored: no original state has been captured yet"
+                                        : "Der Ursprungszustand ist nicht sicher gespeichert: es wurde noch kein Ursprungszustand erfasst";
     for (const char* name : {"preview_restore_ist_state_cmd", "restore_ist_state_cmd"}) {
       auto a = call(name, Json::object());
       ASSERT_FALSE(a->ok) << name;
-      EXPECT_EQ(reply(a), R"({"kind":"io","message":")" + message + "\"}") << name;
+      EXPECT_EQ(reply(a), R"({"kind":"ist_state_missing","message":")" + message + "\"}") << name;
     }
     // The page's restore says what is missing, not the reader's bare error.
     auto v2 = call("v2_restore_ist", Json{{"terminalId", "kitty"}});

@@ -103,6 +103,40 @@ requestAnimationFrame(() => requestAnimationFrame(() => {
   done({ overlaps, covered, steps, controls: controls.length });
 }));`;
 
+// Every control of the given parts hit at its centre (each scrolled into view first), the bottom
+// bar's summary whole, and the design name whole or at least 12 characters wide.
+const CHECK_CONTROLS = `
+const [within, done] = [arguments[0], arguments[arguments.length - 1]];
+requestAnimationFrame(() => requestAnimationFrame(() => {
+  const name = (el) => {
+    const text = (el.getAttribute("aria-label") || el.textContent || "").trim().replace(/\\s+/g, " ").slice(0, 40);
+    return el.tagName.toLowerCase() + (el.id ? "#" + el.id : "") + (el.dataset.testid ? "[" + el.dataset.testid + "]" : "") + " " + JSON.stringify(text);
+  };
+  const shown = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== "hidden" && !el.closest("[hidden]");
+  const faults = [];
+  const controls = [...document.querySelectorAll(within.map((w) =>
+    ["button", "input:not([type=hidden]):not([type=file])", "select", "[role=tab]", "[role=switch]", "[tabindex='0']"]
+      .map((c) => w + " " + c).join(",")).join(","))].filter(shown);
+  for (const el of controls) {
+    el.scrollIntoView({ block: "nearest", inline: "nearest" });
+    const r = el.getBoundingClientRect();
+    if (r.width < 2 || r.height < 2) { faults.push(name(el) + " has no size"); continue; }
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    if (!(hit && (hit === el || el.contains(hit)))) faults.push(name(el) + " under " + (hit ? name(hit) : "nothing"));
+  }
+  const cut = (el) => el.scrollWidth > el.clientWidth + 1;
+  const summary = document.querySelector("#canvas-screen:not(.hidden) .zw-bottom-summary");
+  if (summary && cut(summary)) faults.push("summary cut: " + summary.clientWidth + " of " + summary.scrollWidth + " px");
+  const designName = document.querySelector("#canvas-screen:not(.hidden) [data-testid=header-design-name]");
+  if (designName && cut(designName)) {
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = getComputedStyle(designName).font;
+    const twelve = context.measureText(designName.textContent.slice(0, 12)).width;
+    if (designName.clientWidth < twelve) faults.push("design name " + designName.clientWidth + " px, 12 characters need " + Math.ceil(twelve));
+  }
+  done({ faults, controls: controls.length });
+}));`;
+
 describe.each(["de", "en"])("the workbench laid out in %s", (language) => {
   const home = new TempHome();
   let session: Session;
@@ -184,6 +218,42 @@ describe.each(["de", "en"])("the workbench laid out in %s", (language) => {
     await p.backToGallery();
     appendFileSync(join(outDir(), `layout-${language}.faults.txt`), faults.map((f) => `${preset} ${f}\n`).join(""));
     expect(states).toBe(SIZES.length * ZONES.length);
+    expect(faults).toEqual([]);
+  });
+
+  it("hits every gallery, header and bottom-bar control at its centre and keeps the design name readable", async () => {
+    const faults: string[] = [];
+    const check = async (state: string, within: string[]) => {
+      const report = await session.driver.executeAsyncScript<{ faults: string[]; controls: number }>(CHECK_CONTROLS, within);
+      if (report.controls === 0) faults.push(`${state}: no controls found`);
+      for (const f of report.faults) faults.push(`${state}: ${f}`);
+    };
+    // The longest preset name.
+    const preset = "catppuccin-latte";
+    for (const [w, h] of [[900, 600], [1280, 800], [1920, 1080]] as const) {
+      await size(w, h);
+      await p.waitFor("#gallery-screen:not(.hidden) #gallery-grid [data-preset-id]");
+      await p.waitFor("#gallery-screen:not(.hidden) .zw-window-close");
+      await check(`${w}x${h} gallery`, ["#gallery-screen"]);
+      await p.click(`#gallery-screen:not(.hidden) #gallery-grid [data-preset-id="${preset}"]`);
+      await p.waitFor(`#gallery-screen [data-testid=gallery-hero][data-preset-id="${preset}"]`);
+      await p.click("#gallery-screen:not(.hidden) #gallery-open-hero");
+      await p.waitFor("#canvas-screen:not(.hidden) [data-testid=header-design-name]");
+      await p.waitFor("#canvas-screen:not(.hidden) #bottom-bar .zw-bottom-summary");
+      await p.waitText("#canvas-screen:not(.hidden) .zw-bottom-summary", (t) => /\d/.test(t));
+      for (const zone of ZONES) {
+        if (zone === null) {
+          if (await p.present("#canvas-screen .zw-inspector")) await p.script("document.querySelector('#canvas-screen .zw-inspector-close').click()");
+          await p.waitGone("#canvas-screen .zw-inspector");
+        } else {
+          await p.click(`#canvas-screen .zw-stepbar [data-step="${zone}"]`);
+          await p.waitFor(`#canvas-screen .zw-inspector[data-zone-id="${zone}"]`);
+        }
+        await check(`${w}x${h} ${zone ?? "overview"}`, [".zw-canvas-header", "#bottom-bar"]);
+      }
+      await session.screenshot(`controls-${w}x${h}`);
+      await p.backToGallery();
+    }
     expect(faults).toEqual([]);
   });
 });

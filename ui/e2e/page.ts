@@ -129,6 +129,14 @@ export function page(session: () => Session) {
     await started();
   }
 
+  /** Waits for the start-up; for English the language is stored as the user's choice and the page loaded anew. */
+  async function startedIn(language: "de" | "en"): Promise<void> {
+    await started();
+    if (language === "de") return;
+    await script(`localStorage.setItem('zarnwick.language', '${language}')`);
+    await reload();
+  }
+
   /**
    * Records the command names the page sends from now on, so a test can see one was never sent.
    * The handler's prototype is wrapped: WebKit collects the handler object itself and makes it
@@ -172,7 +180,7 @@ export function page(session: () => Session) {
   return {
     watchCalls, calls, choose,
     script, find, present, waitFor, waitGone, waitText, click, clickButton, hasButton, started, ctrlK, escape, activeTestId,
-    fromPalette, row, errorShown, openPresetCard, openSavedDesign, backToGallery, fromMoreMenu, reload,
+    fromPalette, row, errorShown, openPresetCard, openSavedDesign, backToGallery, fromMoreMenu, reload, startedIn,
   };
 }
 

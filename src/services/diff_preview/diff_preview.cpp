@@ -157,6 +157,7 @@ Json diff_preview_to_json(const DiffPreview& p) {
   j["removed"] = p.removed;
   j["lines"] = Json(p.lines);
   j["truncated"] = p.truncated;
+  j["more_lines"] = Json(p.more_lines);
   j["starship"] = optional_entry(p.starship);
   j["fastfetch"] = optional_entry(p.fastfetch);
   j["shell"] = optional_entry(p.shell);
@@ -392,6 +393,7 @@ std::expected<DiffPreview, std::string> build_diff_preview(const adapters::Adapt
   preview.removed = main_entry->removed;
   preview.lines = std::move(main_entry->lines);
   preview.truncated = main_entry->truncated;
+  preview.more_lines = std::move(main_entry->more_lines);
   return preview;
 }
 

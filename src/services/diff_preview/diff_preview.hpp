@@ -32,6 +32,7 @@ struct DiffPreview {
   std::uint64_t removed = 0;
   std::vector<std::string> lines;
   bool truncated = false;
+  std::vector<std::string> more_lines;  // the main file's lines after the cut
   std::optional<FileDiffEntry> starship;
   std::optional<FileDiffEntry> fastfetch;
   std::optional<FileDiffEntry> shell;

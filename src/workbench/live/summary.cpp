@@ -385,6 +385,12 @@ DesignSummary summarize_live_fetch_layout(const FetchLayout& layout) {
   const auto& logo = layout.logo;
   if (std::holds_alternative<FetchLogoKeep>(logo)) {
     s.logo_small = false;
+    // Fastfetch's own logo is the distribution's; a configuration that colours it shows it so.
+    if (layout.logo_color) {
+      s.show_logo = true;
+      s.logo_style = "distro";
+      s.logo_color = rgb_hex(layout.logo_color);
+    }
   } else if (std::holds_alternative<FetchLogoNone>(logo)) {
     s.show_logo = false;
   } else {

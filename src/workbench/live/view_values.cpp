@@ -69,10 +69,15 @@ bool custom_logos_render_equal(const std::optional<design::sysinfo::FetchLogoCus
                                const design::sysinfo::FetchLogo& draft) {
   const auto* own = std::get_if<design::sysinfo::FetchLogoCustom>(&draft);
   if (own == nullptr || !live) return false;
-  auto a = adapters::fastfetch::build_logo_color_text(live->lines, live->color, live->gradient_to,
+  // The writer pads every line to the logo's width; blanks at a line's end draw nothing.
+  const auto unpadded = [](std::vector<std::string> lines) {
+    for (auto& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+    return lines;
+  };
+  auto a = adapters::fastfetch::build_logo_color_text(unpadded(live->lines), live->color, live->gradient_to,
                                                       live->line_colors);
-  auto b =
-      adapters::fastfetch::build_logo_color_text(own->lines, own->color, own->gradient_to, own->line_colors);
+  auto b = adapters::fastfetch::build_logo_color_text(unpadded(own->lines), own->color, own->gradient_to,
+                                                      own->line_colors);
   if (!a || !b) return false;
   return a->source == b->source && a->colors == b->colors;
 }

@@ -98,7 +98,7 @@ TEST(DiffPreviewJson, Golden) {
   EXPECT_EQ(platform::json::write_compact(diff_preview_to_json(p)),
             R"({"snapshot_id":"draft","terminal_id":"kitty","target_path":"/h/.config/kitty/zarnwick.conf",)"
             R"("config_exists":true,"has_changes":true,"added":1,"removed":1,)"
-            R"("lines":["@@ -1,1 +1,1 @@","- font_size 11","+ font_size \"12\""],"truncated":false,)"
+            R"("lines":["@@ -1,1 +1,1 @@","- font_size 11","+ font_size \"12\""],"truncated":false,"more_lines":[],)"
             R"("starship":null,"fastfetch":null,"shell":{"target_path":"/h/.bashrc","config_exists":false,)"
             R"("has_changes":false,"added":0,"removed":0,"lines":[],"truncated":false,"more_lines":[]},)"
             R"("extra_files":[{"target_path":"/h/a\tb","config_exists":true,"has_changes":true,"added":0,)"
@@ -277,7 +277,7 @@ TEST_F(PreviewCommands, DraftPreviewBeforeAndAfterTheApplyAndTheHandEditedFile) 
   std::vector<std::string> keys;
   for (auto it = p.begin(); it != p.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"snapshot_id", "terminal_id", "target_path", "config_exists", "has_changes",
-                                            "added", "removed", "lines", "truncated", "starship", "fastfetch", "shell",
+                                            "added", "removed", "lines", "truncated", "more_lines", "starship", "fastfetch", "shell",
                                             "extra_files", "original_state_backup", "drifted_files",
                                             "protected_modules", "skipped_areas"}));
   EXPECT_EQ(p["snapshot_id"], "draft");
@@ -288,6 +288,11 @@ TEST_F(PreviewCommands, DraftPreviewBeforeAndAfterTheApplyAndTheHandEditedFile) 
   EXPECT_TRUE(p["has_changes"]);
   EXPECT_GT(p["added"].get<int>(), 0);
   EXPECT_TRUE(p["lines"][0].get<std::string>().starts_with("@@ -0,0 +1,")) << p["lines"][0];
+  // The new main file is longer than the cut: the rest comes along for the page's "more" button.
+  const std::size_t new_lines = std::stoul(p["lines"][0].get<std::string>().substr(11));
+  ASSERT_GT(new_lines, 24u);
+  EXPECT_TRUE(p["truncated"]);
+  EXPECT_EQ(p["lines"].size() + p["more_lines"].size(), new_lines + 1);
   for (const auto& e : p["extra_files"]) EXPECT_NE(e["target_path"], main.string()) << "the main file is never repeated";
   // The include line the apply appends to kitty's own file is listed too, as a hunk at its end.
   const std::string kitty_conf = (home.config() / "kitty/kitty.conf").string();

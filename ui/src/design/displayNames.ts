@@ -6,3 +6,12 @@ export type CatalogueKind = "sysinfo" | "segment" | "preset";
 export function catalogueDisplayName(t: TextLookup, kind: CatalogueKind, id: string, name: string): string {
   return t(`catalogNames.${kind}.${id}`, undefined, name);
 }
+
+/**
+ * A design's name as the page shows it: a design that still bears a catalogue preset's stored
+ * name shows that preset's name in the page's language; the stored name stays as it is.
+ */
+export function designDisplayName(t: TextLookup, name: string, presets: readonly { id: string; name: string }[]): string {
+  const preset = presets.find((p) => p.name === name);
+  return preset ? catalogueDisplayName(t, "preset", preset.id, preset.name) : name;
+}

@@ -62,6 +62,18 @@ function columnsOf(grid: HTMLElement | null): number {
   return Math.max(1, first);
 }
 
+/**
+ * Once the canvas shows, the focus goes to its first step: the gallery that held it is hidden,
+ * and the focus would fall to the page's body. A focus the user has moved elsewhere stays.
+ */
+function focusFirstStep(): void {
+  requestAnimationFrame(() => {
+    const active = document.activeElement;
+    if (active && active !== document.body && !active.closest("#gallery-screen")) return;
+    document.querySelector<HTMLElement>("#canvas-screen .zw-stepbar [data-step]")?.focus();
+  });
+}
+
 const presetsOf = (catalogue: Record<string, unknown> | null): CataloguePreset[] =>
   Array.isArray(catalogue?.presets) ? (catalogue.presets as CataloguePreset[]) : [];
 
@@ -79,6 +91,9 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
     catalogueTerminals(state.catalogue).find((x) => x.id === state.terminalId)?.name ?? state.terminalId;
   const name = (p: CataloguePreset) => catalogueDisplayName(t, "preset", p.id, p.name);
   const captured = state.istCaptured;
+  const openPreset = async (preset: CataloguePreset) => {
+    if (await controller.openPreset(preset)) focusFirstStep();
+  };
 
   const importFile = async (file: File | undefined) => {
     if (!file) return;
@@ -119,135 +134,139 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
         </span>
       </header>
 
-      <section className="zw-safety-bar" role="region" aria-label={t("gallery.safetyLabel")}>
-        <span className={`zw-safety-dot${captured ? " zw-safety-dot-captured" : ""}`} data-captured={captured} />
-        <div className="zw-safety-text">
-          <strong>{captured ? t("gallery.safetyTitleSaved") : t("gallery.safetyTitleUnsaved")}</strong>
-          {captured && state.istFileCount > 0 ? (
-            <span className="zw-badge">{t("gallery.fileCount", { count: state.istFileCount })}</span>
-          ) : null}
-          <p>{captured ? t("gallery.safetyDescSaved") : t("gallery.safetyDescUnsaved")}</p>
-        </div>
-        {captured ? (
-          <button type="button" id="gallery-restore" onClick={() => controller.openConfirm("restore")}>
-            {t("gallery.restoreIst")}
-          </button>
-        ) : null}
-        <button type="button" id="gallery-backups" onClick={() => controller.openModal("backup")}>
-          {captured ? t("gallery.backups") : t("gallery.backupsProtection")}
-        </button>
-      </section>
-
-      <section className="zw-gallery-presets">
-        <h2>{t("gallery.presets")}</h2>
-        <div role="group" aria-label={t("gallery.filterLabel")} className="zw-filter">
-          {(["all", "dark", "light"] as const).map((f) => (
-            <button
-              key={f}
-              type="button"
-              aria-pressed={filter === f}
-              data-filter={f}
-              onClick={() => setFilter(f)}
-            >
-              {t(f === "all" ? "gallery.filterAll" : f === "dark" ? "gallery.filterDark" : "gallery.filterLight")}
+      {/* Only the part below the header scrolls: a scroll bar drawn over the header would
+          take the clicks meant for its window buttons. */}
+      <div className="zw-gallery-body">
+        <section className="zw-safety-bar" role="region" aria-label={t("gallery.safetyLabel")}>
+          <span className={`zw-safety-dot${captured ? " zw-safety-dot-captured" : ""}`} data-captured={captured} />
+          <div className="zw-safety-text">
+            <strong>{captured ? t("gallery.safetyTitleSaved") : t("gallery.safetyTitleUnsaved")}</strong>
+            {captured && state.istFileCount > 0 ? (
+              <span className="zw-badge">{t("gallery.fileCount", { count: state.istFileCount })}</span>
+            ) : null}
+            <p>{captured ? t("gallery.safetyDescSaved") : t("gallery.safetyDescUnsaved")}</p>
+          </div>
+          {captured ? (
+            <button type="button" id="gallery-restore" onClick={() => controller.openConfirm("restore")}>
+              {t("gallery.restoreIst")}
             </button>
-          ))}
-        </div>
-        {hero ? (
-          <HeroCard
-            preset={hero}
-            name={name(hero)}
-            t={t}
-            distroLogoText={state.distroLogoText}
-            visible={visible}
-            installedFonts={state.installedFonts}
-            onOpen={() => void controller.openPreset(hero)}
-          />
-        ) : null}
-        <div id="gallery-grid" ref={grid} className="zw-gallery-grid">
-          {filtered.map((preset, position) => (
-            <div
-              key={preset.id}
-              role="button"
-              // One tab stop for the grid: the hero's card; the arrows move between the cards.
-              tabIndex={hero?.id === preset.id ? 0 : -1}
-              aria-label={name(preset)}
-              aria-pressed={hero?.id === preset.id}
-              className={`zw-grid-card${hero?.id === preset.id ? " zw-grid-card-focused" : ""}`}
-              data-preset-id={preset.id}
-              onClick={() => setFocusedId(preset.id)}
-              onDoubleClick={() => void controller.openPreset(preset)}
-              onKeyDown={(event) => {
-                if (event.key === "Enter") {
+          ) : null}
+          <button type="button" id="gallery-backups" onClick={() => controller.openModal("backup")}>
+            {captured ? t("gallery.backups") : t("gallery.backupsProtection")}
+          </button>
+        </section>
+
+        <section className="zw-gallery-presets">
+          <h2>{t("gallery.presets")}</h2>
+          <div role="group" aria-label={t("gallery.filterLabel")} className="zw-filter">
+            {(["all", "dark", "light"] as const).map((f) => (
+              <button
+                key={f}
+                type="button"
+                aria-pressed={filter === f}
+                data-filter={f}
+                onClick={() => setFilter(f)}
+              >
+                {t(f === "all" ? "gallery.filterAll" : f === "dark" ? "gallery.filterDark" : "gallery.filterLight")}
+              </button>
+            ))}
+          </div>
+          {hero ? (
+            <HeroCard
+              preset={hero}
+              name={name(hero)}
+              t={t}
+              distroLogoText={state.distroLogoText}
+              visible={visible}
+              installedFonts={state.installedFonts}
+              onOpen={() => void openPreset(hero)}
+            />
+          ) : null}
+          <div id="gallery-grid" ref={grid} className="zw-gallery-grid">
+            {filtered.map((preset, position) => (
+              <div
+                key={preset.id}
+                role="button"
+                // One tab stop for the grid: the hero's card; the arrows move between the cards.
+                tabIndex={hero?.id === preset.id ? 0 : -1}
+                aria-label={name(preset)}
+                aria-pressed={hero?.id === preset.id}
+                className={`zw-grid-card${hero?.id === preset.id ? " zw-grid-card-focused" : ""}`}
+                data-preset-id={preset.id}
+                onClick={() => setFocusedId(preset.id)}
+                onDoubleClick={() => void openPreset(preset)}
+                onKeyDown={(event) => {
+                  if (event.key === "Enter") {
+                    event.preventDefault();
+                    void openPreset(preset);
+                    return;
+                  }
+                  if (event.key === " ") {
+                    event.preventDefault();
+                    setFocusedId(preset.id);
+                    return;
+                  }
+                  const next = gridMove(event.key, position, filtered.length, columnsOf(grid.current));
+                  if (next === null) return;
                   event.preventDefault();
-                  void controller.openPreset(preset);
-                  return;
-                }
-                if (event.key === " ") {
-                  event.preventDefault();
-                  setFocusedId(preset.id);
-                  return;
-                }
-                const next = gridMove(event.key, position, filtered.length, columnsOf(grid.current));
-                if (next === null) return;
-                event.preventDefault();
-                setFocusedId(filtered[next].id);
-                (grid.current?.children[next] as HTMLElement | undefined)?.focus();
-              }}
-            >
-              <div className="zw-grid-card-head">
-                <span className="zw-dots">
-                  {[preset.accent, preset.sysinfo_color, preset.logo_color].map((c, i) => (
-                    <span key={i} className="zw-dot" style={{ background: c }} />
-                  ))}
-                </span>
-                <span className="zw-grid-card-name">{name(preset)}</span>
-                <span className="zw-badge">{preset.terminal}</span>
+                  setFocusedId(filtered[next].id);
+                  (grid.current?.children[next] as HTMLElement | undefined)?.focus();
+                }}
+              >
+                <div className="zw-grid-card-head">
+                  <span className="zw-dots">
+                    {[preset.accent, preset.sysinfo_color, preset.logo_color].map((c, i) => (
+                      <span key={i} className="zw-dot" style={{ background: c }} />
+                    ))}
+                  </span>
+                  <span className="zw-grid-card-name">{name(preset)}</span>
+                  <span className="zw-badge">{preset.terminal}</span>
+                </div>
+                <PresetCard
+                  preset={preset}
+                  size="small"
+                  distroLogoText={state.distroLogoText}
+                  visible={visible}
+                  position={position}
+                  installedFonts={state.installedFonts}
+                />
               </div>
-              <PresetCard
-                preset={preset}
-                size="small"
-                distroLogoText={state.distroLogoText}
-                visible={visible}
-                position={position}
-                installedFonts={state.installedFonts}
-              />
-            </div>
-          ))}
-        </div>
-      </section>
+            ))}
+          </div>
+        </section>
 
-      <section className="zw-gallery-mine">
-        <h2>{t("gallery.myDrafts")}</h2>
-        <div id="my-designs-grid" className="zw-my-designs" ref={mine.ref} data-design-count={state.myDesigns.length}>
-          {state.myDesigns.length === 0 ? (
-            <p className="zw-muted">{t("gallery.noDrafts")}</p>
-          ) : (
-            <>
-              {mine.before > 0 ? <div className="zw-window-space" style={{ height: mine.before - MY_DESIGN_GAP }} /> : null}
-              <MyDesigns
-                designs={state.myDesigns.slice(mine.first, mine.last)}
-                installedFonts={state.installedFonts}
-                t={t}
-                {...{ controller, actions }}
-              />
-              {mine.after > 0 ? <div className="zw-window-space" style={{ height: mine.after - MY_DESIGN_GAP }} /> : null}
-            </>
-          )}
-        </div>
-      </section>
+        <section className="zw-gallery-mine">
+          <h2>{t("gallery.myDrafts")}</h2>
+          <div id="my-designs-grid" className="zw-my-designs" ref={mine.ref} data-design-count={state.myDesigns.length}>
+            {state.myDesigns.length === 0 ? (
+              <p className="zw-muted">{t("gallery.noDrafts")}</p>
+            ) : (
+              <>
+                {mine.before > 0 ? <div className="zw-window-space" style={{ height: mine.before - MY_DESIGN_GAP }} /> : null}
+                <MyDesigns
+                  designs={state.myDesigns.slice(mine.first, mine.last)}
+                  installedFonts={state.installedFonts}
+                  t={t}
+                  {...{ controller, actions }}
+                />
+                {mine.after > 0 ? <div className="zw-window-space" style={{ height: mine.after - MY_DESIGN_GAP }} /> : null}
+              </>
+            )}
+          </div>
+        </section>
 
-      <ImportZone t={t} onFile={importFile}>
-        <button type="button" id="gallery-foreign" onClick={() => controller.openModal("foreign")}>
-          {t("gallery.foreignPackage")}
-        </button>
-        <button type="button" id="gallery-take-look" onClick={() => void controller.takeOverCurrentLook()}>
-          {t("gallery.takeCurrentLook")}
-        </button>
-        <button type="button" id="gallery-handbook" onClick={() => void actions.openHandbook(HANDBOOK_ANCHOR)}>
-          {t("gallery.manual")}
-        </button>
-      </ImportZone>
+        <ImportZone t={t} onFile={importFile}>
+          <button type="button" id="gallery-foreign" onClick={() => controller.openModal("foreign")}>
+            {t("gallery.foreignPackage")}
+          </button>
+          <button type="button" id="gallery-take-look" onClick={() => void controller.takeOverCurrentLook()}>
+            {t("gallery.takeCurrentLook")}
+          </button>
+          <button type="button" id="gallery-handbook" onClick={() => void actions.openHandbook(HANDBOOK_ANCHOR)}>
+            {t("gallery.manual")}
+          </button>
+        </ImportZone>
+      </div>
     </div>
   );
 }

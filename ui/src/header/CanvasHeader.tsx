@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { DRAG_REGION_ATTRIBUTE } from "../bridge/window";
 import { isLight } from "../color";
-import { catalogueDisplayName } from "../design/displayNames";
+import { catalogueDisplayName, designDisplayName } from "../design/displayNames";
 import { isObject } from "../design/values";
 import type { CataloguePreset } from "../gallery/types";
 import { useLanguage, type TextLookup } from "../i18n";
@@ -160,6 +160,7 @@ export function CanvasHeader({ state, controller }: SlotProps) {
     );
   };
 
+  const designName = state.design ? designDisplayName(t, state.design.name, cataloguePresets(state.catalogue)) : "";
   const version = state.appVersion;
   const update = state.availableUpdate;
   const versionLabel = version ? t("header.versionCheck", { version }) : "";
@@ -207,8 +208,8 @@ export function CanvasHeader({ state, controller }: SlotProps) {
         {...menuState("terminal")}
       />
       {!state.systemHubOpen && state.design ? (
-        <span className="zw-header-design-name" data-testid="header-design-name">
-          {state.design.name}
+        <span className="zw-header-design-name" data-testid="header-design-name" title={designName}>
+          {designName}
         </span>
       ) : null}
       <span id="terminal-badge" className="zw-autosave" role="status" aria-live="polite">
@@ -249,6 +250,7 @@ export function CanvasHeader({ state, controller }: SlotProps) {
         type="button"
         id="btn-open-palette"
         className="zw-header-button zw-search-button"
+        title={t("header.search")}
         onClick={() => controller.openModal("palette")}
       >
         <SearchIcon />
@@ -260,6 +262,7 @@ export function CanvasHeader({ state, controller }: SlotProps) {
         id="btn-system-hub"
         className="zw-header-button zw-hub-toggle"
         aria-pressed={state.systemHubOpen}
+        title={t(state.systemHubOpen ? "header.backToStage" : "header.systemProtection")}
         onClick={() => controller.setSystemHubOpen(!state.systemHubOpen)}
       >
         <ShieldIcon />

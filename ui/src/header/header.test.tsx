@@ -562,3 +562,22 @@ describe("WindowControls", () => {
     expect(asks()).toBe(before + 1);
   });
 });
+
+describe("the design name in the header", () => {
+  // The catalogue's stored name carries the German suffix; the page's text for the preset does not.
+  const LATTE = preset("catppuccin-latte", "Catppuccin Latte (Hell)", "#eff1f5", "#8839ef");
+
+  it.each([
+    ["de", "Catppuccin Latte (Hell)", "Catppuccin Latte"],
+    ["en", "Catppuccin Latte (Hell)", "Catppuccin Latte"],
+    ["en", "Mein Entwurf (Hell)", "Mein Entwurf (Hell)"],
+  ] as const)("in %s, a design named %j shows %j", async (language, stored, shown) => {
+    const c = await mountRoot(language);
+    await onCanvas(c);
+    act(() =>
+      c.store.set({ catalogue: { ...CATALOGUE, presets: [...PRESETS, LATTE] }, design: { ...c.state.design!, name: stored } }),
+    );
+    expect(screen.getByTestId("header-design-name").textContent).toBe(shown);
+    expect(c.state.design!.name).toBe(stored);
+  });
+});

@@ -579,6 +579,7 @@ export const DE: LanguageTexts = {
     "skippedStarship": "Prompt (Starship ist nicht installiert)",
     "skippedFastfetch": "Systeminfo (Fastfetch ist nicht installiert)",
     "restoreNothing": "Alle Dateien sind bereits im Ursprungszustand.",
+    "restoreNotCaptured": "Es wurde noch kein Ursprungszustand erfasst: Es gibt nichts wiederherzustellen.",
   },
   disableArea: {
     "title": "Einzelnen Bereich abschalten",

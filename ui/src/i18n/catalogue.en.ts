@@ -579,6 +579,7 @@ export const EN: LanguageTexts = {
     "skippedStarship": "Prompt (Starship is not installed)",
     "skippedFastfetch": "System info (Fastfetch is not installed)",
     "restoreNothing": "All files are already in their original state.",
+    "restoreNotCaptured": "No original state has been captured yet: there is nothing to restore.",
   },
   disableArea: {
     "title": "Disable single area",

@@ -31,7 +31,7 @@ const OURS = [
   ...["newFile", "removedFile", "moreLines_one", "moreLines_other", "fewerLines", "skipped", "skippedStarship"].map(
     (k) => `confirm.${k}`,
   ),
-  ...["skippedFastfetch", "restoreNothing"].map((k) => `confirm.${k}`),
+  ...["skippedFastfetch", "restoreNothing", "restoreNotCaptured"].map((k) => `confirm.${k}`),
   "saveDialog.nameRule",
   "saveDialog.nameCounter",
 ];

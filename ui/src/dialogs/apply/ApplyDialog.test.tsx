@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LanguageProvider, type Language } from "../../i18n";
 import { settle } from "../../test/dom";
-import { FakeTransport, failWithText } from "../../test/fakeTransport";
+import { FakeTransport, failWithKind, failWithText } from "../../test/fakeTransport";
 import { ApplyDialog, type ApplyDialogProps } from "./ApplyDialog";
 
 let fake: FakeTransport;
@@ -216,12 +216,21 @@ describe("applying", () => {
     expect(applyNow().textContent).toBe("Jetzt anwenden");
   });
 
+  // The count is of the files the dialog listed as changed, not of the whole original state.
+  const WHOLE_STATE = ["/h/a", "/h/b", "/h/c", "/h/d"];
+  const changed = (paths: readonly string[]) => ({
+    files: [
+      ...paths.map((path) => ({ path, diff_kind: "modified", unified_diff: "@@ -1 +1 @@\n- x\n+ y\n" })),
+      { path: "/h/same", diff_kind: "identical", unified_diff: null },
+    ],
+  });
   it.each([
     ["de", ["/h/a"], "Ursprungszustand wiederhergestellt (1 Datei)."],
     ["de", ["/h/a", "/h/b"], "Ursprungszustand wiederhergestellt (2 Dateien)."],
     ["en", ["/h/a", "/h/b"], "Original state restored (2 files)."],
   ] as const)("restore mode (%s, %j) calls v2_restore_ist and tells the count", async (language, files, text) => {
-    fake.answer("v2_restore_ist", { terminal_id: "kitty", restored_files: files, journal_warning: null });
+    fake.answer("preview_restore_ist_state_cmd", changed(files));
+    fake.answer("v2_restore_ist", { terminal_id: "kitty", restored_files: WHOLE_STATE, journal_warning: null });
     const { onDone, onClose } = mount({ mode: "restore" }, language);
     await settle();
     expect(fake.argsOf("v2_preview_draft_diff")).toEqual([]);
@@ -230,6 +239,19 @@ describe("applying", () => {
     expect(fake.argsOf("v2_restore_ist")).toEqual([{ terminalId: "kitty" }]);
     expect(onDone).toHaveBeenCalledWith(text);
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["de", "Es wurde noch kein Ursprungszustand erfasst: Es gibt nichts wiederherzustellen."],
+    ["en", "No original state has been captured yet: there is nothing to restore."],
+  ] as const)("restore before anything was captured says so in %s and offers nothing", async (language, text) => {
+    fake.answer("preview_restore_ist_state_cmd", failWithKind("ist_state_missing", "no original state has been captured yet"));
+    const { onError } = mount({ mode: "restore" }, language);
+    await settle();
+    expect(screen.getByTestId("apply-not-captured").textContent).toBe(text);
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(onError).not.toHaveBeenCalled();
+    expect((screen.getByTestId("apply-restore-now") as HTMLButtonElement).disabled).toBe(true);
   });
 });
 

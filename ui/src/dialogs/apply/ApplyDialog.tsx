@@ -4,7 +4,7 @@ import "../systemDialogs.css";
 import "../designDialogs.css";
 import "./apply.css";
 import { useEffect, useRef, useState } from "react";
-import { SystemApi, WorkbenchApi } from "../../bridge";
+import { BackendCommandError, SystemApi, WorkbenchApi } from "../../bridge";
 import { isObject } from "../../design/values";
 import { errorText } from "../../errors";
 import { useLanguage, type TextLookup } from "../../i18n";
@@ -36,7 +36,14 @@ export interface ApplyDialogProps {
   onError: (error: unknown) => void;
 }
 
-type DiffState = { state: "loading" } | { state: "ready"; reply: unknown } | { state: "failed"; text: string };
+type DiffState =
+  | { state: "loading" }
+  | { state: "ready"; reply: unknown }
+  | { state: "failed"; text: string }
+  /** A restore before anything was captured: nothing to restore, and nothing went wrong. */
+  | { state: "notCaptured" };
+
+const notCaptured = (error: unknown) => error instanceof BackendCommandError && error.kind === "ist_state_missing";
 
 export function ApplyDialog(props: ApplyDialogProps) {
   const { t } = useLanguage();
@@ -70,6 +77,10 @@ export function ApplyDialog(props: ApplyDialogProps) {
       },
       (error: unknown) => {
         if (mine !== request.current) return;
+        if (mode === "restore" && notCaptured(error)) {
+          setAnswered({ key: diffKey, diff: { state: "notCaptured" } });
+          return;
+        }
         setAnswered({ key: diffKey, diff: { state: "failed", text: errorText(error, t) } });
         latest.current.onError(error);
       },
@@ -117,9 +128,9 @@ export function ApplyDialog(props: ApplyDialogProps) {
 
   const restore = () =>
     run(async () => {
-      const result = await WorkbenchApi.restoreIst(terminalId);
-      const count = isObject(result) && Array.isArray(result.restored_files) ? result.restored_files.length : 0;
-      return t("confirm.restored", { count });
+      await WorkbenchApi.restoreIst(terminalId);
+      // The files the dialog listed as changed, not the whole original state written back.
+      return t("confirm.restored", { count: files.length });
     });
 
   const title =
@@ -181,7 +192,7 @@ export function ApplyDialog(props: ApplyDialogProps) {
             type="button"
             className="zw-btn zw-btn-primary"
             data-testid="apply-restore-now"
-            disabled={working || diff.state === "loading"}
+            disabled={working || diff.state === "loading" || diff.state === "notCaptured"}
             onClick={() => void restore()}
           >
             {working ? t("confirm.busy") : t("confirm.restoreNow")}
@@ -208,6 +219,10 @@ function DiffBox({ diff, files, nothing, t }: { diff: DiffState; files: DiffFile
     <div className="zw-apply-diff" data-testid="apply-diff">
       {diff.state === "loading" ? (
         <p className="zw-dialog-hint">{t("confirm.previewLoading")}</p>
+      ) : diff.state === "notCaptured" ? (
+        <p className="zw-dialog-hint" data-testid="apply-not-captured">
+          {t("confirm.restoreNotCaptured")}
+        </p>
       ) : diff.state === "failed" ? (
         <p className="zw-dialog-warning" role="alert">
           {`⚠ ${diff.text}`}
