@@ -160,6 +160,17 @@ TEST_F(RealTerminalsAfterApply, RunningKittyShowsTheAppliedColoursAfterTheReload
     shown = wait_for([&] { return kitty_colour(socket, "background"); }, "#102a3c", reap.pid);
   }
   ASSERT_EQ(shown, "#102a3c") << "kitty did not start with the user's own colours";
+  // Beside the window a kitty that is no window (as `kitty +kitten ssh` is): SIGUSR1 would end it.
+  process::ChildCommand sleeper;
+  sleeper.program = "kitty";
+  sleeper.args = {"+runpy", "import time; time.sleep(600)"};
+  sleeper.new_process_group = true;
+  Reap sleeping;
+  auto slept = process::spawn_child(sleeper);
+  ASSERT_TRUE(slept) << slept.error();
+  sleeping.pid = slept->pid;
+  const fs::path comm = fs::path("/proc") / std::to_string(sleeping.pid) / "comm";
+  ASSERT_EQ(test::read_file(comm), "kitty\n") << "the apply would not see it as a kitty";
 
   auto reply = apply("kitty");
   ASSERT_TRUE(reply->ok) << reply->value.dump();
@@ -168,6 +179,9 @@ TEST_F(RealTerminalsAfterApply, RunningKittyShowsTheAppliedColoursAfterTheReload
     if (c["component"] == "kitty") result = c["result"].get<std::string>();
   EXPECT_EQ(result, "reloaded") << reply->value.dump();
   EXPECT_EQ(wait_for([&] { return kitty_colour(socket, "background"); }, "#3a1f5c", reap.pid), "#3a1f5c");
+  auto ended = process::try_wait_child(sleeping.pid);
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(*ended) << "the kitty that is no window lives on";
 }
 
 TEST_F(RealTerminalsAfterApply, KonsoleListsTheWrittenProfile) {
