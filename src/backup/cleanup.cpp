@@ -310,7 +310,9 @@ lib::Result<RestoreOutcome> cleanup_reset_to_original(const fs::path& ist_folder
   // Held over the snapshot and both transactions, so nothing changes between them.
   auto lock = persistence::acquire_transaction_lock(journal_folder);
   if (!lock) return std::unexpected(lock.error());
-  auto state = load_original_state_for_this_home(ist_folder);
+  auto stored = load_original_state(ist_folder);
+  if (!stored) return std::unexpected(stored.error());
+  auto state = original_state_for_this_home(ist_folder, *stored);
   if (!state) return std::unexpected(state.error());
   auto removals = collect_managed_removals();
   if (!removals) return std::unexpected(removals.error());
@@ -325,7 +327,8 @@ lib::Result<RestoreOutcome> cleanup_reset_to_original(const fs::path& ist_folder
   }
   auto safety = persistence::write_snapshot(paths, snapshots_folder, std::string(kResetSafetyLabel), std::nullopt);
   if (!safety) return std::unexpected(safety.error());
-  if (auto valid = validate_original_state(*state); !valid) return std::unexpected(valid.error());
+  // The document as stored: a moved home changes where its files go, not what it holds.
+  if (auto valid = validate_original_state(*stored); !valid) return std::unexpected(valid.error());
   std::vector<SavedPath> wanted = state->files;
   std::erase_if(wanted, [&](const SavedPath& f) {
     if (!is_foreign_file(f)) return false;
