@@ -145,6 +145,12 @@ lib::Result<void> run_factory_reset(const system::SystemInfo& snapshot, const Cl
                                             std::string(kFactoryResetSafetyLabel), std::nullopt);
   if (!safety) return std::unexpected(safety.error());
   auto records = archive_records_from_snapshot(safety->files, targets->archive);
+  // The user's own file the first apply replaced goes to the archive, not the program's.
+  for (auto& r : records)
+    if (std::ranges::find(targets->users_versions, r.path) != targets->users_versions.end())
+      if (auto users = std::ranges::find_if(targets->archive, [&](const SavedPath& a) { return a.path == r.path; });
+          users != targets->archive.end())
+        r = *users;
   {
     std::lock_guard g(backend_mutex);
     if (archive_observer()) archive_observer()(records);
