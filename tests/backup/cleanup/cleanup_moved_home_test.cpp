@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "apply/command/apply_draft.hpp"
+#include "backup/cleanup/cleanup_request.hpp"
 #include "backup/dotfiles_home.hpp"
 #include "commands/call.hpp"
 #include "design/store/draft.hpp"
@@ -112,9 +113,7 @@ TEST_P(CleanupInAMovedHome, WorksInTheHomeAsItIsNow) {
     reply = call("v2_restore_ist", Json{{"terminalId", "kitty"}});
     ASSERT_TRUE(reply->ok) << reply->value.dump();
   } else {
-    const Json request = {{"mode", mode},           {"delete_designs", false},         {"delete_snapshots", false},
-                          {"delete_app_data", false}, {"packages_to_remove", Json::array()}, {"confirmed", true}};
-    reply = call("execute_cleanup_cmd", Json{{"request", request}});
+    reply = call("execute_cleanup_cmd", Json{{"request", test_support::cleanup_request(mode)}});
     ASSERT_TRUE(reply->ok) << reply->value.dump();
     EXPECT_EQ(reply->value["success"], true) << reply->value["summary"];
   }

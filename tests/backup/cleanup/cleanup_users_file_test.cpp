@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "backup/cleanup/cleanup_request.hpp"
 #include "backup/dotfiles_home.hpp"
 #include "commands/call.hpp"
 #include "design/store/draft.hpp"
@@ -63,9 +64,7 @@ TEST_P(UsersFileAtAProgramPath, IsNamedBeforeTheApplyAndGivenBackByTheCleanup) {
   Json entry;
   for (const auto& e : plan->value["files_affected"])
     if (e["path"] == "~/.config/kitty/zarnwick.conf") entry = e;
-  const Json request = {{"mode", mode},           {"delete_designs", false},         {"delete_snapshots", false},
-                        {"delete_app_data", false}, {"packages_to_remove", Json::array()}, {"confirmed", true}};
-  auto reply = call("execute_cleanup_cmd", Json{{"request", request}});
+  auto reply = call("execute_cleanup_cmd", Json{{"request", test_support::cleanup_request(mode)}});
   ASSERT_TRUE(reply->ok) << reply->value.dump();
   EXPECT_EQ(reply->value["success"], true) << reply->value["summary"];
   EXPECT_THAT(reply->value["summary"].get<std::string>(), Not(HasSubstr("zarnwick.conf")));
