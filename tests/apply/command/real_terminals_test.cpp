@@ -248,9 +248,13 @@ TEST_F(RealTerminalsAfterApply, RunningKittyShowsEveryGalleryPresetWithAVisibleC
     auto reply = apply("kitty");
     ASSERT_TRUE(reply->ok) << reply->value.dump();
     EXPECT_EQ(reload_result(reply->value), "reloaded") << reply->value.dump();
-    ASSERT_EQ(wait_for([&] { return window.colour("background"); }, bg, window.pid), bg);
-    const auto colours = window.colours();
-    ASSERT_TRUE(colours.count("cursor")) << "no cursor colour";
+    // One whole answer that shows the new background (kitty answers nothing while it reloads).
+    std::map<std::string, std::string> colours;
+    const auto answered = [&] {
+      colours = window.colours();
+      return colours.count("cursor") ? colours["background"] : std::string();
+    };
+    ASSERT_EQ(wait_for(answered, bg, window.pid), bg) << "no cursor colour, or not the preset's background";
     const double contrast =
         workbench::draft::contrast_ratio(test::hex_colour(colours.at("cursor")), test::hex_colour(bg));
     EXPECT_GE(contrast, 3.0) << "cursor " << colours.at("cursor") << " on " << bg;
