@@ -163,11 +163,9 @@ lib::Result<TempFolder> TempFolder::create(std::string_view stem) {
 }
 
 lib::Result<TempFolder> TempFolder::create_with_prefix(std::string_view prefix) {
-  std::string base = "/tmp";
-  if (const char* t = std::getenv("TMPDIR"); t && *t == '/') base = t;
-  std::string tmpl = fmt::format("{}/{}XXXXXX", base, prefix);
-  if (!::mkdtemp(tmpl.data())) return std::unexpected(AppError::from_errno(errno));
-  return TempFolder(fs::path(tmpl));
+  auto held = lib::create_held_temp_folder(prefix);
+  if (!held) return std::unexpected(held.error());
+  return TempFolder(std::move(*held));
 }
 
 lib::Result<void> remove_private_tree(const fs::path& folder) {
@@ -182,10 +180,11 @@ lib::Result<void> remove_private_tree(const fs::path& folder) {
 }
 
 TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  if (auto removed = remove_private_tree(path_); !removed)
-    ZW_LOG_WARN(kLogTarget, "The temporary folder {} could not be removed: {}", path_.string(),
-                removed.error().text());
+  if (!path_.empty())
+    if (auto removed = remove_private_tree(path_); !removed)
+      ZW_LOG_WARN(kLogTarget, "The temporary folder {} could not be removed: {}", path_.string(),
+                  removed.error().text());
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool is_small_regular_file_inside(const fs::path& path, const fs::path& root) {

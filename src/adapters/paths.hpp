@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/app_error.hpp"
+#include "lib/files.hpp"
 #include "lib/text_safety.hpp"
 
 namespace zarnwick::adapters {
@@ -44,29 +45,32 @@ lib::Result<std::filesystem::path> terminal_overrides_dir();
 std::vector<std::filesystem::path> list_override_folders(const std::filesystem::path& folder);
 // The path to write: the path itself or the end of its chain of symbolic links (at most 15).
 lib::Result<std::filesystem::path> check_file_owner(const std::filesystem::path& path);
-// A folder made with mkdtemp under TMPDIR (or /tmp), removed with its content when the object
-// goes, whatever happened in between.
 // Removes a private folder and everything below it. Folders inside it that deny their owner
 // reading, entering or writing (an unpacked archive can bring them) are given rwx first, without
 // following links.
 lib::Result<void> remove_private_tree(const std::filesystem::path& folder);
 
-// Removed with its contents when it goes; a removal that fails is logged.
+// A folder made with mkdtemp under TMPDIR (or /tmp), held while it lives and removed with its
+// contents when it goes, whatever happened in between; a removal that fails is logged.
 class TempFolder {
  public:
   // "<stem>.XXXXXX"
   static lib::Result<TempFolder> create(std::string_view stem);
   // "<prefix>XXXXXX"
   static lib::Result<TempFolder> create_with_prefix(std::string_view prefix);
-  TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
+    other.path_.clear();
+    other.fd_ = -1;
+  }
   TempFolder& operator=(TempFolder&&) = delete;
   TempFolder(const TempFolder&) = delete;
   ~TempFolder();
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  explicit TempFolder(std::filesystem::path p) : path_(std::move(p)) {}
+  explicit TempFolder(lib::HeldTempFolder held) : path_(std::move(held.path)), fd_(held.fd) {}
   std::filesystem::path path_;
+  int fd_ = -1;  // holds the folder against the recovery scan
 };
 
 // A regular file (not followed through a link) of at most 1 MiB whose canonical path lies inside

@@ -42,6 +42,24 @@ bool still_the_same(const ReloadCandidate& c, const std::string& name) {
   return start && *start == c.start_time && now_named && *now_named == name;
 }
 
+// One signal's bit in a mask line of /proc/<pid>/status ("SigCgt:\t0000000100000000").
+std::optional<bool> mask_has(const std::string& status, std::string_view key, int signal) {
+  const std::size_t at = status.find(fmt::format("\n{}:", key));
+  if (at == std::string::npos || signal < 1 || signal > 64) return std::nullopt;
+  std::size_t pos = at + key.size() + 2;
+  while (pos < status.size() && (status[pos] == '\t' || status[pos] == ' ')) ++pos;
+  std::uint64_t mask = 0;
+  std::size_t digits = 0;
+  for (; pos < status.size() && digits < 16; ++pos, ++digits) {
+    const char c = status[pos];
+    const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (v < 0) break;
+    mask = mask << 4 | static_cast<std::uint64_t>(v);
+  }
+  if (digits == 0) return std::nullopt;
+  return (mask >> (signal - 1) & 1) != 0;
+}
+
 std::string pid_list(const std::vector<pid_t>& pids) {
   std::string out = "[";
   for (std::size_t i = 0; i < pids.size(); ++i) out += (i ? ", " : "") + std::to_string(pids[i]);
@@ -49,6 +67,28 @@ std::string pid_list(const std::vector<pid_t>& pids) {
 }
 
 }  // namespace
+
+bool process_takes_signal(pid_t pid, int signal) {
+  auto status = lib::read_file_capped(fmt::format("/proc/{}/status", pid), 65536);
+  if (!status) return false;
+  if (mask_has(*status, "SigCgt", signal).value_or(false)) return true;
+  if (mask_has(*status, "SigIgn", signal).value_or(true)) return false;
+  // Blocked in every thread, the signal waits for the program to read it (a signalfd, as kitty
+  // has); one thread that neither blocks nor catches it would let it end the program.
+  DIR* tasks = ::opendir(fmt::format("/proc/{}/task", pid).c_str());
+  if (tasks == nullptr) return false;
+  bool all_block = true, any = false;
+  while (const dirent* t = ::readdir(tasks)) {
+    if (!pid_of_entry(t->d_name)) continue;
+    auto thread = lib::read_file_capped(fmt::format("/proc/{}/task/{}/status", pid, t->d_name), 65536);
+    // A thread that ended meanwhile blocks nothing any more, but cannot take the signal either.
+    if (!thread) continue;
+    any = true;
+    if (!mask_has(*thread, "SigBlk", signal).value_or(false)) all_block = false;
+  }
+  ::closedir(tasks);
+  return any && all_block;
+}
 
 std::optional<std::string> read_process_name(pid_t pid) {
   auto text = lib::read_file_capped(fmt::format("/proc/{}/comm", pid), 4096);
@@ -118,11 +158,14 @@ ReloadResult signal_reload_candidates(const std::string& component, const adapte
             dv::localized("kein laufendes „{}“ gefunden", "no running '{}' process found", name), component};
   }
   std::vector<pid_t> failed;
-  std::size_t signalled = 0, gone = 0;
+  std::size_t signalled = 0, gone = 0, left_alone = 0;
   for (const auto& c : candidates) {
     const int handle = static_cast<int>(::syscall(SYS_pidfd_open, c.pid, 0));
     if (!still_the_same(c, name)) {
       ++gone;
+    } else if (!process_takes_signal(c.pid, action.signal)) {
+      // Not a window that reloads (kitty +kitten, +runpy run as "kitty" too): the signal would end it.
+      ++left_alone;
     } else if (handle >= 0 ? ::syscall(SYS_pidfd_send_signal, handle, action.signal, nullptr, 0) == 0
                            : ::kill(c.pid, action.signal) == 0) {
       ++signalled;
@@ -135,6 +178,12 @@ ReloadResult signal_reload_candidates(const std::string& component, const adapte
     return {ReloadStatus::failed,
             dv::localized("„{}“ (Prozess {}) konnte nicht benachrichtigt werden", "failed to signal '{}' process id(s) {}",
                           name, pid_list(failed)),
+            component};
+  }
+  if (signalled == 0 && left_alone > 0) {
+    return {ReloadStatus::not_reloaded,
+            dv::localized("kein laufendes „{}“ nimmt das Signal {} an; sie wurden nicht benachrichtigt",
+                          "no running '{}' process takes signal {}; none was signalled", name, action.signal),
             component};
   }
   if (signalled == 0 && gone > 0) {

@@ -32,6 +32,11 @@ std::optional<std::string> read_process_name(pid_t pid);
 // Field 22 of /proc/<pid>/stat (counted after the last ")"), clock ticks since boot.
 std::optional<std::uint64_t> read_process_start_time(pid_t pid);
 
+// Whether the signal reaches a handler of the process rather than ending it: caught (SigCgt),
+// or blocked in every thread for the program to read (a signalfd). Ignored, left at its default
+// or unreadable: false.
+bool process_takes_signal(pid_t pid, int signal);
+
 struct ReloadCandidate {
   pid_t pid = 0;
   std::uint64_t start_time = 0;
@@ -41,7 +46,8 @@ struct ReloadCandidate {
 // The current real user's processes named exactly `name`, in /proc's order; the error is the
 // message of a failed scan.
 std::expected<std::vector<ReloadCandidate>, std::string> collect_reload_candidates(const std::string& name);
-// Signals the candidates that are still the processes found (same start time and name).
+// Signals the candidates that are still the processes found (same start time and name) and
+// take the signal; the others count as not reloaded.
 ReloadResult signal_reload_candidates(const std::string& component, const adapters::ReloadSignal& action,
                                       const std::vector<ReloadCandidate>& candidates);
 ReloadResult signal_processes(const std::string& component, const adapters::ReloadSignal& action);

@@ -145,6 +145,12 @@ lib::Result<void> run_factory_reset(const system::SystemInfo& snapshot, const Cl
                                             std::string(kFactoryResetSafetyLabel), std::nullopt);
   if (!safety) return std::unexpected(safety.error());
   auto records = archive_records_from_snapshot(safety->files, targets->archive);
+  // The user's own file the first apply replaced goes to the archive, not the program's.
+  for (auto& r : records)
+    if (std::ranges::find(targets->users_versions, r.path) != targets->users_versions.end())
+      if (auto users = std::ranges::find_if(targets->archive, [&](const SavedPath& a) { return a.path == r.path; });
+          users != targets->archive.end())
+        r = *users;
   {
     std::lock_guard g(backend_mutex);
     if (archive_observer()) archive_observer()(records);
@@ -310,7 +316,9 @@ lib::Result<RestoreOutcome> cleanup_reset_to_original(const fs::path& ist_folder
   // Held over the snapshot and both transactions, so nothing changes between them.
   auto lock = persistence::acquire_transaction_lock(journal_folder);
   if (!lock) return std::unexpected(lock.error());
-  auto state = load_original_state_for_this_home(ist_folder);
+  auto stored = load_original_state(ist_folder);
+  if (!stored) return std::unexpected(stored.error());
+  auto state = original_state_for_this_home(ist_folder, *stored);
   if (!state) return std::unexpected(state.error());
   auto removals = collect_managed_removals();
   if (!removals) return std::unexpected(removals.error());
@@ -325,7 +333,8 @@ lib::Result<RestoreOutcome> cleanup_reset_to_original(const fs::path& ist_folder
   }
   auto safety = persistence::write_snapshot(paths, snapshots_folder, std::string(kResetSafetyLabel), std::nullopt);
   if (!safety) return std::unexpected(safety.error());
-  if (auto valid = validate_original_state(*state); !valid) return std::unexpected(valid.error());
+  // The document as stored: a moved home changes where its files go, not what it holds.
+  if (auto valid = validate_original_state(*stored); !valid) return std::unexpected(valid.error());
   std::vector<SavedPath> wanted = state->files;
   std::erase_if(wanted, [&](const SavedPath& f) {
     if (!is_foreign_file(f)) return false;

@@ -58,6 +58,11 @@ std::string left_in_place_details() {
                         "Zarnwick did not write this file; it stays where it is.");
 }
 
+std::string given_back_details() {
+  return lib::lang_text("Deine eigene Datei von vor dem ersten Anwenden kommt zurück (aus dem Ursprungszustand).",
+                        "Your own file from before the first apply comes back (from the original state).");
+}
+
 void add_left_in_place(std::vector<CleanupPlanEntry>& out, const std::vector<fs::path>& kept) {
   for (const auto& p : kept) {
     std::string shown = logging::tilde_path(p);
@@ -99,8 +104,15 @@ std::vector<CleanupPlanEntry> plan_entries(const system::SystemInfo& snapshot, C
     case CleanupMode::remove_managed_only: {
       const auto action = mode == CleanupMode::keep_design ? CleanupFileAction::KeepIntact
                                                            : CleanupFileAction::RemoveManagedBlock;
-      std::vector<fs::path> kept;
-      if (auto removals = collect_managed_removals(&kept)) add_entries(out, *removals, action, mode);
+      std::vector<fs::path> kept, given_back;
+      if (auto removals = collect_managed_removals(adapters::build_adapter_registry(), &kept, &given_back))
+        for (const auto& r : *removals) {
+          const bool users = mode == CleanupMode::remove_managed_only && std::ranges::find(given_back, r.path) != given_back.end();
+          if (users)
+            out.push_back({logging::tilde_path(r.path), CleanupFileAction::RevertToOriginal, given_back_details()});
+          else
+            add_entries(out, {r}, action, mode);
+        }
       add_left_in_place(out, kept);
       break;
     }
@@ -228,7 +240,8 @@ lib::Result<std::vector<SavedPath>> collect_managed_removals(std::vector<fs::pat
 }
 
 lib::Result<std::vector<SavedPath>> collect_managed_removals(const adapters::AdapterRegistry& registry,
-                                                             std::vector<fs::path>* left_in_place) {
+                                                             std::vector<fs::path>* left_in_place,
+                                                             std::vector<fs::path>* given_back) {
   std::vector<SavedPath> records;
   if (auto config = lib::user_config_dir()) {
     const fs::path fish = *config / "fish";
@@ -259,6 +272,13 @@ lib::Result<std::vector<SavedPath>> collect_managed_removals(const adapters::Ada
     if (left_in_place) left_in_place->push_back(r.path);
     return true;
   });
+  for (auto& r : *finished) {
+    if (!std::holds_alternative<lib::SavedMissing>(r.state)) continue;
+    auto users = original_state_entry_for(r.path);
+    if (!users || std::holds_alternative<lib::SavedMissing>(users->state)) continue;
+    r.state = std::move(users->state);
+    if (given_back) given_back->push_back(r.path);
+  }
   return finished;
 }
 
@@ -285,11 +305,17 @@ lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::Sys
     if (std::holds_alternative<lib::SavedMissing>(state->state)) continue;
     targets.archive.push_back(std::move(*state));
   }
-  auto removals = collect_managed_removals();
+  std::vector<fs::path> given_back;
+  auto removals = collect_managed_removals(registry, nullptr, &given_back);
   if (!removals) return std::unexpected(removals.error());
   for (auto& r : *removals) {
-    const bool archived = std::ranges::any_of(targets.archive, [&](const SavedPath& a) { return a.path == r.path; });
-    if (!archived) targets.managed.push_back(std::move(r));
+    auto archived = std::ranges::find_if(targets.archive, [&](const SavedPath& a) { return a.path == r.path; });
+    if (archived == targets.archive.end()) {
+      targets.managed.push_back(std::move(r));
+    } else if (std::ranges::find(given_back, r.path) != given_back.end()) {
+      archived->state = std::move(r.state);
+      targets.users_versions.push_back(r.path);
+    }
   }
   return targets;
 }

@@ -65,6 +65,9 @@ lib::Result<CleanupPaths> cleanup_paths();
 struct FactoryResetTargets {
   std::vector<lib::SavedPath> archive;  // current states of the detected tools' files
   std::vector<lib::SavedPath> managed;  // managed removals of every other path
+  // Archive paths whose record is the user's own file the first apply replaced (from the
+  // original state), archived in place of the program's file now there.
+  std::vector<std::filesystem::path> users_versions;
 };
 
 // The states that take every managed block and managed file away. Unreadable shell start files
@@ -74,8 +77,12 @@ struct FactoryResetTargets {
 // path goes to `left_in_place` when given.
 lib::Result<std::vector<lib::SavedPath>> collect_managed_removals(std::vector<std::filesystem::path>* left_in_place = nullptr);
 // The same with a registry the caller already built (building one probes programs).
+// A file of the program's own that the first apply wrote over a file of the user's (the
+// original state holds that one) is not removed but given back: its record carries the user's
+// version and its path goes to `given_back`.
 lib::Result<std::vector<lib::SavedPath>> collect_managed_removals(const adapters::AdapterRegistry& registry,
-                                                                  std::vector<std::filesystem::path>* left_in_place = nullptr);
+                                                                  std::vector<std::filesystem::path>* left_in_place = nullptr,
+                                                                  std::vector<std::filesystem::path>* given_back = nullptr);
 lib::Result<FactoryResetTargets> collect_factory_reset_targets(const system::SystemInfo& snapshot);
 // A removal of a regular file whose content is not what the last apply wrote there (no
 // applied-state entry with its fingerprint): the user's file, which no cleanup deletes.

@@ -213,7 +213,7 @@ lib::Result<bool> file_unchanged_since_apply(const fs::path& path) {
   auto current = lib::read_path_state(path);
   if (!current) return std::unexpected(current.error());
   const std::string fingerprint = persistence::applied_entry_fingerprint_text(current->state);
-  const auto record = persistence::load_applied_state_or_empty();
+  const auto record = load_applied_state_for_this_home();
   if (!record) return false;
   const auto it = record->files.find(lib::path_to_lossy_text(path));
   return it != record->files.end() && it->second == fingerprint;

@@ -118,7 +118,9 @@ void record_link_routes(std::vector<TransactionStep>& steps, const std::vector<f
 
 lib::AppError rollback_failed(const lib::AppError& step_error, const lib::AppError& rollback_error,
                               const TransactionJournal& journal, const fs::path& journal_folder) {
-  return lib::AppError::apply_rollback_failed({lib::describe_app_error(step_error), lib::describe_app_error(rollback_error),
+  // The inner texts in the reply's language, as the template around them is.
+  return lib::AppError::apply_rollback_failed({lib::localize_app_error(step_error).message,
+                                               lib::localize_app_error(rollback_error).message,
                                                lib::format_uuid(journal.id),
                                                journal_file_path(journal_folder, journal.id).string()});
 }
@@ -247,7 +249,7 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
       for (const auto& s : journal->steps) any_begun = any_begun || is_begun(s.status);
       auto rolled = roll_back_transaction(*journal, safety_snapshot, journal_folder);
       if (!rolled) return lib::Unexpected(rollback_failed(step_error, rolled.error(), *journal, journal_folder));
-      if (any_begun) return lib::Unexpected(lib::AppError::apply_rolled_back(lib::describe_app_error(step_error)));
+      if (any_begun) return lib::Unexpected(lib::AppError::apply_rolled_back(lib::localize_app_error(step_error).message));
       return lib::Unexpected(step_error);
     }
     if (step_written_observer()) step_written_observer()(i);

@@ -12,6 +12,7 @@
 
 #include "backup/engine.hpp"
 #include "backup/step_paths.hpp"
+#include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "persistence/saved_state.hpp"
@@ -56,7 +57,8 @@ void remove_files(const std::vector<fs::path>& files) {
 }
 
 // The program's temporaries in `folder` (files and the links a link rewrite reserves), whatever
-// their age: only for a caller that holds the transaction lock with no transaction running.
+// their age, but a file a running writer holds: only for a caller that holds the transaction
+// lock with no transaction running.
 void remove_temporaries_in(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -68,7 +70,17 @@ void remove_temporaries_in(const fs::path& folder) {
     struct stat st{};
     if (::lstat(it->path().c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) found.push_back(it->path());
   }
-  remove_files(found);
+  for (const auto& f : found) (void)lib::remove_unheld_temporary(f);
+}
+
+// The folder and the folders below it, `depth` levels down, links not followed.
+void add_folder_tree(const fs::path& folder, int depth, std::vector<fs::path>& out) {
+  if (!lib::lstat_kind(folder, S_IFDIR)) return;
+  out.push_back(folder);
+  if (depth == 0) return;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    add_folder_tree(it->path(), depth - 1, out);
 }
 
 std::vector<fs::path> step_folders(const std::vector<TransactionStep>& steps) {
@@ -79,10 +91,6 @@ std::vector<fs::path> step_folders(const std::vector<TransactionStep>& steps) {
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
   return folders;
 }
-
-// A fastfetch check of another window not under the transaction lock may still use a folder
-// younger than one run's time limit.
-constexpr std::time_t kTestRunLimit = 10;
 
 lib::Result<ResolveOutcome> finalize(TransactionJournal& journal, const fs::path& journal_folder) {
   if (journal.status == TransactionStatus::prepared) {
@@ -273,10 +281,14 @@ lib::Result<void> check_step_paths(const std::vector<TransactionStep>& steps, co
 
 void remove_leftovers(const fs::path& journal_folder) {
   std::vector<fs::path> folders{journal_folder};
-  // Not the data folder nor the backup folder: drafts and exports are written there without
-  // the transaction lock.
-  for (auto folder : {lib::snapshots_dir(), lib::ist_state_dir()})
+  // Besides the transaction's folders, every folder the program writes its own files into: the
+  // data folder with its drafts, designs and states, the backup and export folders, the cache.
+  // Drafts and exports are written there without the transaction lock, so a temporary a
+  // running writer holds stays.
+  for (auto folder : {lib::snapshots_dir(), lib::ist_state_dir(), lib::backup_export_dir()})
     if (folder) folders.push_back(*folder);
+  for (auto folder : {lib::app_data_dir(), lib::app_cache_dir()})
+    if (folder) add_folder_tree(*folder, 2, folders);
   std::error_code ec;
   for (fs::directory_iterator it(journal_folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     if (it->path().extension() != ".json") continue;
@@ -288,16 +300,14 @@ void remove_leftovers(const fs::path& journal_folder) {
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
   for (const auto& f : folders) remove_temporaries_in(f);
 
+  // The check and probe folders in TMPDIR (starship and fastfetch checks, version probes).
   const char* t = std::getenv("TMPDIR");
   const fs::path tmp = t && *t == '/' ? fs::path(t) : fs::path("/tmp");
-  const std::time_t now = std::time(nullptr);
   for (fs::directory_iterator it(tmp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (!lib::path_to_lossy_text(it->path().filename()).starts_with("zarnwick-fastfetch-test.")) continue;
+    if (!lib::is_program_temp_folder_name(lib::path_to_lossy_text(it->path().filename()))) continue;
     struct stat st{};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    if (st.st_mtime <= now && now - st.st_mtime < kTestRunLimit) continue;
-    std::error_code removed;
-    fs::remove_all(it->path(), removed);
+    (void)lib::remove_unheld_temporary(it->path());
   }
 }
 

@@ -69,10 +69,11 @@ lib::Result<std::vector<InterruptedFileState>> recovery_file_states(const persis
 // Clean absolute paths whose nearest existing ancestor lies (links resolved) inside the home folder.
 lib::Result<void> check_step_paths(const std::vector<persistence::TransactionStep>& steps,
                                    const std::filesystem::path& home_folder);
-// Removes the program's leftovers, whatever their age: its temporaries (files and links) in the
-// journal, snapshot and original-state folders and beside the paths of every finished
-// journal, and its fastfetch check folders in TMPDIR. Only for a caller that holds the
-// transaction lock itself (no transaction is running).
+// Removes the program's leftovers, whatever their age: its temporaries (files and links) in
+// every folder it writes its own files into (data folder and the folders below it, cache,
+// backup and export folders) and beside the paths of every finished journal, and its check and
+// probe folders in TMPDIR; a temporary that a running writer holds stays. Only for a caller
+// that holds the transaction lock itself (no transaction is running).
 void remove_leftovers(const std::filesystem::path& journal_folder);
 // ".zarnwick-tmp-*" regular files at least ten minutes old beside the steps' paths, sorted.
 std::vector<std::filesystem::path> find_orphaned_temp_files(const std::vector<persistence::TransactionStep>& steps);

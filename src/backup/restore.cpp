@@ -18,6 +18,7 @@
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
+#include "persistence/applied_state.hpp"
 #include "persistence/snapshot.hpp"
 #include "persistence/transaction_lock.hpp"
 #include "system/profile.hpp"
@@ -38,12 +39,18 @@ std::vector<fs::path> terminal_folders(const fs::path& terminals) {
 
 }  // namespace
 
+std::optional<fs::path> path_in_this_home(const fs::path& path, const fs::path& captured_home, const fs::path& home) {
+  if (same_path(path, captured_home)) return home;
+  if (auto rest = plain_path_below(path.lexically_normal(), captured_home)) return home / *rest;
+  return std::nullopt;
+}
+
 lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, const fs::path& captured_home,
                                                        const fs::path& home) {
   if (same_path(captured_home, home)) return state;
   for (auto& f : state.files) {
-    const auto rest = plain_path_below(f.path.lexically_normal(), captured_home);
-    if (!rest)
+    const auto moved_path = plain_path_below(f.path.lexically_normal(), captured_home);
+    if (!moved_path)
       return lib::Unexpected(lib::AppError::validation_failed(fmt::format(
           fmt::runtime(lib::lang_text(
               "Der Ursprungszustand wurde im Benutzerordner {} aufgenommen; {} liegt außerhalb davon und würde "
@@ -51,15 +58,12 @@ lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, c
               "The original state was captured in the home folder {}; {} lies outside it and would land outside "
               "{}. Nothing was restored.")),
           captured_home.native(), f.path.native(), home.native())));
-    f.path = home / *rest;
+    f.path = home / *moved_path;
     if (auto* link = std::get_if<lib::SavedSymlink>(&f.state)) {
       auto target = persistence::decode_saved_hex(link->target_hex);
       if (!target) return lib::Unexpected(target.error());
       std::optional<fs::path> moved;
-      if (target->starts_with('/')) {
-        if (auto below = plain_path_below(fs::path(*target).lexically_normal(), captured_home)) moved = home / *below;
-        else if (same_path(*target, captured_home)) moved = home;
-      }
+      if (target->starts_with('/')) moved = path_in_this_home(fs::path(*target), captured_home, home);
       if (moved) {
         link->target_hex = lib::to_hex(moved->native());
         link->hash = lib::sha256_hex(moved->native());
@@ -69,18 +73,48 @@ lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, c
   return state;
 }
 
+std::optional<fs::path> captured_home_of(const fs::path& ist_dir, const OriginalIstState& stored) {
+  if (auto profile = system::load_system_profile(ist_dir, stored.manifest_hash); profile && *profile)
+    if ((*profile)->home.is_absolute()) return (*profile)->home;
+  return guess_home_of(stored.files);
+}
+
+lib::Result<OriginalIstState> original_state_for_this_home(const fs::path& ist_dir, OriginalIstState stored) {
+  auto home = lib::user_home_dir();
+  if (!home) return lib::Unexpected(home.error());
+  const auto captured = captured_home_of(ist_dir, stored);
+  // Nothing tells where it was captured: the paths are taken as they are.
+  if (!captured) return stored;
+  return move_original_state_home(std::move(stored), *captured, *home);
+}
+
 lib::Result<OriginalIstState> load_original_state_for_this_home(const fs::path& ist_dir) {
   auto state = load_original_state(ist_dir);
   if (!state) return state;
+  return original_state_for_this_home(ist_dir, std::move(*state));
+}
+
+std::optional<persistence::AppliedState> load_applied_state_for_this_home() {
+  auto record = persistence::load_applied_state_or_empty();
+  if (!record || record->files.empty()) return record;
+  auto ist = lib::ist_state_dir();
   auto home = lib::user_home_dir();
-  if (!home) return lib::Unexpected(home.error());
-  std::optional<fs::path> captured;
-  if (auto profile = system::load_system_profile(ist_dir, state->manifest_hash); profile && *profile)
-    captured = (*profile)->home;
-  if (!captured || !captured->is_absolute()) captured = guess_home_of(state->files);
-  // Nothing tells where it was captured: the paths are taken as they are.
-  if (!captured) return state;
-  return move_original_state_home(std::move(*state), *captured, *home);
+  if (!ist || !home || !ist_state_present(*ist)) return record;
+  auto stored = load_original_state(*ist);
+  if (!stored) return record;
+  const auto captured = captured_home_of(*ist, *stored);
+  if (!captured || same_path(*captured, *home)) return record;
+  persistence::AppliedState here;
+  std::vector<std::pair<std::string, std::string>> moved;
+  for (auto& [key, entry] : record->files) {
+    if (auto now = path_in_this_home(fs::path(key), *captured, *home))
+      moved.emplace_back(lib::path_to_lossy_text(*now), std::move(entry));
+    else
+      here.files.emplace(key, std::move(entry));
+  }
+  // An entry an apply wrote in this home is newer than the moved one of the same file.
+  for (auto& [key, entry] : moved) here.files.emplace(std::move(key), std::move(entry));
+  return here;
 }
 
 std::vector<SavedPath> list_generated_artefacts() {

@@ -11,6 +11,7 @@
 #include "backup/original_state.hpp"
 #include "lib/app_error.hpp"
 #include "commands/handler.hpp"
+#include "persistence/applied_state.hpp"
 #include "persistence/saved_state.hpp"
 #include "platform/json/json.hpp"
 
@@ -34,9 +35,23 @@ void remove_legacy_animation_dir();
 // system profile's, else the one its paths name) to this home folder; absolute link targets
 // inside the old home move with it. A path outside the old home, which would land outside this
 // one, refuses the whole state: nothing is then written anywhere.
+// The manifest hash stays the stored document's: integrity checks belong to the document as
+// stored (validate that one), the moved paths are where its files are written.
 lib::Result<OriginalIstState> load_original_state_for_this_home(const std::filesystem::path& ist_dir);
+lib::Result<OriginalIstState> original_state_for_this_home(const std::filesystem::path& ist_dir, OriginalIstState stored);
 lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, const std::filesystem::path& captured_home,
                                                        const std::filesystem::path& home);
+// The home folder the stored state was captured in: the system profile's, else the one its
+// paths name; none when nothing tells.
+std::optional<std::filesystem::path> captured_home_of(const std::filesystem::path& ist_dir, const OriginalIstState& stored);
+// `path` moved from the captured home folder to `home`; none when it lies outside.
+std::optional<std::filesystem::path> path_in_this_home(const std::filesystem::path& path,
+                                                       const std::filesystem::path& captured_home,
+                                                       const std::filesystem::path& home);
+// The applied-state record with the entries of the home the original state was captured in
+// moved to this home folder, as the original state's paths are; an entry written in this home
+// wins over a moved one. As load_applied_state_or_empty otherwise.
+std::optional<persistence::AppliedState> load_applied_state_for_this_home();
 
 // The whole restore under the transaction lock.
 lib::Result<RestoreOutcome> restore_original_state();

@@ -1,6 +1,7 @@
 #include "lib/files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -151,11 +153,67 @@ Result<TempFile> create_temp_beside(const fs::path& folder, std::string_view pre
   while (true) {
     fs::path candidate = folder / (std::string(prefix) + random_suffix());
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 && !lock_temporary(fd)) {
+      ::close(fd);
+      continue;
+    }
     if (fd >= 0) return TempFile(fd, std::move(candidate));
     if (errno == EEXIST) continue;  // draw a new name
     if (errno == EINTR) continue;
     return errno_error(errno);
   }
+}
+
+bool lock_temporary(int fd) {
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return true;  // no locks here (some network file systems): nothing to hold
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+bool remove_unheld_temporary(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode)) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0));
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat held {};
+  // Still the entry that was looked at, and nobody writing it.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_ino == st.st_ino &&
+      held.st_dev == st.st_dev) {
+    std::error_code ec;
+    if (S_ISDIR(st.st_mode)) {
+      fs::remove_all(path, ec);
+      removed = !ec;
+    } else {
+      removed = ::unlink(path.c_str()) == 0;
+    }
+  }
+  ::close(fd);
+  return removed;
+}
+
+Result<HeldTempFolder> create_held_temp_folder(std::string_view prefix) {
+  std::string base = "/tmp";
+  if (const char* t = std::getenv("TMPDIR"); t && *t == '/') base = t;
+  while (true) {
+    std::string tmpl = fmt::format("{}/{}XXXXXX", base, prefix);
+    if (!::mkdtemp(tmpl.data())) return errno_error(errno);
+    const int fd = ::open(tmpl.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      const int err = errno;
+      ::rmdir(tmpl.c_str());
+      return errno_error(err);
+    }
+    if (lock_temporary(fd)) return HeldTempFolder{fs::path(std::move(tmpl)), fd};
+    ::close(fd);  // a scan took it away before the lock: draw another
+  }
+}
+
+bool is_program_temp_folder_name(std::string_view name) {
+  return name.starts_with("zarnwick-") || name.starts_with("zarnwick_");
 }
 
 Result<void> atomic_write(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode) {

@@ -21,7 +21,7 @@ inline constexpr std::uint64_t kTextFileCap = 8 * 1024 * 1024;
 inline constexpr std::uint64_t kManagedFileCap = 8 * 1024 * 1024;
 
 // An exclusively created file named the prefix plus six random letters and digits (mode 0600)
-// beside a target. Removed on
+// beside a target, held (lock_temporary) while its descriptor is open. Removed on
 // destruction unless release() was called after it was moved into place.
 class TempFile {
  public:
@@ -45,6 +45,25 @@ class TempFile {
 };
 
 Result<TempFile> create_temp_beside(const std::filesystem::path& folder, std::string_view prefix = ".zarnwick-tmp-");
+
+// A temporary file or folder of the program is held by an exclusive flock on a descriptor of it
+// for as long as it is in use; a kill lets the lock go with the process. Takes the lock (waiting
+// for a scan that is removing it); false when the entry was removed before, so the caller makes
+// another.
+bool lock_temporary(int fd);
+// Removes a temporary file or folder (with its content) unless a running writer holds it; a
+// link, which cannot be held, is removed. True when it is gone.
+bool remove_unheld_temporary(const std::filesystem::path& path);
+
+// A folder "<TMPDIR or /tmp>/<prefix>XXXXXX" (mkdtemp, mode 0700) and the descriptor that holds
+// it; the owner removes the folder, then closes the descriptor.
+struct HeldTempFolder {
+  std::filesystem::path path;
+  int fd = -1;
+};
+Result<HeldTempFolder> create_held_temp_folder(std::string_view prefix);
+// The program's temporary folders in TMPDIR are named "zarnwick-…" or "zarnwick_…".
+bool is_program_temp_folder_name(std::string_view name);
 
 // Writes the whole file through a temporary file beside it, fsyncs it, renames it over the
 // target (a symbolic link there is replaced, not followed) and fsyncs the folder. Mode: the

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -87,6 +88,50 @@ TEST_F(Reload, SignalsOnlyTheUsersProcessesOfExactlyTheName) {
             (ReloadResult{ReloadStatus::not_reloaded, "no running '" + name + "' process found", "kitty"}));
   test::LanguageScope german(false);
   EXPECT_EQ(signal_processes("kitty", {name, SIGUSR1}).message, "kein laufendes „" + name + "“ gefunden");
+}
+
+// `kitty +runpy`, `kitty +kitten ssh` and the version probes run as processes named kitty and
+// die of SIGUSR1: only a process that catches it, or keeps it blocked for a signalfd as the
+// kitty window does, is signalled; one that ignores it is left alone as well.
+TEST_F(Reload, OnlyAProcessThatTakesTheSignalIsSignalled) {
+  const auto python = [&](const std::string& sub, const fs::path& log, const std::string& body) {
+    const fs::path p = folder.path() / sub / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "#!/usr/bin/python3\nimport os, signal, time\nlog = open('" << log.string()
+                     << "', 'a', buffering=1)\n" << body << "log.write(f'{os.getpid()}\\n')\nwhile True:\n"
+                     << "    time.sleep(0.05)\n"
+                     << (body.empty() ? "" : "    if signal.SIGUSR1 in signal.sigpending():\n"
+                                             "        signal.sigwait({signal.SIGUSR1})\n        log.write('usr1\\n')\n");
+    ::chmod(p.c_str(), 0755);
+    return p;
+  };
+  const fs::path trapped_log = folder.path() / "trapped.log", blocked_log = folder.path() / "blocked.log";
+  const fs::path fatal_log = folder.path() / "fatal.log", ignored_log = folder.path() / "ignored.log";
+  Child trapped({folder.script(name, trapped_log, "trapped").string()}, trapped_log);
+  Child blocked({python("blocked", blocked_log, "signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})\n").string()},
+                blocked_log);
+  Child fatal({python("fatal", fatal_log, "").string()}, fatal_log);
+  Child ignored({folder.script(name, ignored_log, "ignored", testing::Usr1::ignored).string()}, ignored_log);
+  for (const auto& log : {trapped_log, blocked_log, fatal_log, ignored_log}) ASSERT_TRUE(wait_lines(log, 1)) << log;
+  const auto running = [](const Child& c) { return ::waitpid(c.pid(), nullptr, WNOHANG) == 0; };
+
+  EXPECT_EQ(signal_processes("kitty", {name, SIGUSR1}),
+            (ReloadResult{ReloadStatus::reloaded, "sent signal 10 to 2 running '" + name + "' process(es)", "kitty"}));
+  EXPECT_TRUE(wait_lines(trapped_log, 2));
+  EXPECT_TRUE(wait_lines(blocked_log, 2));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(running(fatal)) << "left alone, still running";
+  EXPECT_TRUE(running(ignored));
+
+  trapped.stop();
+  blocked.stop();
+  EXPECT_EQ(signal_processes("kitty", {name, SIGUSR1}),
+            (ReloadResult{ReloadStatus::not_reloaded, "no running '" + name + "' process takes signal 10; none was signalled",
+                          "kitty"}));
+  EXPECT_TRUE(running(fatal));
+  test::LanguageScope german(false);
+  EXPECT_EQ(signal_processes("kitty", {name, SIGUSR1}).message,
+            "kein laufendes „" + name + "“ nimmt das Signal 10 an; sie wurden nicht benachrichtigt");
 }
 
 TEST_F(Reload, AProcessEndingAfterTheScanIsNotSignalled) {

@@ -19,6 +19,10 @@
 
 namespace zarnwick::apply::testing {
 
+// What the script does with SIGUSR1: runs a trap or ignores it. (bash never leaves it at its
+// default: it catches it to run its exit traps, then dies of it.)
+enum class Usr1 { trapped, ignored };
+
 // A world-readable folder, so that a process of another user can run the script too.
 class ScriptFolder {
  public:
@@ -32,18 +36,20 @@ class ScriptFolder {
   ScriptFolder& operator=(const ScriptFolder&) = delete;
 
   // A bash script whose process name is `name`; it appends its pid to `log`, then a line on
-  // each SIGUSR1. It waits on a FIFO with builtins only: a shell that forks (for sleep) would
+  // each SIGUSR1 (unless `usr1` says otherwise). It waits on a FIFO with builtins only: a shell that forks (for sleep) would
   // briefly show a second process of the same name.
   std::filesystem::path script(const std::string& name, const std::filesystem::path& log,
-                               const std::filesystem::path& sub = {}) {
+                               const std::filesystem::path& sub = {}, Usr1 usr1 = Usr1::trapped) {
     const std::filesystem::path p = path_ / sub / name;
     std::filesystem::create_directories(p.parent_path());
     ::chmod(p.parent_path().c_str(), 0755);
     const std::filesystem::path fifo = p.parent_path() / (name + ".fifo");
     ::mkfifo(fifo.c_str(), 0666);
     ::chmod(fifo.c_str(), 0666);
-    std::ofstream(p) << "#!/bin/bash\nexec 3<>" << fifo.string() << "\ntrap 'echo usr1 >> " << log.string()
-                     << "' USR1\necho $$ >> " << log.string() << "\nwhile :; do read -t 0.05 -u 3 x; done\n";
+    const std::string trap =
+        usr1 == Usr1::trapped ? "trap 'echo usr1 >> " + log.string() + "' USR1\n" : std::string("trap '' USR1\n");
+    std::ofstream(p) << "#!/bin/bash\nexec 3<>" << fifo.string() << "\n"
+                     << trap << "echo $$ >> " << log.string() << "\nwhile :; do read -t 0.05 -u 3 x; done\n";
     ::chmod(p.c_str(), 0755);
     return p;
   }

@@ -190,6 +190,25 @@ TEST_F(Engine, LaterStepSeesAnExternalChangeAndEverythingIsRolledBack) {
   EXPECT_TRUE(ensure_no_pending_transactions(journal));
 }
 
+// A write that fails (as on a full disk) and the rollback it causes speak one language: the
+// inner error in the reply's language too.
+TEST_F(Engine, AFailedWriteIsReportedInOneLanguage) {
+  test::LanguageScope german(false);
+  const fs::path blocked = home.home() / "sub/c.conf";
+  const Snapshot safety = snapshot_of({a, blocked});
+  set_step_written_observer([&](std::size_t i) {
+    if (i == 0) home.write("sub", "a file where the folder should be");
+  });
+  auto r = run_journaled_transaction({{a, regular("new a")}, {blocked, regular("new c")}}, safety, journal);
+  ASSERT_FALSE(r);
+  ASSERT_EQ(r.error().kind(), lib::AppErrorKind::ApplyRolledBack);
+  const std::string message = lib::localize_app_error(r.error()).message;
+  EXPECT_NE(message.find("Die Änderung ist fehlgeschlagen und wurde rückgängig gemacht"), std::string::npos) << message;
+  EXPECT_NE(message.find("Fehler beim Lesen oder Schreiben: "), std::string::npos) << message;
+  for (const char* english : {"I/O error", "The change failed"}) EXPECT_EQ(message.find(english), std::string::npos) << message;
+  EXPECT_EQ(test::read_file(a), "old a\n");
+}
+
 TEST_F(Engine, RollbackRefusesAFileEditedAfterItWasWritten) {
   test::LanguageScope english(true);
   const Snapshot safety = snapshot_of({a, b});

@@ -4,6 +4,7 @@
 #include "backup/recovery.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "backup/engine.hpp"
 #include "backup/original_state.hpp"
 #include "commands/call.hpp"
+#include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "persistence/saved_state.hpp"
 #include "persistence/transaction_lock.hpp"
@@ -346,7 +348,10 @@ TEST_F(Recovery, PathsThroughTheUsersOwnLinks) {
   EXPECT_TRUE(check_step_paths({step(out / "zshrc")}, h));
 }
 
-// The first scan that holds the lock itself removes what killed writes left, whatever its age.
+// The first scan that holds the lock itself removes what killed writes left, whatever its age and
+// wherever the program writes: beside a finished journal's files, in its own folders (also those
+// written without the transaction lock: drafts, the backup folder) and in TMPDIR. What a running
+// writer holds stays.
 TEST_F(Recovery, FirstScanRemovesLeftovers) {
   const fs::path tmp = home.root() / "tmp";
   fs::create_directories(tmp);
@@ -355,23 +360,37 @@ TEST_F(Recovery, FirstScanRemovesLeftovers) {
   j.status = TransactionStatus::committed;
   ASSERT_TRUE(save_transaction_journal(j, journal()));
   const fs::path d = home.home() / "dir";
+  const fs::path data = lib::app_data_dir().value();
+  const fs::path backups = lib::backup_export_dir().value();
+  for (const fs::path& f : {data / "drafts", backups}) fs::create_directories(f);
   std::ofstream(d / ".zarnwick-tmp-abc123") << "half";
   fs::create_symlink("target", d / ".zarnwick-tmp-link00");
   std::ofstream(journal() / ".zarnwick-tmp-jjjjjj") << "{";
   std::ofstream(snapshots() / ".zarnwick-tmp-ssssss") << "{";
+  std::ofstream(data / ".zarnwick-tmp-aaaaaa") << "{";
+  std::ofstream(data / "drafts/.zarnwick-tmp-dddddd") << "{";
+  std::ofstream(backups / ".zarnwick-tmp-bbbbbb") << "{";
   std::ofstream(d / "mine.txt") << "the user's";
   fs::create_directories(tmp / "zarnwick-fastfetch-test.AbCdEf");
   std::ofstream(tmp / "zarnwick-fastfetch-test.AbCdEf/config.jsonc") << "{}";
-  ASSERT_EQ(std::system(("touch -d '1 minute ago' '" + (tmp / "zarnwick-fastfetch-test.AbCdEf").string() + "'").c_str()), 0);
-  fs::create_directories(tmp / "zarnwick-fastfetch-test.Running");
+  fs::create_directories(tmp / "zarnwick-starship-test.AbCdEf/cache");
   fs::create_directories(tmp / "other.AbCdEf");
+  // A check of another window and a draft being written right now.
+  auto running = lib::create_held_temp_folder("zarnwick-fastfetch-test.");
+  ASSERT_TRUE(running);
+  auto writing = lib::create_temp_beside(data / "drafts");
+  ASSERT_TRUE(writing);
 
   reply("scan_interrupted_transactions_cmd", Json::object());
   for (const fs::path gone : {d / ".zarnwick-tmp-abc123", d / ".zarnwick-tmp-link00", journal() / ".zarnwick-tmp-jjjjjj",
-                              snapshots() / ".zarnwick-tmp-ssssss", tmp / "zarnwick-fastfetch-test.AbCdEf"})
+                              snapshots() / ".zarnwick-tmp-ssssss", data / ".zarnwick-tmp-aaaaaa",
+                              data / "drafts/.zarnwick-tmp-dddddd", backups / ".zarnwick-tmp-bbbbbb",
+                              tmp / "zarnwick-fastfetch-test.AbCdEf", tmp / "zarnwick-starship-test.AbCdEf"})
     EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
-  for (const fs::path kept : {d / "mine.txt", d / "a", tmp / "other.AbCdEf", tmp / "zarnwick-fastfetch-test.Running"})
-    EXPECT_TRUE(fs::exists(kept)) << kept << " (a check may still be running in another window)";
+  for (const fs::path kept : {d / "mine.txt", d / "a", tmp / "other.AbCdEf", running->path, writing->path()})
+    EXPECT_TRUE(fs::exists(kept)) << kept << " (still in use)";
+  fs::remove_all(running->path);
+  ::close(running->fd);
 }
 
 TEST_F(Recovery, OrphanedTemporaryFiles) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "commands/call.hpp"
+#include "support/gallery_colours.hpp"
 #include "support/real_kitty.hpp"
 #include "support/temp_home.hpp"
 #include "support/xvfb.hpp"
@@ -18,11 +19,6 @@ namespace zarnwick::commands::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-Json golden_preset_calls() {
-  std::ifstream in(zarnwick::test::source_dir() / "ui/src/gallery/golden/presetLoad.json");
-  return Json::parse(in, nullptr, false);
-}
 
 std::string answer_text(const Answer& a) { return a.value.dump(); }
 
@@ -46,7 +42,7 @@ class GalleryPresetsInRealTerminals : public CommandTest {
 TEST_F(GalleryPresetsInRealTerminals, KittyAlacrittyAndFootReadEveryPresetWithoutAWarning) {
   for (const char* program : {"/usr/bin/kitty", "/usr/bin/alacritty", "/usr/bin/foot", "/usr/bin/Xvfb"})
     if (!fs::exists(program)) GTEST_SKIP() << program << " is not installed";
-  const Json golden = golden_preset_calls();
+  const Json golden = zarnwick::test::golden_preset_calls();
   ASSERT_TRUE(golden.is_object() && golden.size() >= 9);
   zarnwick::test::Xvfb x;
   ASSERT_TRUE(x.running());

@@ -1,7 +1,7 @@
 #pragma once
-// Runs the real kitty for a check. An apply in a test running at the same time reloads every
-// kitty process of the user with SIGUSR1, which ends a kitty that has not installed its handler
-// yet (it dies silently); such a run is tried again.
+// Runs the real kitty for a check. A run that ends silently without any output (as a kitty does
+// when something else on the machine sends every kitty of the user SIGUSR1 before it takes the
+// signal) is tried again.
 #include <chrono>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapters/managed/edits.hpp"
+#include "backup/restore.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "persistence/applied_state.hpp"
@@ -83,7 +84,7 @@ bool texts_equal_ignoring_whitespace(const lib::SavedPath& current, const lib::S
 
 std::expected<std::vector<std::string>, std::string> find_drifted_files(
     const std::vector<managed::PlannedComponent>& components) {
-  const auto record = persistence::load_applied_state_or_empty();
+  const auto record = backup::load_applied_state_for_this_home();
   if (!record) return std::vector<std::string>{};
   auto resolved = managed::resolve_managed_edits(components);
   if (!resolved) return std::unexpected(lib::describe_app_error(resolved.error()));

@@ -42,6 +42,10 @@ std::expected<terminal_view::DesignLoadReply, std::string> load_preset_into_draf
   draft->name = std::move(*name);
   g.palette.roles[PaletteRole::Background] = *bg;
   g.palette.roles[PaletteRole::Foreground] = *fg;
+  // The default preset's dark colours fit its own background only: a new background brings its
+  // ANSI colours as a background change does, and the cursor stays visible on it.
+  workbench::draft::derive_ansi_for_background(*draft, *bg);
+  workbench::draft::keep_cursor_visible(*draft);
   g.font.family = font->family;
   g.font.size = args.font_size;
   g.cursor.shape = font->shape;

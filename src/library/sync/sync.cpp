@@ -7,6 +7,7 @@
 
 #include "adapters/capabilities/capabilities.hpp"
 #include "adapters/managed/edits.hpp"
+#include "backup/restore.hpp"
 #include "adapters/registry/registry.hpp"
 #include "apply/planner.hpp"
 #include "apply/scope.hpp"
@@ -160,7 +161,7 @@ std::expected<SyncState, std::string> compute_sync_state(std::string_view termin
   auto terminal = adapters::registry::resolve_terminal_id(registry, terminal_id);
   if (!terminal) return std::unexpected(std::move(terminal.error()));
   const auto snapshot = system::scan_system();
-  const Record record = persistence::load_applied_state_or_empty();
+  const Record record = backup::load_applied_state_for_this_home();
 
   const auto detected = apply::collect_detected_adapters(registry.terminals, snapshot);
   const bool terminal_installed =

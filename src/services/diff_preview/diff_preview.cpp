@@ -13,6 +13,8 @@
 #include "adapters/managed/edits.hpp"
 #include "backup/capture.hpp"
 #include "backup/original_state.hpp"
+#include "backup/users_files.hpp"
+#include "logging/sanitize.hpp"
 #include "persistence/saved_state.hpp"
 #include "design/store/draft.hpp"
 #include "diagnostics/drift/drift.hpp"
@@ -164,6 +166,7 @@ Json diff_preview_to_json(const DiffPreview& p) {
   j["extra_files"] = std::move(extra);
   j["original_state_backup"] = optional_entry(p.original_state_backup);
   j["drifted_files"] = Json(p.drifted_files);
+  j["users_files_replaced"] = Json(p.users_files_replaced);
   j["protected_modules"] = Json(p.protected_modules);
   j["skipped_areas"] = Json(p.skipped_areas);
   return j;
@@ -337,6 +340,8 @@ std::expected<DiffPreview, std::string> build_diff_preview(const adapters::Adapt
   auto drifted = diagnostics::drift::find_drifted_files(components);
   if (!drifted) return std::unexpected(std::move(drifted.error()));
   preview.drifted_files = std::move(*drifted);
+  for (const auto& p : backup::users_files_replaced(components, registry, snapshot))
+    preview.users_files_replaced.push_back(logging::tilde_path(p));
 
   // A single terminal keeps its prompt and system information in its own override files.
   if (!apply_all) {

@@ -40,6 +40,8 @@ struct DiffPreview {
   // The backup file of the original state that the first apply writes; null once it exists.
   std::optional<FileDiffEntry> original_state_backup;
   std::vector<std::string> drifted_files;
+  // The user's own files the apply replaces whole (kept in the original state), in tilde form.
+  std::vector<std::string> users_files_replaced;
   std::vector<std::string> protected_modules;
   // Areas of the draft the apply leaves out because their tool is not installed.
   std::vector<std::string> skipped_areas;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "lib/files.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
 #include "system/text/text.hpp"
@@ -311,14 +312,12 @@ void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>&
 
 std::optional<std::string> probe_version_isolated(std::string_view program,
                                                   const std::vector<std::string>& args) {
-  std::string tmp = "/tmp";
-  if (auto t = get_env("TMPDIR"); t && !t->empty()) tmp = *t;
-  std::string tmpl = tmp + "/zarnwick-probe-home.XXXXXX";
-  if (!::mkdtemp(tmpl.data())) {  // mkdtemp creates the folder exclusively with mode 0700
+  auto held = lib::create_held_temp_folder("zarnwick-probe-home.");
+  if (!held) {
     ZW_LOG_WARN(kLogTarget, "no throw-away HOME for the version probe of {}; skipped", debug_quote(program));
     return std::nullopt;
   }
-  const std::string& home = tmpl;
+  const std::string home = held->path.string();
   auto out = run_probe(program, args, kVersionProbeCap,
                        {{"HOME", home},
                         {"XDG_CONFIG_HOME", home + "/.config"},
@@ -327,6 +326,7 @@ std::optional<std::string> probe_version_isolated(std::string_view program,
                         {"XDG_CACHE_HOME", home + "/.cache"}});
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
+  ::close(held->fd);
   if (!out) return std::nullopt;
   return extract_version(out->stdout_text + "\n" + out->stderr_text);
 }

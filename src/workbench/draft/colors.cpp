@@ -1,6 +1,8 @@
 #include "workbench/draft/colors.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -151,6 +153,31 @@ std::optional<std::string> prompt_symbol_color(const DesignModel& design) {
   return std::nullopt;
 }
 
+double contrast_ratio(ColorRgb a, ColorRgb b) {
+  const auto relative = [](ColorRgb c) {
+    const auto channel = [](std::uint8_t v) {
+      const double x = v / 255.0;
+      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  };
+  const double la = relative(a), lb = relative(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void keep_cursor_visible(DesignModel& draft) {
+  auto& roles = draft.global.palette.roles;
+  const auto background = lookup_palette_role(draft.global.palette, PaletteRole::Background);
+  const auto cursor = roles.find(PaletteRole::Cursor);
+  if (!background || cursor == roles.end() || contrast_ratio(cursor->second, *background) >= kMinCursorContrast) return;
+  // The foreground is made to be read on this background; failing that, black or white.
+  ColorRgb visible = resolve_palette_role(draft.global.palette, PaletteRole::Foreground);
+  if (contrast_ratio(visible, *background) < kMinCursorContrast)
+    visible = contrast_ratio(rgb(0x000000), *background) > contrast_ratio(rgb(0xffffff), *background) ? rgb(0x000000)
+                                                                                                     : rgb(0xffffff);
+  cursor->second = visible;
+}
+
 bool marker_is_true(const DesignModel& draft, std::string_view key) {
   return workbench::live::markers::flag(draft.extra, key);
 }
@@ -214,6 +241,7 @@ commands::Outcome v2_save_draft_colors(const commands::Args& args) {
           if (changed && !marker_is_true(draft, kAnsiManualMarker)) derive_ansi_for_background(draft, *c.bg);
         }
         if (c.fg) roles[PaletteRole::Foreground] = *c.fg;
+        keep_cursor_visible(draft);
       },
       [](const DesignModel& saved, const Colors&, const std::string& terminal) {
         Json reply = Json::object();

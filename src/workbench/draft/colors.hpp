@@ -54,6 +54,14 @@ std::optional<std::string> prompt_symbol_color(const DesignModel& design);
 // as derived; without a source palette an earlier derivation is undone.
 void derive_ansi_for_background(DesignModel& draft, ColorRgb background);
 
+// The WCAG contrast ratio of two colours, from 1 to 21.
+double contrast_ratio(ColorRgb a, ColorRgb b);
+// A cursor below this contrast to the background is lost in it.
+inline constexpr double kMinCursorContrast = 3.0;
+// The palette's cursor, when it has too little contrast to the background, becomes the
+// foreground (or black or white, whichever shows); a cursor the user set stays untouched.
+void keep_cursor_visible(DesignModel& draft);
+
 // Whether a draft marker is JSON true.
 bool marker_is_true(const DesignModel& draft, std::string_view key);
 

@@ -5,7 +5,8 @@
 // home folder. Every user file is wholly old or wholly new, a fresh process resolves what the
 // scan of interrupted transactions lists (finalizing a complete change, rolling back any
 // other) with no journal unreadable, a stored original state still holds the files as they were
-// before the first apply, the shell start files parse, and the operation run again succeeds.
+// before the first apply, no temporary file or folder of the program is left anywhere it writes
+// (TMPDIR included), the shell start files parse, and the operation run again succeeds.
 // The references and the runs again happen in the test process, whose system scan stays cached;
 // the fetch starter (its text names the running program) is left out.
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "backup/restore.hpp"
 #include "design/presets/builtin.hpp"
 #include "design/store/draft.hpp"
+#include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "persistence/transaction_lock.hpp"
 #include "persistence/saved_state.hpp"
@@ -67,6 +69,8 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
     const fs::path bin = test::install_stand_ins(home.root() / "bin", {"starship"});
     home.set_env("PATH", bin.string() + ":/usr/bin:/bin");
     home.set_env("SHELL", "/usr/bin/bash");
+    fs::create_directories(tmp());
+    home.set_env("TMPDIR", tmp().string());
     system::testing::reset_scan_cache();
     const std::string bashrc = test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash"));
     const std::string zshrc = test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common"));
@@ -150,6 +154,7 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
   ::testing::AssertionResult run_here(Op op) { return op == Op::restore ? restore_here() : apply_here(); }
 
   fs::path outside() const { return home.root() / "outside"; }
+  fs::path tmp() const { return home.root() / "tmp"; }
   void write_outside(const std::string& name, const std::string& text) {
     std::ofstream(outside() / name, std::ios::binary) << text;
   }
@@ -219,6 +224,12 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
 
     const fs::path journal = lib::journal_dir().value();
     const fs::path snapshots = lib::snapshots_dir().value();
+    // The scan's first step in a window that holds the lock itself.
+    {
+      auto lock = persistence::acquire_transaction_lock(journal);
+      ASSERT_TRUE(lock);
+      if (lock->owner()) backup::remove_leftovers(journal);
+    }
     auto report = backup::scan_interrupted_transactions(journal, home.home(), snapshots);
     ASSERT_TRUE(report) << lib::describe_app_error(report.error());
     EXPECT_TRUE(report->unreadable.empty()) << report->unreadable.front().reason;
@@ -238,6 +249,17 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
       EXPECT_EQ(after, complete ? new_files : old_files) << "recovery leaves every file old or every file new";
     } else {
       ++kinds["none"];
+    }
+
+    // Nothing of a temporary name left anywhere the program writes: the home folder with its
+    // data, backup and configuration folders, the files outside it, and TMPDIR.
+    for (const fs::path& root : {home.home(), outside(), tmp()}) {
+      if (!fs::exists(root)) continue;
+      for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        const bool ours = name.starts_with(".zarnwick-tmp-") || (root == tmp() && lib::is_program_temp_folder_name(name));
+        EXPECT_FALSE(ours) << "left behind: " << it->path();
+      }
     }
 
     // A stored original state holds the files as they were before the first apply.

@@ -6,22 +6,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "design/presets/builtin.hpp"
 #include "design/store/draft.hpp"
 #include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
+#include "support/gallery_colours.hpp"
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
+#include "workbench/draft/colors.hpp"
 
 namespace zarnwick::apply::command {
 namespace {
@@ -97,18 +103,27 @@ class RealTerminalsAfterApply : public commands::test::CommandTest {
   test::LanguageScope english_{true};
 };
 
-// What `kitty @ get-colors` says for one colour over the socket, empty while it does not answer.
-std::string kitty_colour(const std::string& socket, const std::string& name) {
-  auto out = process::run_captured("kitty", {"@", "--to", "unix:" + socket, "get-colors"}, {}, 1 << 16, 20s);
-  if (!out || !out->success) return "";
-  const std::string& text = out->stdout_text;
+// Every colour `kitty @ get-colors` names over the socket, none while it does not answer.
+std::map<std::string, std::string> kitty_colours(const std::string& socket) {
+  std::map<std::string, std::string> out;
+  auto run = process::run_captured("kitty", {"@", "--to", "unix:" + socket, "get-colors"}, {}, 1 << 16, 20s);
+  if (!run || !run->success) return out;
+  const std::string& text = run->stdout_text;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
     const std::string line = text.substr(at, end - at);
-    if (line.starts_with(name + " ")) return line.substr(line.find_last_of(' ') + 1);
+    if (const std::size_t space = line.find(' '); space != std::string::npos)
+      out[line.substr(0, space)] = line.substr(line.find_last_of(' ') + 1);
     at = end + 1;
   }
-  return "";
+  return out;
+}
+
+// What `kitty @ get-colors` says for one colour, empty while it does not answer.
+std::string kitty_colour(const std::string& socket, const std::string& name) {
+  const auto all = kitty_colours(socket);
+  const auto it = all.find(name);
+  return it == all.end() ? "" : it->second;
 }
 
 // Polls `probe` until it gives `wanted` or the child has ended (then reaped: `child` becomes -1);
@@ -131,43 +146,133 @@ std::string wait_for(Probe probe, const std::string& wanted, pid_t& child) {
   return last;
 }
 
+// A kitty window with its remote control on a socket of the test's own, ended with the test.
+class KittyWindow {
+ public:
+  explicit KittyWindow(std::string socket) : socket_(std::move(socket)) {}
+  ~KittyWindow() {
+    if (pid > 0) process::kill_and_reap(pid);
+  }
+  KittyWindow(const KittyWindow&) = delete;
+  KittyWindow& operator=(const KittyWindow&) = delete;
+
+  // Started until it shows the user's background. Once its remote control answers, kitty has
+  // its signal handling in place: the apply's SIGUSR1 reloads. A start that ends before that
+  // (killed by a signal of an older build running at the same time) is tried again.
+  std::string start(const std::string& display, const std::string& background) {
+    process::ChildCommand kitty;
+    kitty.program = "kitty";
+    kitty.args = {"-o", "allow_remote_control=yes", "--listen-on", "unix:" + socket_};
+    kitty.env.set("DISPLAY", display);
+    kitty.new_process_group = true;
+    std::string shown;
+    for (int attempt = 0; attempt < 5 && shown != background; ++attempt) {
+      if (pid > 0) process::kill_and_reap(std::exchange(pid, -1));
+      auto started = process::spawn_child(kitty);
+      if (!started) return started.error();
+      pid = started->pid;
+      shown = wait_for([&] { return colour("background"); }, background, pid);
+    }
+    return shown;
+  }
+  std::string colour(const std::string& name) const { return kitty_colour(socket_, name); }
+  std::map<std::string, std::string> colours() const { return kitty_colours(socket_); }
+
+  pid_t pid = -1;
+
+ private:
+  std::string socket_;
+};
+
+std::string reload_result(const Json& reply) {
+  for (const auto& c : reply["components"])
+    if (c["component"] == "kitty") return c["result"].get<std::string>();
+  return "";
+}
+
 TEST_F(RealTerminalsAfterApply, RunningKittyShowsTheAppliedColoursAfterTheReload) {
   XServer x;
   if (!x.display()) GTEST_SKIP() << "no X server: Xvfb could not be started";
   home.write(".config/kitty/kitty.conf", "background #102a3c\nforeground #f0e6c8\n");
   store_draft("kitty", "#3a1f5c");
-  const std::string socket = (home.root() / "kitty.sock").string();
-  process::ChildCommand kitty;
-  kitty.program = "kitty";
-  kitty.args = {"-o", "allow_remote_control=yes", "--listen-on", "unix:" + socket};
-  kitty.env.set("DISPLAY", *x.display());
-  kitty.new_process_group = true;
+  KittyWindow window((home.root() / "kitty.sock").string());
+  ASSERT_EQ(window.start(*x.display(), "#102a3c"), "#102a3c") << "kitty did not start with the user's own colours";
+  // Beside the window a kitty that is no window (as `kitty +kitten ssh` is): SIGUSR1 would end it.
+  process::ChildCommand sleeper;
+  sleeper.program = "kitty";
+  sleeper.args = {"+runpy", "import time; time.sleep(600)"};
+  sleeper.new_process_group = true;
   struct Reap {
     pid_t pid = -1;
     ~Reap() {
       if (pid > 0) process::kill_and_reap(pid);
     }
-  } reap;
-  // Once its remote control answers, kitty has its signal handlers: the apply's SIGUSR1 reloads.
-  // An apply in a test running at the same time signals every kitty of the user and ends one
-  // that has not got that far yet; such a start is tried again.
-  std::string shown;
-  for (int attempt = 0; attempt < 5 && shown != "#102a3c"; ++attempt) {
-    if (reap.pid > 0) process::kill_and_reap(std::exchange(reap.pid, -1));
-    auto started = process::spawn_child(kitty);
-    ASSERT_TRUE(started) << started.error();
-    reap.pid = started->pid;
-    shown = wait_for([&] { return kitty_colour(socket, "background"); }, "#102a3c", reap.pid);
-  }
-  ASSERT_EQ(shown, "#102a3c") << "kitty did not start with the user's own colours";
+  } sleeping;
+  auto slept = process::spawn_child(sleeper);
+  ASSERT_TRUE(slept) << slept.error();
+  sleeping.pid = slept->pid;
+  const fs::path comm = fs::path("/proc") / std::to_string(sleeping.pid) / "comm";
+  ASSERT_EQ(test::read_file(comm), "kitty\n") << "the apply would not see it as a kitty";
 
   auto reply = apply("kitty");
   ASSERT_TRUE(reply->ok) << reply->value.dump();
-  std::string result;
-  for (const auto& c : reply->value["components"])
-    if (c["component"] == "kitty") result = c["result"].get<std::string>();
-  EXPECT_EQ(result, "reloaded") << reply->value.dump();
-  EXPECT_EQ(wait_for([&] { return kitty_colour(socket, "background"); }, "#3a1f5c", reap.pid), "#3a1f5c");
+  EXPECT_EQ(reload_result(reply->value), "reloaded") << reply->value.dump();
+  EXPECT_EQ(wait_for([&] { return window.colour("background"); }, "#3a1f5c", window.pid), "#3a1f5c");
+  auto ended = process::try_wait_child(sleeping.pid);
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(*ended) << "the kitty that is no window lives on; it ended with " << ended->value_or(-1);
+}
+
+// Each gallery preset loaded as the page loads it and applied: the running kitty shows a cursor
+// that can be seen on the preset's background, and a light preset's ANSI colours are those of a
+// light palette.
+TEST_F(RealTerminalsAfterApply, RunningKittyShowsEveryGalleryPresetWithAVisibleCursor) {
+  XServer x;
+  if (!x.display()) GTEST_SKIP() << "no X server: Xvfb could not be started";
+  home.write(".config/kitty/kitty.conf", "background #102a3c\n");
+  KittyWindow window((home.root() / "kitty.sock").string());
+  ASSERT_EQ(window.start(*x.display(), "#102a3c"), "#102a3c") << "kitty did not start with the user's own colours";
+  const Json golden = test::golden_preset_calls();
+  ASSERT_TRUE(golden.is_object());
+  const auto light_palettes = test::light_palette_ansi();
+  int shown = 0;
+  for (const auto& [preset, calls] : golden.items()) {
+    if (preset == "no-such-look") continue;
+    SCOPED_TRACE(preset);
+    std::string bg;
+    for (const Json& c : calls) {
+      if (c["cmd"] == "v2_load_preset") bg = c["args"]["bgHex"];
+      const auto answer = call(c["cmd"].get<std::string>(), c.contains("args") ? c["args"] : Json::object());
+      ASSERT_TRUE(answer->ok) << c["cmd"] << " " << answer->value.dump();
+    }
+    auto reply = apply("kitty");
+    ASSERT_TRUE(reply->ok) << reply->value.dump();
+    EXPECT_EQ(reload_result(reply->value), "reloaded") << reply->value.dump();
+    // One whole answer that shows the new background (kitty answers nothing while it reloads).
+    std::map<std::string, std::string> colours;
+    const auto answered = [&] {
+      colours = window.colours();
+      return colours.count("cursor") ? colours["background"] : std::string();
+    };
+    ASSERT_EQ(wait_for(answered, bg, window.pid), bg) << "no cursor colour, or not the preset's background";
+    const double contrast =
+        workbench::draft::contrast_ratio(test::hex_colour(colours.at("cursor")), test::hex_colour(bg));
+    EXPECT_GE(contrast, 3.0) << "cursor " << colours.at("cursor") << " on " << bg;
+    std::string ansi_text;
+    std::vector<std::string> ansi;
+    for (int i = 0; i < 16; ++i) {
+      const auto it = colours.find("color" + std::to_string(i));
+      ansi.push_back(it == colours.end() ? "" : it->second);
+      ansi_text += " " + ansi.back();
+    }
+    if (test::light_background(test::hex_colour(bg)))
+      EXPECT_NE(std::find(light_palettes.begin(), light_palettes.end(), ansi), light_palettes.end())
+          << "ANSI colours of no light palette:" << ansi_text;
+    std::cout << "[ info ] " << preset << ": background " << bg << ", cursor " << colours.at("cursor") << " ("
+              << fmt::format("{:.2f}", contrast) << ":1), ANSI" << ansi_text << "\n";
+    ++shown;
+  }
+  EXPECT_EQ(shown, 9);
 }
 
 TEST_F(RealTerminalsAfterApply, KonsoleListsTheWrittenProfile) {

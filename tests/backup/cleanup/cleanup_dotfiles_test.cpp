@@ -18,6 +18,7 @@
 #include "apply/command/apply_draft.hpp"
 #include "backup/cleanup.hpp"
 #include "backup/cleanup_archive.hpp"
+#include "backup/cleanup/cleanup_request.hpp"
 #include "backup/dotfiles_home.hpp"
 #include "backup/engine.hpp"
 #include "backup/killed_change.hpp"
@@ -46,12 +47,7 @@ using ::testing::HasSubstr;
 using test::run_shell;
 using test::ShellRun;
 
-Json request(std::string mode, Json extra = Json::object()) {
-  Json r = {{"mode", mode},           {"delete_designs", false},         {"delete_snapshots", false},
-            {"delete_app_data", false}, {"packages_to_remove", Json::array()}, {"confirmed", true}};
-  for (auto it = extra.begin(); it != extra.end(); ++it) r[it.key()] = it.value();
-  return r;
-}
+Json request(std::string mode, Json extra = Json::object()) { return test_support::cleanup_request(std::move(mode), std::move(extra)); }
 
 class CleanupDotfiles : public commands::test::CommandTest {
  protected:

@@ -94,6 +94,7 @@ TEST(DiffPreviewJson, Golden) {
   p.shell = FileDiffEntry{"/h/.bashrc", false, false, 0, 0, {}, false};
   p.extra_files.push_back(FileDiffEntry{"/h/a\tb", true, true, 0, 2, {"@@ -1,2 +1,0 @@", "- x", "- y"}, true});
   p.drifted_files = {"/h/.config/kitty/kitty.conf"};
+  p.users_files_replaced = {"~/.config/kitty/zarnwick.conf"};
   p.protected_modules = {"custom.vpn"};
   EXPECT_EQ(platform::json::write_compact(diff_preview_to_json(p)),
             R"({"snapshot_id":"draft","terminal_id":"kitty","target_path":"/h/.config/kitty/zarnwick.conf",)"
@@ -103,7 +104,8 @@ TEST(DiffPreviewJson, Golden) {
             R"("has_changes":false,"added":0,"removed":0,"lines":[],"truncated":false,"more_lines":[]},)"
             R"("extra_files":[{"target_path":"/h/a\tb","config_exists":true,"has_changes":true,"added":0,)"
             R"("removed":2,"lines":["@@ -1,2 +1,0 @@","- x","- y"],"truncated":true,"more_lines":[]}],"original_state_backup":null,)"
-            R"("drifted_files":["/h/.config/kitty/kitty.conf"],"protected_modules":["custom.vpn"],"skipped_areas":[]})");
+            R"("drifted_files":["/h/.config/kitty/kitty.conf"],"users_files_replaced":["~/.config/kitty/zarnwick.conf"],)"
+            R"("protected_modules":["custom.vpn"],"skipped_areas":[]})");
 }
 
 // A terminal adapter of our own: its component is exactly the planned files it was given.
@@ -279,7 +281,7 @@ TEST_F(PreviewCommands, DraftPreviewBeforeAndAfterTheApplyAndTheHandEditedFile) 
   EXPECT_EQ(keys, (std::vector<std::string>{"snapshot_id", "terminal_id", "target_path", "config_exists", "has_changes",
                                             "added", "removed", "lines", "truncated", "more_lines", "starship", "fastfetch", "shell",
                                             "extra_files", "original_state_backup", "drifted_files",
-                                            "protected_modules", "skipped_areas"}));
+                                            "users_files_replaced", "protected_modules", "skipped_areas"}));
   EXPECT_EQ(p["snapshot_id"], "draft");
   EXPECT_EQ(p["terminal_id"], "kitty");
   const fs::path main = p["target_path"].get<std::string>();

@@ -556,6 +556,7 @@ export const DE: LanguageTexts = {
     "filesOne": "1 Datei wird geändert",
     "filesMany": "{{count}} Dateien werden geändert",
     "overwritesForeign": "Außerhalb von Zarnwick geändert und wird überschrieben: {{files}}. Vorher wird automatisch ein Wiederherstellungspunkt angelegt.",
+    "replacesUsersFile": "Eine Datei von dir liegt unter {{file}} und wird ersetzt; sie bleibt im Ursprungszustand erhalten.",
     "restored_one": "Ursprungszustand wiederhergestellt ({{count}} Datei).",
     "restored_other": "Ursprungszustand wiederhergestellt ({{count}} Dateien).",
     "titleApplyAll": "Auf alle installierten Terminals anwenden?",

@@ -556,6 +556,7 @@ export const EN: LanguageTexts = {
     "filesOne": "1 file will be changed",
     "filesMany": "{{count}} files will be changed",
     "overwritesForeign": "Changed outside Zarnwick and will be overwritten: {{files}}. A restore point is created first.",
+    "replacesUsersFile": "A file of yours is at {{file}} and will be replaced; it is kept in the original state.",
     "restored_one": "Original state restored ({{count}} file).",
     "restored_other": "Original state restored ({{count}} files).",
     "titleApplyAll": "Apply to all installed terminals?",

@@ -41,7 +41,7 @@ describe("catalogue", () => {
 
   it("holds exactly the listed keys, in order, in both languages", () => {
     expect(KEY_LIST).toHaveLength(44);
-    expect(listed).toHaveLength(1096);
+    expect(listed).toHaveLength(1097);
     for (const [space, count, keys] of KEY_LIST) expect([space, expandKeys(space, keys).length]).toEqual([space, count]);
     for (const language of ["de", "en"] as const) {
       const keys = catalogueKeys(CATALOGUE[language]).filter((k) => !OURS.includes(k));

@@ -145,6 +145,27 @@ describe("drifted files", () => {
   });
 });
 
+describe("a file of the user's at a path the apply replaces", () => {
+  it("is named in both languages before anything is written; nothing else changes", async () => {
+    const reply = { ...STARSHIP_ONLY, users_files_replaced: ["~/.config/kitty/zarnwick.conf"] };
+    for (const [language, text] of [
+      ["de", "⚠ Eine Datei von dir liegt unter ~/.config/kitty/zarnwick.conf und wird ersetzt; sie bleibt im Ursprungszustand erhalten."],
+      ["en", "⚠ A file of yours is at ~/.config/kitty/zarnwick.conf and will be replaced; it is kept in the original state."],
+    ] as const) {
+      fake.answer("v2_preview_draft_diff", reply);
+      mount({}, language);
+      await settle();
+      expect(screen.getAllByTestId("apply-users-file").map((p) => p.textContent)).toEqual([text]);
+      expect(fake.argsOf("v2_apply_draft")).toEqual([]);
+      cleanup();
+    }
+    fake.answer("v2_preview_draft_diff", STARSHIP_ONLY);
+    mount();
+    await settle();
+    expect(screen.queryByTestId("apply-users-file")).toBeNull();
+  });
+});
+
 describe("the Konsole box", () => {
   it("Konsole starts checked; unticking sends false to the diff and to the apply", async () => {
     mount({ terminalId: "konsole", terminalName: "Konsole" });

@@ -16,6 +16,7 @@ import {
   lastPathComponent,
   restoreFiles,
   skippedAreasText,
+  usersFilesReplacedOf,
   type DiffFile,
 } from "./diff";
 import { applyOutcomeText } from "./outcome";
@@ -94,6 +95,7 @@ export function ApplyDialog(props: ApplyDialogProps) {
 
   const reply = diff.state === "ready" ? diff.reply : null;
   const drifted = driftedFilesOf(reply, props.driftedFiles);
+  const usersFiles = mode === "apply" ? usersFilesReplacedOf(reply) : [];
   const files = mode === "restore" ? restoreFiles(reply) : changedFiles(reply, props.terminalName, t);
   const skipped = mode === "apply" ? skippedAreasText(reply, t) : null;
   const nothing =
@@ -155,6 +157,11 @@ export function ApplyDialog(props: ApplyDialogProps) {
               {`⚠ ${t("confirm.overwritesForeign", { files: drifted.map(lastPathComponent).join(", ") })}`}
             </p>
           ) : null}
+          {usersFiles.map((file) => (
+            <p key={file} className="zw-dialog-warning" role="alert" data-testid="apply-users-file">
+              {`⚠ ${t("confirm.replacesUsersFile", { file })}`}
+            </p>
+          ))}
           <label className="zw-dialog-check">
             <input
               type="checkbox"

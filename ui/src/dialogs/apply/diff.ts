@@ -94,4 +94,9 @@ export function driftedFilesOf(reply: unknown, handedIn: readonly string[]): str
   return [...handedIn];
 }
 
+/** The user's own files the apply replaces whole (each kept in the original state). */
+export function usersFilesReplacedOf(reply: unknown): string[] {
+  return isObject(reply) && Array.isArray(reply.users_files_replaced) ? reply.users_files_replaced.map(String) : [];
+}
+
 export const lastPathComponent = (path: string) => path.replace(/\/+$/, "").split("/").pop() || path;
