@@ -103,7 +103,10 @@ Checked<void> apply_distro_logo(DesignModel& draft, const std::optional<std::str
         if (picked.name) name = *picked.name;
       }
     }
-    draft.global.logo.distro = name;
+    // The logo the design already shows is no new choice: the design's own distribution logo,
+    // and with it the alignment the apply would work out for one, stay as they were.
+    const auto* shown = current ? std::get_if<design::sysinfo::FetchLogoBuiltin>(&*current) : nullptr;
+    if (!shown || shown->name != name) draft.global.logo.distro = name;
     layout.logo = design::sysinfo::FetchLogoBuiltin{name};
     return {};
   }

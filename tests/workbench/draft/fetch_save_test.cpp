@@ -342,7 +342,8 @@ TEST_F(FetchZone, DistributionLogosThroughTheLogoList) {
 }
 
 // What the page sends back for a user's own file is what fastfetch reads there: its colour names
-// for the bar, and a small logo under the user's own spelling, listed by fastfetch or not.
+// for the bar, and a small logo under the user's own spelling, listed by fastfetch or not, that
+// stays the user's logo rather than becoming a distribution logo of the design.
 TEST_F(FetchZone, ValuesFastfetchAcceptsAreKept) {
   struct Case {
     std::string name;
@@ -350,6 +351,7 @@ TEST_F(FetchZone, ValuesFastfetchAcceptsAreKept) {
     bool list_fails;
     Json changes;
     ss::FetchLogo logo;
+    std::optional<std::string> distro = std::nullopt;  // the design's own choice of a distribution logo
   };
   const Json endeavour = {{"logoStyle", "minimal"}, {"logoDistro", "endeavour"}, {"logoSmall", true}};
   const std::vector<Case> cases = {
@@ -362,7 +364,7 @@ TEST_F(FetchZone, ValuesFastfetchAcceptsAreKept) {
        ss::FetchLogoBuiltin{"EndeavourOS_small"}},
       {"a small logo chosen from the list", "", false,
        {{"logoStyle", "distro"}, {"logoDistro", "Endeavour"}, {"logoSmall", true}},
-       ss::FetchLogoBuiltin{"Endeavour_small"}},
+       ss::FetchLogoBuiltin{"Endeavour_small"}, "Endeavour_small"},
       {"bar colours by fastfetch's names", "", false,
        {{"barStyle", {{"color_elapsed", "default"}, {"color_total", " auto "}, {"color_border", "38;5;208"}}}},
        ss::FetchLogoKeep{}},
@@ -380,8 +382,11 @@ TEST_F(FetchZone, ValuesFastfetchAcceptsAreKept) {
     home_.set_env("FAKE_FASTFETCH_LOGO_LIST_EXIT", c.list_fails ? std::optional<std::string>("3") : std::nullopt);
     const Json reply = run("v2_save_draft_fastfetch", {{"args", page_record(c.changes)}});
     ASSERT_TRUE(reply.is_object()) << reply.dump();
-    const auto layout = *stored().global.fastfetch.layout;
+    const auto saved = stored();
+    const auto layout = *saved.global.fastfetch.layout;
     EXPECT_EQ(layout.logo, c.logo);
+    // The user's own logo, sent back unchanged, is no choice that an apply would centre anew.
+    if (!c.changes.contains("barStyle")) EXPECT_EQ(saved.global.logo.distro, c.distro);
     if (c.changes.contains("barStyle"))
       EXPECT_EQ(layout.bar_style,
                 (ss::BarStyle{.color_elapsed = "default", .color_total = "auto", .color_border = "38;5;208"}));
