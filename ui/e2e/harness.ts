@@ -538,3 +538,22 @@ export function transactionChild(): string {
 export function regular(text: string) {
   return { kind: "regular", hash: createHash("sha256").update(text).digest("hex"), content_hex: Buffer.from(text).toString("hex"), mode: 0o644 };
 }
+
+/** A JSONC text read as fastfetch reads it: comments and trailing commas left out. */
+export function readJsonc(text: string): unknown {
+  let out = "";
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (c === '"') {
+      const start = i;
+      for (++i; i < text.length && text[i] !== '"'; ++i) if (text[i] === "\\") ++i;
+      out += text.slice(start, i + 1);
+    } else if (c === "/" && text[i + 1] === "/") {
+      while (i < text.length && text[i] !== "\n") ++i;
+      out += "\n";
+    } else if (c === "/" && text[i + 1] === "*") {
+      i = text.indexOf("*/", i + 2) + 1;
+    } else out += c;
+  }
+  return JSON.parse(out.replace(/,(\s*[}\]])/g, "$1"));
+}

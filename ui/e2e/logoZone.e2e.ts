@@ -7,7 +7,7 @@ import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By, Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, cssRgb, endSession, filesUnder, pixelsNear } from "./harness";
+import { Session, TempHome, cssRgb, endSession, filesUnder, pixelsNear, readJsonc } from "./harness";
 import { page } from "./page";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -20,25 +20,6 @@ class BashHome extends TempHome {
   env(): NodeJS.ProcessEnv {
     return { ...super.env(), SHELL: "/usr/bin/bash" };
   }
-}
-
-/** A JSONC text read as fastfetch reads it: comments and trailing commas left out. */
-function readJsonc(text: string): unknown {
-  let out = "";
-  for (let i = 0; i < text.length; ++i) {
-    const c = text[i];
-    if (c === '"') {
-      const start = i;
-      for (++i; i < text.length && text[i] !== '"'; ++i) if (text[i] === "\\") ++i;
-      out += text.slice(start, i + 1);
-    } else if (c === "/" && text[i + 1] === "/") {
-      while (i < text.length && text[i] !== "\n") ++i;
-      out += "\n";
-    } else if (c === "/" && text[i + 1] === "*") {
-      i = text.indexOf("*/", i + 2) + 1;
-    } else out += c;
-  }
-  return JSON.parse(out.replace(/,(\s*[}\]])/g, "$1"));
 }
 
 /** The distribution names the fastfetch stand-in lists, as fastfetch prints them. */

@@ -207,9 +207,11 @@ void write_traffic_light(jsonc::Node& root, const FetchLayout& layout, std::vect
       if (!color->get(name)) color->append(name, Json(std::string(name)));
     return;
   }
+  // Only a traffic light the file shows whole is one to switch off: the same values among the
+  // user's own percent settings are theirs and stay.
   jsonc::Node* display = jsonc_as_object(root.get("display"));
   jsonc::Node* percent = display ? jsonc_as_object(display->get("percent")) : nullptr;
-  if (!percent) return;
+  if (!percent || !is_traffic_light(*percent)) return;
   for (const auto& [key, value] : kThresholds)
     if (jsonc_as_u64(percent->get(key)) == value) percent->remove(key);
   if (jsonc::Node* color = jsonc_as_object(percent->get("color"))) {
@@ -295,6 +297,24 @@ lib::Result<FetchLogoSettings> fetch_logo_settings(const FetchLayout& layout,
   return s;
 }
 
+namespace {
+
+// Whether the logo object already shows this hidden or built-in logo the way fastfetch reads it:
+// a hidden one by its type "none" or the source "none", a built-in one by the same source with
+// no type, "auto" or "builtin".
+bool names_logo_already(const jsonc::Node& logo, const FetchLayout& layout, std::string_view source) {
+  const auto type = jsonc_as_string(logo.get("type"));
+  const bool none = std::holds_alternative<design::sysinfo::FetchLogoNone>(layout.logo);
+  if (none && equals_ascii_case(type, "none")) return true;
+  if (!none && !std::holds_alternative<design::sysinfo::FetchLogoBuiltin>(layout.logo)) return false;
+  if (type && !equals_ignoring_ascii_case(*type, "auto") && !equals_ignoring_ascii_case(*type, "builtin")) return false;
+  const auto current = jsonc_as_string(logo.get("source"));
+  if (!current) return false;
+  return none ? equals_ignoring_ascii_case(*current, "none") : *current == source;
+}
+
+}  // namespace
+
 void write_logo_object(const FetchLogoSettings& s, jsonc::Node& logo, const FetchLayout& layout,
                        std::vector<GenerationNote>& notes) {
   const auto existing_type = [&] { return jsonc_as_string(logo.get("type")); };
@@ -302,6 +322,8 @@ void write_logo_object(const FetchLogoSettings& s, jsonc::Node& logo, const Fetc
     logo.remove("spin");
     if (!s.source) {
       if (equals_ascii_case(existing_type(), "spin")) set_or_remove_string(logo, "type", "auto");
+    } else if (names_logo_already(logo, layout, *s.source)) {
+      // The user's own spelling of the same logo stays, fastfetch's default type included.
     } else {
       set_or_remove_string(logo, "source", *s.source);
       if (s.type) {
@@ -408,7 +430,8 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
       if (!display->get("disableLinewrap")) display->append("disableLinewrap", Json(true));
   }
   out.config_text = doc->print();
-  if (!out.config_text.ends_with('\n')) out.config_text += '\n';
+  // A new file ends with a line feed; the user's own file keeps its ending.
+  if (fresh && !out.config_text.ends_with('\n')) out.config_text += '\n';
   return out;
 }
 

@@ -204,11 +204,6 @@ class Merger {
   const StarshipLayout& layout_;
 };
 
-bool is_generated_right_format(const std::optional<toml::Value>& v) {
-  if (!v || !v->is_string()) return false;
-  return v->text == "$time" || v->text == "$cmd_duration" || v->text == "$status";
-}
-
 }  // namespace
 
 std::string build_starship_format(const StarshipLayout& layout) {
@@ -318,7 +313,7 @@ lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyReq
         if (auto r = doc.set_bool({*layout.right_prompt}, "disabled", false); !r)
           return std::unexpected(r.error());
     }
-  } else if (is_generated_right_format(doc.value_at({}, "right_format"))) {
+  } else if (generated_right_prompt(doc.root())) {
     if (auto r = doc.remove({}, "right_format"); !r) return std::unexpected(r.error());
   }
 

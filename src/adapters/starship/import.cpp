@@ -391,9 +391,7 @@ struct Importer {
       if (const toml::Value* v = dir->find("fish_style_pwd_dir_length");
           v && v->kind == toml::ValueKind::Integer && v->integer == 1)
         result.layout.short_dir = true;
-    if (const toml::Value* rf = root.find("right_format"); rf && rf->is_string())
-      for (std::string_view id : {"time", "cmd_duration", "status"})
-        if (rf->text == fmt::format("${}", id)) result.layout.right_prompt = std::string(id);
+    result.layout.right_prompt = generated_right_prompt(root);
   }
 
   void list_tables() {
@@ -414,6 +412,22 @@ struct Importer {
 };
 
 }  // namespace
+
+std::optional<std::string> generated_right_prompt(const toml::Value& root) {
+  const toml::Value* rf = root.find("right_format");
+  if (!rf || !rf->is_string()) return std::nullopt;
+  for (std::string_view id : {"time", "cmd_duration", "status"}) {
+    if (rf->text != fmt::format("${}", id)) continue;
+    const toml::Value* table = table_of(root, id);
+    const toml::Value* disabled = table ? table->find("disabled") : nullptr;
+    const bool set = disabled && disabled->kind == toml::ValueKind::Boolean;
+    const PromptModuleSpec* row = design::model::prompt_catalog_find_module(id);
+    const bool runs = row && row->off_by_default ? set && !disabled->boolean : !(set && disabled->boolean);
+    if (!runs) return std::nullopt;
+    return std::string(id);
+  }
+  return std::nullopt;
+}
 
 std::optional<ColorRgb> parse_style_hex_color(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return std::nullopt;

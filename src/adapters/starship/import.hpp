@@ -9,6 +9,7 @@
 #include "design/model/prompt.hpp"
 #include "lib/app_error.hpp"
 #include "platform/json/json.hpp"
+#include "platform/toml/toml.hpp"
 
 namespace zarnwick::adapters::starship {
 
@@ -50,5 +51,11 @@ std::optional<StarshipStyle> parse_starship_style(std::string_view style);
 std::optional<design::model::ColorRgb> parse_style_hex_color(std::string_view text);
 
 platform::json::Json to_json(const StarshipImportReport& report);
+
+// The right prompt as this system writes it: `right_format` exactly "$" and one of the modules
+// it offers there (time, cmd_duration, status), that module running: an off-by-default module
+// with its own `disabled = false`, any other not disabled. Any other `right_format` is the
+// user's own, kept and never taken for the design's right prompt.
+std::optional<std::string> generated_right_prompt(const platform::toml::Value& root);
 
 }  // namespace zarnwick::adapters::starship

@@ -82,14 +82,16 @@ class Node {
   // of range or this is not an array.
   Node* insert(std::size_t index, const Json& value);
   Node* replace(std::size_t index, const Json& value);
-  // Removes the element with its comma and the comment on its line.
+  // Removes the element with its comma and the comment on its line; the next element keeps its
+  // own indentation.
   bool erase(std::size_t index);
   // Removes every element from index on, as erasing them one by one from the last would, in
   // time linear in what it removes. index == size() removes nothing.
   bool erase_from(std::size_t index);
   // order[j] is the old index of the element that goes to position j; it must be a permutation.
-  // Each element moves with the comment lines above it, its comma and the comment on its line;
-  // the line breaks and indentation stay in place. Every element but the last gets a comma;
+  // Each element moves with the comment lines above it, its comma and the comment on its line,
+  // and keeps its indentation from one line of its own to another; the line breaks stay in
+  // place. Every element but the last gets a comma;
   // the last has one only when the old last had one. False (and no change) for a bad order.
   bool rearrange(std::span<const std::size_t> order);
   // The element as printed (its own comments included); empty when out of range.

@@ -340,7 +340,9 @@ void erase_item(Node& c, std::size_t i) {
     Item& next = items[i + 1];
     Parts q = parts_of(next.lead);
     std::string_view nl = !p.nl.empty() ? p.nl : (!q.above.empty() ? q.nl : std::string_view());
-    next.lead = cat(p.head, nl, p.above, q.above, p.indent, q.pre);
+    // An element on a line of its own keeps its own indentation, however the file mixes them.
+    std::string_view indent = p.has_newline && q.has_newline ? q.indent : p.indent;
+    next.lead = cat(p.head, nl, p.above, q.above, indent, q.pre);
   } else {
     Parts t = parts_of(tail);
     // A comment that ends the line before this item keeps its line break.
@@ -513,7 +515,8 @@ bool Node::rearrange(std::span<const std::size_t> order) {
   const Style st = style_of(*this);
   const std::string own_line = fresh_line(*this, st);
   // What moves with element k: its comment lines above, the rest of its own line before it
-  // and the comment after it on its line. What stays: each slot's line break and indentation.
+  // and the comment after it on its line, and its indentation when it stood on a line of its
+  // own and lands on one. What stays: each slot's line break (and indentation otherwise).
   // The old leads are read as views, so they are kept where nothing moves them meanwhile.
   std::vector<std::string> leads(n);
   std::vector<Parts> parts(n);
@@ -548,7 +551,8 @@ bool Node::rearrange(std::span<const std::size_t> order) {
     if (slot.nl.empty() && !before.empty())
       it.lead = cat(before, own_line, own.above, own.pre);
     else
-      it.lead = cat(before, slot.nl, own.above, slot.indent, own.pre);
+      it.lead = cat(before, slot.nl, own.above, slot.has_newline && own.has_newline ? own.indent : slot.indent,
+                    own.pre);
     it.comma = j + 1 < n || last_comma;
   }
   const std::string_view last_trailing = trailing(order[n - 1]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "adapters/fastfetch/runner.hpp"
 #include "design/validation/issue.hpp"
 #include "design/validation/text_checks.hpp"
 #include "lib/paths.hpp"
@@ -13,6 +14,7 @@
 #include "workbench/draft/fetch_settings.hpp"
 #include "workbench/logo_names/logo_names.hpp"
 #include "workbench/live/markers.hpp"
+#include "workbench/live/summary.hpp"
 
 namespace zarnwick::workbench::draft {
 namespace {
@@ -62,8 +64,21 @@ bool draft_has_own_logo(const DesignModel& draft, const std::optional<design::sy
   return false;
 }
 
+namespace {
+
+// The small built-in logo the design already shows for this distribution name.
+std::optional<std::string> current_small_logo(const std::optional<FetchLogo>& current, std::string_view name) {
+  const auto* builtin = current ? std::get_if<design::sysinfo::FetchLogoBuiltin>(&*current) : nullptr;
+  if (!builtin || builtin->name == workbench::live::distro_logo_base_name(builtin->name)) return std::nullopt;
+  const std::string base = workbench::live::distro_logo_base_name(builtin->name);
+  if (!adapters::fastfetch::equals_ignoring_ascii_case(base, lib::trim_unicode(name))) return std::nullopt;
+  return builtin->name;
+}
+
+}  // namespace
+
 Checked<void> apply_distro_logo(DesignModel& draft, const std::optional<std::string>& logo_distro,
-                                const std::optional<bool>& logo_small) {
+                                const std::optional<bool>& logo_small, const std::optional<FetchLogo>& current) {
   std::string name;
   if (logo_distro) {
     auto checked = workbench::logo_names::validate_distro_logo_name(*logo_distro);
@@ -80,11 +95,18 @@ Checked<void> apply_distro_logo(DesignModel& draft, const std::optional<std::str
     draft.extra[std::string(markers::kLogoDistro)] = name;
     draft.extra.erase(std::string(markers::kLogoDistroAuto));
     if (small) {
-      const auto picked = workbench::logo_names::pick_distro_preview_logo(true, name);
-      if (!picked.small_available) return no_small();
-      if (picked.name) name = *picked.name;
+      if (auto own = current_small_logo(current, name)) {
+        name = std::move(*own);
+      } else {
+        const auto picked = workbench::logo_names::pick_distro_preview_logo(true, name);
+        if (!picked.small_available) return no_small();
+        if (picked.name) name = *picked.name;
+      }
     }
-    draft.global.logo.distro = name;
+    // The logo the design already shows is no new choice: the design's own distribution logo,
+    // and with it the alignment the apply would work out for one, stay as they were.
+    const auto* shown = current ? std::get_if<design::sysinfo::FetchLogoBuiltin>(&*current) : nullptr;
+    if (!shown || shown->name != name) draft.global.logo.distro = name;
     layout.logo = design::sysinfo::FetchLogoBuiltin{name};
     return {};
   }

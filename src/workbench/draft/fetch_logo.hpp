@@ -19,9 +19,11 @@ namespace zarnwick::workbench::draft {
 bool draft_has_own_logo(const DesignModel& draft, const std::optional<design::sysinfo::FetchLayout>& live_layout);
 
 // Sets or removes the distribution logo by name, or the small variant of the running
-// distribution's logo.
+// distribution's logo. `current` is the logo the design shows before the save: a small
+// built-in logo of that name there is kept as it is spelt, listed by fastfetch or not.
 Checked<void> apply_distro_logo(DesignModel& draft, const std::optional<std::string>& logo_distro,
-                                const std::optional<bool>& logo_small);
+                                const std::optional<bool>& logo_small,
+                                const std::optional<design::sysinfo::FetchLogo>& current = std::nullopt);
 
 // remove: every occurrence goes; else the option is appended once when `had_own` is set.
 void update_cleared_option(std::vector<design::sysinfo::ClearedFetchOption>& cleared,

@@ -190,12 +190,13 @@ Checked<void> apply_auto_logo_color(DesignModel& draft, V2SaveFastfetchArgs& a, 
 // Step order of the logo sources: distribution logo, cleared rule, lettering or image, line
 // colours, gradient.
 Checked<void> apply_logo_sources(DesignModel& draft, const V2SaveFastfetchArgs& a, const Checked_inputs& in,
-                                 bool had_own_logo, const std::optional<FetchLogo>& previous_logo) {
+                                 bool had_own_logo, const std::optional<FetchLogo>& previous_logo,
+                                 const std::optional<FetchLogo>& shown_logo) {
   auto& layout = *draft.global.fastfetch.layout;
   const bool shown = a.show_logo;
   const bool distro_style = in.logo_style == "distro" || in.logo_style == "minimal";
   if (shown && distro_style) {
-    if (auto ok = apply_distro_logo(draft, a.logo_distro, a.logo_small); !ok) return ok;
+    if (auto ok = apply_distro_logo(draft, a.logo_distro, a.logo_small, shown_logo); !ok) return ok;
   } else {
     draft.extra.erase(std::string(markers::kLogoDistro));
     draft.extra.erase(std::string(markers::kLogoDistroAuto));
@@ -359,6 +360,9 @@ Checked<std::optional<std::string>> parse_bar_color(const std::optional<std::str
   if (!text) return std::optional<std::string>();
   const std::string_view trimmed = lib::trim_unicode(*text);
   if (trimmed.empty()) return std::optional<std::string>();
+  // fastfetch's own colour names and codes ("default", "blue", "38;5;208") pass as written; a
+  // "#" colour must be a whole one.
+  if (trimmed[0] != '#' && dv::is_native_fetch_color(trimmed)) return std::optional<std::string>(trimmed);
   auto colour = require_hex_color(trimmed);
   if (!colour) return std::unexpected(fmt::format("{}: {}", label, colour.error()));
   return std::optional<std::string>(design::model::format_hex(*colour));
@@ -403,10 +407,12 @@ std::expected<FetchSettingsReply, std::string> save_draft_fastfetch(V2SaveFastfe
   const bool had_own_logo = draft_has_own_logo(*draft, live_layout);
   std::optional<FetchLogo> previous_logo;
   if (draft->global.fastfetch.layout) previous_logo = draft->global.fastfetch.layout->logo;
+  const std::optional<FetchLogo> shown_logo =
+      previous_logo ? previous_logo : live_layout ? std::optional<FetchLogo>(live_layout->logo) : std::nullopt;
 
   if (auto ok = apply_auto_logo_color(*draft, args, in->logo_style); !ok) return std::unexpected(ok.error());
   if (auto ok = build_fetch_settings(*draft, args, live_layout); !ok) return std::unexpected(ok.error());
-  if (auto ok = apply_logo_sources(*draft, args, *in, had_own_logo, previous_logo); !ok)
+  if (auto ok = apply_logo_sources(*draft, args, *in, had_own_logo, previous_logo, shown_logo); !ok)
     return std::unexpected(ok.error());
   apply_layout_options(*draft, args, *in);
   apply_line_colors_and_icons(*draft, args);

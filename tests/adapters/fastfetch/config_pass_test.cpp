@@ -317,10 +317,15 @@ TEST(FetchConfigPass, EdgeCases) {
        "{\"display\": {\"percent\": {\"type\": 9}}, \"modules\": []}\n"},
       {"percent type 6 becomes 0", "{\"display\": {\"percent\": {\"type\": 6}}}",
        [](FetchLayout& l) { l.default_bar = BarMode::Off; }, "{\"display\": {\"percent\": {\"type\": 0}}, \"modules\": []}\n"},
-      {"traffic light off after yellow was changed",
+      {"traffic light off",
+       "{\"display\": {\"percent\": {\"type\": 1, \"green\": 30, \"yellow\": 70, \"color\": {\"green\": \"green\", "
+       "\"yellow\": \"yellow\", \"red\": \"red\"}}}}",
+       {}, "{\"display\": {\"percent\": {\"type\": 1}}, \"modules\": []}\n"},
+      {"a changed yellow is no traffic light to switch off",
        "{\"display\": {\"percent\": {\"type\": 1, \"green\": 30, \"yellow\": 60, \"color\": {\"green\": \"green\", "
        "\"yellow\": \"yellow\", \"red\": \"red\"}}}}",
-       {}, "{\"display\": {\"percent\": {\"type\": 1, \"yellow\": 60}}, \"modules\": []}\n"},
+       {}, "{\"display\": {\"percent\": {\"type\": 1, \"green\": 30, \"yellow\": 60, \"color\": {\"green\": \"green\", "
+       "\"yellow\": \"yellow\", \"red\": \"red\"}}}, \"modules\": []}\n"},
       {"traffic light on adds only what is missing", "{\"display\": {\"percent\": {\"yellow\": 60}}}",
        [](FetchLayout& l) { l.bar_traffic_light = true; },
        "{\"display\": {\"percent\": {\"yellow\": 60, \"green\": 30, \"color\": {\"green\": \"green\", \"yellow\": "
@@ -388,7 +393,10 @@ TEST(FetchConfigPass, EdgeCases) {
       EXPECT_TRUE(out.config_text.starts_with("{\n    " + schema + ",\n    \"modules\": [")) << out.config_text;
       continue;
     }
-    EXPECT_EQ(out.config_text, c.expected);
+    // The cases' own files end without a line feed, and keep that ending.
+    std::string expected = c.expected;
+    if (c.start && !c.start->ends_with('\n') && c.start->find('{') != std::string::npos) expected.pop_back();
+    EXPECT_EQ(out.config_text, expected);
     EXPECT_EQ(out.notes, c.notes);
   }
   // A file the pass leaves unchanged does not gain disableLinewrap for a frame style.
@@ -418,7 +426,7 @@ TEST(FetchConfigPass, NotesForKeysOfAnotherKind) {
                                                      {Kind::key_skipped, "display.bar"}}));
   EXPECT_EQ(out.config_text,
             "{\"logo\": {\"color\": 1, \"padding\": 2, \"source\": \"arch\", \"type\": \"builtin\"}, \"display\": "
-            "{\"percent\": 4, \"bar\": 3}, \"modules\": [\"os\"]}\n");
+            "{\"percent\": 4, \"bar\": 3}, \"modules\": [\"os\"]}");
   layout.modules_policy = MergePolicy::Preserve;
   EXPECT_EQ(pass("{\"modules\": [\"cpu\"]}", layout).notes.back(), (GenerationNote{Kind::modules_kept, std::nullopt}));
 }

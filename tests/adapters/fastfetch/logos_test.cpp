@@ -82,8 +82,11 @@ class LogosTest : public ::testing::Test {
 TEST_F(LogosTest, ListFromTheStandIn) {
   auto logos = list_fastfetch_logos(runner());
   ASSERT_TRUE(logos) << logos.error().text();
-  EXPECT_EQ(*logos, (std::vector<std::string>{"Arch", "arch_small", "Debian", "debian_small", "Fedora", "openSUSE",
-                                              "SUSE", "Ubuntu", "ubuntu_small", "LinuxMint", "Linux Mint", "fakeos"}));
+  EXPECT_EQ(*logos, (std::vector<std::string>{"Arch", "arch_small", "Debian", "debian_small", "Endeavour", "endeavour-linux",
+                                              "endeavouros", "endeavouros-linux", "Endeavour_small",
+                                              "endeavour-linux_small", "endeavouros_small", "endeavouros-linux_small",
+                                              "Fedora", "openSUSE", "SUSE", "Ubuntu", "ubuntu_small", "LinuxMint",
+                                              "Linux Mint", "fakeos"}));
   home.set_env("FAKE_FASTFETCH_MODE", "colorerr");
   auto failed = list_fastfetch_logos(runner());
   ASSERT_FALSE(failed);
@@ -250,7 +253,7 @@ class LogoCommandTest : public commands::test::CommandTest {
 TEST_F(LogoCommandTest, ListThroughTheDispatcher) {
   auto listed = call("list_fastfetch_logos_cmd", commands::Json::object());
   ASSERT_TRUE(listed->ok) << listed->value.dump();
-  EXPECT_EQ(listed->value.size(), 12u);
+  EXPECT_EQ(listed->value.size(), 20u);
   EXPECT_EQ(listed->value[0], "Arch");
   const std::string path = std::getenv("PATH");
   home.set_env("PATH", (home.root() / "empty").string());

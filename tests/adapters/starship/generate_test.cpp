@@ -187,7 +187,7 @@ TEST(StarshipGenerate, CharacterStylesAndSymbols) {
 TEST(StarshipGenerate, LayoutWideKeysAndPolicy) {
   auto layout = layout_of({{"directory"}}, PromptSeparator::None, 0);
   const std::string user_format =
-      "format = \"$all\"\nright_format = \"$time\"\n[directory]\nfish_style_pwd_dir_length = 1\n";
+      "format = \"$all\"\nright_format = \"$time\"\n[directory]\nfish_style_pwd_dir_length = 1\n[time]\ndisabled = false\n";
   std::string text = merged(layout, user_format);
   EXPECT_EQ(value(text, "", "format")->text, "$all");  // preserve keeps the user's line
   EXPECT_FALSE(value(text, "", "right_format"));

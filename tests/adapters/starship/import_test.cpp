@@ -212,7 +212,7 @@ TEST(StarshipImport, ModuleSettingsDecideNativeItems) {
 TEST(StarshipImport, LayoutWideValuesAndTablesNotTakenOver) {
   auto r = imported(
       "add_newline = \"false\"\nright_format = \"$time\"\n[directory]\nfish_style_pwd_dir_length = 1\n"
-      "[time]\nformat = \"[$time]($style)\"\n[status]\ndisabled = true\n");
+      "[time]\nformat = \"[$time]($style)\"\ndisabled = false\n[status]\ndisabled = true\n");
   EXPECT_FALSE(r.add_newline);
   EXPECT_EQ(r.layout.right_prompt, "time");
   EXPECT_TRUE(r.layout.short_dir);

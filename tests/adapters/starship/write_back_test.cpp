@@ -84,5 +84,42 @@ TEST(StarshipWriteBack, ALayoutShowingNothingWritesNoFormatWhereThereWasNone) {
   EXPECT_NE(text.find("$git_status"), std::string::npos) << text;
 }
 
+// A right_format of exactly one module that the file does not show running is the user's: it
+// is no right prompt of the design, and writing the design back neither turns the module on nor
+// removes the line. Choosing that right prompt in the design does turn it on.
+TEST(StarshipWriteBack, AUsersOwnRightFormatOfOneModuleStaysAsItIs) {
+  const std::vector<std::string> texts = {
+      "right_format = \"$time\"\n[time]\ndisabled = true\n",
+      "right_format = \"$time\"\n",
+      "right_format = '$time'\n\n[time]\nformat = \"at [$time]($style)\"\ndisabled = true\n",
+      "right_format = '''$status'''\n[status]\ndisabled = true\n",
+      "right_format = \"$status\"\n",
+      "right_format = \"$cmd_duration\"\n[cmd_duration]\ndisabled = true\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    auto imported = import_starship_toml(text);
+    ASSERT_TRUE(imported);
+    EXPECT_FALSE(imported->layout.right_prompt);
+    for (MergePolicy policy : {MergePolicy::Preserve, MergePolicy::Replace}) {
+      StarshipLayout layout = imported->layout;
+      layout.format_policy = policy;
+      EXPECT_EQ(merged(layout, imported->add_newline, text), text);
+    }
+  }
+  // Written here, it is the design's and goes when the design has none.
+  const std::string ours = "right_format = \"$time\"\n[time]\ndisabled = false\n";
+  auto imported = import_starship_toml(ours);
+  ASSERT_TRUE(imported);
+  EXPECT_EQ(imported->layout.right_prompt, "time");
+  StarshipLayout none = imported->layout;
+  none.right_prompt.reset();
+  EXPECT_EQ(merged(none, std::nullopt, ours), "[time]\ndisabled = false\n");
+  // The user choosing the time as right prompt turns the module on.
+  StarshipLayout chosen = import_starship_toml(texts[0])->layout;
+  chosen.right_prompt = "time";
+  EXPECT_EQ(merged(chosen, std::nullopt, texts[0]), ours);
+}
+
 }  // namespace
 }  // namespace zarnwick::adapters::starship

@@ -169,6 +169,22 @@ TEST(JsoncEdit, ArrayElements) {
       {"erase every element", "[\n  1,\n  2\n]",
        [](Node& a) { a.erase(1); a.erase(0); },
        "[\n]"},
+      // A file that mixes tabs and spaces: every element keeps its own, wherever it goes.
+      {"erase leaves the next element its own indentation", "[\n\t1,\n    2,\n  3\n]",
+       [](Node& a) { a.erase(0); },
+       "[\n    2,\n  3\n]"},
+      {"rearrange moves each element with its indentation", "[\n\t1, // one\n    2,\n  3\n]",
+       [](Node& a) {
+         std::vector<std::size_t> order = {2, 0, 1};
+         a.rearrange(order);
+       },
+       "[\n  3,\n\t1, // one\n    2\n]"},
+      {"an element from the bracket's line takes the indentation of its new line", "[1,\n\t2]",
+       [](Node& a) {
+         std::vector<std::size_t> order = {1, 0};
+         a.rearrange(order);
+       },
+       "[2,\n\t1]"},
   });
 }
 

@@ -341,6 +341,59 @@ TEST_F(FetchZone, DistributionLogosThroughTheLogoList) {
       << "a list that cannot be had has no small variant";
 }
 
+// What the page sends back for a user's own file is what fastfetch reads there: its colour names
+// for the bar, and a small logo under the user's own spelling, listed by fastfetch or not, that
+// stays the user's logo rather than becoming a distribution logo of the design.
+TEST_F(FetchZone, ValuesFastfetchAcceptsAreKept) {
+  struct Case {
+    std::string name;
+    std::string config;  // the user's fastfetch file; empty: the draft's lettered logo
+    bool list_fails;
+    Json changes;
+    ss::FetchLogo logo;
+    std::optional<std::string> distro = std::nullopt;  // the design's own choice of a distribution logo
+  };
+  const Json endeavour = {{"logoStyle", "minimal"}, {"logoDistro", "endeavour"}, {"logoSmall", true}};
+  const std::vector<Case> cases = {
+      {"the user's small logo, from the file", R"({"logo": {"source": "endeavour_small"}})", false, endeavour,
+       ss::FetchLogoBuiltin{"endeavour_small"}},
+      {"the user's small logo without a logo list", R"({"logo": {"source": "endeavour_small"}})", true, endeavour,
+       ss::FetchLogoBuiltin{"endeavour_small"}},
+      {"another spelling fastfetch lists", R"({"logo": {"type": "builtin", "source": "EndeavourOS_small"}})", true,
+       {{"logoStyle", "minimal"}, {"logoDistro", "EndeavourOS"}, {"logoSmall", true}},
+       ss::FetchLogoBuiltin{"EndeavourOS_small"}},
+      {"a small logo chosen from the list", "", false,
+       {{"logoStyle", "distro"}, {"logoDistro", "Endeavour"}, {"logoSmall", true}},
+       ss::FetchLogoBuiltin{"Endeavour_small"}, "Endeavour_small"},
+      {"bar colours by fastfetch's names", "", false,
+       {{"barStyle", {{"color_elapsed", "default"}, {"color_total", " auto "}, {"color_border", "38;5;208"}}}},
+       ss::FetchLogoKeep{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.config.empty()) {
+      store(lettered_draft());
+    } else {
+      auto d = design::document::new_empty_design("d", "D");
+      d.extra["v2_target_terminal"] = "kitty";
+      store(d);
+      home_.write(".config/fastfetch/config.jsonc", c.config);
+    }
+    home_.set_env("FAKE_FASTFETCH_LOGO_LIST_EXIT", c.list_fails ? std::optional<std::string>("3") : std::nullopt);
+    const Json reply = run("v2_save_draft_fastfetch", {{"args", page_record(c.changes)}});
+    ASSERT_TRUE(reply.is_object()) << reply.dump();
+    const auto saved = stored();
+    const auto layout = *saved.global.fastfetch.layout;
+    EXPECT_EQ(layout.logo, c.logo);
+    // The user's own logo, sent back unchanged, is no choice that an apply would centre anew.
+    if (!c.changes.contains("barStyle")) EXPECT_EQ(saved.global.logo.distro, c.distro);
+    if (c.changes.contains("barStyle"))
+      EXPECT_EQ(layout.bar_style,
+                (ss::BarStyle{.color_elapsed = "default", .color_total = "auto", .color_border = "38;5;208"}));
+    fs::remove(home_.config() / "fastfetch/config.jsonc");
+  }
+}
+
 TEST_F(FetchZone, ImageLogoKeepsItsPreviousSettings) {
   auto d = lettered_draft();
   d.global.fastfetch.layout->logo = ss::FetchLogoImage{.path = "/pics/me.png", .width = 40, .logo_type = "sixel"};

@@ -221,6 +221,14 @@ describe("the styling part", () => {
     });
   });
 
+  it("bar colours by fastfetch's own names stay as written when another part of the bar changes", async () => {
+    const style = { color_elapsed: "default", color_total: "auto", color_border: "38;5;208" };
+    mount({ draft_bar_mode: "bar", draft_bar_style: style, draft_sysinfo_color: "#a6e3a1" }, open);
+    expect((screen.getByLabelText("Bar colors: Filled") as HTMLInputElement).value).toBe("#a6e3a1");
+    await click(within(screen.getByRole("group", { name: "Bar width" })).getByRole("button", { name: "15 chars" }));
+    expect(savedArgs()[0].barStyle).toMatchObject({ width: 15, ...style });
+  });
+
   it("the border colour row goes only with empty brackets", () => {
     const { rerender } = mount({ draft_bar_mode: "bar_and_number", draft_bar_style: null }, open);
     expect(screen.getByLabelText("Bar colors: Border")).toBeTruthy();

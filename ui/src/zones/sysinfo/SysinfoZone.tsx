@@ -1,6 +1,7 @@
 // The system-information zone: which lines fastfetch prints, in which blocks, and how they look.
 import { useRef, useState, type KeyboardEvent } from "react";
 import { WorkbenchApi } from "../../bridge/workbenchApi";
+import { normalizeSixDigitColor } from "../../color";
 import { catalogueDisplayName, fastfetchArgs, zoneChanged, type BarStyle, type WorkingDesign } from "../../design";
 import { isObject, str } from "../../design/values";
 import { useLanguage, type TextLookup } from "../../i18n";
@@ -336,6 +337,8 @@ export function SysinfoZone(props: ZoneInspectorProps) {
     }
     await saveExtras({ [sw.extra]: on });
   };
+  // A colour by fastfetch's own name ("default", "blue") shows as the key colour and is kept
+  // as written until this row changes.
   const barColour = (field: "color_elapsed" | "color_total" | "color_border", labelKey: string) => {
     const label = `${t("sysinfoZone.barColors")}: ${t(`sysinfoZone.${labelKey}`)}`;
     const value = design.barStyle?.[field] ?? null;
@@ -345,7 +348,7 @@ export function SysinfoZone(props: ZoneInspectorProps) {
         <input
           type="color"
           aria-label={label}
-          value={value ?? design.sysinfoColor}
+          value={normalizeSixDigitColor(value) ?? design.sysinfoColor}
           onChange={(e) => saveBar({ [field]: e.target.value.toLowerCase() })}
         />
         <Button variant="quiet" disabled={value === null} onClick={() => saveBar({ [field]: null })}>
