@@ -1,5 +1,6 @@
 #pragma once
 // Unicode helpers with exact code-point lists where behaviour must not depend on GLib's version.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ enum class TerminalWidths : std::uint8_t {
   // Grapheme clusters with presentation selectors: ghostty's documented default. Not seen here.
   Ghostty,
 };
+
+inline constexpr std::array<TerminalWidths, 6> kAllTerminalWidths = {
+    TerminalWidths::Cells, TerminalWidths::Tmux, TerminalWidths::Kitty, TerminalWidths::Konsole,
+    TerminalWidths::Wezterm, TerminalWidths::Ghostty};
 
 // The measure of a terminal id of the adapters ("kitty", "foot", ...); Cells for any other.
 TerminalWidths terminal_widths_for(std::string_view terminal_id);
