@@ -232,6 +232,7 @@ TEST(Unicode, ThePagesWidthTableIsThisMeasure) {
     return out;
   };
   const auto zero = ranges_of("ZERO_WIDTH"), wide = ranges_of("DOUBLE_WIDTH"), pict = ranges_of("PICTOGRAPHIC");
+  const auto spacing = ranges_of("SPACING_MARK"), marks = ranges_of("MARK");
   ASSERT_GT(zero.size(), 100u);
   ASSERT_GT(wide.size(), 50u);
   ASSERT_GT(pict.size(), 50u);
@@ -245,7 +246,11 @@ TEST(Unicode, ThePagesWidthTableIsThisMeasure) {
     const int page = in(zero, cp) ? 0 : in(wide, cp) ? 2 : 1;
     const bool pictographic = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp))->boundclass ==
                               UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
-    if (page != code_point_width(cp) || pictographic != in(pict, cp)) {
+    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+    const bool spacing_mark = category == UTF8PROC_CATEGORY_MC;
+    const bool mark = spacing_mark || category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_ME;
+    if (page != code_point_width(cp) || pictographic != in(pict, cp) || spacing_mark != in(spacing, cp) ||
+        mark != in(marks, cp)) {
       if (++mismatches < 5) ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(cp);
     }
   }
