@@ -623,20 +623,24 @@ std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool
   }
 
   std::optional<std::size_t> previous_junction;
+  // The box above and the connector line drawn under it, for a junction that has to follow.
+  const Box* previous_box = nullptr;
+  std::optional<std::size_t> previous_connector;
   for (const auto& box : boxes) {
     const BorderSet& b = box.border;
     std::string& top_line = lines[box.top];
     std::string& bottom_line = lines[box.bottom];
-    if (!b.open && box.top_width != target) {
-      if (box.top_width < target) {
-        const std::size_t n = target - box.top_width;
-        top_line = widen_border(top_line, box.column, n, b.top_right, b.top_fill, b.corner_cap, w);
-        bottom_line = widen_border(bottom_line, box.column, n, b.bottom_right, b.bottom_fill, b.corner_cap, w);
-      } else {
-        const std::size_t n = box.top_width - target;
-        top_line = shorten_border(top_line, box.column, n, b.top_right, b.top_fill, w);
-        bottom_line = shorten_border(bottom_line, box.column, n, b.bottom_right, b.bottom_fill, w);
-      }
+    if (!b.open) {
+      // Top and bottom each to the target: a title filled by another terminal's columns makes
+      // the top longer or shorter than its bottom.
+      const auto fit = [&](std::string& line, std::size_t have, std::string_view corner, std::string_view fill) {
+        if (have < target) line = widen_border(line, box.column, target - have, corner, fill, b.corner_cap, w);
+        else if (have > target) line = shorten_border(line, box.column, have - target, corner, fill, w);
+      };
+      const auto bottom_walk = walk_to_column(bottom_line, box.column, w);
+      const std::size_t bottom_width = text_display_width(plain_from(bottom_line, bottom_walk.offset), w);
+      fit(top_line, box.top_width, b.top_right, b.top_fill);
+      fit(bottom_line, bottom_width, b.bottom_right, b.bottom_fill);
     }
 
     // A connector from the box above ends on this top's up junction. Positions are display
@@ -655,8 +659,35 @@ std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool
         for (auto c : chars) rebuilt += c;
         rebuilt += closing_reset(box.sgr);
         top_line = std::move(rebuilt);
+      } else if (j && previous_box && previous_connector && column_of_index(chars, *j, w) != p) {
+        // The title covers the join column: the junction above and the connector move to the ┴.
+        const std::size_t q = column_of_index(chars, *j, w);
+        const Box& above = *previous_box;
+        std::string& bottom_above = lines[above.bottom];
+        auto bwalk = walk_to_column(bottom_above, above.column, w);
+        const std::string bplain = plain_from(bottom_above, bwalk.offset);
+        auto bchars = chars_of(bplain, w);
+        const auto d = first_index_of(bchars, kDownJunctions);
+        const auto at_q = index_at_column(bchars, q, w);
+        if (d && at_q && q + 1 < text_display_width(bplain, w) && bchars[*at_q] == above.border.bottom_fill) {
+          std::swap(bchars[*at_q], bchars[*d]);
+          std::string rebuilt(std::string_view(bottom_above).substr(0, bwalk.offset));
+          rebuilt += above.sgr;
+          for (auto c : bchars) rebuilt += c;
+          rebuilt += closing_reset(above.sgr);
+          bottom_above = std::move(rebuilt);
+          std::string& link = lines[*previous_connector];
+          auto lwalk = walk_to_column(link, above.column, w);
+          const std::string stripped = strip_ansi_escapes(std::string_view(link).substr(lwalk.offset));
+          const std::string side(lib::trim_unicode(stripped));
+          link = std::string(std::string_view(link).substr(0, lwalk.offset)) +
+                 (lwalk.reached < above.column ? std::string(above.column - lwalk.reached, ' ') : std::string()) +
+                 above.sgr + std::string(q, ' ') + side + closing_reset(above.sgr);
+        }
       }
     }
+    previous_box = &box;
+    previous_connector.reset();
 
     std::optional<std::size_t> down_junction;
     {
@@ -725,6 +756,7 @@ std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool
         std::string rebuilt = head_of(next, walk) + box.sgr + std::string(*down_junction, ' ') + std::string(v) +
                               closing_reset(box.sgr);
         next = std::move(rebuilt);
+        previous_connector = box.bottom + 1;
       }
     }
     for (std::size_t i = body_first; i < body_end; ++i) {
