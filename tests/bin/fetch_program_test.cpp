@@ -376,6 +376,12 @@ TEST_F(FetchProgram, UsersOwnBoxesPassByteForByte) {
       // A tree of keys in a box with a title.
       "\x1b[m" + c + "┌─ Hardware ──────────┐" + r + "\n" + c + "│ ├ cpu  " + r + " Ryzen 7  " + c + "│" + r + "\n" +
           c + "│ └ gpu  " + r + " RX 6700  " + c + "│" + r + "\n" + c + "└─────────────────────┘" + r + "\n\x1b[m",
+      // A rounded box exactly as wide as the generator's rows, beside the logo.
+      "\x1b[m" + logo + c + "╭─ Mine " + rep("─", 45) + "╮" + r + "\n" + logo + c + "│ " + k + "os" + r +
+          " Debian 12\n" + logo + c + "╰" + rep("─", 52) + "╯" + r + "\n\x1b[m",
+      // Open boxes whose keys carry a second side.
+      "\x1b[m" + logo + c + "╭─ Software" + r + "\n" + logo + c + "│ ║ " + k + "os" + r + " Debian 12\n" + logo + c +
+          "│ ║ " + k + "kernel" + r + " Linux 6.1\n" + logo + c + "╰─" + r + "\n\x1b[m",
   };
   home.set_env("TERM", "xterm-256color");
   for (const auto& replay : replays) {
