@@ -568,6 +568,39 @@ std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool wi
 
 namespace {
 
+// The display column, from the box column, of the line's first junction of the set.
+template <std::size_t N>
+std::optional<std::size_t> junction_column(std::string_view line, std::size_t column,
+                                           const std::array<std::string_view, N>& set, W w) {
+  const auto walk = walk_to_column(line, column, w);
+  const std::string plain = plain_from(line, walk.offset);
+  const auto chars = chars_of(plain, w);
+  const auto j = first_index_of(chars, set);
+  if (!j) return std::nullopt;
+  return column_of_index(chars, *j, w);
+}
+
+// Puts the line's first junction of the set at display column `to` (from the box column), when a
+// fill stands there that is neither the first nor the last character; the line is rebuilt in the
+// box's colour.
+template <std::size_t N>
+bool move_junction(std::string& line, std::size_t column, std::size_t to, const std::string& sgr, std::string_view fill,
+                   const std::array<std::string_view, N>& set, W w) {
+  const auto walk = walk_to_column(line, column, w);
+  const std::string plain = plain_from(line, walk.offset);
+  auto chars = chars_of(plain, w);
+  const auto j = first_index_of(chars, set);
+  const auto at = index_at_column(chars, to, w);
+  if (!j || !at || to == 0 || *at == *j || to + 1 >= text_display_width(plain, w) || chars[*at] != fill) return false;
+  std::swap(chars[*at], chars[*j]);
+  std::string rebuilt(std::string_view(line).substr(0, walk.offset));
+  rebuilt += sgr;
+  for (auto c : chars) rebuilt += c;
+  rebuilt += closing_reset(sgr);
+  line = std::move(rebuilt);
+  return true;
+}
+
 std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width,
                             bool generated_only, W w) {
   const bool final_newline = text.ends_with('\n');
@@ -647,35 +680,14 @@ std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool
     // columns from the box column, so a wide title before the junction keeps it under the line.
     if (previous_junction) {
       const std::size_t p = *previous_junction;
-      auto walk = walk_to_column(top_line, box.column, w);
-      const std::string plain = plain_from(top_line, walk.offset);
-      auto chars = chars_of(plain, w);
-      auto j = first_index_of(chars, kUpJunctions);
-      const auto at_p = index_at_column(chars, p, w);
-      if (j && at_p && p != 0 && *at_p != *j && p + 1 < text_display_width(plain, w) && chars[*at_p] == b.top_fill) {
-        std::swap(chars[*at_p], chars[*j]);
-        std::string rebuilt(std::string_view(top_line).substr(0, walk.offset));
-        rebuilt += box.sgr;
-        for (auto c : chars) rebuilt += c;
-        rebuilt += closing_reset(box.sgr);
-        top_line = std::move(rebuilt);
-      } else if (j && previous_box && previous_connector && column_of_index(chars, *j, w) != p) {
+      const auto up = junction_column(top_line, box.column, kUpJunctions, w);
+      if (!move_junction(top_line, box.column, p, box.sgr, b.top_fill, kUpJunctions, w) && up && previous_box &&
+          previous_connector && *up != p) {
         // The title covers the join column: the junction above and the connector move to the ┴.
-        const std::size_t q = column_of_index(chars, *j, w);
+        const std::size_t q = *up;
         const Box& above = *previous_box;
-        std::string& bottom_above = lines[above.bottom];
-        auto bwalk = walk_to_column(bottom_above, above.column, w);
-        const std::string bplain = plain_from(bottom_above, bwalk.offset);
-        auto bchars = chars_of(bplain, w);
-        const auto d = first_index_of(bchars, kDownJunctions);
-        const auto at_q = index_at_column(bchars, q, w);
-        if (d && at_q && q + 1 < text_display_width(bplain, w) && bchars[*at_q] == above.border.bottom_fill) {
-          std::swap(bchars[*at_q], bchars[*d]);
-          std::string rebuilt(std::string_view(bottom_above).substr(0, bwalk.offset));
-          rebuilt += above.sgr;
-          for (auto c : bchars) rebuilt += c;
-          rebuilt += closing_reset(above.sgr);
-          bottom_above = std::move(rebuilt);
+        if (move_junction(lines[above.bottom], above.column, q, above.sgr, above.border.bottom_fill, kDownJunctions,
+                          w)) {
           std::string& link = lines[*previous_connector];
           auto lwalk = walk_to_column(link, above.column, w);
           const std::string stripped = strip_ansi_escapes(std::string_view(link).substr(lwalk.offset));

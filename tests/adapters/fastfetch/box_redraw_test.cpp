@@ -203,6 +203,30 @@ TEST(BoxRedraw, WideTitlesAndEmojiRowsKeepTheBoxStraight) {
     }
 }
 
+// A configuration filled by one terminal's columns, drawn in another's (the main configuration
+// of a kitty user, shown in tmux): the top is longer or shorter than its bottom there, and both
+// come out at the common width.
+TEST(BoxRedraw, ATitleFilledForAnotherTerminalStillCloses) {
+  const std::string title = "हिन्दी ❤️ 👨‍👩‍👧";  // kitty 3 + 1 + 2 + 1 + 6, tmux 5 + 1 + 1 + 1 + 2
+  const std::string part = "─ " + title + " ";
+  const std::string top = M + "╭" + part + rep("─", 52 - lib::display_width(part, lib::TerminalWidths::Kitty)) + "╮";
+  const std::string text = lines({sp(10) + top, sp(10) + "OS: Debian", sp(10) + M + "╰" + rep("─", 52) + "╯"});
+  for (auto widths : {lib::TerminalWidths::Tmux, lib::TerminalWidths::Cells, lib::TerminalWidths::Kitty})
+    for (std::size_t width : {std::size_t{0}, std::size_t{50}, std::size_t{120}}) {
+      SCOPED_TRACE(fmt::format("{} {}", lib::terminal_widths_name(widths), width));
+      RedrawOptions options;
+      options.widths = widths;
+      const std::string out = strip_ansi_escapes(redraw_boxes(text, false, width > 0, width, options));
+      std::vector<std::size_t> ends;
+      for (std::size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+        ends.push_back(text_display_width(out.substr(start, nl - start), widths));
+      ASSERT_EQ(ends.size(), 3u);
+      EXPECT_EQ(ends[0], ends[2]);
+      EXPECT_EQ(ends[1], ends[2]);
+      if (width > 0) EXPECT_LE(ends[0], width);
+    }
+}
+
 TEST(BoxRedraw, BorderHelpers) {
   EXPECT_EQ(shorten_border("╭─ Hardware ─╮", 0, 5, "╮", "─"), "╭ Hardw…╮");
   EXPECT_EQ(shorten_border(CYAN + "╭─ Hardware ─╮" + R, 0, 2, "╮", "─"), CYAN + "╭ Hardware ╮" + R);
