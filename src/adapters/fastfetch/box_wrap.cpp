@@ -157,7 +157,7 @@ std::vector<std::string> split_lines(std::string_view text) {
 }
 
 // Tabs become spaces to their next stop; escape sequences take no column.
-std::string expand_line_tabs(std::string_view line, W w) {
+std::string expand_tabs_in_line(std::string_view line, W w) {
   if (line.find('\t') == std::string_view::npos) return std::string(line);
   std::string out;
   std::size_t column = 0;
@@ -542,6 +542,8 @@ std::string truncate_to_width(std::string_view text, std::size_t width, W w) {
   return out;
 }
 
+std::string expand_line_tabs(std::string_view line, W w) { return expand_tabs_in_line(line, w); }
+
 std::string strip_escapes_by_line(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -606,8 +608,11 @@ std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool
   const bool final_newline = text.ends_with('\n');
   std::vector<std::string> lines = split_lines(text);
   // A tab goes to the next stop from where it stands; the sides move the text, so tabs become
-  // the spaces they stood for before anything is measured.
-  for (auto& line : lines) line = expand_line_tabs(line, w);
+  // the spaces they stood for before anything is measured. Lines of no box are given back as
+  // they came.
+  const std::vector<std::string> original = lines;
+  for (auto& line : lines) line = expand_tabs_in_line(line, w);
+  std::vector<bool> in_box(lines.size(), false);
 
   struct Box {
     std::string sgr;
@@ -644,6 +649,7 @@ std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool
     needed = std::max(needed, need);
     rightmost = std::max(rightmost, top->column);
     boxes.push_back({top->sgr, std::move(best->border), i, bottom, top->column, top->width});
+    for (std::size_t k = i; k <= bottom + 1 && k < lines.size(); ++k) in_box[k] = true;
     i = bottom + 1;
   }
   if (boxes.empty()) return std::string(text);
@@ -790,6 +796,8 @@ std::string redraw_boxes_in(std::string_view text, bool stdout_is_terminal, bool
       lines[i] = std::move(out);
     }
   }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!in_box[i]) lines[i] = original[i];
   return join_lines(lines, final_newline);
 }
 

@@ -101,6 +101,8 @@ struct RedrawOptions {
 // right sides; otherwise they are reached with spaces.
 std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width,
                          const RedrawOptions& options = {});
+// The line with each tab replaced by the spaces to its next stop; escape sequences take no column.
+std::string expand_line_tabs(std::string_view line, lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 // Every escape sequence removed, line by line (an unterminated one ends at its line's end).
 std::string strip_escapes_by_line(std::string_view text);
 
