@@ -7,7 +7,7 @@
 #   zarnwick --fetch-wrap           minus an empty program linked with zarnwick's libraries,
 #                                   minus the stand-in alone (goal: under 15 ms)
 # Usage: bench/fetch_wrapper/measure.sh [build folder, default build/bench] [runs, default 50]
-#        [layout: ascii or emoji, default emoji]
+#        [layout: ascii, emoji or scripts, default emoji]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${1:-$root/build/bench}"
@@ -28,7 +28,9 @@ export PATH="$root/tests/fakes/bin:$PATH" FAKE_FASTFETCH_REPLAY="$work/replay.tx
 unset FAKE_LOG ZARNWICK_FASTFETCH_CONFIG
 
 # 40 lines: a 27-column logo left, three rounded boxes in the info column, each line of them 54
-# columns wide as the generator writes them.
+# columns wide as the generator writes them, with the mark ("{#39;49}", printed ESC[39;49m)
+# that starts each of its rows. The layout "scripts" fills keys with the texts whose columns
+# differ between terminals (spacing marks, tabs, VS16, keycaps, skin tones, joined emoji).
 /usr/bin/python3 - "$FAKE_FASTFETCH_REPLAY" "$layout" <<'PY'
 import sys, unicodedata
 def width(text):  # enough for this fixture: wide letters and emoji 2, a joined emoji one of them
@@ -42,7 +44,10 @@ def width(text):  # enough for this fixture: wide letters and emoji 2, a joined 
     return total
 logo = ["\x1b[31m" + ("  zarnwick logo line %02d" % i).ljust(27) + "\x1b[m" for i in range(40)]
 info = []
-if sys.argv[2] == "emoji":
+if sys.argv[2] == "scripts":
+    titles = ("हिन्दी தமிழ்", "น้ำ বাংলা", "👍🏽 1️⃣ 👨‍👩‍👧")
+    keys = ["हिन्दी", "தமிழ்", "น้ำ", "বাংলা", "❤️ a\tb", "1️⃣ #️⃣", "👍🏽", "🏳️‍🌈", "👨‍👩‍👧"]
+elif sys.argv[2] == "emoji":
     titles = ("系统 ⚡", "软件 ✅", "👨‍💻 Sitzung")
     keys = ["⚡ CPU", "🖥 Host", "⭐ 系统", "☕ Pause", "⌚ Zeit", "🟢 Status", "🀄 Spiel", "🇩🇪 Sprache", "👨‍💻 Terminal"]
 else:
@@ -50,10 +55,10 @@ else:
     keys = ["Key %d" % k for k in range(9)]
 for title in titles:
     part = "─ %s " % title
-    info.append("\x1b[36m╭%s%s╮\x1b[m" % (part, "─" * (52 - width(part))))
+    info.append("\x1b[39;49m\x1b[36m╭%s%s╮\x1b[m" % (part, "─" * (52 - width(part))))
     for k in range(9):
         info.append("\x1b[34m%s\x1b[0m: some value of line %d" % (keys[k], k))
-    info.append("\x1b[36m╰%s╯\x1b[m" % ("─" * 52))
+    info.append("\x1b[39;49m\x1b[36m╰%s╯\x1b[m" % ("─" * 52))
 rows = [logo[i] + "    " + (info[i] if i < len(info) else "") for i in range(40)]
 open(sys.argv[1], "w", encoding="utf-8").write("\x1b[m" + "\n".join(rows) + "\n\x1b[m")
 PY

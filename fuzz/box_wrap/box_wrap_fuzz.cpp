@@ -43,11 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (in_lines.size() != out_lines.size()) std::abort();
   if (!zarnwick::lib::is_valid_utf8(out)) std::abort();
 
-  // Lines that may change: each box from its top to the line after its bottom (the connector).
+  // Lines that may change: each box of ours from its top to the line after its bottom (the
+  // connector), found as the redrawing finds them, with tabs expanded.
+  std::vector<std::string> expanded;
+  for (const auto& line : in_lines) expanded.push_back(ff::expand_line_tabs(line));
   std::vector<bool> may_change(in_lines.size(), false);
-  for (std::size_t i = 0; i < in_lines.size();) {
-    auto top = ff::parse_box_top(in_lines[i]);
-    if (!top || (!top->border.open && top->width < ff::kGeneratedFrameWidth)) {
+  const bool ours = text.find(ff::kGeneratedRowMarkPrinted) != std::string::npos;
+  for (std::size_t i = 0; ours && i < expanded.size();) {
+    auto top = ff::parse_box_top(expanded[i]);
+    if (!top || !ff::is_generated_row_at(expanded[i], top->column)) {
       ++i;
       continue;
     }
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::optional<std::size_t> nearest;
     for (const auto& s : sets)
-      if (auto b = ff::find_box_bottom(in_lines, i, top->column, s, true); b && (!nearest || b->distance < *nearest))
+      if (auto b = ff::find_box_bottom(expanded, i, top->column, s, true); b && (!nearest || b->distance < *nearest))
         nearest = b->distance;
     if (!nearest) {
       ++i;

@@ -1,8 +1,10 @@
 #include "apply/requests.hpp"
 
 #include "adapters/fastfetch/generate.hpp"
+#include "adapters/fastfetch/generate_rows.hpp"
 
 #include "apply/settings.hpp"
+#include "design/store/draft.hpp"
 #include "workbench/draft/colors.hpp"
 
 namespace zarnwick::apply {
@@ -74,6 +76,9 @@ SysinfoRequestWithNotes render_fastfetch_section(const design::document::DesignM
     if (allowed) adapters::fastfetch::resolve_fetch_logo(layout, draft.global.logo);
   }
   out.request.layout = std::move(layout);
+  // Box titles are filled by the columns of the terminal the draft is for.
+  if (auto terminal = design::store::draft_target_terminal(draft))
+    out.request.options[std::string(adapters::fastfetch::kTerminalOption)] = *terminal;
   return out;
 }
 

@@ -82,6 +82,9 @@ bool is_regional_indicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF;
 
 bool is_keycap_base(char32_t cp) { return (cp >= '0' && cp <= '9') || cp == '#' || cp == '*'; }
 
+// The grapheme measure with or without the presentation selectors.
+Grapheme cluster_at(std::string_view text, std::size_t pos, bool selectors);
+
 }  // namespace
 
 int code_point_width(char32_t cp) {
@@ -90,7 +93,11 @@ int code_point_width(char32_t cp) {
   return utf8proc_charwidth(c);
 }
 
-Grapheme grapheme_at(std::string_view text, std::size_t pos) {
+Grapheme grapheme_at(std::string_view text, std::size_t pos) { return cluster_at(text, pos, true); }
+
+namespace {
+
+Grapheme cluster_at(std::string_view text, std::size_t pos, bool selectors) {
   std::size_t p = pos;
   const auto first = decode_utf8_at(text, p);
   if (!first) return {pos < text.size() ? 1u : 0u, pos < text.size() ? 1 : 0};
@@ -115,9 +122,142 @@ Grapheme grapheme_at(std::string_view text, std::size_t pos) {
   }
   int width = widest;
   if (regional == 2) width = 2;
-  else if (vs16 && (is_extended_pictographic(*first) || is_keycap_base(*first))) width = 2;
-  else if (vs15 && is_extended_pictographic(*first)) width = 1;
+  else if (selectors && vs16 && (is_extended_pictographic(*first) || is_keycap_base(*first))) width = 2;
+  else if (selectors && vs15 && is_extended_pictographic(*first)) width = 1;
   return {p - pos, width};
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char32_t kZwj = 0x200D, kVs15 = 0xFE0E, kVs16 = 0xFE0F;
+constexpr std::size_t kTabStop = 8;
+
+utf8proc_int16_t category_of(char32_t cp) { return utf8proc_category(static_cast<utf8proc_int32_t>(cp)); }
+bool is_spacing_mark(char32_t cp) { return category_of(cp) == UTF8PROC_CATEGORY_MC; }
+bool is_mark(char32_t cp) {
+  const auto c = category_of(cp);
+  return c == UTF8PROC_CATEGORY_MN || c == UTF8PROC_CATEGORY_MC || c == UTF8PROC_CATEGORY_ME;
+}
+bool is_emoji_modifier(char32_t cp) { return cp >= 0x1F3FB && cp <= 0x1F3FF; }
+// Hangul vowel and final jamo: drawn inside the syllable their leading consonant starts.
+bool is_jamo_vowel_or_final(char32_t cp) { return (cp >= 0x1160 && cp <= 0x11FF) || (cp >= 0xD7B0 && cp <= 0xD7FF); }
+bool is_jamo_lead(char32_t cp) { return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0xA960 && cp <= 0xA97F); }
+
+// A code point's own columns in a terminal that measures code point by code point.
+int own_width(char32_t cp, TerminalWidths widths) {
+  const int base = code_point_width(cp);
+  switch (widths) {
+    case TerminalWidths::Cells:
+    case TerminalWidths::Tmux:
+      if (is_spacing_mark(cp)) return 1;
+      if (is_jamo_vowel_or_final(cp)) return 0;
+      return base;
+    case TerminalWidths::Kitty:
+      if (is_spacing_mark(cp) || is_emoji_modifier(cp) || cp == 0x00AD || cp == 0x1160) return 0;
+      if (is_regional_indicator(cp)) return 2;
+      return base;
+    case TerminalWidths::Konsole:
+      if (is_spacing_mark(cp)) return 1;
+      if (is_regional_indicator(cp) || is_jamo_vowel_or_final(cp)) return 2;
+      return base;
+    default:
+      return base;
+  }
+}
+
+}  // namespace
+
+TerminalWidths terminal_widths_for(std::string_view id) {
+  if (id == "tmux") return TerminalWidths::Tmux;
+  if (id == "kitty") return TerminalWidths::Kitty;
+  if (id == "konsole") return TerminalWidths::Konsole;
+  if (id == "wezterm") return TerminalWidths::Wezterm;
+  if (id == "ghostty") return TerminalWidths::Ghostty;
+  return TerminalWidths::Cells;
+}
+
+std::string_view terminal_widths_name(TerminalWidths widths) {
+  switch (widths) {
+    case TerminalWidths::Tmux: return "tmux";
+    case TerminalWidths::Kitty: return "kitty";
+    case TerminalWidths::Konsole: return "konsole";
+    case TerminalWidths::Wezterm: return "wezterm";
+    case TerminalWidths::Ghostty: return "ghostty";
+    default: return "cells";
+  }
+}
+
+Grapheme cell_at(std::string_view text, std::size_t pos, TerminalWidths widths, std::size_t column) {
+  if (pos >= text.size()) return {0, 0};
+  if (text[pos] == '\t') return {1, static_cast<int>(kTabStop - column % kTabStop)};
+  if (widths == TerminalWidths::Ghostty) return cluster_at(text, pos, true);
+  if (widths == TerminalWidths::Wezterm) return cluster_at(text, pos, false);
+  std::size_t p = pos;
+  const auto first = decode_utf8_at(text, p);
+  if (!first) return {1, 1};
+  int width = own_width(*first, widths);
+  // Konsole draws a spacing mark with nothing before it into no cell.
+  if (widths == TerminalWidths::Konsole && pos == 0 && is_spacing_mark(*first)) width = 0;
+  bool single_regional = is_regional_indicator(*first);
+  bool joined_syllable = is_jamo_lead(*first);
+  char32_t previous = *first;
+  for (;;) {
+    std::size_t next = p;
+    const auto cp = decode_utf8_at(text, next);
+    if (!cp || *cp == '\t') break;
+    const int own = own_width(*cp, widths);
+    bool joins = own == 0;
+    switch (widths) {
+      case TerminalWidths::Tmux:
+        joins = joins || (previous == kZwj && *cp >= 0x80);
+        break;
+      case TerminalWidths::Kitty:
+        if (*cp == kVs16 && width == 1 && (is_extended_pictographic(*first) || is_keycap_base(*first))) width = 2;
+        if (*cp == kVs15 && width == 2 && is_extended_pictographic(*first)) width = 1;
+        if (single_regional && is_regional_indicator(*cp)) joins = true;
+        break;
+      case TerminalWidths::Konsole:
+        joins = joins || (is_spacing_mark(*cp) && is_mark(previous)) ||
+                (previous == kZwj && is_extended_pictographic(*cp)) ||
+                (is_emoji_modifier(*cp) && is_extended_pictographic(previous)) ||
+                (single_regional && is_regional_indicator(*cp)) ||
+                (joined_syllable && is_jamo_vowel_or_final(*cp));
+        break;
+      default:
+        break;
+    }
+    if (!joins) break;
+    single_regional = false;
+    previous = *cp;
+    p = next;
+  }
+  return {p - pos, width};
+}
+
+std::size_t display_width(std::string_view text, TerminalWidths widths, std::size_t column) {
+  std::size_t at = column;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Grapheme g = cell_at(text, pos, widths, at);
+    at += static_cast<std::size_t>(g.width);
+    pos += g.length;
+  }
+  return at - column;
+}
+
+std::string expand_tabs(std::string_view text, TerminalWidths widths, std::size_t column) {
+  if (text.find('\t') == std::string_view::npos) return std::string(text);
+  std::string out;
+  std::size_t at = column;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Grapheme g = cell_at(text, pos, widths, at);
+    if (text[pos] == '\t') out.append(static_cast<std::size_t>(g.width), ' ');
+    else out.append(text.substr(pos, g.length));
+    at += static_cast<std::size_t>(g.width);
+    pos += g.length;
+  }
+  return out;
 }
 
 std::size_t display_width(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 // Unicode helpers with exact code-point lists where behaviour must not depend on GLib's version.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,8 +23,8 @@ bool is_unprintable(char32_t cp);
 std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos);
 
 // ---- terminal display widths --------------------------------------------------------------
-// One measure for every box, fill and cut: columns by extended grapheme cluster (utf8proc's
-// Unicode data), as terminals draw them. Wide and fullwidth characters and emoji presentation
+// Columns by extended grapheme cluster (utf8proc's Unicode data), as terminals that draw
+// clusters do (the Ghostty measure below). Wide and fullwidth characters and emoji presentation
 // take 2; VS16 after an emoji or a keycap base makes it 2, VS15 after an emoji makes it 1; a
 // joined sequence (ZWJ, modifiers) counts as its first character; a pair of regional indicators
 // is one flag of 2; combining marks add nothing; control characters count 1.
@@ -32,6 +33,48 @@ struct Grapheme {
   std::size_t length = 0;  // bytes, at least 1 inside the text
   int width = 0;           // 0, 1 or 2 columns
 };
+
+// ---- the measure of one terminal --------------------------------------------------------
+// Terminals do not agree (each was seen drawing with scripts/width-probe, which reads the cursor
+// column back after every text), so every box, fill and cut measures with the terminal that
+// draws it. A tab goes to the next stop of 8 in all of them.
+enum class TerminalWidths : std::uint8_t {
+  // A code point a cell group: each takes its own width (spacing marks 1, joined emoji apart),
+  // zero-width ones stay in the cell before. alacritty 0.11, foot 1.13, terminator (VTE 0.70);
+  // also the most common rule, so any terminal not named here.
+  Cells,
+  // Cells, and a character other than ASCII after a zero-width joiner shares its cell (tmux 3.3a).
+  Tmux,
+  // kitty 0.26.5: spacing marks and skin tones join the cell before; VS16 widens an emoji or a
+  // keycap base, VS15 narrows an emoji; a regional indicator is 2, its pair partner 0.
+  Kitty,
+  // konsole 22.12: spacing marks take 1 after a letter and 0 after another mark; an emoji after a
+  // joiner, a skin tone after an emoji and a pair partner share the cell; lone Hangul vowel and
+  // final jamo and regional indicators are 2.
+  Konsole,
+  // Grapheme clusters, presentation selectors ignored: wezterm's documented default
+  // (unicode_version 9). It is not in Debian 12, so it was not seen here.
+  Wezterm,
+  // Grapheme clusters with presentation selectors: ghostty's documented default. Not seen here.
+  Ghostty,
+};
+
+inline constexpr std::array<TerminalWidths, 6> kAllTerminalWidths = {
+    TerminalWidths::Cells, TerminalWidths::Tmux, TerminalWidths::Kitty, TerminalWidths::Konsole,
+    TerminalWidths::Wezterm, TerminalWidths::Ghostty};
+
+// The measure of a terminal id of the adapters ("kitty", "foot", ...); Cells for any other.
+TerminalWidths terminal_widths_for(std::string_view terminal_id);
+// The id of the measure ("cells", "tmux", "kitty", "konsole", "wezterm", "ghostty").
+std::string_view terminal_widths_name(TerminalWidths widths);
+
+// One cell group as that terminal draws it, starting at byte `pos` of a text whose first byte
+// stands at `column` (only a tab's width depends on it). An invalid byte is a group of width 1.
+Grapheme cell_at(std::string_view text, std::size_t pos, TerminalWidths widths, std::size_t column = 0);
+// The columns that the text takes in that terminal when it starts at `column`.
+std::size_t display_width(std::string_view text, TerminalWidths widths, std::size_t column = 0);
+// The text with every tab replaced by the spaces to its next stop, starting at `column`.
+std::string expand_tabs(std::string_view text, TerminalWidths widths, std::size_t column = 0);
 
 // The cluster starting at byte `pos`. A byte that starts no valid UTF-8 sequence is a cluster of
 // its own of width 1 (it is shown as U+FFFD). Escape sequences are not recognised here: ESC is a

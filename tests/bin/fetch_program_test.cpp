@@ -107,6 +107,8 @@ std::string rep(std::string_view s, std::size_t n) {
   return out;
 }
 
+// How fastfetch prints the mark ("{#39;49}") that starts each row the generator writes.
+const std::string kMark = "\x1b[39;49m";
 // A group's top and bottom line as the configuration generator writes them: 54 columns.
 std::string frame_top(std::string_view title) {
   const std::string part = "─ " + std::string(title) + " ";
@@ -117,8 +119,8 @@ const std::string kFrameBottom = "╰" + rep("─", 52) + "╯";
 const std::string kConfig = R"({
   // the terminal's configuration
   "logo": "small",
-  "modules": ["shell", {"type": "custom", "format": "{#36})" + frame_top("Box") + R"({#}"}, "os",
-              {"type": "custom", "format": "{#36})" + kFrameBottom + R"({#}"},],
+  "modules": ["shell", {"type": "custom", "format": "{#39;49}{#36})" + frame_top("Box") + R"({#}"}, "os",
+              {"type": "custom", "format": "{#39;49}{#36})" + kFrameBottom + R"({#}"},],
 })";
 
 class FetchProgram : public testing::Test {
@@ -127,6 +129,10 @@ class FetchProgram : public testing::Test {
     home.set_env("ASAN_OPTIONS", "detect_leaks=0");
     home.set_env("COLUMNS", std::nullopt);
     home.set_env("SHELL", "/usr/bin/fish");
+    // The wrapper measures as the terminal it runs in draws; these runs are in none it knows.
+    for (const char* name : {"TMUX", "KITTY_WINDOW_ID", "KONSOLE_VERSION", "TERM_PROGRAM", "WEZTERM_PANE",
+                             "WEZTERM_EXECUTABLE", "GHOSTTY_RESOURCES_DIR"})
+      home.set_env(name, std::nullopt);
     config = home.write(".config/zarnwick/fastfetch.jsonc", kConfig).string();
     home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
     std::ofstream(home.fake_log()).close();
@@ -178,7 +184,8 @@ TEST_F(FetchProgram, ArgumentsModesAndConfiguration) {
 TEST_F(FetchProgram, ColumnsDecideTheWidth) {
   // A box at column 50 that needs 44 columns.
   const std::string pad(50, ' ');
-  home.write("replay.txt", pad + frame_top("T") + "\n" + pad + std::string(40, 'w') + "\n" + pad + kFrameBottom + "\n");
+  home.write("replay.txt", pad + kMark + frame_top("T") + "\n" + pad + std::string(40, 'w') + "\n" + pad + kMark +
+                              kFrameBottom + "\n");
   home.set_env("FAKE_FASTFETCH_REPLAY", (home.home() / "replay.txt").string());
   struct Case {
     std::optional<std::string> columns;
@@ -286,8 +293,8 @@ TEST_F(FetchProgram, InATerminal) {
   // A 46-column data logo puts the box at column 50.
   config = home.write(".config/zarnwick/narrow.jsonc",
                       R"({"logo": {"type": "data", "source": ")" + std::string(46, 'Z') + R"("},
-                          "modules": [{"type": "custom", "format": ")" + frame_top("Box") + R"("}, "os",
-                                      {"type": "custom", "format": ")" + kFrameBottom + R"("}]})")
+                          "modules": [{"type": "custom", "format": "{#39;49})" + frame_top("Box") + R"("}, "os",
+                                      {"type": "custom", "format": "{#39;49})" + kFrameBottom + R"("}]})")
                .string();
   home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
   const std::string tty_log = (home.root() / "tty.log").string();
@@ -369,6 +376,12 @@ TEST_F(FetchProgram, UsersOwnBoxesPassByteForByte) {
       // A tree of keys in a box with a title.
       "\x1b[m" + c + "┌─ Hardware ──────────┐" + r + "\n" + c + "│ ├ cpu  " + r + " Ryzen 7  " + c + "│" + r + "\n" +
           c + "│ └ gpu  " + r + " RX 6700  " + c + "│" + r + "\n" + c + "└─────────────────────┘" + r + "\n\x1b[m",
+      // A rounded box exactly as wide as the generator's rows, beside the logo.
+      "\x1b[m" + logo + c + "╭─ Mine " + rep("─", 45) + "╮" + r + "\n" + logo + c + "│ " + k + "os" + r +
+          " Debian 12\n" + logo + c + "╰" + rep("─", 52) + "╯" + r + "\n\x1b[m",
+      // Open boxes whose keys carry a second side.
+      "\x1b[m" + logo + c + "╭─ Software" + r + "\n" + logo + c + "│ ║ " + k + "os" + r + " Debian 12\n" + logo + c +
+          "│ ║ " + k + "kernel" + r + " Linux 6.1\n" + logo + c + "╰─" + r + "\n\x1b[m",
   };
   home.set_env("TERM", "xterm-256color");
   for (const auto& replay : replays) {
@@ -438,14 +451,14 @@ const std::string kJoinedTop = [] {
   return "╭" + part + rep("─", 26 - lib::display_width(part)) + "┴" + rep("─", 25) + "╮";
 }();
 const std::string kWideLayout = R"({"modules": [
-  {"type": "custom", "format": "{#36})" + frame_top("系统") + R"({#}"},
+  {"type": "custom", "format": "{#39;49}{#36})" + frame_top("系统") + R"({#}"},
   {"type": "cpu", "key": "⚡ CPU"}, {"type": "host", "key": "🖥 Host"}, {"type": "os", "key": "⭐ 系统"},
-  {"type": "custom", "format": "{#36}╰)" + rep("─", 26) + "┬" + rep("─", 25) + R"(╯{#}"},
-  {"type": "custom", "format": "{#36})" + std::string(27, ' ') + R"(│{#}"},
-  {"type": "custom", "format": "{#35})" + kJoinedTop + R"({#}"},
+  {"type": "custom", "format": "{#39;49}{#36}╰)" + rep("─", 26) + "┬" + rep("─", 25) + R"(╯{#}"},
+  {"type": "custom", "format": "{#39;49}{#36})" + std::string(27, ' ') + R"(│{#}"},
+  {"type": "custom", "format": "{#39;49}{#35})" + kJoinedTop + R"({#}"},
   {"type": "terminal", "key": "👨‍💻 Terminal"}, {"type": "locale", "key": "🇩🇪 Locale"},
   {"type": "kernel", "key": "✅ Kernel"}, {"type": "uptime", "key": "🟢 Uptime"},
-  {"type": "custom", "format": "{#35})" + kFrameBottom + R"({#}"}]})";
+  {"type": "custom", "format": "{#39;49}{#35})" + kFrameBottom + R"({#}"}]})";
 
 // The byte offset of the first box side or corner on the left, if any.
 std::size_t first_left_edge(const std::string& line) {
@@ -480,8 +493,9 @@ TEST_F(FetchProgram, WideTitlesAndEmojiRowsThroughAPipe) {
       for (const auto& line : lines_of(result.out)) {
         const std::size_t at = first_left_edge(line);
         // The logo's own lines and the connector have no edge at the box column.
-        if (at == std::string::npos || lib::display_width(line.substr(0, at)) != 31) continue;
-        ends.insert(lib::display_width(line));
+        const auto cells = lib::TerminalWidths::Cells;
+        if (at == std::string::npos || lib::display_width(line.substr(0, at), cells) != 31) continue;
+        ends.insert(lib::display_width(line, cells));
         ++boxed;
       }
       EXPECT_EQ(boxed, 11u) << result.out;

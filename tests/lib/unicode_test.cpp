@@ -1,6 +1,7 @@
 #include "lib/unicode.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include <gtest/gtest.h>
 #include <utf8proc.h>
@@ -38,9 +39,8 @@ TEST(Unicode, DecodeRefusesOverlongAndSurrogates) {
   EXPECT_EQ(pos, 4u);
 }
 
-// Widths as terminals draw them, one row per character or sequence. tmux 3.3a draws all of these
-// alike except the variation-selector sequences, the keycap and the skin tone, which it measures
-// code point by code point; the measure follows terminals that draw grapheme clusters.
+// The cluster measure, one row per character or sequence, as terminals that draw grapheme
+// clusters with presentation selectors do.
 TEST(Unicode, DisplayWidthByGraphemeCluster) {
   struct Case {
     const char* name;
@@ -98,6 +98,121 @@ TEST(Unicode, DisplayWidthByGraphemeCluster) {
   EXPECT_EQ(code_point_width(U'\u0301'), 0);
 }
 
+// Columns read back from the terminals themselves (scripts/width-probe: the text at the start of
+// a line, then the cursor column by ESC[6n) on Debian 12: kitty 0.26.5, alacritty 0.11, foot
+// 1.13.1, terminator (VTE 0.70), konsole 22.12 and tmux 3.3a. Each measure must give exactly what
+// its terminal drew.
+TEST(Unicode, EachTerminalsMeasureIsWhatItDrew) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::array<std::size_t, 6> drawn;  // kitty, alacritty, foot, terminator, konsole, tmux
+  };
+  const std::vector<Case> cases = {
+      {"devanagari", "\u0939\u093f\u0928\u094d\u0926\u0940", {3, 5, 5, 5, 5, 5}},
+      {"tamil", "\u0ba4\u0bae\u0bbf\u0bb4\u0bcd", {3, 4, 4, 4, 4, 4}},
+      {"thai", "\u0e19\u0e49\u0e33", {2, 2, 2, 2, 2, 2}},
+      {"bengali", "\u09ac\u09be\u0982\u09b2\u09be", {2, 5, 5, 5, 4, 5}},
+      {"vs16_heart", "\u2764\ufe0f", {2, 1, 1, 1, 1, 1}},
+      {"vs16_check", "\u2714\ufe0f", {2, 1, 1, 1, 1, 1}},
+      {"vs16_sun", "\u2600\ufe0f", {2, 1, 1, 1, 1, 1}},
+      {"keycap_1", "1\ufe0f\u20e3", {2, 1, 1, 1, 1, 1}},
+      {"keycap_hash", "#\ufe0f\u20e3", {2, 1, 1, 1, 1, 1}},
+      {"skin_tone", "\U0001f44d\U0001f3fd", {2, 4, 4, 4, 2, 4}},
+      {"rainbow_flag", "\U0001f3f3\ufe0f\u200d\U0001f308", {4, 3, 3, 3, 1, 1}},
+      {"zwj_family", "\U0001f468\u200d\U0001f469\u200d\U0001f467", {6, 6, 6, 6, 2, 2}},
+      {"flag_de", "\U0001f1e9\U0001f1ea", {2, 2, 2, 2, 2, 2}},
+      {"cjk", "\u6f22\u5b57", {4, 4, 4, 4, 4, 4}},
+      {"tab", "a\tb", {9, 9, 9, 9, 9, 9}},
+      {"tab_late", "abcdefghi\tb", {17, 17, 17, 17, 17, 17}},
+      {"kana", "\u30ab\u30bf\u30ab\u30ca", {8, 8, 8, 8, 8, 8}},
+      {"hangul", "\ud55c\uad6d\uc5b4", {6, 6, 6, 6, 6, 6}},
+      {"jamo", "\u1112\u1161\u11ab", {4, 2, 2, 2, 2, 2}},
+      {"emoji", "\U0001f600", {2, 2, 2, 2, 2, 2}},
+      {"arabic_harakat", "\u0645\u064e\u0631\u0652\u062d\u064e\u0628\u064b\u0627", {5, 5, 5, 5, 5, 5}},
+      {"hebrew_niqqud", "\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd", {4, 4, 4, 4, 4, 4}},
+      {"combining", "e\u0301", {1, 1, 1, 1, 1, 1}},
+      {"zero_width", "a\u200bb", {2, 2, 2, 2, 2, 2}},
+      {"nerd_font", "\uf303", {1, 1, 1, 1, 1, 1}},
+      {"vs15_emoji", "\U0001f600\ufe0e", {1, 2, 2, 2, 2, 2}},
+      {"devanagari_sign_i", "\u093f", {0, 1, 1, 1, 0, 1}},
+      {"thai_sara_am", "\u0e33", {1, 1, 1, 1, 1, 1}},
+      {"sinhala", "\u0dc1\u0dca\u200d\u0dbb\u0dd3", {2, 2, 2, 2, 2, 1}},
+      {"myanmar", "\u1019\u103c\u1014\u103a\u1019\u102c", {3, 5, 5, 5, 5, 5}},
+      {"emoji_text_default", "\u2764", {1, 1, 1, 1, 1, 1}},
+      {"ri_single", "\U0001f1e9", {2, 1, 1, 1, 2, 1}},
+      {"box", "\u256d\u2500\u252c\u2500\u256e", {5, 5, 5, 5, 5, 5}},
+      {"ascii", "abc", {3, 3, 3, 3, 3, 3}},
+      {"bn_aa_aa", "\u0995\u09be\u09be", {1, 3, 3, 3, 2, 3}},
+      {"bn_ka_anusvara", "\u0995\u0982", {1, 2, 2, 2, 2, 2}},
+      {"bn_aa_anusvara", "\u0995\u09be\u0982", {1, 3, 3, 3, 2, 3}},
+      {"dev_ka_visarga", "\u0915\u0903", {1, 2, 2, 2, 2, 2}},
+      {"dev_aa_visarga", "\u0915\u093e\u0903", {1, 3, 3, 3, 2, 3}},
+      {"ta_ko", "\u0b95\u0bca", {1, 2, 2, 2, 2, 2}},
+      {"a_mc", "a\u093e", {1, 2, 2, 2, 2, 2}},
+      {"a_mc_mc", "a\u093e\u093e", {1, 3, 3, 3, 2, 3}},
+      {"mn_mc", "\u0915\u094d\u093e", {1, 2, 2, 2, 1, 2}},
+      {"a_vs16", "a\ufe0f", {1, 1, 1, 1, 1, 1}},
+      {"x_vs16", "x\ufe0f", {1, 1, 1, 1, 1, 1}},
+      {"star_vs16", "\u2b50\ufe0f", {2, 2, 2, 2, 2, 2}},
+      {"copyright_vs16", "\u00a9\ufe0f", {2, 1, 1, 1, 1, 1}},
+      {"ri3", "\U0001f1e9\U0001f1ea\U0001f1eb", {4, 3, 3, 3, 4, 3}},
+      {"jamo_lone", "\u1161", {1, 0, 0, 0, 2, 0}},
+      {"jamo_pair", "\u1161\u11ab", {2, 0, 0, 0, 4, 0}},
+      {"a_zwj_b", "a\u200db", {2, 2, 2, 2, 2, 2}},
+      {"emoji_mod_alone", "\U0001f3fd", {0, 2, 2, 2, 2, 2}},
+      {"a_mod", "a\U0001f3fd", {1, 3, 3, 3, 3, 3}},
+      {"thai_aam2", "\u0e01\u0e33", {2, 2, 2, 2, 2, 2}},
+      {"mc_start", "\u093f", {0, 1, 1, 1, 0, 1}},
+      {"sp_mc", " \u093f", {1, 2, 2, 2, 2, 2}},
+  };
+  const std::array<TerminalWidths, 6> measures = {
+      terminal_widths_for("kitty"),      terminal_widths_for("alacritty"), terminal_widths_for("foot"),
+      terminal_widths_for("terminator"), terminal_widths_for("konsole"),   terminal_widths_for("tmux")};
+  const std::array<const char*, 6> names = {"kitty", "alacritty", "foot", "terminator", "konsole", "tmux"};
+  for (const auto& c : cases)
+    for (std::size_t t = 0; t < measures.size(); ++t)
+      EXPECT_EQ(display_width(c.text, measures[t]), c.drawn[t]) << c.name << " in " << names[t];
+}
+
+// The documented rules of the two terminals Debian does not have: both draw grapheme clusters;
+// only ghostty lets VS16 and VS15 change a width by default.
+TEST(Unicode, WeztermAndGhosttyMeasureClusters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t wezterm, ghostty;
+  };
+  const std::vector<Case> cases = {
+      {"devanagari", "\u0939\u093f\u0928\u094d\u0926\u0940", 3, 3},
+      {"red heart with VS16", "\u2764\ufe0f", 1, 2},
+      {"keycap one", "1\ufe0f\u20e3", 1, 2},
+      {"grinning face with VS15", "\U0001f600\ufe0e", 2, 1},
+      {"family", "\U0001f468\u200d\U0001f469\u200d\U0001f467", 2, 2},
+      {"skin tone", "\U0001f44d\U0001f3fd", 2, 2},
+      {"flag", "\U0001f1e9\U0001f1ea", 2, 2},
+      {"tab", "a\tb", 9, 9},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(display_width(c.text, TerminalWidths::Wezterm), c.wezterm) << c.name;
+    EXPECT_EQ(display_width(c.text, TerminalWidths::Ghostty), c.ghostty) << c.name;
+  }
+}
+
+// A tab reaches the next stop of 8 from the column the text starts at, in every measure; an
+// unknown terminal gets the most common measure.
+TEST(Unicode, TabsGoToTheNextStop) {
+  for (auto m : {TerminalWidths::Cells, TerminalWidths::Tmux, TerminalWidths::Kitty, TerminalWidths::Konsole,
+                 TerminalWidths::Wezterm, TerminalWidths::Ghostty}) {
+    EXPECT_EQ(display_width("\t", m, 0), 8u) << terminal_widths_name(m);
+    EXPECT_EQ(display_width("\t", m, 5), 3u) << terminal_widths_name(m);
+    EXPECT_EQ(display_width("ab\tc\t", m, 3), 13u) << terminal_widths_name(m);
+    EXPECT_EQ(expand_tabs("a\tb", m, 4), "a   b") << terminal_widths_name(m);
+  }
+  EXPECT_EQ(terminal_widths_for("xterm"), TerminalWidths::Cells);
+  EXPECT_EQ(terminal_widths_for(""), TerminalWidths::Cells);
+}
+
 // The page's preview measures with a table generated from the same Unicode data
 // (ui/build/display_width_table.py): it must match this measure for every code point.
 TEST(Unicode, ThePagesWidthTableIsThisMeasure) {
@@ -117,6 +232,7 @@ TEST(Unicode, ThePagesWidthTableIsThisMeasure) {
     return out;
   };
   const auto zero = ranges_of("ZERO_WIDTH"), wide = ranges_of("DOUBLE_WIDTH"), pict = ranges_of("PICTOGRAPHIC");
+  const auto spacing = ranges_of("SPACING_MARK"), marks = ranges_of("MARK");
   ASSERT_GT(zero.size(), 100u);
   ASSERT_GT(wide.size(), 50u);
   ASSERT_GT(pict.size(), 50u);
@@ -130,7 +246,11 @@ TEST(Unicode, ThePagesWidthTableIsThisMeasure) {
     const int page = in(zero, cp) ? 0 : in(wide, cp) ? 2 : 1;
     const bool pictographic = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp))->boundclass ==
                               UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
-    if (page != code_point_width(cp) || pictographic != in(pict, cp)) {
+    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+    const bool spacing_mark = category == UTF8PROC_CATEGORY_MC;
+    const bool mark = spacing_mark || category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_ME;
+    if (page != code_point_width(cp) || pictographic != in(pict, cp) || spacing_mark != in(spacing, cp) ||
+        mark != in(marks, cp)) {
       if (++mismatches < 5) ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(cp);
     }
   }

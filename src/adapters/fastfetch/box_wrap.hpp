@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/unicode.hpp"
+
 namespace zarnwick::adapters::fastfetch {
 
 // ---- terminal text ----------------------------------------------------------------------
@@ -19,10 +21,17 @@ std::optional<std::size_t> ansi_escape_length(std::string_view text, std::size_t
 std::string strip_ansi_escapes(std::string_view text);
 // 0, 1 or 2 columns for one code point standing alone (lib's terminal measure).
 int char_display_width(char32_t c);
-// For a text without escape sequences, by grapheme cluster.
-std::size_t text_display_width(std::string_view text);
+// For a text without escape sequences, by the measure of the terminal that draws it.
+std::size_t text_display_width(std::string_view text, lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 // Escape sequences count nothing.
-std::size_t visible_width(std::string_view text);
+std::size_t visible_width(std::string_view text, lib::TerminalWidths widths = lib::TerminalWidths::Cells);
+
+// How fastfetch prints the mark that starts every row the generator writes (its "{#39;49}").
+inline constexpr std::string_view kGeneratedRowMarkPrinted = "\x1b[39;49m";
+// Whether the line holds a row of ours starting at this display column: the printed mark stands
+// there, with nothing but escape sequences between it and the row.
+bool is_generated_row_at(std::string_view line, std::size_t column,
+                         lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 
 // ---- box redrawing ----------------------------------------------------------------------
 
@@ -58,26 +67,33 @@ struct BoxBottom {
 // whose title fits (a longer title makes only the top longer). Connected styles join at column 27.
 inline constexpr std::size_t kGeneratedFrameWidth = 54;
 
-ColumnWalk walk_to_column(std::string_view line, std::size_t column);
-std::optional<BoxTop> parse_box_top(std::string_view line);
-// With `generated_only`, a closed box's bottom must be exactly a generated frame line wide, so a
-// user's own smaller box inside a group never ends it.
+ColumnWalk walk_to_column(std::string_view line, std::size_t column,
+                          lib::TerminalWidths widths = lib::TerminalWidths::Cells);
+std::optional<BoxTop> parse_box_top(std::string_view line, lib::TerminalWidths widths = lib::TerminalWidths::Cells);
+// With `generated_only`, the bottom must be a row of ours, so a user's own box inside a group
+// never ends it.
 std::optional<BoxBottom> find_box_bottom(const std::vector<std::string>& lines, std::size_t top,
-                                         std::size_t column, const BorderSet& border, bool generated_only = false);
+                                         std::size_t column, const BorderSet& border, bool generated_only = false,
+                                         lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 // Inserts `count` fill characters. The first junction is sought from the box column on, so a
 // junction inside a logo left of the box is never widened.
 std::string widen_border(std::string_view line, std::size_t column, std::size_t count, std::string_view corner,
-                         std::string_view fill, const std::optional<std::string>& cap);
+                         std::string_view fill, const std::optional<std::string>& cap,
+                         lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 std::string shorten_border(std::string_view line, std::size_t column, std::size_t count, std::string_view corner,
-                           std::string_view fill);
+                           std::string_view fill, lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 // Never wider than `width`; a cut text ends in "…".
-std::string truncate_to_width(std::string_view text, std::size_t width);
+std::string truncate_to_width(std::string_view text, std::size_t width,
+                              lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 struct RedrawOptions {
-  // Only the group boxes in the generator's row format are redrawn; any other box (a user's own
-  // configuration drawing boxes from key texts) passes byte for byte.
+  // Only the group boxes whose rows carry the generator's mark are redrawn; a text without any
+  // (a configuration this system did not write) comes back byte for byte, and any other box in
+  // it (the user's own rows) passes unchanged.
   bool generated_only = true;
   // No escape sequence at all in the result (standard output no terminal, or NO_COLOR).
   bool plain = false;
+  // The measure of the terminal the text is drawn in.
+  lib::TerminalWidths widths = lib::TerminalWidths::Cells;
 };
 
 // Closes every group box at one common width; all other lines pass unchanged, and a text without
@@ -85,6 +101,8 @@ struct RedrawOptions {
 // right sides; otherwise they are reached with spaces.
 std::string redraw_boxes(std::string_view text, bool stdout_is_terminal, bool width_known, std::size_t width,
                          const RedrawOptions& options = {});
+// The line with each tab replaced by the spaces to its next stop; escape sequences take no column.
+std::string expand_line_tabs(std::string_view line, lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 // Every escape sequence removed, line by line (an unterminated one ends at its line's end).
 std::string strip_escapes_by_line(std::string_view text);
 
@@ -102,6 +120,12 @@ std::string fix_shell_lines(std::string_view text, std::optional<std::string_vie
 std::string fix_shell_line(std::string_view line, std::string_view shell_name);
 // Fewer than this many columns right of the first box: the logo goes on top.
 inline constexpr std::size_t kNarrowBoxRoom = 28;
+
+// The measure of the terminal the wrapper draws in: tmux's when TMUX is set, else that of the
+// terminal whose own configuration it was given (".../zarnwick/terminals/<id>/..."), else the
+// one the environment names, else the most common one.
+lib::TerminalWidths wrapper_terminal_widths(std::optional<std::string_view> tmux, std::optional<std::string_view> config,
+                                            std::optional<std::string_view> environment_terminal);
 
 // Runs the whole wrapper on the process's arguments (argv, the program name first) and
 // environment; returns the exit code.

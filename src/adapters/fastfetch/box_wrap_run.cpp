@@ -169,7 +169,34 @@ bool ends_with_word_char(std::string_view s) {
   return false;
 }
 
+// The terminal the environment names, where its measure is not the common one (the shell
+// blocks tell terminals apart by the same variables).
+std::optional<std::string> environment_terminal() {
+  const auto term = env_value("TERM").value_or("");
+  const auto program = env_value("TERM_PROGRAM").value_or("");
+  if (term == "xterm-kitty" || env_value("KITTY_WINDOW_ID")) return "kitty";
+  if (program == "ghostty" || term == "xterm-ghostty" || env_value("GHOSTTY_RESOURCES_DIR")) return "ghostty";
+  if (env_value("KONSOLE_VERSION")) return "konsole";
+  if (program == "WezTerm" || env_value("WEZTERM_PANE") || env_value("WEZTERM_EXECUTABLE")) return "wezterm";
+  return std::nullopt;
+}
+
 }  // namespace
+
+lib::TerminalWidths wrapper_terminal_widths(std::optional<std::string_view> tmux, std::optional<std::string_view> config,
+                                            std::optional<std::string_view> environment) {
+  if (tmux && !tmux->empty()) return lib::TerminalWidths::Tmux;
+  constexpr std::string_view kFolder = "/zarnwick/terminals/";
+  if (config) {
+    if (const auto at = config->rfind(kFolder); at != std::string_view::npos) {
+      const std::string_view rest = config->substr(at + kFolder.size());
+      if (const auto slash = rest.find('/'); slash != std::string_view::npos && slash > 0)
+        return lib::terminal_widths_for(rest.substr(0, slash));
+    }
+  }
+  if (environment) return lib::terminal_widths_for(*environment);
+  return lib::TerminalWidths::Cells;
+}
 
 std::vector<std::string> wrapper_arguments(std::span<const std::string_view> process_args) {
   std::vector<std::string> out;
@@ -255,6 +282,11 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
   if (!is_box_mode(args)) return run_pass_through(config, args);
 
   const auto width = terminal_width();
+  const auto tmux = env_value("TMUX");
+  const auto terminal = environment_terminal();
+  const auto widths = wrapper_terminal_widths(tmux ? std::optional<std::string_view>(*tmux) : std::nullopt,
+                                              config ? std::optional<std::string_view>(*config) : std::nullopt,
+                                              terminal ? std::optional<std::string_view>(*terminal) : std::nullopt);
   auto run = run_fastfetch_piped(config, args);
   if (!run) {
     write_all(2, fmt::format(fmt::runtime(kNotFound), run.error()));
@@ -270,7 +302,7 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
       std::size_t nl = text.find('\n', start);
       std::string_view line = std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       // Only the generator's boxes count: a user's own configuration is left as fastfetch drew it.
-      if (auto top = parse_box_top(line); top && (top->border.open || top->width >= kGeneratedFrameWidth))
+      if (auto top = parse_box_top(line, widths); top && is_generated_row_at(line, top->column, widths))
         column = top->column;
       if (nl == std::string::npos) break;
       start = nl + 1;
@@ -286,12 +318,13 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
 
   // Colour and cursor movement only for a terminal, and never under NO_COLOR; a dumb terminal
   // gets no cursor-column sequence either.
-  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const bool is_terminal = ::isatty(STDOUT_FILENO) == 1;
   const auto no_color = env_value("NO_COLOR");
-  const bool plain = !terminal || (no_color && !no_color->empty());
+  const bool plain = !is_terminal || (no_color && !no_color->empty());
   const bool cursor_column = !plain && env_value("TERM") != "dumb";
   RedrawOptions options;
   options.plain = plain;
+  options.widths = widths;
 
   // A closed terminal must not end the wrapper before its exit code is returned.
   std::signal(SIGPIPE, SIG_IGN);

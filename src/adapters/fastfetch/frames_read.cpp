@@ -70,6 +70,12 @@ bool is_titled_line(std::u32string middle, std::u32string_view allowed, char32_t
   return (first == U'╭' || first == U'┌') && !middle.empty() && middle.front() == U' ' && middle.back() == U' ';
 }
 
+std::size_t widest_columns(std::string_view text) {
+  std::size_t widest = 0;
+  for (auto w : lib::kAllTerminalWidths) widest = std::max(widest, lib::display_width(text, w));
+  return widest;
+}
+
 GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::string_view body_text,
                                bool at_group_start) {
   const auto heading_or_nothing = [&] {
@@ -95,7 +101,7 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
 
   if (body.starts_with(U"─")) {
     if (body.size() == 54 && all_are(body, U'─')) return GeneratedRowKind::frame_line;
-    if (body.starts_with(U"── ") && body.ends_with(U"───") && lib::display_width(body_text) >= 54)
+    if (body.starts_with(U"── ") && body.ends_with(U"───") && widest_columns(body_text) >= 54)
       return GeneratedRowKind::frame_line;
     return heading_or_nothing();
   }
@@ -107,8 +113,12 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
   const std::u32string middle = body.substr(1, body.size() - 2);
   const bool top = is_one_of(first, kTopCorners);
   // Titles fill by display width; lines written before that filled by characters.
-  const std::size_t columns = lib::display_width(chars_to_string(middle));
-  const auto full = [&](std::size_t n) { return middle.size() == n || columns == n; };
+  // Each terminal's own configuration is filled by that terminal's columns.
+  const std::string middle_text = chars_to_string(middle);
+  const auto full = [&](std::size_t n) {
+    return middle.size() == n || std::any_of(lib::kAllTerminalWidths.begin(), lib::kAllTerminalWidths.end(),
+                                             [&](auto w) { return lib::display_width(middle_text, w) == n; });
+  };
   if (full(kFrameFill) || full(40)) {
     if (std::all_of(middle.begin(), middle.end(), [&](char32_t c) { return is_one_of(c, *allowed); }) ||
         std::all_of(middle.begin(), middle.end(), [](char32_t c) { return c == U' '; }))
@@ -119,7 +129,7 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
     if (!top) return heading_or_nothing();
     return is_titled_line(middle, *allowed, first) ? GeneratedRowKind::frame_line : heading_or_nothing();
   }
-  if (columns > kFrameFill && top)
+  if (widest_columns(middle_text) > kFrameFill && top)
     return is_titled_line(middle, *allowed, first) ? GeneratedRowKind::frame_line : heading_or_nothing();
   return heading_or_nothing();
 }
@@ -318,6 +328,15 @@ FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours
 
 namespace {
 
+// The rows compared without the mark, so rows written before it are regenerated, not doubled.
+Json without_marks(Json array) {
+  for (auto& e : array)
+    if (e.is_object() && e.contains("format") && e["format"].is_string())
+      if (auto unmarked = strip_generated_row_mark(e["format"].get_ref<const std::string&>()))
+        e["format"] = std::string(*unmarked);
+  return array;
+}
+
 // The array drawn again from the rows marked as ours: those taken out, then the layout they
 // spell written back in.
 std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original, const std::vector<bool>& ours,
@@ -345,7 +364,7 @@ std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original,
   if (!doc || !doc->root()) return std::nullopt;
   jsonc::Node& redrawn = *doc->root()->get("modules");
   write_group_rows(redrawn, layout);
-  return redrawn.to_json();
+  return without_marks(redrawn.to_json());
 }
 
 }  // namespace
@@ -367,9 +386,10 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   }
   if (std::none_of(shaped.begin(), shaped.end(), [](bool b) { return b; })) return shaped;
   const Json original = array.to_json();
+  const Json plain_original = without_marks(original);
   const auto gives_back = [&](const std::vector<bool>& ours) {
     const auto drawn = redrawn_from(array, original, ours, reading);
-    return drawn && *drawn == original;
+    return drawn && *drawn == plain_original;
   };
   // The rows drawn last stand outermost: first and last of each group, and the connectors
   // between groups. Rows of the user's in frame shapes stand inside; a connector of the user's
@@ -404,10 +424,10 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   std::vector<bool> ours = shaped;
   for (bool settled = false; !settled;) {
     const auto drawn = redrawn_from(array, original, ours, reading);
-    if (drawn && *drawn == original) break;
+    if (drawn && *drawn == plain_original) break;
     settled = true;
     for (std::size_t j = 0; drawn && j < array.size(); ++j)
-      if (ours[j] && std::find(drawn->begin(), drawn->end(), original[j]) == drawn->end()) {
+      if (ours[j] && std::find(drawn->begin(), drawn->end(), plain_original[j]) == drawn->end()) {
         ours[j] = false;
         settled = false;
       }

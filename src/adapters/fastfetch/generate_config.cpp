@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "adapters/fastfetch/generate_rows.hpp"
 #include "adapters/fastfetch/keytext.hpp"
 #include "adapters/fastfetch/runner.hpp"
 #include "adapters/paths.hpp"
@@ -412,7 +413,8 @@ lib::Result<void> write_logo_section(jsonc::Node& root, const FetchLayout& layou
 
 lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::string>& existing,
                                                    const FetchLayout& layout,
-                                                   const std::optional<std::string>& spin_source) {
+                                                   const std::optional<std::string>& spin_source,
+                                                   lib::TerminalWidths widths) {
   const bool fresh = !existing || lib::trim_unicode(*existing).empty();
   const std::string_view start = fresh ? std::string_view("{}\n") : std::string_view(*existing);
   auto doc = parse_fetch_config_root(start);
@@ -424,7 +426,7 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   if (auto ok = write_logo_section(root, layout, spin_source, out.notes); !ok) return std::unexpected(ok.error());
   write_display(root, layout, out.notes);
   write_traffic_light(root, layout, out.notes);
-  if (auto ok = write_modules_array(root, layout, out.notes); !ok) return std::unexpected(ok.error());
+  if (auto ok = write_modules_array(root, layout, out.notes, widths); !ok) return std::unexpected(ok.error());
   if (layout.group_box != design::sysinfo::GroupBoxStyle::None && !doc->prints_as(start)) {
     if (jsonc::Node* display = object_or_note(root, "display", "display", out.notes))
       if (!display->get("disableLinewrap")) display->append("disableLinewrap", Json(true));
@@ -433,6 +435,12 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   // A new file ends with a line feed; the user's own file keeps its ending.
   if (fresh && !out.config_text.ends_with('\n')) out.config_text += '\n';
   return out;
+}
+
+lib::TerminalWidths request_terminal_widths(const SysinfoApplyRequest& request) {
+  const auto it = request.options.find(std::string(kTerminalOption));
+  if (it == request.options.end() || !it->second.is_string()) return lib::TerminalWidths::Cells;
+  return lib::terminal_widths_for(it->second.get_ref<const std::string&>());
 }
 
 lib::Result<std::filesystem::path> spin_logo_path(const std::filesystem::path& config_path) {
@@ -452,7 +460,7 @@ lib::Result<std::optional<FetchOutputs>> generate_fetch_outputs(const std::files
     if (!path) return std::unexpected(path.error());
     if (lib::is_valid_utf8(path->native())) spin_source = path->native();
   }
-  auto out = render_fetch_config_text(current_text, layout, spin_source);
+  auto out = render_fetch_config_text(current_text, layout, spin_source, request_terminal_widths(request));
   if (!out) return std::unexpected(out.error());
   return std::optional<FetchOutputs>(std::move(*out));
 }

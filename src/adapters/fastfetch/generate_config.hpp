@@ -15,6 +15,7 @@
 #include "adapters/fastfetch/generate_modules.hpp"
 #include "design/sysinfo/sysinfo.hpp"
 #include "lib/app_error.hpp"
+#include "lib/unicode.hpp"
 #include "platform/jsonc/jsonc.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -39,7 +40,10 @@ lib::Result<std::optional<FetchOutputs>> generate_fetch_outputs(const std::files
 // `spin_source`: the spin-logo path as text, for a spinning custom logo.
 lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::string>& existing,
                                                    const design::sysinfo::FetchLayout& layout,
-                                                   const std::optional<std::string>& spin_source);
+                                                   const std::optional<std::string>& spin_source,
+                                                   lib::TerminalWidths widths = lib::TerminalWidths::Cells);
+// The measure of the terminal a request is for (its "zarnwick_terminal" option).
+lib::TerminalWidths request_terminal_widths(const SysinfoApplyRequest& request);
 // The spin-logo file beside the link-resolved configuration path.
 lib::Result<std::filesystem::path> spin_logo_path(const std::filesystem::path& config_path);
 

@@ -461,7 +461,7 @@ std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout&
 }
 
 lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layout,
-                                      std::vector<GenerationNote>& notes) {
+                                      std::vector<GenerationNote>& notes, lib::TerminalWidths widths) {
   jsonc::Node* array = root.get("modules");
   if (array && array->is_array()) {
     if (layout.modules_policy == design::sysinfo::MergePolicy::Preserve) {
@@ -640,7 +640,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     ++k;
   }
 
-  write_group_rows(*array, layout);
+  write_group_rows(*array, layout, widths);
   return {};
 }
 

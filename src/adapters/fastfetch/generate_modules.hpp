@@ -13,6 +13,7 @@
 #include "adapters/fastfetch/zarnwick_lines.hpp"
 #include "design/sysinfo/sysinfo.hpp"
 #include "lib/app_error.hpp"
+#include "lib/unicode.hpp"
 #include "platform/jsonc/jsonc.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -84,7 +85,9 @@ bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const design::sysinfo::FetchLayout& layout);
 
 // Writes the root's "modules" array. On error the document is half-edited: discard it.
+// `widths`: the measure of the terminal the configuration is for (the group titles' fill).
 lib::Result<void> write_modules_array(jsonc::Node& root, const design::sysinfo::FetchLayout& layout,
-                                      std::vector<GenerationNote>& notes);
+                                      std::vector<GenerationNote>& notes,
+                                      lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 
 }  // namespace zarnwick::adapters::fastfetch

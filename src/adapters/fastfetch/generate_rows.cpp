@@ -49,6 +49,12 @@ std::string rep(std::string_view s, std::size_t n) {
 
 std::string trimmed(std::string_view text) { return std::string(lib::trim_unicode(text)); }
 
+std::string without_tabs(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), '\t', ' ');
+  return out;
+}
+
 bool is_break(const jsonc::Node& entry) { return module_type_lowercase(entry) == "break"; }
 
 std::optional<std::string> group_color(const FetchLayout& layout, std::size_t g) {
@@ -118,11 +124,11 @@ void write_headings(jsonc::Node& array, const FetchLayout& layout) {
     if (title.empty()) continue;
     const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : array.size();
     const auto color = row_color(array, starts[g], end, layout, g);
-    array.insert(starts[g], custom_row_value(wrap_in_color(color, "── " + title + " ──") + "{#}{#}"));
+    array.insert(starts[g], generated_row_value(wrap_in_color(color, "── " + without_tabs(title) + " ──") + "{#}{#}"));
   }
 }
 
-void write_frames(jsonc::Node& array, const FetchLayout& layout) {
+void write_frames(jsonc::Node& array, const FetchLayout& layout, lib::TerminalWidths widths) {
   const GroupBoxStyle style = layout.group_box;
   struct Group {
     std::size_t begin, end;
@@ -142,13 +148,13 @@ void write_frames(jsonc::Node& array, const FetchLayout& layout) {
       for (std::size_t i = end; i < array.size(); ++i) {
         if (!is_break(*array.element(i))) continue;
         // In the break's place, with the comments around it.
-        array.replace(i, custom_row_value(wrap_in_color(color, frame_connector_line(style))));
+        array.replace(i, generated_row_value(wrap_in_color(color, frame_connector_line(style))));
         break;
       }
     }
-    array.insert(end, custom_row_value(wrap_in_color(color, frame_bottom_line(style, connected && !last))));
-    array.insert(begin, custom_row_value(wrap_in_color(color, frame_top_line(style, title_of(layout, g),
-                                                                             connected && g > 0))));
+    array.insert(end, generated_row_value(wrap_in_color(color, frame_bottom_line(style, connected && !last))));
+    array.insert(begin, generated_row_value(wrap_in_color(
+                            color, frame_top_line(style, title_of(layout, g), connected && g > 0, widths))));
   }
 }
 
@@ -171,6 +177,15 @@ std::string wrap_in_color(const std::optional<std::string>& color, std::string_v
   return "{#" + std::string(c) + "}" + std::string(text) + "{#}";
 }
 
+std::optional<std::string_view> strip_generated_row_mark(std::string_view format) {
+  if (!format.starts_with(kGeneratedRowMark)) return std::nullopt;
+  return format.substr(kGeneratedRowMark.size());
+}
+
+jsonc::Json generated_row_value(std::string_view format) {
+  return custom_row_value(std::string(kGeneratedRowMark) + std::string(format));
+}
+
 jsonc::Json custom_row_value(std::string_view format) {
   jsonc::Json row = jsonc::Json::object();
   row["type"] = "custom";
@@ -179,6 +194,7 @@ jsonc::Json custom_row_value(std::string_view format) {
 }
 
 std::pair<std::optional<std::string>, std::string> split_color_codes(std::string_view format) {
+  if (auto unmarked = strip_generated_row_mark(format)) format = *unmarked;
   if (format.size() < 2 || !format.starts_with("{#")) return {std::nullopt, std::string(format)};
   const std::size_t close = format.find('}', 2);
   if (close == std::string_view::npos || close == 2) return {std::nullopt, std::string(format)};
@@ -195,10 +211,10 @@ std::optional<std::string> parse_title_row(std::string_view text) {
   return std::string(title);
 }
 
-std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joined) {
+std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joined, lib::TerminalWidths widths) {
   const FrameChars c = frame_chars_of(style);
   const std::string_view fill = is_corner_style(style) ? " " : c.horizontal;
-  const std::string t(title);
+  const std::string t = without_tabs(title);
   switch (style) {
     case GroupBoxStyle::LeftRounded:
       return t.empty() ? "╭─" : "╭─ " + t;
@@ -207,7 +223,7 @@ std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joi
     case GroupBoxStyle::TopBottom: {
       if (t.empty()) return rep("─", kBoxWidth);
       const std::string part = "── " + t + " ";
-      const std::size_t n = lib::display_width(part);
+      const std::size_t n = lib::display_width(part, widths);
       std::size_t count = n < kBoxWidth + 1 ? kBoxWidth - n : 0;
       if (count < 4) count = 3;
       return part + rep("─", count);
@@ -215,7 +231,7 @@ std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joi
     case GroupBoxStyle::CornersDouble: {
       if (t.empty()) return "╔═" + rep(" ", kFrameFill - 2) + "═╗";
       const std::string part = "═ " + t + " ";
-      const std::size_t n = lib::display_width(part);
+      const std::size_t n = lib::display_width(part, widths);
       const std::size_t count = std::max<std::size_t>(n < kFrameFill ? kFrameFill - 1 - n : 0, 1);
       return "╔" + part + rep(" ", count) + "═╗";
     }
@@ -229,7 +245,7 @@ std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joi
     return tl + rep(fill, kFrameFill) + tr;
   }
   const std::string part = (is_corner_style(style) ? std::string(" ") : std::string(c.horizontal) + " ") + t + " ";
-  const std::size_t n = lib::display_width(part);
+  const std::size_t n = lib::display_width(part, widths);
   const std::size_t count = n < kFrameFill + 1 ? kFrameFill - n : 0;
   if (joined) {
     if (n < half) return tl + part + rep(fill, half - n) + uj + rep(fill, kFrameFill - half - 1) + tr;
@@ -269,11 +285,11 @@ std::string frame_connector_line(GroupBoxStyle style) {
   return std::string(kConnectorColumn, ' ') + std::string(frame_chars_of(style).vertical);
 }
 
-void write_group_rows(jsonc::Node& array, const FetchLayout& layout) {
+void write_group_rows(jsonc::Node& array, const FetchLayout& layout, lib::TerminalWidths widths) {
   if (!array.is_array()) return;
   remove_stale_titles(array, layout);
   if (layout.group_box == GroupBoxStyle::None) write_headings(array, layout);
-  else write_frames(array, layout);
+  else write_frames(array, layout, widths);
 }
 
 }  // namespace zarnwick::adapters::fastfetch

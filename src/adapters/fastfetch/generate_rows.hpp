@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "design/sysinfo/sysinfo.hpp"
+#include "lib/unicode.hpp"
 #include "platform/jsonc/jsonc.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -27,6 +28,17 @@ inline constexpr std::size_t kFrameFill = 52;
 // The connector's vertical stands in this column, under the join of the line above it.
 inline constexpr std::size_t kConnectorColumn = 27;
 
+// Every row written here starts its format with this colour code (default fore- and background,
+// so it draws nothing). fastfetch has no member it would ignore, so the mark is part of the
+// format: printed, it tells the wrapper which rows are ours; in the file, it tells the module
+// writer and the import the same.
+inline constexpr std::string_view kGeneratedRowMark = "{#39;49}";
+// The format without the mark when it starts with it.
+std::optional<std::string_view> strip_generated_row_mark(std::string_view format);
+// The measure of the terminal a configuration is for: the apply request's "zarnwick_terminal"
+// option (a terminal id), else the most common one.
+inline constexpr std::string_view kTerminalOption = "zarnwick_terminal";
+
 bool is_connected_style(GroupBoxStyle style);
 bool is_corner_style(GroupBoxStyle style);
 
@@ -34,18 +46,24 @@ bool is_corner_style(GroupBoxStyle style);
 std::string wrap_in_color(const std::optional<std::string>& color, std::string_view text);
 // {"type": "custom", "format": format}
 jsonc::Json custom_row_value(std::string_view format);
-// One leading colour code and the trailing "{#}" taken off.
+// The same with the mark before the format.
+jsonc::Json generated_row_value(std::string_view format);
+// The mark, one leading colour code and the trailing "{#}" taken off.
 std::pair<std::optional<std::string>, std::string> split_color_codes(std::string_view format);
 // The title of a heading "── title ──" as it stands, unless it is blank.
 std::optional<std::string> parse_title_row(std::string_view text);
 
 // The lines of group g (title trimmed, empty for none). `joined`: a connected style's group that
-// a connector reaches from above (top) or leaves downwards (bottom).
-std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joined);
+// a connector reaches from above (top) or leaves downwards (bottom). A title is filled by the
+// measure of the terminal the configuration is for; a tab in it becomes a space, since the
+// column the row starts at depends on the logo.
+std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joined,
+                           lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 std::string frame_bottom_line(GroupBoxStyle style, bool joined);
 std::string frame_connector_line(GroupBoxStyle style);
 
 // Adds the group headings (style none) or frames to the modules array; never fails.
-void write_group_rows(jsonc::Node& array, const design::sysinfo::FetchLayout& layout);
+void write_group_rows(jsonc::Node& array, const design::sysinfo::FetchLayout& layout,
+                      lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 
 }  // namespace zarnwick::adapters::fastfetch

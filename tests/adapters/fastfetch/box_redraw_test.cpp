@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "adapters/fastfetch/box_wrap.hpp"
@@ -27,6 +28,8 @@ std::string lines(std::initializer_list<std::string> ls, bool final_newline = tr
   return out;
 }
 const std::string R = "\x1b[0m";
+// How fastfetch prints the mark that starts every row of the generator's.
+const std::string M(kGeneratedRowMarkPrinted);
 const std::string CYAN = "\x1b[36m";
 
 struct Case {
@@ -124,10 +127,15 @@ TEST(BoxRedraw, EdgeCasesByteForByte) {
 }
 
 // A user's own fastfetch configuration may draw boxes out of custom rows and key texts; only
-// the boxes in the generator's row format (54 columns) are ours to redraw.
+// the rows that carry the generator's mark are ours to redraw, whatever the others look like.
 TEST(BoxRedraw, OnlyTheGeneratorsFramesAreRedrawn) {
   const std::string logo = CYAN + "  /\\  " + R + sp(4);
+  const std::string mine_top = "╭─ Mine " + rep("─", 45) + "╮";  // the generator's exact width
+  const std::string mine_bottom = "╰" + rep("─", 52) + "╯";
   const std::vector<std::string> own = {
+      lines({logo + mine_top, logo + "│ os: Debian", logo + "│ shell: bash", logo + mine_bottom}),
+      lines({logo + "╭─ Software", logo + "│ ║ os: Debian", logo + "│ ║ kernel: 6.1", logo + "╰─"}),
+      lines({logo + "┏━ Hardware", logo + "┃ cpu", logo + "┗━"}),
       lines({logo + "╭───────────╮", logo + "│ user    │ tester", logo + "│ shell   │ bash 5.2.15",
              logo + "╰───────────╯"}),
       lines({logo + "╭──────╮ ╭──────────╮", logo + "│ os   │ │ Debian 12 │", logo + "╰──────╯ ╰──────────╯"}),
@@ -142,45 +150,81 @@ TEST(BoxRedraw, OnlyTheGeneratorsFramesAreRedrawn) {
         EXPECT_EQ(redraw_boxes(text, tty, width > 0, width), text);
       }
 
-  // A generated group whose modules print a small box of their own: the group's own bottom,
-  // 54 columns wide, ends it, and the inner box is content.
-  const std::string top = "╭─ Netz " + rep("─", 45) + "╮";
-  const std::string bottom = "╰" + rep("─", 52) + "╯";
-  const std::string framed = lines({top, "╭──╮", "╰──╯", "IP: 10.0.0.2", bottom});
+  // A generated group whose modules print a box of their own, even one of the generator's width:
+  // the group's own marked bottom ends it, and the inner box is content.
+  const std::string top = M + "╭─ Netz " + rep("─", 45) + "╮";
+  const std::string bottom = M + "╰" + rep("─", 52) + "╯";
+  const std::string framed = lines({top, mine_top, "╭──╮", "╰──╯", mine_bottom, "IP: 10.0.0.2", bottom});
   EXPECT_EQ(redraw_boxes(framed, false, false, 0),
-            lines({top, "│ ╭──╮" + R + sp(47) + "│", "│ ╰──╯" + R + sp(47) + "│", "│ IP: 10.0.0.2" + R + sp(39) + "│",
-                   bottom}));
+            lines({M + "╭─ Netz " + rep("─", 49) + "╮", "│ " + mine_top + R + " │", "│ ╭──╮" + R + sp(51) + "│",
+                   "│ ╰──╯" + R + sp(51) + "│", "│ " + mine_bottom + R + " │", "│ IP: 10.0.0.2" + R + sp(43) + "│",
+                   M + "╰" + rep("─", 56) + "╯"}));
+  // Beside a group of ours, the user's own box of the same shape is left exactly as it was.
+  const std::string both = lines({top, "IP: 10.0.0.2", bottom, mine_top, "│ os: Debian", mine_bottom});
+  EXPECT_EQ(redraw_boxes(both, true, true, 120),
+            lines({top, "│ IP: 10.0.0.2" + R + "\x1b[54G│", bottom, mine_top, "│ os: Debian", mine_bottom}));
 }
 
-// The group title and the rows measured by grapheme cluster: with a CJK title and emoji labels
-// every line of the box ends in the same column, and a junction stays under its connector.
+// The group title and the rows measured as the terminal draws them: with a CJK title and texts
+// of every script class whose columns differ between terminals (spacing marks, tabs, VS16,
+// keycaps, skin tones, joined emoji) every line of the box ends in the same column in each
+// terminal's measure, and a junction stays under its connector.
 TEST(BoxRedraw, WideTitlesAndEmojiRowsKeepTheBoxStraight) {
-  const std::string top0 = "╭─ 系统 " + rep("─", 45) + "╮";
-  const std::string bottom0 = "╰" + rep("─", 26) + "┬" + rep("─", 25) + "╯";
-  const std::string top1 = "╭─ ⚡ Arbeit " + rep("─", 14) + "┴" + rep("─", 25) + "╮";
-  const std::string bottom1 = "╰" + rep("─", 52) + "╯";
+  const std::string top0 = M + "╭─ 系统 " + rep("─", 45) + "╮";
+  const std::string bottom0 = M + "╰" + rep("─", 26) + "┬" + rep("─", 25) + "╯";
+  const std::string top1 = M + "╭─ ⚡ Arbeit " + rep("─", 14) + "┴" + rep("─", 25) + "╮";
+  const std::string bottom1 = M + "╰" + rep("─", 52) + "╯";
   const std::string logo = sp(31);
-  const std::string text =
-      lines({logo + top0, logo + "⚡ CPU: AMD Ryzen 7 5800X (16) @ 3.80 GHz", logo + "🖥 Host: Standard PC (Q35 + ICH9, 2009)",
-             logo + bottom0, logo + sp(27) + "│", logo + top1, logo + "👨‍💻 Terminal: kitty 0.26.5",
-             logo + "🇩🇪 Locale: de_DE.UTF-8", logo + "✅ Kernel: Linux 6.1.0-18-amd64", logo + bottom1});
-  for (std::size_t width : {std::size_t{0}, std::size_t{60}, std::size_t{77}, std::size_t{120}}) {
-    SCOPED_TRACE(width);
-    const std::string out = redraw_boxes(text, false, width > 0, width);
-    std::vector<std::string> ls;
-    for (std::size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-      ls.push_back(strip_ansi_escapes(out.substr(start, nl - start)));
-    ASSERT_EQ(ls.size(), 10u);
-    const std::size_t right = text_display_width(ls[0]);
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8, 9}) EXPECT_EQ(text_display_width(ls[i]), right) << ls[i];
-    if (width > 0) EXPECT_LE(right, width);
-    // ┬, the connector's │ and ┴ in one column.
-    const auto column_of = [](const std::string& line, std::string_view ch) {
-      return text_display_width(line.substr(0, line.find(ch)));
-    };
-    EXPECT_EQ(column_of(ls[3], "┬"), column_of(ls[4], "│"));
-    EXPECT_EQ(column_of(ls[5], "┴"), column_of(ls[4], "│"));
-  }
+  const std::string text = lines(
+      {logo + top0, logo + "⚡ CPU: AMD Ryzen 7 5800X (16) @ 3.80 GHz", logo + "🖥 Host: हिन्दी தமிழ் বাংলা น้ำ",
+       logo + "a\tb\tc: ❤️ ✔️ 1️⃣ #️⃣ 👍🏽 🏳️‍🌈", logo + bottom0, logo + M + sp(27) + "│", logo + top1,
+       logo + "👨‍👩‍👧 Terminal: kitty 0.26.5", logo + "🇩🇪 Locale: de_DE.UTF-8", logo + "✅ Kernel: Linux 6.1.0-18-amd64",
+       logo + bottom1});
+  for (auto widths : lib::kAllTerminalWidths)
+    for (std::size_t width : {std::size_t{0}, std::size_t{60}, std::size_t{77}, std::size_t{120}}) {
+      SCOPED_TRACE(fmt::format("{} {}", lib::terminal_widths_name(widths), width));
+      RedrawOptions options;
+      options.widths = widths;
+      const std::string out = redraw_boxes(text, false, width > 0, width, options);
+      std::vector<std::string> ls;
+      for (std::size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+        ls.push_back(strip_ansi_escapes(out.substr(start, nl - start)));
+      ASSERT_EQ(ls.size(), 11u);
+      const std::size_t right = text_display_width(ls[0], widths);
+      for (std::size_t i : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10})
+        EXPECT_EQ(text_display_width(ls[i], widths), right) << ls[i];
+      if (width > 0) EXPECT_LE(right, std::max<std::size_t>(width, 31 + 16));
+      // ┬, the connector's │ and ┴ in one column.
+      const auto column_of = [&](const std::string& line, std::string_view ch) {
+        return text_display_width(line.substr(0, line.find(ch)), widths);
+      };
+      EXPECT_EQ(column_of(ls[4], "┬"), column_of(ls[5], "│"));
+      EXPECT_EQ(column_of(ls[6], "┴"), column_of(ls[5], "│"));
+    }
+}
+
+// A configuration filled by one terminal's columns, drawn in another's (the main configuration
+// of a kitty user, shown in tmux): the top is longer or shorter than its bottom there, and both
+// come out at the common width.
+TEST(BoxRedraw, ATitleFilledForAnotherTerminalStillCloses) {
+  const std::string title = "हिन्दी ❤️ 👨‍👩‍👧";  // kitty 3 + 1 + 2 + 1 + 6, tmux 5 + 1 + 1 + 1 + 2
+  const std::string part = "─ " + title + " ";
+  const std::string top = M + "╭" + part + rep("─", 52 - lib::display_width(part, lib::TerminalWidths::Kitty)) + "╮";
+  const std::string text = lines({sp(10) + top, sp(10) + "OS: Debian", sp(10) + M + "╰" + rep("─", 52) + "╯"});
+  for (auto widths : {lib::TerminalWidths::Tmux, lib::TerminalWidths::Cells, lib::TerminalWidths::Kitty})
+    for (std::size_t width : {std::size_t{0}, std::size_t{50}, std::size_t{120}}) {
+      SCOPED_TRACE(fmt::format("{} {}", lib::terminal_widths_name(widths), width));
+      RedrawOptions options;
+      options.widths = widths;
+      const std::string out = strip_ansi_escapes(redraw_boxes(text, false, width > 0, width, options));
+      std::vector<std::size_t> ends;
+      for (std::size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+        ends.push_back(text_display_width(out.substr(start, nl - start), widths));
+      ASSERT_EQ(ends.size(), 3u);
+      EXPECT_EQ(ends[0], ends[2]);
+      EXPECT_EQ(ends[1], ends[2]);
+      if (width > 0) EXPECT_LE(ends[0], width);
+    }
 }
 
 TEST(BoxRedraw, BorderHelpers) {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "adapters/fastfetch/generate_rows.hpp"
 #include "fetch_items.hpp"
 #include "adapters/fastfetch/generate_config.hpp"
 #include "adapters/fastfetch/keytext.hpp"
@@ -199,7 +200,7 @@ TEST(FetchConfigPass, PythonReadsTheDesignsValues) {
   EXPECT_EQ(v["logo"]["spin"]["tilt"], -15);
   v = read(6, true);
   EXPECT_EQ(v["display"]["disableLinewrap"], true);
-  EXPECT_EQ(v["modules"][0]["format"], "{#green}╭─ System " + [] {
+  EXPECT_EQ(v["modules"][0]["format"], std::string(kGeneratedRowMark) + "{#green}╭─ System " + [] {
     std::string s;
     for (int i = 0; i < 43; ++i) s += "─";
     return s;

@@ -37,14 +37,19 @@ jsonc::Document with_rows(std::string_view modules_json, const FetchLayout& layo
   return std::move(*doc);
 }
 
-// Each element: a module's name, or a row's format text.
+// Each element: a module's name, or a row's format text (without the mark of the rows written
+// here: that every one of them carries it is a test of its own).
 std::vector<std::string> elements(const jsonc::Document& doc) {
   std::vector<std::string> out;
   const jsonc::Node& array = *doc.root()->get("modules");
   for (std::size_t i = 0; i < array.size(); ++i) {
     const jsonc::Node& e = *array.element(i);
-    if (e.is_object()) out.push_back(e.get("format") ? e.get("format")->string_value().value_or("?") : e.text());
-    else out.push_back(e.string_value().value_or(e.text()));
+    if (e.is_object()) {
+      const std::string format = e.get("format") ? e.get("format")->string_value().value_or("?") : e.text();
+      out.push_back(std::string(strip_generated_row_mark(format).value_or(format)));
+    } else {
+      out.push_back(e.string_value().value_or(e.text()));
+    }
   }
   return out;
 }
@@ -186,6 +191,27 @@ TEST(GroupRows, WidthsAndTheJoinColumn) {
   }
 }
 
+// Every row written here starts with the mark by which the wrapper and the module writer know
+// it; the user's rows around them are left without one.
+TEST(GroupRows, EveryWrittenRowCarriesTheMark) {
+  for (std::size_t s = 0; s < kGroupBoxStyleCount; ++s) {
+    SCOPED_TRACE(frame_style_name(style_at(s)));
+    auto doc = with_rows(R"(["cpu", "break", {"type": "custom", "format": "mine"}, "memory", "break", "os"])",
+                         layout_of(style_at(s), {"A", "", "C"}, {"blue"}));
+    const jsonc::Node& array = *doc.root()->get("modules");
+    std::size_t marked = 0;
+    for (std::size_t i = 0; i < array.size(); ++i) {
+      const auto format = jsonc_as_string(array.element(i)->get("format"));
+      if (!format) continue;
+      if (*format == "mine") continue;
+      EXPECT_TRUE(strip_generated_row_mark(*format).has_value()) << *format;
+      ++marked;
+    }
+    EXPECT_GT(marked, 0u);
+    EXPECT_FALSE(strip_generated_row_mark("{#blue}mine"));
+  }
+}
+
 // Titles of wide characters and emoji fill by display columns, so the line is 54 columns wide as
 // the terminal draws it and the join keeps column 27; lines filled by characters before stay
 // recognised.
@@ -197,15 +223,20 @@ TEST(GroupRows, WideTitlesFillByDisplayColumns) {
     if (style == GroupBoxStyle::LeftRounded || style == GroupBoxStyle::LeftHeavy) continue;
     for (const auto& title : titles) {
       SCOPED_TRACE(fmt::format("{} {}", frame_style_name(style), title));
-      const std::string line = frame_top_line(style, title, false);
-      EXPECT_EQ(lib::display_width(line), 54u);
-      EXPECT_EQ(classify_generated_row(line, false), GeneratedRowKind::frame_line);
-      if (!is_connected_style(style)) continue;
-      const std::string joined = frame_top_line(style, title, true);
-      EXPECT_EQ(lib::display_width(joined), 54u);
-      const std::size_t at = joined.find(std::string(frame_chars_of(style).up_join));
-      ASSERT_NE(at, std::string::npos);
-      EXPECT_EQ(lib::display_width(joined.substr(0, at)), 27u);
+      // Each terminal's own configuration is filled by that terminal's columns.
+      for (auto widths : {lib::TerminalWidths::Cells, lib::TerminalWidths::Tmux, lib::TerminalWidths::Kitty,
+                          lib::TerminalWidths::Konsole, lib::TerminalWidths::Ghostty}) {
+        SCOPED_TRACE(lib::terminal_widths_name(widths));
+        const std::string line = frame_top_line(style, title, false, widths);
+        EXPECT_EQ(lib::display_width(line, widths), 54u);
+        EXPECT_EQ(classify_generated_row(line, false), GeneratedRowKind::frame_line);
+        if (!is_connected_style(style)) continue;
+        const std::string joined = frame_top_line(style, title, true, widths);
+        EXPECT_EQ(lib::display_width(joined, widths), 54u);
+        const std::size_t at = joined.find(std::string(frame_chars_of(style).up_join));
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(lib::display_width(joined.substr(0, at), widths), 27u);
+      }
     }
   }
   // A rounded top filled by characters: 54 characters, 56 columns.

@@ -38,25 +38,41 @@ TEST(TerminalText, EscapeLengthsAndStripping) {
   EXPECT_EQ(strip_ansi_escapes("\x1b\xc3\xa9"), "\xc3\xa9");
 }
 
-// The wrapper measures with lib's grapheme measure (its table test is there); these are the
-// walks that must go by cluster, not by code point.
-TEST(TerminalText, WalksGoByGraphemeCluster) {
-  const std::string coder = "\U0001f468\u200d\U0001f4bb";  // 2 columns, 11 bytes
-  EXPECT_EQ(text_display_width(coder + "x"), 3u);
-  EXPECT_EQ(visible_width("\x1b[1m" + coder + "\x1b[0m\u26a1"), 4u);
-  EXPECT_EQ(walk_to_column(coder + "ab", 2), (ColumnWalk{11, 2, ""}));
-  EXPECT_EQ(walk_to_column(coder + "ab", 1), (ColumnWalk{11, 2, ""}));  // the cluster straddles column 1
+// In a terminal that draws grapheme clusters the walks go by cluster, not by code point; in one
+// that draws code point by code point (the most common), by what it draws instead.
+TEST(TerminalText, WalksGoByWhatTheTerminalDraws) {
+  const auto G = lib::TerminalWidths::Ghostty;
+  const std::string coder = "\U0001f468\u200d\U0001f4bb";  // 11 bytes
+  EXPECT_EQ(text_display_width(coder + "x", G), 3u);
+  EXPECT_EQ(visible_width("\x1b[1m" + coder + "\x1b[0m\u26a1", G), 4u);
+  EXPECT_EQ(walk_to_column(coder + "ab", 2, G), (ColumnWalk{11, 2, ""}));
+  EXPECT_EQ(walk_to_column(coder + "ab", 1, G), (ColumnWalk{11, 2, ""}));  // the cluster straddles column 1
   // A cut never splits a joined sequence or a flag.
-  EXPECT_EQ(truncate_to_width("ab" + coder + "cd", 4), "ab…");
-  EXPECT_EQ(truncate_to_width("a\U0001f1e9\U0001f1ea\U0001f1e9\U0001f1ea", 4), "a\U0001f1e9\U0001f1ea…");
+  EXPECT_EQ(truncate_to_width("ab" + coder + "cd", 4, G), "ab…");
+  EXPECT_EQ(truncate_to_width("a\U0001f1e9\U0001f1ea\U0001f1e9\U0001f1ea", 4, G), "a\U0001f1e9\U0001f1ea…");
   // A colour change between an emoji and its VS16: measured as the terminal joins them.
-  EXPECT_EQ(visible_width("\U0001f5a5\x1b[1m\ufe0f"), 2u);
-  EXPECT_EQ(visible_width(truncate_to_width("ab\U0001f5a5\x1b[1m\ufe0fcd", 4)), 4u);
-  auto top = parse_box_top("\u26a1\u2705  \u256d\u2500 \u7cfb\u7edf \u2500\u256e");
+  EXPECT_EQ(visible_width("\U0001f5a5\x1b[1m\ufe0f", G), 2u);
+  EXPECT_EQ(visible_width(truncate_to_width("ab\U0001f5a5\x1b[1m\ufe0fcd", 4, G), G), 4u);
+  auto top = parse_box_top("\u26a1\u2705  \u256d\u2500 \u7cfb\u7edf \u2500\u256e", G);
   ASSERT_TRUE(top);
   EXPECT_EQ(top->column, 6u);
   EXPECT_EQ(top->width, 10u);
   for (char32_t c : {0x2500u, 0x256Du, 0x2503u, 0x0007u, 0x001Bu}) EXPECT_EQ(char_display_width(c), 1);
+
+  // The same texts where each code point takes its own cells (alacritty, foot, VTE), and in tmux,
+  // which draws a joined emoji in one cell group.
+  const auto C = lib::TerminalWidths::Cells, T = lib::TerminalWidths::Tmux;
+  EXPECT_EQ(text_display_width(coder + "x", C), 5u);
+  EXPECT_EQ(text_display_width(coder + "x", T), 3u);
+  EXPECT_EQ(walk_to_column(coder + "ab", 2, C), (ColumnWalk{7, 2, ""}));  // the joiner stays in the cell
+  EXPECT_EQ(truncate_to_width("ab" + coder + "cd", 5, C), "ab\U0001f468\u200d…");
+  EXPECT_EQ(visible_width("\u2764\ufe0f", C), 1u);
+  // Devanagari: its spacing vowel signs take a column of their own there, none in kitty.
+  EXPECT_EQ(visible_width("\x1b[1m\u0939\u093f\u0928\u094d\u0926\u0940\x1b[0m", C), 5u);
+  EXPECT_EQ(visible_width("\x1b[1m\u0939\u093f\u0928\u094d\u0926\u0940\x1b[0m", lib::TerminalWidths::Kitty), 3u);
+  auto cells_top = parse_box_top("\u26a1\u2764\ufe0f \u256d\u2500\u2500\u256e", C);
+  ASSERT_TRUE(cells_top);
+  EXPECT_EQ(cells_top->column, 4u);
 }
 
 TEST(TerminalText, TextAndVisibleWidths) {

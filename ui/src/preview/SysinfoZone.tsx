@@ -2,6 +2,7 @@ import type { ReactNode } from "react";
 import type { MachineValues, WorkingDesign } from "../design";
 import { useLanguage } from "../i18n";
 import { drawBoxes } from "./boxes";
+import { terminalWidthsFor } from "./text";
 import { HIDDEN_BOX } from "./LogoZone";
 import type { FetchModuleInfo } from "./moduleInfo";
 import { entryText, sysinfoItems, type Bar, type SysEntry, type SysItem } from "./sysinfo";
@@ -105,7 +106,12 @@ export function SysinfoZone({ design, modules, machine, terminalName, zones }: S
       // A colour row is two rows of eight two-column swatches.
       const rowTexts = (g: Group) =>
         g.items.flatMap((x) => (x.kind === "colors" ? [" ".repeat(16), " ".repeat(16)] : [entryText(x, separator)]));
-      const boxes = drawBoxes(design.groupBox, groups.map((g) => ({ title: title(g.index), rows: rowTexts(g) })));
+      // Boxes close in the columns of the terminal the draft is for.
+      const boxes = drawBoxes(
+        design.groupBox,
+        groups.map((g) => ({ title: title(g.index), rows: rowTexts(g) })),
+        terminalWidthsFor(design.terminalId ?? ""),
+      );
       body = groups.map((g, i) => {
         const box = boxes[i];
         let r = 0;

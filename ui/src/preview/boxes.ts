@@ -1,5 +1,5 @@
 // Group boxes around the system-information rows, drawn as text like the fetch wrapper draws them.
-import { displayWidth, replaceAtColumn } from "./text";
+import { displayWidth, replaceAtColumn, type TerminalWidths } from "./text";
 
 export interface BoxStyle {
   tl: string;
@@ -74,9 +74,9 @@ export function rowEdges(s: BoxStyle): BoxEdges {
 }
 
 /** Width of every line of a box whose widest entry is `inner` columns. */
-export function boxWidth(s: BoxStyle, inner: number): number {
+export function boxWidth(s: BoxStyle, inner: number, widths: TerminalWidths = "ghostty"): number {
   const { left, right } = rowEdges(s);
-  return displayWidth(left) + inner + Math.max(displayWidth(right), 2);
+  return displayWidth(left, widths) + inner + Math.max(displayWidth(right, widths), 2);
 }
 
 function titleLabel(s: BoxStyle, title: string): string {
@@ -87,20 +87,28 @@ function titleLabel(s: BoxStyle, title: string): string {
   return `${s.h} ${title} `;
 }
 
-function edgeLine(s: BoxStyle, left: string, right: string, h: string, label: string, width: number): string {
+function edgeLine(
+  s: BoxStyle,
+  left: string,
+  right: string,
+  h: string,
+  label: string,
+  width: number,
+  widths: TerminalWidths,
+): string {
   if (s.openRight) return `${left}${h}${label}`;
   const start = `${left}${s.cornerBar}${label}`;
   const end = `${s.cornerBar}${right}`;
-  const fill = Math.max(0, width - displayWidth(start) - displayWidth(end));
+  const fill = Math.max(0, width - displayWidth(start, widths) - displayWidth(end, widths));
   return start + h.repeat(fill) + end;
 }
 
-export function topLine(s: BoxStyle, title: string, width: number): string {
-  return edgeLine(s, s.tl, s.tr, s.h, titleLabel(s, title), width);
+export function topLine(s: BoxStyle, title: string, width: number, widths: TerminalWidths = "ghostty"): string {
+  return edgeLine(s, s.tl, s.tr, s.h, titleLabel(s, title), width, widths);
 }
 
-export function bottomLine(s: BoxStyle, width: number): string {
-  return edgeLine(s, s.bl, s.br, s.bottomH, "", width);
+export function bottomLine(s: BoxStyle, width: number, widths: TerminalWidths = "ghostty"): string {
+  return edgeLine(s, s.bl, s.br, s.bottomH, "", width, widths);
 }
 
 export interface BoxRow {
@@ -122,18 +130,26 @@ export interface BoxText {
  * The lines of every box around entries of the given texts; connected styles get their
  * tees and the connector at the tee column.
  */
-export function drawBoxes(styleName: string, groups: Array<{ title: string; rows: string[] }>): BoxText[] {
+export function drawBoxes(
+  styleName: string,
+  groups: Array<{ title: string; rows: string[] }>,
+  widths: TerminalWidths = "ghostty",
+): BoxText[] {
   const s = boxStyle(styleName);
-  const inner = Math.max(0, ...groups.flatMap((g) => g.rows.map(displayWidth)));
-  const width = boxWidth(s, inner);
+  const inner = Math.max(0, ...groups.flatMap((g) => g.rows.map((r) => displayWidth(r, widths))));
+  const width = boxWidth(s, inner, widths);
   const { left, right } = rowEdges(s);
   return groups.map((g, i) => {
-    let top = topLine(s, g.title, width);
-    let bottom = bottomLine(s, width);
+    let top = topLine(s, g.title, width, widths);
+    let bottom = bottomLine(s, width, widths);
     const below = i < groups.length - 1;
-    if (s.connected && i > 0) top = replaceAtColumn(top, TEE_COLUMN, s.teeUp);
-    if (s.connected && below) bottom = replaceAtColumn(bottom, TEE_COLUMN, s.teeDown);
-    const rows = g.rows.map((r) => ({ left, fill: right === "" ? "" : " ".repeat(inner - displayWidth(r)), right }));
+    if (s.connected && i > 0) top = replaceAtColumn(top, TEE_COLUMN, s.teeUp, widths);
+    if (s.connected && below) bottom = replaceAtColumn(bottom, TEE_COLUMN, s.teeDown, widths);
+    const rows = g.rows.map((r) => ({
+      left,
+      fill: right === "" ? "" : " ".repeat(Math.max(0, inner - displayWidth(r, widths))),
+      right,
+    }));
     return { top, rows, bottom, connector: s.connected && below ? " ".repeat(TEE_COLUMN) + s.connector : null };
   });
 }

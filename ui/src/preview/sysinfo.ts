@@ -15,7 +15,7 @@ import {
   type WorkingDesign,
 } from "../design";
 import type { FetchModuleInfo } from "./moduleInfo";
-import { clamp, displayWidth, padToWidth } from "./text";
+import { clamp, displayWidth, padToWidth, terminalWidthsFor } from "./text";
 import { percentInValue, rewriteSizeUnits, trafficLightColor, withoutPercent, withTemperature } from "./values";
 
 const LONG_KEY_NAMES: Record<string, string> = {
@@ -180,9 +180,11 @@ export function sysinfoItems({ design, modules, machine, terminalName }: Sysinfo
 
   if (d.alignValues) {
     const entries = items.filter((x): x is SysEntry => x.kind === "entry" && x.key !== null);
-    const widest = Math.max(0, ...entries.map((e) => displayWidth(keyText(e))));
+    // Keys line up in the columns of the terminal the draft is for.
+    const widths = terminalWidthsFor(d.terminalId ?? "");
+    const widest = Math.max(0, ...entries.map((e) => displayWidth(keyText(e), widths)));
     const column = widest + clamp(Math.round(d.alignGap), 0, 8);
-    for (const e of entries) e.key!.padding = padToWidth("", column - displayWidth(keyText(e)));
+    for (const e of entries) e.key!.padding = padToWidth("", column - displayWidth(keyText(e), widths), widths);
   }
   return items;
 }

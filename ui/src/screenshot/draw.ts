@@ -1,5 +1,6 @@
 // Draws the screenshot model on a 2-d surface at twice its size in units.
-import { codePoints, partsColumns, type ScreenshotModel, type TextPart } from "./model";
+import { expandTabs, type TerminalWidths } from "../preview/text";
+import { partsColumns, textColumns, type ScreenshotModel, type TextPart } from "./model";
 
 export const MARGIN = 28;
 export const CORNER_RADIUS = 12;
@@ -38,11 +39,11 @@ export interface ScreenshotLayout {
 
 export function screenshotLayout(model: ScreenshotModel, charWidth: number): ScreenshotLayout {
   const lineHeight = lineHeightOf(model.fontSize);
-  const logoColumns = model.logo ? Math.max(0, ...model.logo.lines.map(codePoints)) : 0;
-  const rowColumns = Math.max(0, ...model.sysinfo.map(partsColumns));
+  const logoColumns = model.logo ? Math.max(0, ...model.logo.lines.map((l) => textColumns(l, model.widths))) : 0;
+  const rowColumns = Math.max(0, ...model.sysinfo.map((row) => partsColumns(row, model.widths)));
   const gap = model.logo && rowColumns > 0 ? LOGO_GAP_COLUMNS : 0;
   const rows = Math.max(model.logo?.lines.length ?? 0, model.sysinfo.length);
-  const columns = Math.max(logoColumns + gap + rowColumns, partsColumns(model.prompt), MIN_COLUMNS);
+  const columns = Math.max(logoColumns + gap + rowColumns, partsColumns(model.prompt, model.widths), MIN_COLUMNS);
   const body = rows > 0 ? rows * lineHeight + lineHeight : 0;
   return {
     width: Math.ceil(2 * MARGIN + columns * charWidth),
@@ -68,16 +69,28 @@ function roundedRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: num
   ctx.closePath();
 }
 
-function drawParts(ctx: CanvasRenderingContext2D, parts: readonly TextPart[], x: number, y: number, layout: ScreenshotLayout): void {
+// Each part starts at the column where the terminal's cursor would stand after the ones before.
+function drawParts(
+  ctx: CanvasRenderingContext2D,
+  parts: readonly TextPart[],
+  x: number,
+  y: number,
+  layout: ScreenshotLayout,
+  widths: TerminalWidths,
+): void {
+  let column = 0;
   for (const part of parts) {
-    const width = codePoints(part.text) * layout.charWidth;
+    const columns = textColumns(part.text, widths, column);
+    const text = expandTabs(part.text, widths, column);
+    column += columns;
+    const width = columns * layout.charWidth;
     if (part.bg) {
       ctx.fillStyle = part.bg;
       ctx.fillRect(x, y - layout.lineHeight / 2, width, layout.lineHeight);
     }
     ctx.globalAlpha = part.dim ? DIM_ALPHA : 1;
     ctx.fillStyle = part.color;
-    ctx.fillText(part.text, x, y);
+    ctx.fillText(text, x, y);
     ctx.globalAlpha = 1;
     x += width;
   }
@@ -123,9 +136,9 @@ export function drawScreenshot(model: ScreenshotModel): HTMLCanvasElement {
   const logo = model.logo;
   if (logo) {
     ctx.fillStyle = logo.color;
-    logo.lines.forEach((line, i) => ctx.fillText(line, MARGIN, lineY(i)));
+    logo.lines.forEach((line, i) => ctx.fillText(expandTabs(line, model.widths), MARGIN, lineY(i)));
   }
-  model.sysinfo.forEach((row, i) => drawParts(ctx, row, layout.rowsX, lineY(i), layout));
-  drawParts(ctx, model.prompt, MARGIN, layout.promptY, layout);
+  model.sysinfo.forEach((row, i) => drawParts(ctx, row, layout.rowsX, lineY(i), layout, model.widths));
+  drawParts(ctx, model.prompt, MARGIN, layout.promptY, layout, model.widths);
   return canvas;
 }

@@ -16,6 +16,7 @@ import {
 } from "../design";
 import { str } from "../design/values";
 import type { FetchModuleInfo } from "../preview";
+import { displayWidth, terminalWidthsFor, type TerminalWidths } from "../preview/text";
 import { trafficLightColor } from "../preview/values";
 
 export interface TextPart {
@@ -36,6 +37,8 @@ export interface ScreenshotModel {
   /** One list of parts per row; an empty row is a gap between blocks. */
   sysinfo: TextPart[][];
   prompt: TextPart[];
+  /** The columns of the terminal the design is for, by which every text is placed. */
+  widths: TerminalWidths;
 }
 
 export interface ScreenshotInput {
@@ -59,7 +62,6 @@ export function validColor(colour: unknown, fallback: string): string {
 }
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
-const codePoints = (text: string) => [...text].length;
 const LETTER_LOGO_STYLES = ["generated", "block", "emblem"];
 
 function logoLines(design: WorkingDesign, distroLogoText: string | null): string[] {
@@ -195,9 +197,12 @@ export function screenshotModel(input: ScreenshotInput): ScreenshotModel {
     logo,
     sysinfo,
     prompt: promptParts(d, values, mask, fg, accent),
+    widths: terminalWidthsFor(d.terminalId ?? ""),
   };
 }
 
 /** Columns of a list of parts: code points, as the picture lays them out. */
-export const partsColumns = (parts: readonly TextPart[]) => parts.reduce((sum, p) => sum + codePoints(p.text), 0);
-export { codePoints };
+/** The columns a text takes in that terminal, starting at `column` (a tab reaches the next stop). */
+export const textColumns = (text: string, widths: TerminalWidths, column = 0) => displayWidth(text, widths, column);
+export const partsColumns = (parts: readonly TextPart[], widths: TerminalWidths) =>
+  parts.reduce((at, p) => at + textColumns(p.text, widths, at), 0);

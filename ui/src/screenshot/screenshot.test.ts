@@ -372,6 +372,18 @@ describe("drawScreenshot", () => {
     expect(wide.width).toBe(2 * Math.ceil(56 + (3 * 21 + 12) * 10));
   });
 
+  it("counts columns as the design's terminal draws them, tabs to the next stop", () => {
+    // Devanagari and a heart with VS16: 3 + 1 + 2 + 1 columns in kitty, 5 + 1 + 1 + 1 elsewhere.
+    const logoText = "हिन्दी ❤️ ".repeat(6);
+    const kitty = drawScreenshot(bare({ showLogo: true, logoStyle: "custom", logoText, terminalId: "kitty" }));
+    expect(kitty.width).toBe(2 * Math.ceil(56 + 6 * 7 * 10));
+    const alacritty = drawScreenshot(bare({ showLogo: true, logoStyle: "custom", logoText, terminalId: "alacritty" }));
+    expect(alacritty.width).toBe(2 * Math.ceil(56 + 6 * 8 * 10));
+    ctx = new RecordingContext(10);
+    drawScreenshot(bare({ showLogo: true, logoStyle: "custom", logoText: "a\tb" + "x".repeat(45), terminalId: "foot" }));
+    expect(ctx!.texts()[0].args[0]).toBe("a       b" + "x".repeat(45));
+  });
+
   it("without 2-d drawing it fails with ScreenshotUnavailableError", () => {
     ctx = null;
     expect(() => drawScreenshot(bare())).toThrow(new ScreenshotUnavailableError("canvas 2d unavailable"));

@@ -65,8 +65,12 @@ def top(style, g, title):
     return tl + t + f * fill + tr
 
 
+# Every row the generator writes starts with this colour code: the mark the wrapper knows it by.
+MARK = "{#39;49}"
+
+
 def wrap(color, text):
-    return "{#" + color.strip() + "}" + text + "{#}" if color.strip() else text
+    return MARK + ("{#" + color.strip() + "}" + text + "{#}" if color.strip() else text)
 
 
 def first_key_color(group):
@@ -98,5 +102,5 @@ for style in CH:
 # A logo with junctions beside a top that must be widened.
 with open("junction_logo.jsonc", "w", encoding="utf-8") as f:
     f.write(json.dumps({"logo": "junction", "modules": [
-        {"type": "custom", "format": "{#36}╭─ Hardware ─╮{#}"}, "cpu", "memory",
-        {"type": "custom", "format": "{#36}╰────────────╯{#}"}]}, ensure_ascii=False, indent=2) + "\n")
+        {"type": "custom", "format": MARK + "{#36}╭─ Hardware ─╮{#}"}, "cpu", "memory",
+        {"type": "custom", "format": MARK + "{#36}╰────────────╯{#}"}]}, ensure_ascii=False, indent=2) + "\n")
