@@ -402,8 +402,14 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   if (auto ok = write_logo_section(root, layout, spin_source, out.notes); !ok) return std::unexpected(ok.error());
   write_display(root, layout, out.notes);
   write_traffic_light(root, layout, out.notes);
+  const jsonc::Node* rows = root.get("modules");
+  const std::optional<Json> rows_before = rows ? std::optional<Json>(rows->to_json()) : std::nullopt;
   if (auto ok = write_modules_array(root, layout, out.notes); !ok) return std::unexpected(ok.error());
-  if (layout.group_box != design::sysinfo::GroupBoxStyle::None && !doc->prints_as(start)) {
+  // Frames drawn anew need the line wrap off; a save that leaves the rows as they were leaves
+  // the user's display settings alone too.
+  rows = root.get("modules");
+  const bool rows_changed = !rows_before || !rows || rows->to_json() != *rows_before;
+  if (layout.group_box != design::sysinfo::GroupBoxStyle::None && rows_changed && !doc->prints_as(start)) {
     if (jsonc::Node* display = object_or_note(root, "display", "display", out.notes))
       if (!display->get("disableLinewrap")) display->append("disableLinewrap", Json(true));
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "adapters/fastfetch/generate_config.hpp"
+#include "adapters/fastfetch/import.hpp"
 #include "apply/requests.hpp"
 #include "apply/helpers.hpp"
 #include "page_args.hpp"
