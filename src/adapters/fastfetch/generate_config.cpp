@@ -404,11 +404,19 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   write_traffic_light(root, layout, out.notes);
   const jsonc::Node* rows = root.get("modules");
   const std::optional<Json> rows_before = rows ? std::optional<Json>(rows->to_json()) : std::nullopt;
-  if (auto ok = write_modules_array(root, layout, out.notes); !ok) return std::unexpected(ok.error());
+  // The rows are written on a copy first: rows that come out as they were stay as the user laid
+  // them out, comments beside the group rows included, and a second run changes no byte.
+  auto probe = parse_fetch_config_root(doc->print());
+  if (!probe) return std::unexpected(probe.error());
+  if (auto ok = write_modules_array(*probe->root(), layout, out.notes); !ok) return std::unexpected(ok.error());
+  const jsonc::Node* drawn = probe->root()->get("modules");
+  const bool rows_changed = !rows_before || !drawn || drawn->to_json() != *rows_before;
+  if (rows_changed) {
+    std::vector<GenerationNote> again;
+    if (auto ok = write_modules_array(root, layout, again); !ok) return std::unexpected(ok.error());
+  }
   // Frames drawn anew need the line wrap off; a save that leaves the rows as they were leaves
   // the user's display settings alone too.
-  rows = root.get("modules");
-  const bool rows_changed = !rows_before || !rows || rows->to_json() != *rows_before;
   if (layout.group_box != design::sysinfo::GroupBoxStyle::None && rows_changed && !doc->prints_as(start)) {
     if (jsonc::Node* display = object_or_note(root, "display", "display", out.notes))
       if (!display->get("disableLinewrap")) display->append("disableLinewrap", Json(true));

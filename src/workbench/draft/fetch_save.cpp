@@ -361,13 +361,16 @@ void drop_unchosen_line_markers(DesignModel& draft, const design::document::Extr
 
 // Every line's icon and colours follow the markers, so a choice made in an earlier save
 // survives saves that do not send it; where no marker speaks for a line, it keeps its own.
-void apply_line_colors_and_icons(DesignModel& draft, const ShownLines& shown) {
+void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& a, const ShownLines& shown) {
   const auto key_colors = read_text_map_marker(draft, markers::kItemKeyColors);
   const auto value_colors = read_text_map_marker(draft, markers::kItemValueColors);
   const auto icons = read_text_map_marker(draft, markers::kItemIcons);
   const auto default_key = colour_of(markers::text(draft.extra, markers::kSysinfoColor));
   const auto default_value = colour_of(markers::text(draft.extra, markers::kSysinfoValueColor));
   const std::optional<bool> icons_on = markers::boolean(draft.extra, markers::kSysinfoIcons);
+  // A value colour the page showed and now clears leaves every line without a choice of its own.
+  const bool value_cleared =
+      a.sysinfo_value_color && lib::trim_unicode(*a.sysinfo_value_color).empty() && shown.value_color;
   const auto follow = [](std::optional<ColorRef>& colour, const std::map<std::string, std::string>& map,
                          const std::optional<ColorRgb>& fallback, const std::map<std::string, std::string>& chosen,
                          bool chosen_default, const std::string& id) {
@@ -388,8 +391,8 @@ void apply_line_colors_and_icons(DesignModel& draft, const ShownLines& shown) {
     }
     if (auto it = icons.find(item.module); it != icons.end()) item.icon = it->second;
     follow(item.key_color, key_colors, default_key, shown.chosen_key_colors, shown.chosen_key_color, item.module);
-    follow(item.value_color, value_colors, default_value, shown.chosen_value_colors, shown.chosen_value_color,
-           item.module);
+    follow(item.value_color, value_colors, default_value, shown.chosen_value_colors,
+           shown.chosen_value_color || value_cleared, item.module);
   }
 }
 
@@ -494,7 +497,7 @@ std::expected<FetchSettingsReply, std::string> save_draft_fastfetch(V2SaveFastfe
     return std::unexpected(ok.error());
   apply_layout_options(*draft, args, *in);
   drop_unchosen_line_markers(*draft, before_markers, args, shown);
-  apply_line_colors_and_icons(*draft, shown);
+  apply_line_colors_and_icons(*draft, args, shown);
   if (args.run_at_start) {
     draft->global.fastfetch.run_at_start = *args.run_at_start;
     draft->extra[std::string(markers::kRunAtStartSet)] = true;
