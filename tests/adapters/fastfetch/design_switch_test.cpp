@@ -1,0 +1,126 @@
+// Designs of different frame styles applied one after another onto one user's file: at every
+// step the file holds exactly the last design's rows and the user's own, as if that design had
+// been the first, and applying it again changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "adapters/fastfetch/generate_config.hpp"
+#include "adapters/fastfetch/generate_rows.hpp"
+#include "apply/zone_save/user_files.hpp"
+#include "design/sysinfo/sysinfo.hpp"
+#include "platform/jsonc/jsonc.hpp"
+
+namespace zarnwick::adapters::fastfetch {
+namespace {
+
+namespace ds = design::sysinfo;
+using platform::json::Json;
+
+// The rows of a file, an entry that names nothing but its type in one form.
+Json rows_of(const std::string& text) {
+  auto v = platform::jsonc::parse_value(text);
+  if (!v || !*v || !(**v).contains("modules")) return Json("unreadable");
+  Json rows = (**v)["modules"];
+  for (Json& entry : rows)
+    if (entry.is_object() && entry.size() == 1 && entry.contains("type")) entry = Json(entry["type"]);
+  return rows;
+}
+
+ds::FetchLayout design_of(std::mt19937& rng, ds::GroupBoxStyle style) {
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  static const std::vector<std::string> modules = {"os", "kernel", "cpu", "memory", "uptime", "shell", "break"};
+  static const std::vector<std::string> titles = {"", "System", "Hardware", "Net"};
+  static const std::vector<std::string> colours = {"", "blue", "#ff8800"};
+  ds::FetchLayout layout;
+  layout.modules_policy = ds::MergePolicy::Replace;
+  layout.group_box = style;
+  for (std::size_t n = 1 + pick(7); n > 0; --n) layout.items.push_back(ds::new_fetch_item(modules[pick(modules.size())]));
+  for (std::size_t n = pick(4); n > 0; --n) layout.group_titles.push_back(titles[pick(titles.size())]);
+  for (std::size_t n = pick(3); n > 0; --n) layout.group_colors.push_back(colours[pick(colours.size())]);
+  return layout;
+}
+
+bool users_row(const Json& entry) { return entry.is_object() && entry.value("format", "").starts_with("mine "); }
+bool group_row(const Json& entry) { return entry.is_object() && entry.value("type", "") == "custom" && !users_row(entry); }
+
+// The user's own custom rows, and the design's module entries, each in their order.
+std::pair<Json, Json> user_and_design_rows(const Json& rows) {
+  Json user = Json::array(), design = Json::array();
+  if (!rows.is_array()) return {rows, rows};
+  for (const Json& entry : rows) {
+    if (users_row(entry)) user.push_back(entry);
+    else if (!group_row(entry) && entry != Json("break")) design.push_back(entry);
+  }
+  return {user, design};
+}
+
+// The file with every group row taken out (a connector back to the break it stands for).
+std::string without_group_rows(const std::string& text) {
+  auto v = platform::jsonc::parse_value(text);
+  if (!v || !*v) return text;
+  Json root = **v;
+  Json rows = Json::array();
+  for (const Json& entry : root["modules"]) {
+    if (!group_row(entry)) rows.push_back(entry);
+    else if (split_color_codes(entry.value("format", "")).second.find_first_not_of(' ') == 27) rows.push_back("break");
+  }
+  root["modules"] = rows;
+  return platform::json::write_compact(root);
+}
+
+std::string written(const std::string& onto, const ds::FetchLayout& layout) {
+  auto out = render_fetch_config_text(onto, layout, std::nullopt);
+  return out ? out->config_text : "render failed: " + out.error().text();
+}
+
+TEST(DesignSwitch, EachStepHoldsTheLastDesignsRowsAndTheUsers) {
+  apply::test::UserFiles files(1089);
+  std::mt19937 rng(7);
+  std::size_t steps = 0, wrong = 0, unsteady = 0, placed_otherwise = 0;
+  constexpr std::size_t kFiles = 30;
+  for (std::size_t f = 0; f < kFiles; ++f) {
+    const std::string user = files.next();
+    std::string file = user;
+    // Every style once, in a shuffled order.
+    std::vector<std::size_t> order(ds::kGroupBoxStyleCount);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (std::size_t s : order) {
+      const ds::FetchLayout layout = design_of(rng, static_cast<ds::GroupBoxStyle>(s));
+      ++steps;
+      const std::string previous = file;
+      file = written(previous, layout);
+      const std::string first_time = written(user, layout);
+      const Json rows = rows_of(file), first_rows = rows_of(first_time);
+      if (user_and_design_rows(rows) != user_and_design_rows(first_rows)) {
+        ++wrong;
+        ADD_FAILURE() << "style " << s << " onto\n" << previous << "\ngives\n" << file << "\nbut as the first design\n"
+                      << first_time;
+        break;
+      }
+      // The group rows are the design's alone: drawn again for the entries as they stand, they
+      // come out the same, so nothing of an earlier design is left or doubled.
+      if (rows_of(written(without_group_rows(file), layout)) != rows) {
+        ++wrong;
+        ADD_FAILURE() << "style " << s << ": rows of an earlier design left in\n" << file;
+        break;
+      }
+      // Where the user's rows stand among the design's follows the entries they stood beside.
+      if (rows != first_rows) ++placed_otherwise;
+      if (written(file, layout) != file) {
+        ++unsteady;
+        ADD_FAILURE() << "style " << s << ": applying again changes\n" << file;
+        break;
+      }
+    }
+  }
+  std::printf(
+      "%zu files, %zu designs applied, %zu not holding exactly the design's rows and the user's, %zu changed by a "
+      "second apply, %zu with the user's rows placed otherwise among the design's\n",
+      kFiles, steps, wrong, unsteady, placed_otherwise);
+}
+
+}  // namespace
+}  // namespace zarnwick::adapters::fastfetch
