@@ -8,6 +8,7 @@
 
 #include "adapters/fastfetch/generate_config.hpp"
 #include "adapters/fastfetch/generate_rows.hpp"
+#include "adapters/fastfetch/import.hpp"
 #include "apply/zone_save/user_files.hpp"
 #include "design/sysinfo/sysinfo.hpp"
 #include "platform/jsonc/jsonc.hpp"
@@ -120,6 +121,36 @@ TEST(DesignSwitch, EachStepHoldsTheLastDesignsRowsAndTheUsers) {
       "%zu files, %zu designs applied, %zu not holding exactly the design's rows and the user's, %zu changed by a "
       "second apply, %zu with the user's rows placed otherwise among the design's\n",
       kFiles, steps, wrong, unsteady, placed_otherwise);
+}
+
+// An earlier design's heavy connected rows and a break, applied over with a connected double
+// design of four breaks that keeps the user's disk entry and custom row: the file settles at
+// the first apply.
+TEST(DesignSwitch, ConnectedStylesOverEachOtherSettleAtOnce) {
+  const std::string user = R"({"modules": [{"type": "disk", "folders": "/:/home"}, "os", {"type": "custom", "format": "mine 1"}]})";
+  auto imported = import_fetch_config(user);
+  ASSERT_TRUE(imported);
+  // A design keeps the entries the import kept as the user's, and brings its own lines.
+  auto design = [&](ds::GroupBoxStyle style, std::vector<std::string> modules) {
+    ds::FetchLayout layout = imported->layout;
+    layout.modules_policy = ds::MergePolicy::Replace;
+    layout.group_box = style;
+    for (const std::string& m : modules) layout.items.push_back(ds::new_fetch_item(m));
+    return layout;
+  };
+  const std::string text = written(user, design(ds::GroupBoxStyle::ConnectedHeavy, {"kernel", "break", "cpu"}));
+  ASSERT_NE(text.find("┃"), std::string::npos) << text;
+  const ds::FetchLayout doubled = design(ds::GroupBoxStyle::ConnectedDouble,
+                                         {"break", "kernel", "break", "cpu", "break", "memory", "break", "uptime"});
+  const std::string once = written(text, doubled);
+  EXPECT_EQ(written(once, doubled), once);
+  const std::string twice = written(once, doubled);
+  EXPECT_EQ(written(twice, doubled), once);
+  const Json rows = rows_of(once);
+  EXPECT_EQ(rows_of(written(without_group_rows(once), doubled)), rows) << once;
+  EXPECT_NE(once.find("/:/home"), std::string::npos);
+  EXPECT_NE(once.find("mine 1"), std::string::npos);
+  EXPECT_EQ(once.find("┃"), std::string::npos) << "the heavy design's rows are gone";
 }
 
 }  // namespace

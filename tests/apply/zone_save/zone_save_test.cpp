@@ -101,6 +101,24 @@ std::string line_changes(const std::string& before, const std::string& after) {
   return out.empty() ? "\n    (the same lines in another order)" : out;
 }
 
+// The line comments beside the user's entries (not beside group rows a design drew).
+std::vector<std::string> comments_beside_own_entries(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t at = line.find("//");
+    if (at == std::string::npos || line.find("\"modules\"") != std::string::npos) continue;
+    const std::string entry = line.substr(0, at);
+    const bool group_row = entry.find("\"custom\"") != std::string::npos && entry.find("mine") == std::string::npos;
+    if (!group_row && entry.find_first_not_of(" ") != std::string::npos) out.push_back(line.substr(at));
+  }
+  return out;
+}
+
 std::string compact(const std::string& text) { return platform::json::write_compact(value_of(text)); }
 
 std::string ZoneSave::save_findings(const std::string& user_text, const Json& changes,
@@ -113,6 +131,8 @@ std::string ZoneSave::save_findings(const std::string& user_text, const Json& ch
   for (const std::string& member : changed_members(user_text, once))
     if (std::find(keys.begin(), keys.end(), member) == keys.end())
       out += "\n" + member + " changed:\n  before " + compact(user_text) + "\n  after  " + compact(once);
+  for (const std::string& comment : comments_beside_own_entries(user_text))
+    if (once.find(comment) == std::string::npos) out += "\nthe comment \"" + comment + "\" is gone";
   if (auto failed = save(changes); !failed.empty()) return out + "\nsecond save: " + failed;
   if (auto failed = apply(); !failed.empty()) return out + "\nsecond apply: " + failed;
   if (text() != once) out += "\na second save and apply changed it again:" + line_changes(once, text());
@@ -203,24 +223,6 @@ const std::vector<Control>& controls() {
        }},
   };
   return all;
-}
-
-// The line comments beside the user's entries (not beside group rows a design drew).
-std::vector<std::string> comments_beside_own_entries(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    const std::size_t at = line.find("//");
-    if (at == std::string::npos || line.find("\"modules\"") != std::string::npos) continue;
-    const std::string entry = line.substr(0, at);
-    const bool group_row = entry.find("\"custom\"") != std::string::npos && entry.find("mine") == std::string::npos;
-    if (!group_row && entry.find_first_not_of(" ") != std::string::npos) out.push_back(line.substr(at));
-  }
-  return out;
 }
 
 // Import, one control of a zone saved as the page saves it, apply; then the same again.
