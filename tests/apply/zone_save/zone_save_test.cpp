@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include "adapters/fastfetch/generate_config.hpp"
@@ -268,6 +269,30 @@ TEST_F(ZoneSave, OneControlChangesItsOwnKeysAloneInGeneratedFiles) {
     }
   }
   std::printf("%zu files, %zu saves of one control, %zu with findings\n", cases, runs, failed);
+}
+
+// The views of a few taken-over files and the record the page builds from each. The page's
+// own test reads the same file (ui/src/design/fastfetchArgs.fixtures.test.ts), so this builder
+// and the page's cannot drift apart. ZW_WRITE_PAGE_ARGS=1 writes it again from real views.
+TEST_F(ZoneSave, TheRecordIsTheOneThePageBuilds) {
+  const auto path = zarnwick::test::source_dir() / "tests/apply/zone_save/fixtures/page_args.json";
+  if (std::getenv("ZW_WRITE_PAGE_ARGS")) {
+    Json records = Json::array();
+    test::UserFiles files(5);
+    const std::vector<Json> changes = {Json::object(), {{"logoColor", "#ff0000"}}, {{"sysinfoSeparator", " > "}},
+                                       {{"sysinfoValueColor", ""}}, {{"logoStyle", "minimal"}}};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      ASSERT_EQ(take_over(files.next()), "");
+      if (i == 2) ASSERT_EQ(save({{"sysinfoColor", "#123456"}, {"groupBox", "rounded"}}), "");
+      const Json seen = view();
+      records.push_back({{"view", seen}, {"changes", changes[i]}, {"args", page_fetch_args(seen, changes[i])}});
+    }
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << platform::json::write_pretty(records) << "\n";
+  }
+  const Json records = Json::parse(zarnwick::test::read_file(path));
+  ASSERT_FALSE(records.empty());
+  for (const Json& r : records) EXPECT_EQ(page_fetch_args(r["view"], r["changes"]), r["args"]);
 }
 
 }  // namespace
