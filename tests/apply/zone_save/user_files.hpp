@@ -57,7 +57,10 @@ class UserFiles {
     static const std::vector<std::string> keys = {"\\uf303 OS", "├─★", "│ 处理器", "Kernel", "K> ", "\\uf17c Linux",
                                                   "└ Mem", "A", "B"};
     const std::string module = one(modules);
-    switch (pick(7)) {
+    switch (pick(8)) {
+      case 7:
+        return R"({"type": ")" + std::string(pick(2) ? "memory" : "disk") + R"(", "percent": {"type": )" +
+               std::to_string(one(std::vector<int>{1, 2, 3, 6})) + "}}";
       case 0:
         return "\"" + module + "\"";
       case 1:
