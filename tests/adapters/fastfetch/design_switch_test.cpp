@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <random>
 
+#include "adapters/fastfetch/frames_read.hpp"
 #include "adapters/fastfetch/generate_config.hpp"
 #include "adapters/fastfetch/generate_rows.hpp"
 #include "adapters/fastfetch/import.hpp"
+#include "adapters/fastfetch/keytext.hpp"
 #include "apply/zone_save/user_files.hpp"
 #include "design/sysinfo/sysinfo.hpp"
 #include "platform/jsonc/jsonc.hpp"
@@ -151,6 +153,36 @@ TEST(DesignSwitch, ConnectedStylesOverEachOtherSettleAtOnce) {
   EXPECT_NE(once.find("/:/home"), std::string::npos);
   EXPECT_NE(once.find("mine 1"), std::string::npos);
   EXPECT_EQ(once.find("┃"), std::string::npos) << "the heavy design's rows are gone";
+}
+
+// Rows the generator marked are its own; once a file holds one, every unmarked row is the
+// user's, however much it looks like a frame.
+TEST(DesignSwitch, MarkedRowsAreTheWritersAndNoOtherOnce) {
+  const std::string mark = "{#39;49}";
+  const std::string top = frame_top_line(ds::GroupBoxStyle::Heavy, "", false);
+  const std::string bottom = frame_bottom_line(ds::GroupBoxStyle::Heavy, false);
+  auto row = [](const std::string& f) { return R"({"type": "custom", "format": ")" + f + R"("})"; };
+  const std::string text = R"({"modules": [)" + row(mark + top) + R"(, "os", )" + row(top) + R"(, "kernel", )" +
+                           row(bottom) + ", " + row(mark + bottom) + "]}";
+  auto doc = parse_fetch_config_root(text);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(our_group_rows(*doc->root()->get("modules")), (std::vector<bool>{true, false, false, false, false, true}));
+
+  ds::FetchLayout layout;
+  layout.modules_policy = ds::MergePolicy::Replace;
+  layout.group_box = ds::GroupBoxStyle::Double;
+  for (const char* m : {"os", "kernel"}) layout.items.push_back(ds::new_fetch_item(m));
+  const Json rows = rows_of(written(text, layout));
+  const Json expected = Json::parse(R"([")" + frame_top_line(ds::GroupBoxStyle::Double, "", false) + R"(", "os", ")" + top +
+                                    R"(", "kernel", ")" + bottom + R"(", ")" +
+                                    frame_bottom_line(ds::GroupBoxStyle::Double, false) + R"("])");
+  ASSERT_EQ(rows.size(), expected.size()) << rows.dump();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string got = rows[i].is_object() ? split_color_codes(rows[i]["format"].get<std::string>()).second
+                                                : rows[i].get<std::string>();
+    // The generator's own rows may carry the mark; the user's stand as they were.
+    EXPECT_EQ(got.ends_with(expected[i].get<std::string>()), true) << i << ": " << rows.dump();
+  }
 }
 
 }  // namespace
