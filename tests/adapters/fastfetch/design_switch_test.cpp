@@ -79,7 +79,8 @@ std::string written(const std::string& onto, const ds::FetchLayout& layout) {
 }
 
 TEST(DesignSwitch, EachStepHoldsTheLastDesignsRowsAndTheUsers) {
-  apply::test::UserFiles files(1089);
+  // The user's own rows; the earlier designs' rows come from the designs applied before.
+  apply::test::UserFiles files(1089, false);
   std::mt19937 rng(7);
   std::size_t steps = 0, wrong = 0, unsteady = 0, placed_otherwise = 0;
   constexpr std::size_t kFiles = 30;

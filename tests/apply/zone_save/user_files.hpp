@@ -15,13 +15,13 @@ namespace zarnwick::apply::test {
 
 class UserFiles {
  public:
-  explicit UserFiles(std::uint32_t seed) : rng_(seed) {}
+  // `framed`: some files are an earlier design's framed output with the user's rows among its
+  // entries; otherwise every file is the user's own array.
+  explicit UserFiles(std::uint32_t seed, bool framed = true) : rng_(seed), framed_(framed) {}
 
-  // One file: either the user's own array, or a design's framed output with the user's rows
-  // put among its entries.
   std::string next() {
     std::vector<std::string> entries;
-    if (pick(3) == 0) {
+    if (framed_ && pick(3) == 0) {
       const std::string drawn = framed_design();
       // The drawn array's entries, then the user's own at random places.
       auto value = platform::json::Json::parse(drawn, nullptr, false);
@@ -91,6 +91,7 @@ class UserFiles {
   }
 
   std::mt19937 rng_;
+  bool framed_;
   std::size_t serial_ = 0;
 };
 
