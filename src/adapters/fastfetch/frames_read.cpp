@@ -211,6 +211,18 @@ GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_s
   return classify_body(colour, body, at_group_start);
 }
 
+namespace {
+
+// Whether a row after `previous` (nothing: the first) starts a group.
+bool at_group_start(const jsonc::Node* previous) {
+  if (!previous) return true;
+  const jsonc::Node* prev_type = previous->is_object() ? previous->get("type") : previous;
+  const auto text = prev_type ? prev_type->string_value() : std::nullopt;
+  return text && equals_ignoring_ascii_case(*text, "break");
+}
+
+}  // namespace
+
 GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous) {
   if (!entry.is_object()) return GeneratedRowKind::not_generated;
   // The two look-ups first: most entries are no custom row, and listing the keys costs more.
@@ -222,13 +234,9 @@ GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc:
   if (entry.size() != 2)
     for (const auto& key : entry.keys())
       if (key != "type" && key != "format") return GeneratedRowKind::not_generated;
-  bool at_group_start = true;
-  if (previous) {
-    const jsonc::Node* prev_type = previous->is_object() ? previous->get("type") : previous;
-    const auto text = prev_type ? prev_type->string_value() : std::nullopt;
-    at_group_start = text && equals_ignoring_ascii_case(*text, "break");
-  }
-  return classify_generated_row(*format->string_value(), at_group_start);
+  const std::string text = *format->string_value();
+  const std::string_view row = strip_generated_row_mark(text).value_or(text);
+  return classify_generated_row(row, at_group_start(previous));
 }
 
 namespace {
@@ -369,9 +377,42 @@ std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original,
 
 }  // namespace
 
+namespace {
+
+// The format of a marked custom row after the mark; nothing for any other entry.
+std::optional<std::string> marked_row_format(const jsonc::Node& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  const jsonc::Node* type = entry.get("type");
+  const jsonc::Node* format = entry.get("format");
+  if (!type || !format || format->kind() != jsonc::Kind::string || type->string_value() != "custom")
+    return std::nullopt;
+  if (entry.size() != 2) return std::nullopt;
+  const std::string text = *format->string_value();
+  const auto row = strip_generated_row_mark(text);
+  if (!row) return std::nullopt;
+  return std::string(*row);
+}
+
+// In an array written with the mark, exactly the marked rows of a group row's shape are ours:
+// whatever a row of the user's looks like, it stays the user's. Nothing when no row is marked.
+std::optional<std::vector<bool>> marked_group_rows(const jsonc::Node& array) {
+  std::optional<std::vector<bool>> out;
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    const auto format = marked_row_format(*array.element(j));
+    if (!format) continue;
+    if (!out) out.emplace(array.size(), false);
+    (*out)[j] = classify_generated_row(*format, at_group_start(j > 0 ? array.element(j - 1) : nullptr)) !=
+                GeneratedRowKind::not_generated;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   std::vector<bool> shaped(array.size(), false);
   if (!array.is_array()) return shaped;
+  if (auto marked = marked_group_rows(array)) return std::move(*marked);
   std::vector<GeneratedRowKind> kinds(array.size());
   for (std::size_t j = 0; j < array.size(); ++j)
     kinds[j] = classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr);

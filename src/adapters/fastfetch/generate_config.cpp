@@ -426,8 +426,22 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   if (auto ok = write_logo_section(root, layout, spin_source, out.notes); !ok) return std::unexpected(ok.error());
   write_display(root, layout, out.notes);
   write_traffic_light(root, layout, out.notes);
-  if (auto ok = write_modules_array(root, layout, out.notes, widths); !ok) return std::unexpected(ok.error());
-  if (layout.group_box != design::sysinfo::GroupBoxStyle::None && !doc->prints_as(start)) {
+  const jsonc::Node* rows = root.get("modules");
+  const std::optional<Json> rows_before = rows ? std::optional<Json>(rows->to_json()) : std::nullopt;
+  // The rows are written on a copy first: rows that come out as they were stay as the user laid
+  // them out, comments beside the group rows included, and a second run changes no byte.
+  auto probe = parse_fetch_config_root(doc->print());
+  if (!probe) return std::unexpected(probe.error());
+  if (auto ok = write_modules_array(*probe->root(), layout, out.notes, widths); !ok) return std::unexpected(ok.error());
+  const jsonc::Node* drawn = probe->root()->get("modules");
+  const bool rows_changed = !rows_before || !drawn || drawn->to_json() != *rows_before;
+  if (rows_changed) {
+    std::vector<GenerationNote> again;
+    if (auto ok = write_modules_array(root, layout, again, widths); !ok) return std::unexpected(ok.error());
+  }
+  // Frames drawn anew need the line wrap off; a save that leaves the rows as they were leaves
+  // the user's display settings alone too.
+  if (layout.group_box != design::sysinfo::GroupBoxStyle::None && rows_changed && !doc->prints_as(start)) {
     if (jsonc::Node* display = object_or_note(root, "display", "display", out.notes))
       if (!display->get("disableLinewrap")) display->append("disableLinewrap", Json(true));
   }

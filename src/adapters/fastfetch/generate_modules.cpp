@@ -451,12 +451,36 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
 
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout) {
   std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn);
-  std::vector<std::string> kept;
+  struct Kept {
+    std::string fingerprint;
+    std::optional<std::uint32_t> origin;
+  };
+  std::vector<Kept> kept;
   for (const FetchItem& item : layout.items)
-    if (item.module == "custom" && item.keep_native && item.fingerprint) kept.push_back(*item.fingerprint);
+    if (item.module == "custom" && item.keep_native && item.fingerprint) kept.push_back({*item.fingerprint, item.origin});
   if (kept.empty()) return ours;
+  std::vector<std::string> prints(ours.size());
   for (std::size_t j = 0; j < ours.size(); ++j)
-    if (ours[j] && std::find(kept.begin(), kept.end(), fetch_fingerprint(array, j)) != kept.end()) ours[j] = false;
+    if (ours[j]) prints[j] = fetch_fingerprint(array, j);
+  // A kept row stands for one row: the one at its place when that is it, else the first alike
+  // that is ours, unless one alike that is the user's already stands for it. Rows alike (two
+  // boxes of one shape) are told apart so, and the others stay ours.
+  std::vector<bool> taken(ours.size(), false);
+  auto alike = [&](std::size_t j, const std::string& print) {
+    return ours[j] ? prints[j] == print : fetch_fingerprint(array, j) == print;
+  };
+  for (const Kept& k : kept) {
+    if (k.origin && *k.origin < ours.size() && !taken[*k.origin] && alike(*k.origin, k.fingerprint)) {
+      taken[*k.origin] = true;
+      continue;
+    }
+    std::optional<std::size_t> row;
+    for (std::size_t j = 0; j < ours.size() && !row; ++j)
+      if (!taken[j] && alike(j, k.fingerprint)) row = j;
+    if (row) taken[*row] = true;
+  }
+  for (std::size_t j = 0; j < ours.size(); ++j)
+    if (taken[j]) ours[j] = false;
   return ours;
 }
 

@@ -281,34 +281,119 @@ std::optional<ColorRgb> colour_of(const std::optional<std::string>& text) {
   return std::nullopt;
 }
 
+// What the page showed of the lines' colours and icons before this save: the draft's own
+// values, else those of the live configuration, as the page reads them.
+struct ShownLines {
+  std::optional<std::string> key_color, value_color;
+  std::map<std::string, std::string> key_colors, value_colors;
+  bool icons = false;
+  std::vector<design::sysinfo::FetchItem> items;
+  // The choices the draft held: a line that followed one that is taken back loses it.
+  std::map<std::string, std::string> chosen_key_colors, chosen_value_colors;
+  bool chosen_key_color = false, chosen_value_color = false;
+};
+
+ShownLines shown_lines(const DesignModel& draft, const std::optional<design::sysinfo::FetchLayout>& live_layout) {
+  const auto own = workbench::live::summarize_design(draft);
+  workbench::live::DesignSummary live;
+  if (live_layout) live = workbench::live::summarize_live_fetch_layout(*live_layout);
+  auto either = [](const auto& a, const auto& b) { return a ? a : b; };
+  auto map_of = [](const std::optional<workbench::live::TextMap>& a, const std::optional<workbench::live::TextMap>& b) {
+    std::map<std::string, std::string> out;
+    const auto& chosen = a && !a->empty() ? a : b;
+    if (chosen)
+      for (const auto& [id, text] : *chosen) out[id] = text;
+    return out;
+  };
+  ShownLines out;
+  out.key_color = either(own.sysinfo_color, live.sysinfo_color);
+  out.value_color = either(own.sysinfo_value_color, live.sysinfo_value_color);
+  out.key_colors = map_of(own.item_key_colors, live.item_key_colors);
+  out.value_colors = map_of(own.item_value_colors, live.item_value_colors);
+  out.icons = either(own.show_sysinfo_icons, live.show_sysinfo_icons).value_or(false);
+  if (draft.global.fastfetch.layout) out.items = draft.global.fastfetch.layout->items;
+  out.chosen_key_colors = read_text_map_marker(draft, markers::kItemKeyColors);
+  out.chosen_value_colors = read_text_map_marker(draft, markers::kItemValueColors);
+  out.chosen_key_color = markers::text(draft.extra, markers::kSysinfoColor).has_value();
+  out.chosen_value_color = markers::text(draft.extra, markers::kSysinfoValueColor).has_value();
+  return out;
+}
+
+bool same_colour_text(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  const auto colour = [](const std::optional<std::string>& t) -> std::optional<ColorRgb> {
+    if (!t || lib::trim_unicode(*t).empty()) return std::nullopt;
+    if (auto c = require_hex_color(lib::trim_unicode(*t))) return *c;
+    return std::nullopt;
+  };
+  return colour(a) == colour(b);
+}
+
+std::optional<std::string> entry_of(const std::map<std::string, std::string>& map, const std::string& id) {
+  if (auto it = map.find(id); it != map.end()) return it->second;
+  return std::nullopt;
+}
+
+bool same_colour_map(const std::optional<ColorMap>& sent, const std::map<std::string, std::string>& shown) {
+  std::map<std::string, std::string> given;
+  if (sent)
+    for (const auto& [id, text] : *sent)
+      if (!lib::trim_unicode(text).empty()) given[id] = text;
+  if (given.size() != shown.size()) return false;
+  for (const auto& [id, text] : given)
+    if (!same_colour_text(text, entry_of(shown, id))) return false;
+  return true;
+}
+
+// The page sends every value it shows; one it sends back as it showed it, unless the draft
+// already holds it as a choice, is no choice of the user's and leaves no marker: the lines keep
+// what the user's file gave them.
+void drop_unchosen_line_markers(DesignModel& draft, const design::document::ExtraMap& before,
+                                const V2SaveFastfetchArgs& a, const ShownLines& shown) {
+  auto drop_if = [&](std::string_view key, bool unchanged) {
+    if (unchanged && !before.contains(std::string(key))) draft.extra.erase(std::string(key));
+  };
+  drop_if(markers::kSysinfoColor, a.sysinfo_color && same_colour_text(a.sysinfo_color, shown.key_color));
+  drop_if(markers::kSysinfoValueColor,
+          a.sysinfo_value_color && same_colour_text(a.sysinfo_value_color, shown.value_color));
+  drop_if(markers::kItemKeyColors, a.item_key_colors && same_colour_map(a.item_key_colors, shown.key_colors));
+  drop_if(markers::kItemValueColors, a.item_value_colors && same_colour_map(a.item_value_colors, shown.value_colors));
+  drop_if(markers::kSysinfoIcons, a.show_sysinfo_icons && *a.show_sysinfo_icons == shown.icons);
+}
+
 // Every line's icon and colours follow the markers, so a choice made in an earlier save
-// survives saves that do not send it.
-void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& a) {
+// survives saves that do not send it; where no marker speaks for a line, it keeps its own.
+void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& a, const ShownLines& shown) {
   const auto key_colors = read_text_map_marker(draft, markers::kItemKeyColors);
   const auto value_colors = read_text_map_marker(draft, markers::kItemValueColors);
   const auto icons = read_text_map_marker(draft, markers::kItemIcons);
   const auto default_key = colour_of(markers::text(draft.extra, markers::kSysinfoColor));
   const auto default_value = colour_of(markers::text(draft.extra, markers::kSysinfoValueColor));
-  const std::optional<bool> icons_on =
-      a.show_sysinfo_icons ? a.show_sysinfo_icons : markers::boolean(draft.extra, markers::kSysinfoIcons);
-  const auto pick = [](const std::map<std::string, std::string>& map, const std::string& id,
-                       const std::optional<ColorRgb>& fallback) -> std::optional<ColorRef> {
-    std::optional<ColorRgb> colour = fallback;
+  const std::optional<bool> icons_on = markers::boolean(draft.extra, markers::kSysinfoIcons);
+  // A value colour the page showed and now clears leaves every line without a choice of its own.
+  const bool value_cleared =
+      a.sysinfo_value_color && lib::trim_unicode(*a.sysinfo_value_color).empty() && shown.value_color;
+  const auto follow = [](std::optional<ColorRef>& colour, const std::map<std::string, std::string>& map,
+                         const std::optional<ColorRgb>& fallback, const std::map<std::string, std::string>& chosen,
+                         bool chosen_default, const std::string& id) {
     if (auto it = map.find(id); it != map.end())
-      if (auto own = colour_of(it->second)) colour = own;
-    if (!colour) return std::nullopt;
-    return ColorRef(*colour);
+      if (auto own = colour_of(it->second)) return void(colour = ColorRef(*own));
+    if (fallback) colour = ColorRef(*fallback);
+    else if (chosen.contains(id) || chosen_default) colour.reset();
   };
   for (auto& item : draft.global.fastfetch.layout->items) {
     if (item.module == "break" || item.keep_native) continue;
-    if (icons_on == true) {
+    const bool known = std::ranges::any_of(shown.items, [&](const design::sysinfo::FetchItem& old) {
+      return old.module == item.module && old.origin == item.origin;
+    });
+    if (icons_on == true || (!icons_on && !known && shown.icons)) {
       if (const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module)) item.icon = entry->icon;
-    } else if (a.show_sysinfo_icons == false) {
+    } else if (icons_on == false) {
       item.icon.reset();
     }
     if (auto it = icons.find(item.module); it != icons.end()) item.icon = it->second;
-    item.key_color = pick(key_colors, item.module, default_key);
-    item.value_color = pick(value_colors, item.module, default_value);
+    follow(item.key_color, key_colors, default_key, shown.chosen_key_colors, shown.chosen_key_color, item.module);
+    follow(item.value_color, value_colors, default_value, shown.chosen_value_colors,
+           shown.chosen_value_color || value_cleared, item.module);
   }
 }
 
@@ -409,13 +494,16 @@ std::expected<FetchSettingsReply, std::string> save_draft_fastfetch(V2SaveFastfe
   if (draft->global.fastfetch.layout) previous_logo = draft->global.fastfetch.layout->logo;
   const std::optional<FetchLogo> shown_logo =
       previous_logo ? previous_logo : live_layout ? std::optional<FetchLogo>(live_layout->logo) : std::nullopt;
+  const ShownLines shown = shown_lines(*draft, live_layout);
+  const auto before_markers = draft->extra;
 
   if (auto ok = apply_auto_logo_color(*draft, args, in->logo_style); !ok) return std::unexpected(ok.error());
   if (auto ok = build_fetch_settings(*draft, args, live_layout); !ok) return std::unexpected(ok.error());
   if (auto ok = apply_logo_sources(*draft, args, *in, had_own_logo, previous_logo, shown_logo); !ok)
     return std::unexpected(ok.error());
   apply_layout_options(*draft, args, *in);
-  apply_line_colors_and_icons(*draft, args);
+  drop_unchosen_line_markers(*draft, before_markers, args, shown);
+  apply_line_colors_and_icons(*draft, args, shown);
   if (args.run_at_start) {
     draft->global.fastfetch.run_at_start = *args.run_at_start;
     draft->extra[std::string(markers::kRunAtStartSet)] = true;

@@ -69,23 +69,34 @@ Checked<std::string> parse_sysinfo_style(std::string_view text) {
       dv::localized("Unbekannter Systeminfo-Detailgrad „{}“", "Unknown system info detail level '{}'", name));
 }
 
-Checked<std::vector<std::string>> normalize_fetch_modules(const std::vector<std::string>& modules) {
+Checked<std::vector<std::string>> normalize_fetch_modules(const std::vector<std::string>& modules,
+                                                          const std::vector<FetchItem>& listed) {
   std::vector<std::string> ids;
-  auto holds = [&](std::string_view id) { return std::ranges::find(ids, id) != ids.end(); };
+  // A module may stand as often as the lines the page was shown hold it: a user's second entry
+  // of one module is a line of its own.
+  auto room = [&](std::string_view id) {
+    const auto held = std::ranges::count(ids, id);
+    const auto shown = std::ranges::count_if(listed, [&](const FetchItem& item) { return item.module == id; });
+    return held == 0 || held < shown;
+  };
   for (const auto& entry : modules) {
     const std::string_view trimmed = lib::trim_unicode(entry);
     if (auto path = design::sysinfo::fetch_catalog_match_disk_prefix(trimmed)) {
       std::string id = "disk:" + std::string(*path);
-      if (!holds(id)) ids.push_back(std::move(id));
+      if (room(id)) ids.push_back(std::move(id));
       continue;
     }
     const std::string lower = system::text::unicode_lower(trimmed);
     const auto known = std::ranges::find(workbench::live::FASTFETCH_MODULE_IDS, lower);
     if (known == workbench::live::FASTFETCH_MODULE_IDS.end())
       return std::unexpected(dv::localized("Unbekanntes Systeminfo-Modul „{}“", "Unknown system info module '{}'", entry));
-    if (*known == "break" || !holds(*known)) ids.emplace_back(*known);
+    if (*known == "break" || room(*known)) ids.emplace_back(*known);
   }
   return ids;
+}
+
+bool is_listed_fetch_item(const FetchItem& item) {
+  return item.enabled && !item.keep_native && workbench::live::is_known_fetch_module(item.module);
 }
 
 std::vector<std::string> default_fetch_modules(std::string_view level) {
@@ -136,28 +147,24 @@ Checked<std::vector<std::string>> split_custom_logo_lines(std::string_view text)
   return lines;
 }
 
-std::vector<FetchItem> build_fetch_items(const std::vector<std::string>& ids, const std::optional<FetchLayout>& base,
-                                         const std::optional<ColorRgb>& key_color) {
+std::vector<FetchItem> build_fetch_items(const std::vector<std::string>& ids, const std::optional<FetchLayout>& base) {
   std::vector<FetchItem> items;
   items.reserve(ids.size());
+  std::vector<bool> used(base ? base->items.size() : 0, false);
   for (const auto& id : ids) {
-    const FetchItem* found = nullptr;
-    if (base)
-      for (const auto& item : base->items)
-        if (item.module == id) {
-          found = &item;
-          break;
-        }
-    FetchItem item = found ? *found : design::sysinfo::new_fetch_item(id);
-    if (key_color) item.key_color = ColorRef(*key_color);
-    items.push_back(std::move(item));
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; base && i < base->items.size() && !found; ++i)
+      if (!used[i] && base->items[i].module == id && is_listed_fetch_item(base->items[i])) found = i;
+    if (found) used[*found] = true;
+    items.push_back(found ? base->items[*found] : design::sysinfo::new_fetch_item(id));
   }
   return items;
 }
 
-std::vector<FetchItem> reinsert_custom_items(std::vector<FetchItem> items, const std::vector<FetchItem>& base_items) {
+std::vector<FetchItem> reinsert_kept_items(std::vector<FetchItem> items, const std::vector<FetchItem>& base_items,
+                                           const std::vector<bool>& kept) {
   for (std::size_t i = 0; i < base_items.size(); ++i) {
-    if (base_items[i].module != "custom") continue;
+    if (!kept[i]) continue;
     std::size_t at = 0;
     for (std::size_t back = i; back-- > 0;) {
       const auto match = std::ranges::find_if(items, [&](const FetchItem& n) { return same_origin(n, base_items[back]); });
@@ -169,6 +176,12 @@ std::vector<FetchItem> reinsert_custom_items(std::vector<FetchItem> items, const
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), base_items[i]);
   }
   return items;
+}
+
+std::string shown_sysinfo_level(const DesignModel& draft, const std::optional<FetchLayout>& base) {
+  if (auto level = markers::text(draft.extra, markers::kSysinfoStyle)) return *level;
+  const std::size_t count = base ? base->items.size() : 0;
+  return count == 0 ? "standard" : count < 5 ? "kompakt" : count >= 10 ? "ausführlich" : "standard";
 }
 
 Checked<void> build_fetch_settings(DesignModel& draft, const V2SaveFastfetchArgs& zone,
@@ -196,11 +209,17 @@ Checked<void> build_fetch_settings(DesignModel& draft, const V2SaveFastfetchArgs
     custom_lines = std::move(*lines);
   }
 
+  std::vector<FetchItem> listed;
+  if (base) std::ranges::copy_if(base->items, std::back_inserter(listed), is_listed_fetch_item);
   std::vector<std::string> ids;
   if (zone.sysinfo_modules) {
-    auto normalized = normalize_fetch_modules(*zone.sysinfo_modules);
+    auto normalized = normalize_fetch_modules(*zone.sysinfo_modules, listed);
     if (!normalized) return std::unexpected(std::move(normalized.error()));
     ids = std::move(*normalized);
+  } else if (base && !base->items.empty() && *level == shown_sysinfo_level(draft, base)) {
+    // No list shown (every line is the user's own) and the detail level as it was: the lines
+    // stay, and no default line joins them.
+    for (const FetchItem& item : listed) ids.push_back(item.module);
   } else {
     ids = default_fetch_modules(*level);
   }
@@ -230,19 +249,23 @@ Checked<void> build_fetch_settings(DesignModel& draft, const V2SaveFastfetchArgs
   layout.modules_policy = design::sysinfo::MergePolicy::Replace;
 
   std::vector<FetchItem> items;
-  if (zone.show_sysinfo) items = build_fetch_items(ids, base, *key_colour);
+  if (zone.show_sysinfo) items = build_fetch_items(ids, base);
   if (base) {
-    for (const auto& item : base->items) {
-      if (!item.keep_native && workbench::live::is_known_fetch_module(item.module)) continue;
-      if (item.module == "custom") continue;
-      const bool duplicate = std::ranges::any_of(items, [&](const FetchItem& n) {
+    // The lines the page does not edit stay where they were among the others.
+    std::vector<bool> kept(base->items.size(), false);
+    for (std::size_t i = 0; i < base->items.size(); ++i) {
+      const FetchItem& item = base->items[i];
+      if (item.module != "custom" && !item.keep_native && workbench::live::is_known_fetch_module(item.module)) continue;
+      const bool duplicate = item.module != "custom" && std::ranges::any_of(items, [&](const FetchItem& n) {
         return n.module == item.module && n.origin && item.origin && *n.origin == *item.origin;
       });
       if (duplicate) continue;
-      if (zone.show_sysinfo && !item.keep_native && std::ranges::find(ids, item.module) != ids.end()) continue;
-      items.push_back(item);
+      if (item.module != "custom" && zone.show_sysinfo && !item.keep_native &&
+          std::ranges::find(ids, item.module) != ids.end())
+        continue;
+      kept[i] = true;
     }
-    items = reinsert_custom_items(std::move(items), base->items);
+    items = reinsert_kept_items(std::move(items), base->items, kept);
   }
   layout.items = std::move(items);
   fastfetch.layout = std::move(layout);

@@ -27,17 +27,25 @@ std::map<std::string, std::string> read_text_map_marker(const DesignModel& draft
 // Trimmed and lower-cased; one of the eight logo styles / three detail levels.
 Checked<std::string> parse_logo_style(std::string_view text);
 Checked<std::string> parse_sysinfo_style(std::string_view text);
-// Known module ids in order: repeats dropped except "break", disk names kept with their path.
-Checked<std::vector<std::string>> normalize_fetch_modules(const std::vector<std::string>& modules);
+// Known module ids in order, disk names kept with their path; repeats dropped except "break"
+// and as many as `listed` (the lines the page was shown) holds of a module.
+Checked<std::vector<std::string>> normalize_fetch_modules(const std::vector<std::string>& modules,
+                                                          const std::vector<FetchItem>& listed = {});
+// A line the page lists and edits: enabled, not kept in the user's form, of a known module.
+bool is_listed_fetch_item(const FetchItem& item);
 // The detail level's lines; any name but "kompakt" and "ausführlich" counts as "standard".
 std::vector<std::string> default_fetch_modules(std::string_view level);
 // The custom logo's lines without trailing white space (at most 64 of at most 120 characters).
 Checked<std::vector<std::string>> split_custom_logo_lines(std::string_view text);
-// One item per id: the base layout's first item of that module, else a new one.
-std::vector<FetchItem> build_fetch_items(const std::vector<std::string>& ids, const std::optional<FetchLayout>& base,
-                                         const std::optional<design::model::ColorRgb>& key_color);
-// The base's "custom" lines put back after the nearest earlier base line the new list holds.
-std::vector<FetchItem> reinsert_custom_items(std::vector<FetchItem> items, const std::vector<FetchItem>& base_items);
+// One item per id: the base layout's first listed line of that module not taken by an earlier
+// id, else a new one.
+std::vector<FetchItem> build_fetch_items(const std::vector<std::string>& ids, const std::optional<FetchLayout>& base);
+// The `kept` base lines put back after the nearest earlier base line the new list holds (at
+// the front when none), so that an unchanged list gives the base's order back.
+std::vector<FetchItem> reinsert_kept_items(std::vector<FetchItem> items, const std::vector<FetchItem>& base_items,
+                                           const std::vector<bool>& kept);
+// The detail level the page shows: the stored one, else the one the number of lines suggests.
+std::string shown_sysinfo_level(const DesignModel& draft, const std::optional<FetchLayout>& base);
 
 // Rebuilds the layout, the logo's main fields and the style and colour markers from the zone
 // state (logoColor as adjusted by the automatic-colour rule). A refusal leaves the draft

@@ -232,9 +232,9 @@ TEST_F(FetchZone, RebuildKeepsLinesTheWorkbenchDoesNotManage) {
   Json reply = save({{"sysinfoModules", {"memory", "CPU", "os"}}});
   ASSERT_TRUE(reply.is_object()) << reply.dump();
   auto layout = *stored().global.fastfetch.layout;
-  EXPECT_EQ(modules_of(layout), (std::vector<std::string>{"memory", "cpu", "custom", "os", "weather"}))
-      << "the custom line follows cpu again, the unknown line is appended";
-  EXPECT_EQ(layout.items[1].label, std::optional<std::string>("Prozessor"));
+  EXPECT_EQ(modules_of(layout), (std::vector<std::string>{"memory", "weather", "cpu", "custom", "os"}))
+      << "the custom line follows cpu again, the unknown line follows memory";
+  EXPECT_EQ(layout.items[2].label, std::optional<std::string>("Prozessor"));
   EXPECT_EQ(layout.modules_policy, ss::MergePolicy::Replace);
   EXPECT_EQ(reply["sysinfo_modules"], Json({"memory", "cpu", "os"}));
 
