@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -215,6 +216,42 @@ bool any_special_byte(std::uint64_t w) {
   const auto below = [&](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHigh; };
   return ((below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1) | below(w, 0x20) | w) & kHigh) != 0;
 }
+
+// The members of an object being read. The value keeps them in order, and its own look-up
+// scans them; past a few members a table of key hashes finds a repeated key instead, so an
+// object of thousands of members (the design summaries) reads in linear time.
+class Members {
+ public:
+  explicit Members(Json& object) : json_(object), object_(object.get_ref<Json::object_t&>()) {}
+
+  Json* find(const std::string& key) {
+    if (object_.size() < kScanLimit) {
+      for (auto& [k, v] : object_)
+        if (k == key) return &v;
+      return nullptr;
+    }
+    if (by_hash_.empty()) {
+      by_hash_.reserve(object_.size() * 2);
+      for (std::size_t n = 0; n < object_.size(); ++n) by_hash_.emplace(hash(object_[n].first), n);
+    }
+    for (auto [at, end] = by_hash_.equal_range(hash(key)); at != end; ++at)
+      if (object_[at->second].first == key) return &object_[at->second].second;
+    return nullptr;
+  }
+
+  void add(std::string key, Json value) {
+    if (!by_hash_.empty()) by_hash_.emplace(hash(key), object_.size());
+    append_member(json_, std::move(key), std::move(value));
+  }
+
+ private:
+  static constexpr std::size_t kScanLimit = 16;
+  static std::size_t hash(const std::string& key) { return std::hash<std::string_view>{}(key); }
+
+  Json& json_;
+  Json::object_t::Container& object_;  // by position
+  std::unordered_multimap<std::size_t, std::size_t> by_hash_;
+};
 
 class Parser {
  public:
@@ -483,6 +520,7 @@ class Parser {
     if (!enter(i_)) return false;
     ++i_;
     out = Json::object();
+    Members members(out);
     skip_ws();
     if (at_end()) return fail("EOF while parsing an object", i_);
     if (peek() == '}') {
@@ -503,14 +541,13 @@ class Parser {
       skip_ws();
       Json item;
       if (!value(item)) return false;
-      auto found = out.find(key);
-      if (found != out.end()) {
+      if (Json* found = members.find(key)) {
         if (opt_.reject_duplicate_keys || (opt_.reject_duplicate_root_keys && depth_ == 1)) {
           return fail(duplicate_field(key), key_end);
         }
         *found = std::move(item);  // last wins, at the first one's place
       } else {
-        out.emplace(std::move(key), std::move(item));
+        members.add(std::move(key), std::move(item));
       }
       skip_ws();
       if (at_end()) return fail("EOF while parsing an object", i_);
@@ -749,6 +786,12 @@ const Json* find_member(const Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(std::string(key));
   return it == object.end() ? nullptr : &*it;
+}
+
+void append_member(Json& object, std::string key, Json value) {
+  // Straight onto the vector: the object's own emplace scans it first.
+  auto& members = object.get_ref<Json::object_t&>();
+  members.Json::object_t::Container::emplace_back(std::move(key), std::move(value));
 }
 
 }  // namespace zarnwick::platform::json
