@@ -136,14 +136,24 @@ std::string record_answers(const std::filesystem::path& file) {
   return file.string();
 }
 
-void GalleryFirstPaintAgainstBareWebView(benchmark::State& state) {
+// The probe and the bare window, built beside this program; nothing (the benchmark skipped)
+// without a display.
+struct Programs {
+  std::vector<std::string> zarnwick, bare;
+};
+std::optional<Programs> programs_beside_this(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("needs a display: run bench/startup/measure.sh");
-    return;
+    return std::nullopt;
   }
   auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  const std::vector<std::string> zarnwick = {(folder / "zw_startup_probe").string()};
-  const std::vector<std::string> bare = {(folder / "zw_startup_bare_window").string()};
+  return Programs{{(folder / "zw_startup_probe").string()}, {(folder / "zw_startup_bare_window").string()}};
+}
+
+void GalleryFirstPaintAgainstBareWebView(benchmark::State& state) {
+  auto programs = programs_beside_this(state);
+  if (!programs) return;
+  const auto& [zarnwick, bare] = *programs;
   // One untimed start of each fills the file-system caches and zarnwick's first-run folders
   // (its kept versions, logo and design summaries); the answers are recorded after it, so the
   // floor draws what zarnwick draws. A failed start stays failed for the later repetitions.
@@ -243,13 +253,9 @@ bool save_designs_in(const std::filesystem::path& home, int count) {
 }
 
 void StartWithManyDesignsAgainstNone(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("needs a display: run bench/startup/measure.sh");
-    return;
-  }
-  auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  const std::vector<std::string> zarnwick = {(folder / "zw_startup_probe").string()};
-  const std::vector<std::string> bare = {(folder / "zw_startup_bare_window").string()};
+  auto programs = programs_beside_this(state);
+  if (!programs) return;
+  const auto& [zarnwick, bare] = *programs;
   const auto root = std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / "library-starts";
   static const char* failed = nullptr;
   static bool ready = false;
