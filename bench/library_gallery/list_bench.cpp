@@ -1,9 +1,9 @@
 // The gallery's listing of saved designs, as the page's start asks for it: the whole command
 // with its reply text, and its parts (the listing from the kept summaries, the reply's JSON, its
 // text), so a change to one shows where the time of the start went. The listing runs at 10, 100,
-// 1,000 and 3,000 designs in turn with its floor, the least a listing from kept summaries does
-// (read the folder and the summaries' file, stat every design); while the listing is linear its
-// ratio to the floor is the same at every size. The closing lines print the ratios.
+// 1,000 and 3,000 designs in every round with its floor, the least a listing from kept summaries
+// does (read the folder and the summaries' file, stat every design); while the listing is linear
+// its ratio to the floor is the same at every size. The closing lines print the ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,35 +66,42 @@ double timed_ms(F&& f) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// The listing and its floor, one after the other in every round, in turns of order.
+// Every round lists each count once and does its floor beside it, the counts and the two in
+// turns of order, so a change in the machine's load meets all of them alike.
 void listing_against_floor(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  if (!use_designs(count)) {
-    state.SkipWithError("the designs were not saved");
-    return;
-  }
-  std::vector<double> listing, floor;
-  bool listing_first = true;
-  for (auto _ : state) {
-    const auto list = [] { return library::gallery::list_my_designs(); };
-    double l = 0, f = 0;
-    if (listing_first) {
-      l = timed_ms(list);
-      f = timed_ms(floor_work);
-    } else {
-      f = timed_ms(floor_work);
-      l = timed_ms(list);
+  const int counts[] = {10, 100, 1000, 3000};
+  for (int count : counts)
+    if (!use_designs(count)) {
+      state.SkipWithError("the designs were not saved");
+      return;
     }
-    listing_first = !listing_first;
-    listing.push_back(l);
-    floor.push_back(f);
-    state.SetIterationTime(l / 1e3);
+  std::map<int, std::vector<double>> listing, floor;
+  int turn = 0;
+  for (auto _ : state) {
+    double round_ms = 0;
+    for (int step = 0; step < 4; ++step) {
+      const int count = counts[(turn + step) % 4];
+      (void)use_designs(count);
+      const auto list = [] { return library::gallery::list_my_designs(); };
+      double l = 0, f = 0;
+      if ((turn + step) % 2 == 0) {
+        l = timed_ms(list);
+        f = timed_ms(floor_work);
+      } else {
+        f = timed_ms(floor_work);
+        l = timed_ms(list);
+      }
+      listing[count].push_back(l);
+      floor[count].push_back(f);
+      round_ms += l;
+    }
+    ++turn;
+    state.SetIterationTime(round_ms / 1e3);
   }
-  const Figures got{test::median(listing), test::median(floor)};
-  figures[count] = got;
-  state.counters["listing_ms"] = got.listing_ms;
-  state.counters["floor_ms"] = got.floor_ms;
-  state.counters["ratio"] = got.listing_ms / got.floor_ms;
+  for (int count : counts) {
+    figures[count] = Figures{test::median(listing[count]), test::median(floor[count])};
+    state.counters["ratio_" + std::to_string(count)] = figures[count].listing_ms / figures[count].floor_ms;
+  }
 }
 
 void reply_json(benchmark::State& state) {
@@ -126,10 +133,7 @@ void whole_command(benchmark::State& state) {
 
 }  // namespace
 
-// Rounds enough for a median at every size, the large ones bounded so the run stays short.
-BENCHMARK(listing_against_floor)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)
-    ->MinTime(1.0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(listing_against_floor)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(reply_json)->Unit(benchmark::kMillisecond);
 BENCHMARK(reply_text)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_command)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);

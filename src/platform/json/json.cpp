@@ -217,39 +217,44 @@ bool any_special_byte(std::uint64_t w) {
   return ((below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1) | below(w, 0x20) | w) & kHigh) != 0;
 }
 
-// The members of an object being read. The value keeps them in order, and its own look-up
-// scans them; past a few members a table of key hashes finds a repeated key instead, so an
-// object of thousands of members (the design summaries) reads in linear time.
+// The members of an object being read, gathered apart and moved into the value at its end.
+// The value's own vector holds constant keys, so each time it grows it copies every member
+// with all it holds, and its look-up scans it; past a few members a table of key hashes finds
+// a repeated key instead. So an object of thousands of members (the design summaries) reads
+// in linear time.
 class Members {
  public:
-  explicit Members(Json& object) : json_(object), object_(object.get_ref<Json::object_t&>()) {}
-
   Json* find(const std::string& key) {
-    if (object_.size() < kScanLimit) {
-      for (auto& [k, v] : object_)
+    if (read_.size() < kScanLimit) {
+      for (auto& [k, v] : read_)
         if (k == key) return &v;
       return nullptr;
     }
     if (by_hash_.empty()) {
-      by_hash_.reserve(object_.size() * 2);
-      for (std::size_t n = 0; n < object_.size(); ++n) by_hash_.emplace(hash(object_[n].first), n);
+      by_hash_.reserve(read_.size() * 2);
+      for (std::size_t n = 0; n < read_.size(); ++n) by_hash_.emplace(hash(read_[n].first), n);
     }
     for (auto [at, end] = by_hash_.equal_range(hash(key)); at != end; ++at)
-      if (object_[at->second].first == key) return &object_[at->second].second;
+      if (read_[at->second].first == key) return &read_[at->second].second;
     return nullptr;
   }
 
   void add(std::string key, Json value) {
-    if (!by_hash_.empty()) by_hash_.emplace(hash(key), object_.size());
-    append_member(json_, std::move(key), std::move(value));
+    if (!by_hash_.empty()) by_hash_.emplace(hash(key), read_.size());
+    read_.emplace_back(std::move(key), std::move(value));
+  }
+
+  // Moves the members into `object` in their order.
+  void finish(Json& object) {
+    object.get_ref<Json::object_t&>().reserve(read_.size());
+    for (auto& [key, value] : read_) append_member(object, std::move(key), std::move(value));
   }
 
  private:
   static constexpr std::size_t kScanLimit = 16;
   static std::size_t hash(const std::string& key) { return std::hash<std::string_view>{}(key); }
 
-  Json& json_;
-  Json::object_t::Container& object_;  // by position
+  std::vector<std::pair<std::string, Json>> read_;
   std::unordered_multimap<std::size_t, std::size_t> by_hash_;
 };
 
@@ -520,7 +525,7 @@ class Parser {
     if (!enter(i_)) return false;
     ++i_;
     out = Json::object();
-    Members members(out);
+    Members members;
     skip_ws();
     if (at_end()) return fail("EOF while parsing an object", i_);
     if (peek() == '}') {
@@ -554,6 +559,7 @@ class Parser {
       if (peek() == '}') {
         ++i_;
         --depth_;
+        members.finish(out);
         return true;
       }
       if (peek() != ',') return fail("expected `,` or `}`", i_);
