@@ -123,9 +123,7 @@ void SummaryIndex::keep_only(const std::vector<std::string>& stems) {
 
 void SummaryIndex::save() {
   if (!dirty_) return;
-  Json designs = Json::object();
-  // Room for all at once: an object that grows copies every member it already holds.
-  designs.get_ref<Json::object_t&>().reserve(entries_.size());
+  Json designs = platform::json::object_with_room(entries_.size());
   for (const auto& [stem, e] : entries_) {
     Json entry = Json::object();
     lib::write_file_stamp(e.stamp, entry);

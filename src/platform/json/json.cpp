@@ -246,7 +246,7 @@ class Members {
 
   // Moves the members into `object` in their order.
   void finish(Json& object) {
-    object.get_ref<Json::object_t&>().reserve(read_.size());
+    object = object_with_room(read_.size());
     for (auto& [key, value] : read_) append_member(object, std::move(key), std::move(value));
   }
 
@@ -792,6 +792,12 @@ const Json* find_member(const Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(std::string(key));
   return it == object.end() ? nullptr : &*it;
+}
+
+Json object_with_room(std::size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
 }
 
 void append_member(Json& object, std::string key, Json value) {
