@@ -3,6 +3,7 @@
 # drawn) against a bare WebKitGTK window loading an empty page and against zarnwick's own page
 # in a bare window whose calls are answered at once, under Xvfb, in a throw-away home, with the
 # stand-in programs first on PATH so the start-up calls get their answers. 30 interleaved rounds.
+# StartWithManyDesignsAgainstNone starts it with none, 1,000 and 3,000 saved designs in turns.
 # Usage: [ZW_BENCH_DESIGNS=1000] bench/startup/measure.sh [build folder, default build/bench]
 #        [benchmark options...]
 set -euo pipefail

@@ -4,7 +4,8 @@
 // page's start-up marker (start-up calls answered, next frame drawn); the empty window up to the
 // first frame drawn after loading an empty page; the floor is zarnwick's own page bundle in a bare
 // window whose every call is answered at once with the replies zarnwick's commands gave in this
-// home, counted up to the same marker. ZW_BENCH_DESIGNS=N saves N designs first.
+// home, counted up to the same marker. ZW_BENCH_DESIGNS=N saves N designs first. A second
+// benchmark starts zarnwick with none, 1,000 and 3,000 saved designs in turns and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <glib.h>
@@ -54,7 +55,9 @@ std::optional<long long> stamp(const std::string& text, const std::string& what)
 
 // Spawns `program` and reads its stamps. Reads until every holder of the pipe is gone (the
 // web processes inherit it), so no start overlaps the next one.
-std::optional<Start> one_start(const std::vector<std::string>& command) {
+// `environment`, when given, is the whole environment of the program ("NAME=value" each).
+std::optional<Start> one_start(const std::vector<std::string>& command,
+                               const std::vector<std::string>* environment = nullptr) {
   const std::string& program = command.front();
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
@@ -64,9 +67,14 @@ std::optional<Start> one_start(const std::vector<std::string>& command) {
   std::vector<char*> argv;
   for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (environment) {
+    for (const auto& entry : *environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+  }
   long long started = realtime_ns();
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   std::string text;
@@ -128,14 +136,24 @@ std::string record_answers(const std::filesystem::path& file) {
   return file.string();
 }
 
-void GalleryFirstPaintAgainstBareWebView(benchmark::State& state) {
+// The probe and the bare window, built beside this program; nothing (the benchmark skipped)
+// without a display.
+struct Programs {
+  std::vector<std::string> zarnwick, bare;
+};
+std::optional<Programs> programs_beside_this(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("needs a display: run bench/startup/measure.sh");
-    return;
+    return std::nullopt;
   }
   auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  const std::vector<std::string> zarnwick = {(folder / "zw_startup_probe").string()};
-  const std::vector<std::string> bare = {(folder / "zw_startup_bare_window").string()};
+  return Programs{{(folder / "zw_startup_probe").string()}, {(folder / "zw_startup_bare_window").string()}};
+}
+
+void GalleryFirstPaintAgainstBareWebView(benchmark::State& state) {
+  auto programs = programs_beside_this(state);
+  if (!programs) return;
+  const auto& [zarnwick, bare] = *programs;
   // One untimed start of each fills the file-system caches and zarnwick's first-run folders
   // (its kept versions, logo and design summaries); the answers are recorded after it, so the
   // floor draws what zarnwick draws. A failed start stays failed for the later repetitions.
@@ -198,6 +216,97 @@ BENCHMARK(GalleryFirstPaintAgainstBareWebView)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
+// zarnwick started in three homes, with no saved designs, with 1,000 and with 3,000, and the
+// bare window, all in one run in turns of order, so the ratios compare starts made under the
+// same load. Each home keeps its own first-run folders, filled by an untimed start.
+struct LibraryStarts {
+  std::vector<double> none, thousand, three_thousand, bare;
+};
+LibraryStarts library_starts;
+
+// The current environment with the home and XDG folders pointing into `home`.
+std::vector<std::string> environment_in(const std::filesystem::path& home) {
+  const std::pair<std::string, std::filesystem::path> folders[] = {
+      {"HOME", home}, {"XDG_CONFIG_HOME", home / ".config"}, {"XDG_DATA_HOME", home / ".local/share"},
+      {"XDG_CACHE_HOME", home / ".cache"}};
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const bool replaced = std::any_of(std::begin(folders), std::end(folders),
+                                      [&](const auto& f) { return entry.starts_with(f.first + "="); });
+    if (!replaced) out.push_back(entry);
+  }
+  for (const auto& [name, path] : folders) out.push_back(name + "=" + path.string());
+  return out;
+}
+
+// Saves `count` designs into `home`, with the process's XDG folders pointed there meanwhile.
+bool save_designs_in(const std::filesystem::path& home, int count) {
+  const auto data = (home / ".local/share").string();
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const bool saved = zarnwick::test::save_sample_designs(count);
+  if (before) setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  return saved;
+}
+
+void StartWithManyDesignsAgainstNone(benchmark::State& state) {
+  auto programs = programs_beside_this(state);
+  if (!programs) return;
+  const auto& [zarnwick, bare] = *programs;
+  const auto root = std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / "library-starts";
+  static const char* failed = nullptr;
+  static bool ready = false;
+  static std::vector<std::string> env[3];
+  const int counts[3] = {0, 1000, 3000};
+  if (!ready && !failed) {
+    for (int k = 0; k < 3 && !failed; ++k) {
+      const auto home = root / ("designs-" + std::to_string(counts[k]));
+      std::filesystem::create_directories(home / ".config");
+      if (!save_designs_in(home, counts[k])) failed = "the designs were not saved";
+      env[k] = environment_in(home);
+      if (!failed && !one_start(zarnwick, &env[k])) failed = "zarnwick did not report its start-up marker";
+    }
+    if (!failed && !one_start(bare)) failed = "the bare window did not report its first paint";
+    ready = true;
+  }
+  if (failed) {
+    state.SkipWithError(failed);
+    return;
+  }
+  int turn = 0;
+  for (auto _ : state) {
+    // Four starts a round, the order turning by one each round.
+    std::optional<Start> got[4];
+    for (int step = 0; step < 4; ++step) {
+      const int which = (turn + step) % 4;
+      got[which] = which < 3 ? one_start(zarnwick, &env[which]) : one_start(bare);
+    }
+    ++turn;
+    if (!got[0] || !got[1] || !got[2] || !got[3]) {
+      failed = got[3] ? "zarnwick did not report its start-up marker" : "the bare window did not report its first paint";
+      state.SkipWithError(failed);
+      return;
+    }
+    state.SetIterationTime(got[2]->paint_ms / 1e3);
+    library_starts.none.push_back(got[0]->paint_ms);
+    library_starts.thousand.push_back(got[1]->paint_ms);
+    library_starts.three_thousand.push_back(got[2]->paint_ms);
+    library_starts.bare.push_back(got[3]->paint_ms);
+  }
+  const auto& l = library_starts;
+  state.counters["none_ms"] = median(l.none);
+  state.counters["designs_1000_ms"] = median(l.thousand);
+  state.counters["designs_3000_ms"] = median(l.three_thousand);
+  state.counters["bare_ms"] = median(l.bare);
+}
+BENCHMARK(StartWithManyDesignsAgainstNone)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +323,15 @@ int main(int argc, char** argv) {
         "answers "
         "%.1f ms (ratio %.2f, goal at most 1.05)\n",
         all_zarnwick.size(), z, b, z / b, f, z / f);
+  }
+  if (const auto& l = library_starts; !l.none.empty()) {
+    const double none = median(l.none), thousand = median(l.thousand), three = median(l.three_thousand),
+                 b = median(l.bare);
+    std::printf(
+        "start-up by saved designs over %zu interleaved rounds (medians): none %.1f ms, 1,000 %.1f ms, 3,000 "
+        "%.1f ms, bare window %.1f ms; 1,000 to none %.2f, 3,000 to none %.2f (goal at most 1.10 each); "
+        "1,000 to the bare window %.2f (goal at most 1.50)\n",
+        l.none.size(), none, thousand, three, b, thousand / none, three / none, thousand / b);
   }
   return 0;
 }

@@ -183,7 +183,7 @@ Json to_json(const TerminalAssignment& v) {
 }
 
 Json to_json(const GlobalDesignValues& v) {
-  Json out = Json::object();
+  Json out = pj::object_with_room(12 + v.extra.size());
   out["palette"] = model::to_json(v.palette);
   out["font"] = model::to_json(v.font);
   out["cursor"] = model::to_json(v.cursor);
@@ -201,7 +201,7 @@ Json to_json(const GlobalDesignValues& v) {
 }
 
 Json to_json(const DesignModel& v) {
-  Json out = Json::object();
+  Json out = pj::object_with_room(7 + v.extra.size());
   out["schema_version"] = v.schema_version;
   out["id"] = v.id;
   out["name"] = v.name;

@@ -302,7 +302,8 @@ struct FetchLogoWriter {
 Json to_json(const FetchLogo& v) { return std::visit(FetchLogoWriter{}, v); }
 
 Json to_json(const FetchLayout& v) {
-  Json out = Json::object();
+  // Room for every member it can have: the items come first and are not copied as the others go on.
+  Json out = pj::object_with_room(31);
   Json items = Json::array();
   for (const FetchItem& item : v.items) items.push_back(to_json(item));
   out["items"] = std::move(items);
@@ -345,7 +346,7 @@ Json to_json(const FetchLayout& v) {
 }
 
 Json to_json(const FastfetchModel& v) {
-  Json out = Json::object();
+  Json out = pj::object_with_room(5);
   out["logo"] = opt_text(v.logo);
   out["logo_color"] = opt_text(v.logo_color);
   out["modules"] = model::string_list_to_json(v.modules);

@@ -152,29 +152,31 @@ MyDesignSummary my_design_summary_from_design(const DesignModel& design) {
 
 Json my_design_summary_to_json(const MyDesignSummary& s) {
   Json o = Json::object();
-  o["id"] = s.id;
-  o["name"] = s.name;
-  o["terminal_id"] = optional_to_json(s.terminal_id);
-  o["bg_hex"] = optional_to_json(s.bg_hex);
-  o["fg_hex"] = optional_to_json(s.fg_hex);
-  o["font_family"] = optional_to_json(s.font_family);
-  o["segments"] = optional_to_json(s.segments);
-  o["accent_hex"] = optional_to_json(s.accent_hex);
+  // Every key once, so each goes on at the end without a look-up.
+  const auto put = [&o](const char* key, Json value) { platform::json::append_member(o, key, std::move(value)); };
+  put("id", s.id);
+  put("name", s.name);
+  put("terminal_id", optional_to_json(s.terminal_id));
+  put("bg_hex", optional_to_json(s.bg_hex));
+  put("fg_hex", optional_to_json(s.fg_hex));
+  put("font_family", optional_to_json(s.font_family));
+  put("segments", optional_to_json(s.segments));
+  put("accent_hex", optional_to_json(s.accent_hex));
   Json colors = Json::object();
   for (const auto& [key, value] : s.seg_colors) colors[key] = value;
-  o["seg_colors"] = std::move(colors);
-  o["show_logo"] = optional_to_json(s.show_logo);
-  o["logo_style"] = optional_to_json(s.logo_style);
-  o["logo_text"] = optional_to_json(s.logo_text);
-  o["logo_color"] = optional_to_json(s.logo_color);
-  o["show_sysinfo"] = optional_to_json(s.show_sysinfo);
-  o["sysinfo_style"] = optional_to_json(s.sysinfo_style);
-  o["sysinfo_modules"] = optional_to_json(s.sysinfo_modules);
-  o["sysinfo_color"] = optional_to_json(s.sysinfo_color);
-  o["opacity"] = s.opacity && std::isfinite(*s.opacity) ? platform::json::f32(*s.opacity) : Json(nullptr);
-  o["blur"] = optional_to_json(s.blur);
-  o["cursor_blink"] = optional_to_json(s.cursor_blink);
-  o["cursor_trail"] = optional_to_json(s.cursor_trail);
+  put("seg_colors", std::move(colors));
+  put("show_logo", optional_to_json(s.show_logo));
+  put("logo_style", optional_to_json(s.logo_style));
+  put("logo_text", optional_to_json(s.logo_text));
+  put("logo_color", optional_to_json(s.logo_color));
+  put("show_sysinfo", optional_to_json(s.show_sysinfo));
+  put("sysinfo_style", optional_to_json(s.sysinfo_style));
+  put("sysinfo_modules", optional_to_json(s.sysinfo_modules));
+  put("sysinfo_color", optional_to_json(s.sysinfo_color));
+  put("opacity", s.opacity && std::isfinite(*s.opacity) ? platform::json::f32(*s.opacity) : Json(nullptr));
+  put("blur", optional_to_json(s.blur));
+  put("cursor_blink", optional_to_json(s.cursor_blink));
+  put("cursor_trail", optional_to_json(s.cursor_trail));
   return o;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <set>
 
 #include "lib/paths.hpp"
 #include "logging/logging.hpp"
@@ -86,13 +85,13 @@ SummaryIndex::SummaryIndex(std::filesystem::path file) : file_(std::move(file)) 
   if (!parsed || !parsed->is_object() || parsed->value("format", 0) != kFormat) return;
   auto designs = parsed->find("designs");
   if (designs == parsed->end() || !designs->is_object()) return;
-  for (const auto& item : designs->items()) {
-    const Json& e = item.value();
+  // The file is written in key order, so each entry goes in at the end of the map.
+  for (auto& [stem, e] : designs->get_ref<Json::object_t&>()) {
     if (!e.is_object()) continue;
     auto stamp = lib::read_file_stamp(e);
     auto summary = e.find("summary");
     if (!stamp || summary == e.end() || !summary->is_object()) continue;
-    entries_.emplace(item.key(), Entry{*stamp, *summary});
+    entries_.emplace_hint(entries_.end(), stem, Entry{*stamp, std::move(*summary)});
   }
 }
 
@@ -110,18 +109,26 @@ void SummaryIndex::put(const std::string& stem, const lib::FileStamp& stamp, con
 void SummaryIndex::remove(const std::string& stem) { dirty_ = entries_.erase(stem) > 0 || dirty_; }
 
 void SummaryIndex::keep_only(const std::vector<std::string>& stems) {
-  const std::set<std::string> kept(stems.begin(), stems.end());
-  dirty_ = std::erase_if(entries_, [&kept](const auto& e) { return !kept.contains(e.first); }) > 0 || dirty_;
+  // The folder's listing comes sorted: searched in place, it needs no copy of thousands of names.
+  std::vector<std::string> sorted_copy;
+  const std::vector<std::string>* kept = &stems;
+  if (!std::ranges::is_sorted(stems)) {
+    sorted_copy = stems;
+    std::ranges::sort(sorted_copy);
+    kept = &sorted_copy;
+  }
+  const auto gone = [kept](const auto& e) { return !std::ranges::binary_search(*kept, e.first); };
+  dirty_ = std::erase_if(entries_, gone) > 0 || dirty_;
 }
 
 void SummaryIndex::save() {
   if (!dirty_) return;
-  Json designs = Json::object();
+  Json designs = platform::json::object_with_room(entries_.size());
   for (const auto& [stem, e] : entries_) {
     Json entry = Json::object();
     lib::write_file_stamp(e.stamp, entry);
     entry["summary"] = e.summary;
-    designs[stem] = std::move(entry);
+    platform::json::append_member(designs, stem, std::move(entry));  // the map's keys are unique
   }
   Json root = Json::object();
   root["format"] = kFormat;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -215,6 +216,47 @@ bool any_special_byte(std::uint64_t w) {
   const auto below = [&](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHigh; };
   return ((below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1) | below(w, 0x20) | w) & kHigh) != 0;
 }
+
+// The members of an object being read, gathered apart and moved into the value at its end.
+// The value's own vector holds constant keys, so each time it grows it copies every member
+// with all it holds, and its look-up scans it; past a few members a table of key hashes finds
+// a repeated key instead. So an object of thousands of members (the design summaries) reads
+// in linear time.
+class Members {
+ public:
+  Json* find(const std::string& key) {
+    if (read_.size() < kScanLimit) {
+      for (auto& [k, v] : read_)
+        if (k == key) return &v;
+      return nullptr;
+    }
+    if (by_hash_.empty()) {
+      by_hash_.reserve(read_.size() * 2);
+      for (std::size_t n = 0; n < read_.size(); ++n) by_hash_.emplace(hash(read_[n].first), n);
+    }
+    for (auto [at, end] = by_hash_.equal_range(hash(key)); at != end; ++at)
+      if (read_[at->second].first == key) return &read_[at->second].second;
+    return nullptr;
+  }
+
+  void add(std::string key, Json value) {
+    if (!by_hash_.empty()) by_hash_.emplace(hash(key), read_.size());
+    read_.emplace_back(std::move(key), std::move(value));
+  }
+
+  // Moves the members into `object` in their order.
+  void finish(Json& object) {
+    object = object_with_room(read_.size());
+    for (auto& [key, value] : read_) append_member(object, std::move(key), std::move(value));
+  }
+
+ private:
+  static constexpr std::size_t kScanLimit = 16;
+  static std::size_t hash(const std::string& key) { return std::hash<std::string_view>{}(key); }
+
+  std::vector<std::pair<std::string, Json>> read_;
+  std::unordered_multimap<std::size_t, std::size_t> by_hash_;
+};
 
 class Parser {
  public:
@@ -483,6 +525,7 @@ class Parser {
     if (!enter(i_)) return false;
     ++i_;
     out = Json::object();
+    Members members;
     skip_ws();
     if (at_end()) return fail("EOF while parsing an object", i_);
     if (peek() == '}') {
@@ -503,20 +546,20 @@ class Parser {
       skip_ws();
       Json item;
       if (!value(item)) return false;
-      auto found = out.find(key);
-      if (found != out.end()) {
+      if (Json* found = members.find(key)) {
         if (opt_.reject_duplicate_keys || (opt_.reject_duplicate_root_keys && depth_ == 1)) {
           return fail(duplicate_field(key), key_end);
         }
         *found = std::move(item);  // last wins, at the first one's place
       } else {
-        out.emplace(std::move(key), std::move(item));
+        members.add(std::move(key), std::move(item));
       }
       skip_ws();
       if (at_end()) return fail("EOF while parsing an object", i_);
       if (peek() == '}') {
         ++i_;
         --depth_;
+        members.finish(out);
         return true;
       }
       if (peek() != ',') return fail("expected `,` or `}`", i_);
@@ -749,6 +792,18 @@ const Json* find_member(const Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(std::string(key));
   return it == object.end() ? nullptr : &*it;
+}
+
+Json object_with_room(std::size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
+
+void append_member(Json& object, std::string key, Json value) {
+  // Straight onto the vector: the object's own emplace scans it first.
+  auto& members = object.get_ref<Json::object_t&>();
+  members.Json::object_t::Container::emplace_back(std::move(key), std::move(value));
 }
 
 }  // namespace zarnwick::platform::json

@@ -101,6 +101,14 @@ Read<double> read_f64(const Json& v);
 // Member of an object, or nullptr when absent (or when v is not an object).
 const Json* find_member(const Json& object, std::string_view key);
 
+// An empty object with room for `members`: an object that grows copies every member it holds
+// with all they hold, so one that takes a large member before its others starts with room.
+Json object_with_room(std::size_t members);
+
+// Adds a member the caller knows `object` does not have yet, at its end, without the look-up
+// that makes filling a large object one member at a time quadratic. `object` must be an object.
+void append_member(Json& object, std::string key, Json value);
+
 // Wraps a reader error as the AppError the layer hands out.
 inline lib::AppError to_app_error(std::string text) { return lib::AppError::serialisation(std::move(text)); }
 

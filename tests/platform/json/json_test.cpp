@@ -251,6 +251,31 @@ TEST(JsonParse, DuplicateKeysLastWinsAtFirstPlaceUnlessRefused) {
   EXPECT_TRUE(parse(R"([{"x":1,"x":2}])", root_only).has_value());
 }
 
+// Objects of every size, about the point where the look-up of repeated keys changes its way:
+// members stay in order, a repeat anywhere replaces the first at its place or is refused there.
+TEST(JsonParse, RepeatedKeysInObjectsOfAnySize) {
+  for (int members : {1, 15, 16, 17, 40, 3000}) {
+    SCOPED_TRACE(members);
+    std::string text = "{", expected = "{";
+    for (int n = 0; n < members; ++n) {
+      text += fmt::format("{}\"k{}\":{}", n ? "," : "", n, n);
+      expected += fmt::format("{}\"k{}\":{}", n ? "," : "", n, n == 0 ? -1 : n == members - 1 ? -2 : n);
+    }
+    expected += "}";
+    // The last member again, then the first (the last written with an escape).
+    const std::string repeats = fmt::format(",\"k{}\":-2,\"\\u006b0\":-1}}", members - 1);
+    auto doc = parse(text + repeats);
+    ASSERT_TRUE(doc.has_value()) << doc.error().text();
+    EXPECT_EQ(write_compact(*doc), expected);
+    auto refused = parse(text + repeats, {.reject_duplicate_keys = true});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().text(),
+              fmt::format("duplicate field `k{}` at line 1 column {}", members - 1, text.size() + 4 + std::to_string(members - 1).size()));
+    // Keys that differ only past a shared start, or by case, are different members.
+    EXPECT_TRUE(parse(text + ",\"K0\":0,\"k0x\":0}", {.reject_duplicate_keys = true}).has_value());
+  }
+}
+
 TEST(JsonParse, NestingDeeperThanTheLimitIsRefused) {
   const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
   EXPECT_TRUE(parse(nested(128)).has_value());
