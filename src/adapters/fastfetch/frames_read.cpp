@@ -412,10 +412,14 @@ std::optional<std::vector<bool>> marked_group_rows(const jsonc::Node& array) {
 std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   std::vector<bool> shaped(array.size(), false);
   if (!array.is_array()) return shaped;
-  if (auto marked = marked_group_rows(array)) return std::move(*marked);
+  // With the mark only marked rows can be ours; they still have to give the array back, so a
+  // marked row a design cannot hold (a title too long) stays as it is, as the user's.
+  const auto marked = marked_group_rows(array);
   std::vector<GeneratedRowKind> kinds(array.size());
   for (std::size_t j = 0; j < array.size(); ++j)
-    kinds[j] = classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr);
+    kinds[j] = marked && !(*marked)[j]
+                   ? GeneratedRowKind::not_generated
+                   : classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr);
   // A connector hangs from the bottom line just above it; one anywhere else is the user's.
   std::vector<std::size_t> connectors;
   for (std::size_t j = 0; j < array.size(); ++j) {
