@@ -336,15 +336,6 @@ FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours
 
 namespace {
 
-// The rows compared without the mark, so rows written before it are regenerated, not doubled.
-Json without_marks(Json array) {
-  for (auto& e : array)
-    if (e.is_object() && e.contains("format") && e["format"].is_string())
-      if (auto unmarked = strip_generated_row_mark(e["format"].get_ref<const std::string&>()))
-        e["format"] = std::string(*unmarked);
-  return array;
-}
-
 // The array drawn again from the rows marked as ours: those taken out, then the layout they
 // spell written back in.
 std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original, const std::vector<bool>& ours,
@@ -372,7 +363,7 @@ std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original,
   if (!doc || !doc->root()) return std::nullopt;
   jsonc::Node& redrawn = *doc->root()->get("modules");
   write_group_rows(redrawn, layout);
-  return without_marks(redrawn.to_json());
+  return without_row_marks(redrawn.to_json());
 }
 
 }  // namespace
@@ -431,7 +422,7 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   }
   if (std::none_of(shaped.begin(), shaped.end(), [](bool b) { return b; })) return shaped;
   const Json original = array.to_json();
-  const Json plain_original = without_marks(original);
+  const Json plain_original = without_row_marks(original);
   const auto gives_back = [&](const std::vector<bool>& ours) {
     const auto drawn = redrawn_from(array, original, ours, reading);
     return drawn && *drawn == plain_original;

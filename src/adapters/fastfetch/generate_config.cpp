@@ -434,7 +434,9 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   if (!probe) return std::unexpected(probe.error());
   if (auto ok = write_modules_array(*probe->root(), layout, out.notes, widths); !ok) return std::unexpected(ok.error());
   const jsonc::Node* drawn = probe->root()->get("modules");
-  const bool rows_changed = !rows_before || !drawn || drawn->to_json() != *rows_before;
+  // Rows of an earlier run that differ only in lacking the mark are left as the user has them.
+  const bool rows_changed =
+      !rows_before || !drawn || without_row_marks(drawn->to_json()) != without_row_marks(*rows_before);
   if (rows_changed) {
     std::vector<GenerationNote> again;
     if (auto ok = write_modules_array(root, layout, again, widths); !ok) return std::unexpected(ok.error());

@@ -182,6 +182,14 @@ std::optional<std::string_view> strip_generated_row_mark(std::string_view format
   return format.substr(kGeneratedRowMark.size());
 }
 
+jsonc::Json without_row_marks(jsonc::Json array) {
+  for (auto& e : array)
+    if (e.is_object() && e.contains("format") && e["format"].is_string())
+      if (auto unmarked = strip_generated_row_mark(e["format"].get_ref<const std::string&>()))
+        e["format"] = std::string(*unmarked);
+  return array;
+}
+
 jsonc::Json generated_row_value(std::string_view format) {
   return custom_row_value(std::string(kGeneratedRowMark) + std::string(format));
 }
