@@ -330,7 +330,8 @@ class EntryTables {
     if (!named_) {
       named_.emplace();
       named_->reserve(counted.size());
-      for (std::size_t j : counted) named_->emplace_back(fingerprint_of(j), j);
+      for (std::size_t j : counted)
+        if (existing_[j].type != "break") named_->emplace_back(fingerprint_of(j), j);
       std::sort(named_->begin(), named_->end());
       named_front_.resize(named_->size());
       std::iota(named_front_.begin(), named_front_.end(), std::size_t{0});
@@ -395,12 +396,21 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // design item has come to write.
   // The fingerprint covers the entry's type as written, which for a type fastfetch does not
   // know may be no type an item writes.
+  // A break is never a kept entry: every break is one of the design's items (the import reads
+  // each one as such), and the group rows are drawn at the breaks of the items.
   auto names = [&](std::size_t i, std::size_t j) {
-    return work[i].fingerprint && *work[i].fingerprint == tables.fingerprint_of(j);
+    return work[i].fingerprint && existing[j].type != "break" && *work[i].fingerprint == tables.fingerprint_of(j);
   };
-  for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i)
-    if (work[i].item->keep_native && !used[counted[i]] && names(i, counted[i]))
-      take(i, counted[i]);
+  // An entry at its place goes to the first kept item naming it, as the search in layout order
+  // would give it: a later one taking it by place would leave the first without, and the next run
+  // pair them otherwise.
+  std::vector<std::uint64_t> passed;
+  for (std::size_t i = 0; at_place && i < work.size() && i < counted.size(); ++i) {
+    if (!work[i].item->keep_native || !work[i].fingerprint) continue;
+    if (std::find(passed.begin(), passed.end(), *work[i].fingerprint) != passed.end()) continue;
+    if (!used[counted[i]] && names(i, counted[i])) take(i, counted[i]);
+    else passed.push_back(*work[i].fingerprint);
+  }
   for (std::size_t i = 0; i < work.size(); ++i) {
     if (match[i] || !work[i].item->keep_native || !work[i].fingerprint) continue;
     if (auto j = tables.first_named(*work[i].fingerprint, used)) take(i, *j);
@@ -511,8 +521,11 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     // A kept row without a fingerprint cannot tell which row was its own: standing for the first
     // one would move the user's other rows between runs (it is matched to another), so it stands
     // for none, and every row stays the user's own, in its place.
+    // A kept item of any module names its entry by the fingerprint alone (which covers the
+    // type as written): a custom row it names is the layout's, never also a row kept beside it
+    // that the two would take from each other between runs.
     for (const FetchItem& item : layout.items)
-      if (item.module == "custom" && item.keep_native && item.fingerprint)
+      if (item.keep_native && item.fingerprint)
         if (auto number = design::sysinfo::read_fetch_fingerprint(*item.fingerprint)) native.push_back(*number);
     // Kept items find their entries by fingerprint: once one will ask (a custom entry stands for
     // one), each entry's is worked out in the one walk over the entries that also reads each
@@ -618,9 +631,18 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
     if (again) at_place = false;
     else if (!at_place) at_place = again = true;
   }
+  // Only the entries written count for the group positions: a kept row whose entry another
+  // kept item took is not written, and would leave a tree mark or a join for a row that is not
+  // there, which the next run, without it, draws otherwise.
   std::vector<FetchItem> work;
   work.reserve(settling.size());
-  for (const WorkItem& w : settling) work.push_back(*w.item);
+  std::vector<std::optional<std::size_t>> written_match;
+  for (std::size_t i = 0; i < settling.size(); ++i) {
+    if (!match[i] && settling[i].item->keep_native) continue;
+    work.push_back(*settling[i].item);
+    written_match.push_back(match[i]);
+  }
+  match = std::move(written_match);
 
   const std::vector<GroupPosition> positions = group_positions(work);
   const bool align = layout.align_values;
@@ -629,8 +651,6 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
                                 [&](std::size_t i) { return match[i] ? array->element(*match[i]) : nullptr; })
             : 0;
   const std::size_t n = existing.size();
-  std::vector<bool> written(work.size(), true);
-  for (std::size_t i = 0; i < work.size(); ++i) written[i] = match[i] || !work[i].keep_native;
 
   // Matched entries first, in item order; the rest leave from the end.
   std::vector<std::size_t> order;
@@ -648,7 +668,6 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
 
   std::size_t k = 0;
   for (std::size_t i = 0; i < work.size(); ++i) {
-    if (!written[i]) continue;
     const FetchItem& item = work[i];
     if (match[i]) {
       if (!item.keep_native) {

@@ -271,6 +271,53 @@ TEST(ModulesArray, SecondRunsKeepTheirPairs) {
             "{\"modules\": [\"os\", {\"type\": \"cpu\", \"key\": \"└CPU\"}]}");
 }
 
+// Kept items that name an entry another of them, or a custom row of the user's, also stands
+// for: whichever of them takes it, the second run finds the same pairs, draws the tree marks and
+// joins for the rows that were written, and changes nothing.
+TEST(ModulesArray, EntriesNamedTwiceSettleAtTheFirstRun) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<std::vector<FetchItem>(const jsonc::Node&)> items;
+    GroupBoxStyle style;
+    std::string shows;  // a part of the first run's text
+  };
+  const auto kept = [](const char* module, const jsonc::Node& array, std::size_t j) {
+    return item(module, [&](FetchItem& i) {
+      i.keep_native = true;
+      i.fingerprint = fetch_fingerprint(array, j);
+    });
+  };
+  const std::vector<Case> cases = {
+      {"a kept item of another module names the user's custom row",
+       "{\"modules\": [\"kernel\", \"uptime\", \"shell\", {\"type\": \"custom\", \"format\": \"mine\"}]}",
+       [&](const jsonc::Node& a) { return std::vector<FetchItem>{item("os"), kept("weather", a, 3), item("cpu")}; },
+       GroupBoxStyle::None, "└CPU"},
+      {"a kept item names a break of the user's",
+       "{\"modules\": [\"os\", {\"type\": \"break\", \"key\": \"k\"}, \"cpu\"]}",
+       [&](const jsonc::Node& a) { return std::vector<FetchItem>{item("os"), kept("disk", a, 1), item("cpu")}; },
+       GroupBoxStyle::Connected, "└CPU"},
+      {"three kept items name one entry",
+       "{\"modules\": [\"break\", {\"type\": \"battery\", \"key\": \"k\"}, {\"type\": \"cpu\", \"format\": \"{1}\"}]}",
+       [&](const jsonc::Node& a) {
+         return std::vector<FetchItem>{kept("cpu", a, 2), item("disk:/home"), kept("battery", a, 2), kept("disk", a, 2)};
+       },
+       GroupBoxStyle::Heavy, "{1}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = jsonc::parse(c.text);
+    ASSERT_TRUE(doc);
+    const auto layout = layout_of(c.items(*doc->root()->get("modules")), [&](FetchLayout& l) {
+      l.group_box = c.style;
+      l.tree_prefixes = true;
+    });
+    const Pass first = run(c.text, layout);
+    EXPECT_NE(first.text.find(c.shows), std::string::npos) << first.text;
+    EXPECT_EQ(run(first.text, layout).text, first.text);
+  }
+}
+
 // fastfetch takes a break in any case: the group rows drawn after the user's "Break" are found
 // again, so later runs neither add them again nor keep the old ones as the user's.
 TEST(ModulesArray, ABreakInCapitalsPartsGroupsAtEveryRun) {
