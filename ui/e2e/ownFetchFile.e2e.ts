@@ -84,7 +84,9 @@ describe("a user's own fastfetch file, taken over, with only the logo colour cha
   });
 
   it("changes the logo colour in the logo zone and applies", async () => {
-    if (!(await p.present(ZONE))) await p.click("#terminal-canvas [data-zone=logo]");
+    // The overview's step card: the toast of the take-over may still cover the step bar, and a
+    // small distribution logo leaves little of the preview to click on.
+    if (!(await p.present(ZONE))) await p.click(".zw-overview-card[data-step=logo]");
     const field = await p.waitFor(`${ZONE} [data-setting-id='logo.color'] .zw-color-hex`);
     await session.driver.executeScript("arguments[0].select();", field);
     await field.sendKeys(NEW_COLOUR, "\n");
