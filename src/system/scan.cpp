@@ -86,30 +86,34 @@ bool system_scan_key_matches(const ScanKey& key) {
 
 SystemInfo detect_system() {
   SystemInfo s;
-  s.distribution = read_os_release();
-  std::optional<DistributionFamily> family;
-  if (s.distribution) family = s.distribution->family;
-  EnvMap env = read_desktop_env();
-  s.session_type = detect_session_type(env);
-  s.desktop_environment = detect_desktop(env);
-  s.compositor = detect_compositor(env, s.session_type, s.desktop_environment);
-  s.package_manager = detect_package_managers(family);
-  // The groups wait mostly for their probes' children, so they run side by side.
+  // The groups wait mostly for their probes' children (or read /proc), so they run side by
+  // side; each fills its own members, in the order the steps need within the group.
   FontLists fonts;
-  process::run_side_by_side(4, [&](std::size_t group) {
+  process::run_side_by_side(5, [&](std::size_t group) {
     switch (group) {
       case 0:
-        s.terminals = detect_terminals();
+        fonts = detect_installed_fonts();
         break;
       case 1:
+        s.terminals = detect_terminals();
+        break;
+      case 2:
         s.shells = detect_shells();
         s.active_shell = detect_active_shell(s.shells);
         break;
-      case 2:
+      case 3:
         s.optional_programs = detect_optional_programs();
         break;
-      default:
-        fonts = detect_installed_fonts();
+      default: {
+        s.distribution = read_os_release();
+        std::optional<DistributionFamily> family;
+        if (s.distribution) family = s.distribution->family;
+        EnvMap env = read_desktop_env();
+        s.session_type = detect_session_type(env);
+        s.desktop_environment = detect_desktop(env);
+        s.compositor = detect_compositor(env, s.session_type, s.desktop_environment);
+        s.package_manager = detect_package_managers(family);
+      }
     }
   });
   s.active_terminal = detect_active_terminal(s.terminals);

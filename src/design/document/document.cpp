@@ -232,9 +232,12 @@ lib::Result<void> write_design_json(const DesignModel& design, std::string& sink
         fmt::runtime(lib::lang_text("Das Design kann nicht gespeichert werden: {} ist keine endliche Zahl",
                                     "The design cannot be stored: {} is not a finite number")),
         *bad)));
-  const std::string text = pj::write_pretty(value);
+  std::string text = pj::write_pretty(value);
   if (level == 0) {
-    sink.append(text);
+    if (sink.empty())
+      sink = std::move(text);  // a whole design file: no copy of it
+    else
+      sink.append(text);
     return {};
   }
   // Strings never hold a raw line feed (it is escaped), so every one in the text starts a line.

@@ -105,8 +105,13 @@ void write_string(std::string& out, std::string_view raw) {
     raw = converted;
   }
   out.push_back('"');
-  for (char ch : raw) {
-    const auto c = static_cast<unsigned char>(ch);
+  // Runs of characters that need no escape are copied whole: most strings are one such run.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto c = static_cast<unsigned char>(raw[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(raw.substr(run, i - run));
+    run = i + 1;
     switch (c) {
       case '"': out.append("\\\""); break;
       case '\\': out.append("\\\\"); break;
@@ -115,14 +120,10 @@ void write_string(std::string& out, std::string_view raw) {
       case '\n': out.append("\\n"); break;
       case '\r': out.append("\\r"); break;
       case '\t': out.append("\\t"); break;
-      default:
-        if (c < 0x20) {
-          out.append(fmt::format("\\u{:04x}", c));
-        } else {
-          out.push_back(ch);
-        }
+      default: out.append(fmt::format("\\u{:04x}", c));
     }
   }
+  out.append(raw.substr(run));
   out.push_back('"');
 }
 

@@ -56,7 +56,7 @@ struct CollectLimits {
 };
 
 // Starts the child with both outputs on pipes, reads them concurrently under their caps and
-// polls the child every 10 ms until it ends or the time-out passes.
+// asks every 10 ms at the latest, and at once when it ends, until it ends or the time-out passes.
 std::expected<RawOutput, RunFailure> collect(ChildCommand command, const CollectLimits& limits) {
   command.stdin_mode = StdioMode::Null;
   command.stdout_mode = StdioMode::Pipe;
@@ -89,7 +89,7 @@ std::expected<RawOutput, RunFailure> collect(ChildCommand command, const Collect
       kill_and_reap(started->pid);
       return std::unexpected(TimedOut{});
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    await_child(started->pid, std::chrono::milliseconds(10));
   }
 
   // A grandchild may hold the pipes open: give the readers one second in all, then take what

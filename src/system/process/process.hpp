@@ -85,6 +85,10 @@ std::expected<int, int> wait_child(pid_t pid);
 // Asks without blocking: the wait status once the child has ended (it is then reaped), nullopt
 // while it runs, or the errno.
 std::expected<std::optional<int>, int> try_wait_child(pid_t pid);
+// Returns once the child has ended or `at_most` has passed, whichever comes first; it does
+// not reap. The polling loops use it in place of their sleep, so a child that ends is noticed
+// at once instead of at the next tick. Where the kernel cannot watch a process it just sleeps.
+void await_child(pid_t pid, std::chrono::milliseconds at_most);
 // SIGKILL, then waits for it; errors are ignored. Only for a child not reaped yet.
 void kill_and_reap(pid_t pid);
 

@@ -2,8 +2,10 @@
 // library and the text helpers, so the separate zarnwick-fetch program compiles it too.
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "system/process/process.hpp"
 #include "system/text/text.hpp"
@@ -255,6 +258,20 @@ std::expected<std::optional<int>, int> try_wait_child(pid_t pid) {
     if (r == 0) return std::nullopt;
     if (errno != EINTR) return std::unexpected(errno);
   }
+}
+
+void await_child(pid_t pid, std::chrono::milliseconds at_most) {
+#ifdef SYS_pidfd_open
+  // A child not reaped yet keeps its pid, so the descriptor names this child and no other.
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) {
+    pollfd watch{fd, POLLIN, 0};
+    const int rc = ::poll(&watch, 1, static_cast<int>(at_most.count()));
+    ::close(fd);
+    if (rc >= 0) return;  // ended or timed out; an interrupted wait falls to the sleep
+  }
+#endif
+  std::this_thread::sleep_for(at_most);
 }
 
 }  // namespace zarnwick::system::process
