@@ -400,6 +400,12 @@ std::optional<std::vector<bool>> marked_group_rows(const jsonc::Node& array) {
 
 }  // namespace
 
+bool holds_marked_rows(const jsonc::Node& array) {
+  for (std::size_t j = 0; j < array.size(); ++j)
+    if (marked_row_format(*array.element(j))) return true;
+  return false;
+}
+
 std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   std::vector<bool> shaped(array.size(), false);
   if (!array.is_array()) return shaped;

@@ -40,6 +40,8 @@ void take_framed_layout(const FramedLayout& framed, design::sysinfo::FetchLayout
 // rows are found again whatever layout it was given, so a second run never draws them twice.
 enum class RowReading { as_the_design_holds, as_drawn };
 std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading = RowReading::as_the_design_holds);
+// Whether a row of the array carries the generator's mark (a file this version has drawn into).
+bool holds_marked_rows(const jsonc::Node& array);
 
 // The interface's name of a style ("shadow_3d" for shadow3d), and back (case-sensitive).
 std::string_view frame_style_name(design::sysinfo::GroupBoxStyle style);

@@ -457,9 +457,27 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   return match;
 }
 
-}  // namespace
+// Whether the run looks for group rows of earlier runs, or takes every row as the user's.
+enum class EarlierRows { found, the_users };
 
-std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout) {
+lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::vector<GenerationNote>& notes,
+                             lib::TerminalWidths widths, EarlierRows earlier);
+
+// Whether a run that takes every row of the array as the user's writes it back byte for byte.
+// Any row it draws carries the mark, so for an unmarked array the measure titles are filled by
+// does not matter.
+bool written_back_as_the_users(const jsonc::Node& array, const FetchLayout& layout) {
+  const std::string text = array.text();
+  auto doc = jsonc::parse("{\"modules\": " + text + "}");
+  if (!doc || !doc->root()) return false;
+  std::vector<GenerationNote> notes;
+  if (!write_rows(*doc->root(), layout, notes, lib::TerminalWidths::Cells, EarlierRows::the_users)) return false;
+  const jsonc::Node* written = doc->root()->get("modules");
+  return written && written->text() == text;
+}
+
+// The rows the shapes and the drawing find as earlier runs', less those the layout keeps.
+std::vector<bool> found_group_rows(const jsonc::Node& array, const FetchLayout& layout) {
   std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn);
   struct Kept {
     std::string fingerprint;
@@ -494,8 +512,30 @@ std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout&
   return ours;
 }
 
+}  // namespace
+
+// Without the mark, what a run left cannot be told from what an earlier version drew by the
+// rows alone: a run that draws no group row leaves the user's rows in frame shapes where the
+// entries it dropped stood, and there they can frame or head a group just as an earlier run's
+// rows do. Taken for an earlier run's at the next run, one more of them would go at every run.
+// So an unmarked array that the layout writes back unchanged when every row is taken as the
+// user's is what this layout writes: nothing of it is an earlier run's.
+std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout) {
+  std::vector<bool> ours = found_group_rows(array, layout);
+  if (std::none_of(ours.begin(), ours.end(), [](bool b) { return b; }) || holds_marked_rows(array)) return ours;
+  if (written_back_as_the_users(array, layout)) ours.assign(ours.size(), false);
+  return ours;
+}
+
 lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layout,
                                       std::vector<GenerationNote>& notes, lib::TerminalWidths widths) {
+  return write_rows(root, layout, notes, widths, EarlierRows::found);
+}
+
+namespace {
+
+lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::vector<GenerationNote>& notes,
+                             lib::TerminalWidths widths, EarlierRows earlier) {
   jsonc::Node* array = root.get("modules");
   if (array && array->is_array()) {
     if (layout.modules_policy == design::sysinfo::MergePolicy::Preserve) {
@@ -547,7 +587,8 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
       existing.push_back(std::move(ex));
     }
     // Only rows in the shape of a group row can be ours.
-    const std::vector<bool> ours = shaped ? layout_group_rows(*array, layout) : std::vector<bool>(array->size(), false);
+    const std::vector<bool> ours = shaped && earlier == EarlierRows::found ? layout_group_rows(*array, layout)
+                                                                           : std::vector<bool>(array->size(), false);
     std::size_t p = 0;
     std::vector<std::size_t> connectors;
     for (std::size_t j = 0; j < array->size(); ++j) {
@@ -686,5 +727,7 @@ lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layo
   write_group_rows(*array, layout, widths);
   return {};
 }
+
+}  // namespace
 
 }  // namespace zarnwick::adapters::fastfetch

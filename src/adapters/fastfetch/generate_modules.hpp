@@ -81,7 +81,9 @@ bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
 
 // The group rows a run for this layout takes out of the array and draws again: the rows this
 // system drew, whatever layout it drew them for, but not those the layout keeps as the user's
-// (the import found no design that gives them back).
+// (the import found no design that gives them back). In an array without the mark that the
+// layout writes back unchanged when every row is taken as the user's, none: it is what a run
+// for this layout left there.
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const design::sysinfo::FetchLayout& layout);
 
 // Writes the root's "modules" array. On error the document is half-edited: discard it.

@@ -186,5 +186,46 @@ TEST(DesignSwitch, MarkedRowsAreTheWritersAndNoOtherOnce) {
   }
 }
 
+// A file without the mark, under designs that draw no group row: rows of the user's in group
+// row shapes that come to frame or head a group only once the design's entries stand in place
+// of the file's stay, at the next apply too; an earlier run's rows go once the design writes
+// anything else than the file holds.
+TEST(DesignSwitch, UnmarkedRowsWhereADesignDrawsNone) {
+  const std::string top = frame_top_line(ds::GroupBoxStyle::Rounded, "", false);
+  const std::string bottom = frame_bottom_line(ds::GroupBoxStyle::Rounded, false);
+  auto row = [](const std::string& f) { return R"({"type": "custom", "format": ")" + f + R"("})"; };
+  auto heading = [&](const std::string& title) { return row(wrap_in_color("blue", "── " + title + " ──") + "{#}{#}"); };
+  struct Case {
+    std::string name, modules;
+    std::vector<std::string> design;
+    std::string after;  // the rows after the first apply
+  };
+  const std::vector<Case> cases = {
+      {"a heading of the user's that a new break puts at a group start",
+       R"("kernel", "cpu", )" + heading("Notes") + R"(, "os")", {"kernel", "break", "os"},
+       R"("kernel", "break", )" + heading("Notes") + R"(, "os")"},
+      {"a box of the user's that comes to frame the group once the entry after it goes",
+       row(top) + R"(, "os", )" + row(bottom) + R"(, "cpu")", {"os"}, row(top) + R"(, "os", )" + row(bottom)},
+      {"headings of the user's that come to a group start one after another",
+       R"("cpu", )" + heading("A") + ", " + heading("A") + ", " + heading("A"), {},
+       heading("A") + ", " + heading("A") + ", " + heading("A")},
+      {"an earlier run's boxes, the design's entries otherwise",
+       row(top) + R"(, "os", )" + row(bottom) + R"(, "break", )" + row(top) + R"(, "cpu", )" + row(bottom),
+       {"os", "break", "kernel"}, R"("os", "break", "kernel")"},
+      {"an earlier run's headings, an entry added",
+       heading("System") + R"(, "os", "break", )" + heading("Hardware") + R"(, "cpu")", {"os", "kernel", "break", "cpu"},
+       R"("os", "kernel", "break", "cpu")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ds::FetchLayout layout;
+    layout.modules_policy = ds::MergePolicy::Replace;
+    for (const std::string& m : c.design) layout.items.push_back(ds::new_fetch_item(m));
+    const std::string once = written(R"({"modules": [)" + c.modules + "]}", layout);
+    EXPECT_EQ(rows_of(once), Json::parse("[" + c.after + "]")) << once;
+    EXPECT_EQ(written(once, layout), once);
+  }
+}
+
 }  // namespace
 }  // namespace zarnwick::adapters::fastfetch
