@@ -1,9 +1,10 @@
 // The gallery's listing of saved designs, as the page's start asks for it: the whole command
-// with its reply text, and its parts (the listing from the kept summaries, the reply's JSON, its
-// text), so a change to one shows where the time of the start went. The listing runs at 10, 100,
-// 1,000 and 3,000 designs in every round with its floor, the least a listing from kept summaries
-// does (read the folder and the summaries' file, stat every design); while the listing is linear
-// its ratio to the floor is the same at every size. The closing lines print the ratios.
+// with its reply text as the window sends it, and its parts (the listing from the kept
+// summaries, the reply's text), so a change to one shows where the time of the start went. The
+// whole command runs at 10, 100, 1,000 and 3,000 designs in every round with its floor, the least
+// a listing from kept summaries does (read the folder and the summaries' file, stat every
+// design); while the listing is linear its ratio to the floor is the same at every size. The
+// closing lines print the ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "library/gallery/gallery.hpp"
 #include "library/gallery/summary_index.hpp"
 #include "platform/json/json.hpp"
+#include "platform/webview/webview.hpp"
 #include "support/median.hpp"
 #include "support/sample_designs.hpp"
 #include "support/temp_home.hpp"
@@ -59,6 +61,14 @@ struct Figures {
 };
 std::map<int, Figures> figures;
 
+// What the page's call costs: the command, its reply's text as the window writes it, and
+// dropping both.
+std::size_t page_call() {
+  auto outcome = library::gallery::v2_list_my_designs({});
+  if (!outcome) return 0;
+  return platform::json::write_compact(platform::webview::reply_envelope(true, std::move(*outcome))).size();
+}
+
 template <class F>
 double timed_ms(F&& f) {
   const auto t0 = Clock::now();
@@ -82,14 +92,13 @@ void listing_against_floor(benchmark::State& state) {
     for (int step = 0; step < 4; ++step) {
       const int count = counts[(turn + step) % 4];
       (void)use_designs(count);
-      const auto list = [] { return library::gallery::list_my_designs(); };
       double l = 0, f = 0;
       if ((turn + step) % 2 == 0) {
-        l = timed_ms(list);
+        l = timed_ms(page_call);
         f = timed_ms(floor_work);
       } else {
         f = timed_ms(floor_work);
-        l = timed_ms(list);
+        l = timed_ms(page_call);
       }
       listing[count].push_back(l);
       floor[count].push_back(f);
@@ -104,39 +113,29 @@ void listing_against_floor(benchmark::State& state) {
   }
 }
 
-void reply_json(benchmark::State& state) {
-  if (!use_designs(1000)) state.SkipWithError("the designs were not saved");
-  auto list = library::gallery::list_my_designs();
-  for (auto _ : state) {
-    platform::json::Json out = platform::json::Json::array();
-    for (const auto& s : *list) out.push_back(library::gallery::my_design_summary_to_json(s));
-    benchmark::DoNotOptimize(out);
-  }
+void listing(benchmark::State& state) {
+  if (!use_designs(static_cast<int>(state.range(0)))) state.SkipWithError("the designs were not saved");
+  for (auto _ : state) benchmark::DoNotOptimize(library::gallery::list_my_designs());
 }
 
 void reply_text(benchmark::State& state) {
   if (!use_designs(1000)) state.SkipWithError("the designs were not saved");
-  auto list = library::gallery::list_my_designs();
-  platform::json::Json out = platform::json::Json::array();
-  for (const auto& s : *list) out.push_back(library::gallery::my_design_summary_to_json(s));
-  for (auto _ : state) benchmark::DoNotOptimize(platform::json::write_compact(out));
-  state.counters["bytes"] = static_cast<double>(platform::json::write_compact(out).size());
+  const platform::json::Json reply = platform::webview::reply_envelope(true, *library::gallery::v2_list_my_designs({}));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::json::write_compact(reply));
+  state.counters["bytes"] = static_cast<double>(platform::json::write_compact(reply).size());
 }
 
 void whole_command(benchmark::State& state) {
   if (!use_designs(static_cast<int>(state.range(0)))) state.SkipWithError("the designs were not saved");
-  for (auto _ : state) {
-    auto outcome = library::gallery::v2_list_my_designs({});
-    benchmark::DoNotOptimize(outcome);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(page_call());
 }
 
 }  // namespace
 
 BENCHMARK(listing_against_floor)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(reply_json)->Unit(benchmark::kMillisecond);
+BENCHMARK(listing)->Arg(10)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reply_text)->Unit(benchmark::kMillisecond);
-BENCHMARK(whole_command)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_command)->Arg(10)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -297,6 +297,23 @@ std::optional<FileStamp> read_file_stamp(const nlohmann::ordered_json& object) {
   return FileStamp{*mtime, *ctime, static_cast<std::uint64_t>(*size), static_cast<std::uint64_t>(*inode)};
 }
 
+int file_stamp_member(std::string_view key) {
+  constexpr std::string_view kMembers[] = {"mtime_ns", "ctime_ns", "size", "inode"};
+  for (int k = 0; k < 4; ++k)
+    if (key == kMembers[k]) return k;
+  return -1;
+}
+
+void set_file_stamp_member(FileStamp& stamp, int member, std::int64_t value) {
+  switch (member) {
+    case 0: stamp.mtime_ns = value; break;
+    case 1: stamp.ctime_ns = value; break;
+    case 2: stamp.size = static_cast<std::uint64_t>(value); break;
+    case 3: stamp.inode = static_cast<std::uint64_t>(value); break;
+    default: break;
+  }
+}
+
 Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
   Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (f.fd < 0) return errno_error(errno);

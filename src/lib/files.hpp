@@ -92,6 +92,10 @@ std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 // whatever else the caches keep in that object; reading it back needs all four as integers.
 void write_file_stamp(const FileStamp& stamp, nlohmann::ordered_json& object);
 std::optional<FileStamp> read_file_stamp(const nlohmann::ordered_json& object);
+// For readers that take the members one by one: which of the four `key` names (0 to 3), or -1
+// for none, and setting that one.
+int file_stamp_member(std::string_view key);
+void set_file_stamp_member(FileStamp& stamp, int member, std::int64_t value);
 
 // A regular file of at most `cap` bytes; pipes, devices and folders are refused without
 // blocking. Failures are Io errors (InvalidData for the refusals).

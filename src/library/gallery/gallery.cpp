@@ -104,7 +104,8 @@ std::expected<MyDesignSummary, std::string> write_and_summarise(const DesignMode
   MyDesignSummary summary = my_design_summary_from_design(design);
   // The listing finds the new summary at once; without a stamp it reads the file itself.
   if (auto stamp = lib::file_stamp(path))
-    with_summary_index([&](SummaryIndex& index) { index.put(path.stem().string(), *stamp, summary); });
+    with_summary_index(
+        [&](SummaryIndex& index) { index.put(path.stem().string(), *stamp, my_design_summary_to_json(summary)); });
   return summary;
 }
 
@@ -191,22 +192,26 @@ std::expected<std::string, std::string> check_design_name(std::string_view name)
   return std::string(trimmed);
 }
 
-std::expected<std::vector<MyDesignSummary>, std::string> list_my_designs() {
+std::expected<Json, std::string> list_my_designs() {
   auto ids = design::store::list_design_files();
   if (!ids) return std::unexpected(lib::describe_app_error(ids.error()));
   auto folder = design::store::designs_dir();
-  std::vector<MyDesignSummary> out;
+  Json out = Json::array();
+  auto& items = out.get_ref<Json::array_t&>();
+  items.reserve(ids->size());
   auto list = [&](SummaryIndex* index) {
+    // Places in the reply whose summary the index keeps: moved in once the index is saved.
+    std::vector<std::pair<std::size_t, const std::string*>> kept;
     for (const std::string& id : *ids) {
       if (design::store::is_reserved_design_id(id)) continue;
       // Stamped before the read: a file that changes meanwhile is read again next time.
       std::optional<lib::FileStamp> stamp;
       if (index && folder) stamp = lib::file_stamp(*folder / (id + ".json"));
-      if (stamp)
-        if (auto kept = index->find(id, *stamp)) {
-          out.push_back(std::move(*kept));
-          continue;
-        }
+      if (stamp && index->has(id, *stamp)) {
+        kept.emplace_back(items.size(), &id);
+        items.emplace_back();
+        continue;
+      }
       auto design = terminal_view::load_saved_design(id);
       if (!design) {
         ZW_LOG_WARN(kLogTarget, "User design '{}' could not be loaded and was skipped: {}", id,
@@ -214,10 +219,13 @@ std::expected<std::vector<MyDesignSummary>, std::string> list_my_designs() {
         continue;
       }
       if (!*design) continue;  // removed meanwhile
-      out.push_back(my_design_summary_from_design(**design));
-      if (stamp) index->put(id, *stamp, out.back());
+      items.push_back(my_design_summary_to_json(my_design_summary_from_design(**design)));
+      if (stamp) index->put(id, *stamp, items.back());
     }
-    if (index) index->keep_only(*ids);
+    if (!index) return;
+    index->keep_only(*ids);
+    index->save();
+    for (const auto& [at, id] : kept) items[at] = index->take(*id);
   };
   bool listed = false;
   if (folder)
@@ -321,9 +329,7 @@ std::expected<bool, std::string> delete_my_design(std::string_view id) {
 commands::Outcome v2_list_my_designs(const commands::Args&) {
   auto list = list_my_designs();
   if (!list) return commands::fail_message(std::move(list.error()));
-  Json out = Json::array();
-  for (const auto& s : *list) out.push_back(my_design_summary_to_json(s));
-  return commands::ok(std::move(out));
+  return commands::ok(std::move(*list));
 }
 
 commands::Outcome v2_save_my_design(const commands::Args& args) {

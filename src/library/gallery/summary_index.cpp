@@ -1,7 +1,12 @@
 #include "library/gallery/summary_index.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <cmath>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "lib/paths.hpp"
 #include "logging/logging.hpp"
@@ -10,6 +15,7 @@ namespace zarnwick::library::gallery {
 namespace {
 
 using platform::json::Json;
+using platform::json::Reader;
 
 constexpr int kFormat = 1;
 // A thousand summaries take well under a megabyte.
@@ -17,99 +23,227 @@ constexpr std::uint64_t kIndexCap = 32ull * 1024 * 1024;
 
 std::mutex g_index_mutex;
 
-template <class T>
-bool read_optional(const Json& o, const char* key, std::optional<T>& out) {
-  auto it = o.find(key);
-  if (it == o.end()) return false;
-  if (it->is_null()) {
-    out.reset();
-    return true;
+// The summary's members in the order my_design_summary_to_json writes them, and what each holds
+// besides null.
+enum class Holds { Text, Flag, Number, TextList, TextMap };
+struct MemberRule {
+  std::string_view key;
+  Holds holds;
+  bool may_be_null;
+};
+constexpr std::array<MemberRule, 21> kMembers{{{"id", Holds::Text, false},
+                                               {"name", Holds::Text, false},
+                                               {"terminal_id", Holds::Text, true},
+                                               {"bg_hex", Holds::Text, true},
+                                               {"fg_hex", Holds::Text, true},
+                                               {"font_family", Holds::Text, true},
+                                               {"segments", Holds::TextList, true},
+                                               {"accent_hex", Holds::Text, true},
+                                               {"seg_colors", Holds::TextMap, false},
+                                               {"show_logo", Holds::Flag, true},
+                                               {"logo_style", Holds::Text, true},
+                                               {"logo_text", Holds::Text, true},
+                                               {"logo_color", Holds::Text, true},
+                                               {"show_sysinfo", Holds::Flag, true},
+                                               {"sysinfo_style", Holds::Text, true},
+                                               {"sysinfo_modules", Holds::TextList, true},
+                                               {"sysinfo_color", Holds::Text, true},
+                                               {"opacity", Holds::Number, true},
+                                               {"blur", Holds::Flag, true},
+                                               {"cursor_blink", Holds::Flag, true},
+                                               {"cursor_trail", Holds::Flag, true}}};
+
+// The rule of `key`, tried first at `expected` since the members come in their order.
+std::size_t rule_of(std::string_view key, std::size_t expected) {
+  if (expected < kMembers.size() && kMembers[expected].key == key) return expected;
+  for (std::size_t k = 0; k < kMembers.size(); ++k)
+    if (kMembers[k].key == key) return k;
+  return kMembers.size();
+}
+
+bool read_text(Reader& r, Json& out) {
+  out = Json::string_t();
+  return r.string(out.get_ref<Json::string_t&>());
+}
+
+// One member's value into `out` as my_design_summary_to_json writes it; `fits` turns false when
+// it holds what the summary does not (the value is then skipped). False on a fault of the text.
+bool read_member(Reader& r, const MemberRule& rule, Json& out, bool& fits) {
+  using Next = Reader::Next;
+  const Next next = r.next();
+  if (next == Next::Null && rule.may_be_null) {
+    out = nullptr;
+    return r.null();
   }
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (!it->is_boolean()) return false;
-    out = it->get<bool>();
-  } else if constexpr (std::is_same_v<T, float>) {
-    if (!it->is_number()) return false;
-    out = it->get<float>();
-  } else {
-    if (!it->is_array()) return false;
-    std::vector<std::string> list;
-    for (const Json& e : *it) {
-      if (!e.is_string()) return false;
-      list.push_back(e.get<std::string>());
+  const auto other = [&] {
+    fits = false;
+    return r.skip();
+  };
+  switch (rule.holds) {
+    case Holds::Text: return next == Next::String ? read_text(r, out) : other();
+    case Holds::Flag: {
+      bool b = false;
+      if (next != Next::Boolean) return other();
+      if (!r.boolean(b)) return false;
+      out = b;
+      return true;
     }
-    out = std::move(list);
+    case Holds::Number: {
+      double d = 0;
+      if (next != Next::Number) return other();
+      if (!r.number(d)) return false;
+      const float f = static_cast<float>(d);
+      out = std::isfinite(f) ? platform::json::f32(f) : Json(nullptr);
+      return true;
+    }
+    case Holds::TextList: {
+      if (next != Next::Array) return other();
+      out = Json::array();
+      auto& items = out.get_ref<Json::array_t&>();
+      return r.array([&] {
+        if (r.next() != Next::String) return other();
+        return read_text(r, items.emplace_back());
+      });
+    }
+    case Holds::TextMap: {
+      if (next != Next::Object) return other();
+      // Sorted by key, the last of a repeated key kept: as the summary's map holds them.
+      std::vector<std::pair<std::string, Json>> pairs;
+      const bool read = r.object([&](std::string& key) {
+        if (r.next() != Next::String) return other();
+        pairs.emplace_back(std::move(key), Json());
+        return read_text(r, pairs.back().second);
+      });
+      if (!read) return false;
+      std::ranges::stable_sort(pairs, {}, &std::pair<std::string, Json>::first);
+      out = platform::json::object_with_room(pairs.size());
+      for (std::size_t k = 0; k < pairs.size(); ++k)
+        if (k + 1 == pairs.size() || pairs[k + 1].first != pairs[k].first)
+          platform::json::append_member(out, std::move(pairs[k].first), std::move(pairs[k].second));
+      return true;
+    }
   }
+  return other();
+}
+
+// The summary under the reader in its reply form; `fits` turns false when a member is missing
+// or holds the wrong kind. False on a fault of the text.
+bool read_summary(Reader& r, Json& out, bool& fits) {
+  if (r.next() != Reader::Next::Object) {
+    fits = false;
+    return r.skip();
+  }
+  std::array<Json, kMembers.size()> values;
+  std::bitset<kMembers.size()> seen;
+  std::size_t expected = 0;
+  const bool read = r.object([&](std::string& key) {
+    const std::size_t k = rule_of(key, expected);
+    if (k == kMembers.size()) return r.skip();  // a member a later version added
+    expected = k + 1;
+    seen.set(k);
+    return read_member(r, kMembers[k], values[k], fits);
+  });
+  if (!read) return false;
+  if (!seen.all()) fits = false;
+  if (!fits) return true;
+  out = platform::json::object_with_room(kMembers.size());
+  for (std::size_t k = 0; k < kMembers.size(); ++k)
+    platform::json::append_member(out, std::string(kMembers[k].key), std::move(values[k]));
   return true;
 }
 
 }  // namespace
 
-std::optional<MyDesignSummary> my_design_summary_from_json(const Json& o) {
-  if (!o.is_object()) return std::nullopt;
-  MyDesignSummary s;
-  auto id = o.find("id");
-  auto name = o.find("name");
-  auto colors = o.find("seg_colors");
-  if (id == o.end() || !id->is_string() || name == o.end() || !name->is_string() || colors == o.end() ||
-      !colors->is_object())
-    return std::nullopt;
-  s.id = id->get<std::string>();
-  s.name = name->get<std::string>();
-  for (const auto& item : colors->items()) {
-    if (!item.value().is_string()) return std::nullopt;
-    s.seg_colors[item.key()] = item.value().get<std::string>();
-  }
-  const bool ok = read_optional(o, "terminal_id", s.terminal_id) && read_optional(o, "bg_hex", s.bg_hex) &&
-                  read_optional(o, "fg_hex", s.fg_hex) && read_optional(o, "font_family", s.font_family) &&
-                  read_optional(o, "segments", s.segments) && read_optional(o, "accent_hex", s.accent_hex) &&
-                  read_optional(o, "show_logo", s.show_logo) && read_optional(o, "logo_style", s.logo_style) &&
-                  read_optional(o, "logo_text", s.logo_text) && read_optional(o, "logo_color", s.logo_color) &&
-                  read_optional(o, "show_sysinfo", s.show_sysinfo) &&
-                  read_optional(o, "sysinfo_style", s.sysinfo_style) &&
-                  read_optional(o, "sysinfo_modules", s.sysinfo_modules) &&
-                  read_optional(o, "sysinfo_color", s.sysinfo_color) && read_optional(o, "opacity", s.opacity) &&
-                  read_optional(o, "blur", s.blur) && read_optional(o, "cursor_blink", s.cursor_blink) &&
-                  read_optional(o, "cursor_trail", s.cursor_trail);
-  if (!ok) return std::nullopt;
-  return s;
-}
-
 SummaryIndex::SummaryIndex(std::filesystem::path file) : file_(std::move(file)) {
   auto text = lib::read_text_file_capped(file_, kIndexCap);
   if (!text) return;
-  auto parsed = platform::json::parse(*text);
-  if (!parsed || !parsed->is_object() || parsed->value("format", 0) != kFormat) return;
-  auto designs = parsed->find("designs");
-  if (designs == parsed->end() || !designs->is_object()) return;
-  // The file is written in key order, so each entry goes in at the end of the map.
-  for (auto& [stem, e] : designs->get_ref<Json::object_t&>()) {
-    if (!e.is_object()) continue;
-    auto stamp = lib::read_file_stamp(e);
-    auto summary = e.find("summary");
-    if (!stamp || summary == e.end() || !summary->is_object()) continue;
-    entries_.emplace_hint(entries_.end(), stem, Entry{*stamp, std::move(*summary)});
+  // Read straight into the entries: the file holds thousands of summaries, and a tree of them
+  // costs more than the listing's own work.
+  using Next = Reader::Next;
+  Reader r(*text);
+  std::int64_t format = 0;
+  std::vector<Entry> read;
+  const auto entry = [&](std::string& stem) {
+    if (r.next() != Next::Object) return r.skip();
+    Entry e;
+    std::bitset<4> stamped;
+    bool fits = true;
+    const bool whole = r.object([&](std::string& key) {
+      if (key == "summary") return read_summary(r, e.summary, fits);
+      const int member = lib::file_stamp_member(key);
+      if (member < 0) return r.skip();
+      std::int64_t value = 0;
+      if (r.next() != Next::Number) {
+        fits = false;
+        return r.skip();
+      }
+      if (!r.integer(value)) return false;
+      lib::set_file_stamp_member(e.stamp, member, value);
+      stamped.set(static_cast<std::size_t>(member));
+      return true;
+    });
+    if (whole && fits && stamped.all() && e.summary.is_object()) {
+      e.stem = std::move(stem);
+      read.push_back(std::move(e));
+    }
+    return whole;
+  };
+  const bool whole = r.object([&](std::string& key) {
+    if (key == "format") return r.integer(format);
+    if (key == "designs") return r.object(entry);
+    return r.skip();
+  }) && r.finish();
+  if (!whole || format != kFormat) return;
+  // Written in stem order, each once; another writer's file is put in order, the last of a
+  // repeated stem kept.
+  const auto by_stem = [](const Entry& a, const Entry& b) { return a.stem < b.stem; };
+  if (!std::ranges::is_sorted(read, by_stem)) std::ranges::stable_sort(read, by_stem);
+  for (auto& e : read) {
+    if (!entries_.empty() && entries_.back().stem == e.stem) entries_.back() = std::move(e);
+    else entries_.push_back(std::move(e));
   }
 }
 
-std::optional<MyDesignSummary> SummaryIndex::find(const std::string& stem, const lib::FileStamp& stamp) const {
-  auto it = entries_.find(stem);
-  if (it == entries_.end() || it->second.stamp != stamp) return std::nullopt;
-  return my_design_summary_from_json(it->second.summary);
+std::size_t SummaryIndex::locate(const std::string& stem) const {
+  if (next_ < entries_.size() && entries_[next_].stem == stem) return next_++;
+  auto it = std::ranges::lower_bound(entries_, stem, {}, &Entry::stem);
+  if (it == entries_.end() || it->stem != stem) return entries_.size();
+  next_ = static_cast<std::size_t>(it - entries_.begin()) + 1;
+  return next_ - 1;
 }
 
-void SummaryIndex::put(const std::string& stem, const lib::FileStamp& stamp, const MyDesignSummary& summary) {
-  entries_[stem] = Entry{stamp, my_design_summary_to_json(summary)};
+bool SummaryIndex::has(const std::string& stem, const lib::FileStamp& stamp) const {
+  const std::size_t at = locate(stem);
+  return at < entries_.size() && entries_[at].stamp == stamp;
+}
+
+Json SummaryIndex::take(const std::string& stem) {
+  const std::size_t at = locate(stem);
+  if (at == entries_.size()) return nullptr;
+  taken_ = true;
+  return std::exchange(entries_[at].summary, nullptr);
+}
+
+void SummaryIndex::put(const std::string& stem, const lib::FileStamp& stamp, Json summary) {
+  dirty_ = true;
+  auto it = std::ranges::lower_bound(entries_, stem, {}, &Entry::stem);
+  if (it != entries_.end() && it->stem == stem) {
+    it->stamp = stamp;
+    it->summary = std::move(summary);
+    return;
+  }
+  entries_.insert(it, Entry{stem, stamp, std::move(summary)});
+}
+
+void SummaryIndex::remove(const std::string& stem) {
+  auto it = std::ranges::lower_bound(entries_, stem, {}, &Entry::stem);
+  if (it == entries_.end() || it->stem != stem) return;
+  entries_.erase(it);
   dirty_ = true;
 }
 
-void SummaryIndex::remove(const std::string& stem) { dirty_ = entries_.erase(stem) > 0 || dirty_; }
-
 void SummaryIndex::keep_only(const std::vector<std::string>& stems) {
-  // The folder's listing comes sorted: searched in place, it needs no copy of thousands of names.
+  // The folder's listing comes sorted: walked beside the entries, it needs no copy and no search.
   std::vector<std::string> sorted_copy;
   const std::vector<std::string>* kept = &stems;
   if (!std::ranges::is_sorted(stems)) {
@@ -117,18 +251,28 @@ void SummaryIndex::keep_only(const std::vector<std::string>& stems) {
     std::ranges::sort(sorted_copy);
     kept = &sorted_copy;
   }
-  const auto gone = [kept](const auto& e) { return !std::ranges::binary_search(*kept, e.first); };
-  dirty_ = std::erase_if(entries_, gone) > 0 || dirty_;
+  auto at = kept->begin();
+  std::size_t staying = 0;
+  for (Entry& e : entries_) {
+    while (at != kept->end() && *at < e.stem) ++at;
+    if (at == kept->end() || *at != e.stem) continue;
+    if (&entries_[staying] != &e) entries_[staying] = std::move(e);
+    ++staying;
+  }
+  if (staying == entries_.size()) return;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(staying), entries_.end());
+  dirty_ = true;
 }
 
 void SummaryIndex::save() {
-  if (!dirty_) return;
+  // Summaries taken away would be written as nothing.
+  if (!dirty_ || taken_) return;
   Json designs = platform::json::object_with_room(entries_.size());
-  for (const auto& [stem, e] : entries_) {
+  for (const auto& e : entries_) {
     Json entry = Json::object();
     lib::write_file_stamp(e.stamp, entry);
     entry["summary"] = e.summary;
-    platform::json::append_member(designs, stem, std::move(entry));  // the map's keys are unique
+    platform::json::append_member(designs, e.stem, std::move(entry));  // each stem is there once
   }
   Json root = Json::object();
   root["format"] = kFormat;

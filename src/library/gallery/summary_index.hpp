@@ -4,25 +4,26 @@
 // its design file still has the stamp it was summarised from; anything else is read afresh.
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/files.hpp"
 #include "library/gallery/gallery.hpp"
 
 namespace zarnwick::library::gallery {
 
-// The summary's JSON members read back; nothing when a member is missing or of the wrong type.
-std::optional<MyDesignSummary> my_design_summary_from_json(const platform::json::Json& value);
-
 class SummaryIndex {
  public:
   // Reads `file`; a missing, damaged or foreign file is an empty index.
   explicit SummaryIndex(std::filesystem::path file);
-  // The summary of the design file `stem` while that file still has `stamp`.
-  std::optional<MyDesignSummary> find(const std::string& stem, const lib::FileStamp& stamp) const;
-  void put(const std::string& stem, const lib::FileStamp& stamp, const MyDesignSummary& summary);
+  // Whether the summary of the design file `stem` is kept for the file's `stamp`.
+  bool has(const std::string& stem, const lib::FileStamp& stamp) const;
+  // The kept summary of `stem` in its reply form (my_design_summary_to_json's), moved out; the
+  // index is not written after.
+  platform::json::Json take(const std::string& stem);
+  // `summary` in its reply form.
+  void put(const std::string& stem, const lib::FileStamp& stamp, platform::json::Json summary);
   void remove(const std::string& stem);
   // Drops the entries whose stem is not in `stems` (files removed behind the program's back).
   void keep_only(const std::vector<std::string>& stems);
@@ -31,12 +32,20 @@ class SummaryIndex {
 
  private:
   struct Entry {
+    std::string stem;
     lib::FileStamp stamp;
     platform::json::Json summary;
   };
+  // Where the entry of `stem` is, or the number of entries. The listing asks in the stems'
+  // order, so the entry after the last one found is tried first: thousands of look-ups then
+  // cost no search.
+  std::size_t locate(const std::string& stem) const;
+
   std::filesystem::path file_;
-  std::map<std::string, Entry> entries_;
+  std::vector<Entry> entries_;  // sorted by stem, each once
+  mutable std::size_t next_ = 0;
   bool dirty_ = false;
+  bool taken_ = false;
 };
 
 // The index file in the program's cache folder; none without one.

@@ -95,10 +95,47 @@ Json f32(float v) {
   return Json(d);
 }
 
+// ---- bytes of strings ------------------------------------------------------------------
+namespace {
+
+// Bytes a string holds as they are: printable ASCII except the quote and the backslash.
+constexpr std::array<bool, 256> kPlainStringByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
+
+// Whether any of eight bytes is not plain: a quote, a backslash, below 0x20 or above 0x7f.
+bool any_special_byte(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const auto below = [&](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHigh; };
+  return ((below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1) | below(w, 0x20) | w) & kHigh) != 0;
+}
+
+}  // namespace
+
 // ---- writer ----------------------------------------------------------------------------
 namespace {
 
+// Where the first byte that is not plain is, eight bytes at a time.
+std::size_t plain_run(std::string_view raw, std::size_t from) {
+  std::size_t end = from;
+  for (std::uint64_t w; end + 8 <= raw.size(); end += 8) {
+    std::memcpy(&w, raw.data() + end, 8);
+    if (any_special_byte(w)) break;
+  }
+  while (end < raw.size() && kPlainStringByte[static_cast<unsigned char>(raw[end])]) ++end;
+  return end;
+}
+
 void write_string(std::string& out, std::string_view raw) {
+  // Most strings are plain ASCII: copied whole, without the checks below.
+  if (plain_run(raw, 0) == raw.size()) {
+    out.push_back('"');
+    out.append(raw);
+    out.push_back('"');
+    return;
+  }
   std::string converted;
   if (!lib::is_valid_utf8(raw)) {
     converted = lib::lossy_utf8(raw);
@@ -172,7 +209,7 @@ void write_value(std::string& out, const Json& v, int indent, int level) {
       }
       out.push_back('{');
       bool first = true;
-      for (const auto& [key, item] : v.items()) {
+      for (const auto& [key, item] : v.get_ref<const Json::object_t&>()) {
         if (!first) out.push_back(',');
         first = false;
         newline(out, indent, level + 1);
@@ -203,20 +240,6 @@ std::string write_pretty(const Json& value) {
 
 // ---- parser ----------------------------------------------------------------------------
 namespace {
-
-// Bytes a string holds as they are: printable ASCII except the quote and the backslash.
-constexpr std::array<bool, 256> kPlainStringByte = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  return t;
-}();
-
-// Whether any of eight bytes is not plain: a quote, a backslash, below 0x20 or above 0x7f.
-bool any_special_byte(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  const auto below = [&](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHigh; };
-  return ((below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1) | below(w, 0x20) | w) & kHigh) != 0;
-}
 
 // The members of an object being read, gathered apart and moved into the value at its end.
 // The value's own vector holds constant keys, so each time it grows it copies every member
@@ -259,25 +282,15 @@ class Members {
   std::unordered_multimap<std::size_t, std::size_t> by_hash_;
 };
 
-class Parser {
+// The lexical part every reader of JSON text shares: white space, words, numbers, strings,
+// nesting depth, and the first fault with its position.
+class Scanner {
  public:
-  Parser(std::string_view text, ParseOptions options) : s_(text), opt_(options) {}
+  Scanner(std::string_view text, unsigned max_depth) : s_(text), max_depth_(max_depth) {}
 
-  lib::Result<Json> run() {
-    Json root;
-    skip_ws();
-    if (!value(root)) return failure();
-    skip_ws();
-    if (i_ < s_.size()) {
-      fail("trailing characters", i_);
-      return failure();
-    }
-    return root;
-  }
-
- private:
   bool at_end() const { return i_ >= s_.size(); }
   char peek() const { return s_[i_]; }
+  bool failed() const { return !error_.empty(); }
 
   void skip_ws() {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
@@ -307,33 +320,17 @@ class Parser {
         lib::AppError::serialisation(fmt::format("{} at line {} column {}", error_, line, column)));
   }
 
-  bool value(Json& out) {
-    if (at_end()) return fail("EOF while parsing a value", i_);
-    switch (peek()) {
-      case 'n': return ident("null", out, Json(nullptr));
-      case 't': return ident("true", out, Json(true));
-      case 'f': return ident("false", out, Json(false));
-      case '"': {
-        std::string text;
-        if (!string(text)) return false;
-        out = Json(std::move(text));
-        return true;
-      }
-      case '[': return array(out);
-      case '{': return object(out);
-      default:
-        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number(out);
-        return fail("expected value", i_);
-    }
+  bool trailing() {
+    skip_ws();
+    return i_ < s_.size() ? fail("trailing characters", i_) : true;
   }
 
-  bool ident(std::string_view word, Json& out, Json v) {
-    for (char c : word) {
+  bool word(std::string_view w) {
+    for (char c : w) {
       if (at_end()) return fail("EOF while parsing a value", i_);
       if (peek() != c) return fail("expected ident", i_);
       ++i_;
     }
-    out = std::move(v);
     return true;
   }
 
@@ -343,10 +340,12 @@ class Parser {
     return i_ > start;
   }
 
-  bool number(Json& out) {
+  // A number's literal, checked against the grammar; `is_float` when it has a fraction or an
+  // exponent.
+  bool number_literal(std::string_view& literal, bool& is_float) {
     const std::size_t start = i_;
-    const bool negative = peek() == '-';
-    if (negative) ++i_;
+    is_float = false;
+    if (peek() == '-') ++i_;
     if (at_end()) return fail("EOF while parsing a value", i_);
     if (peek() == '0') {
       ++i_;
@@ -354,7 +353,6 @@ class Parser {
     } else if (!digits()) {
       return fail("invalid number", i_);
     }
-    bool is_float = false;
     if (!at_end() && peek() == '.') {
       ++i_;
       is_float = true;
@@ -368,36 +366,23 @@ class Parser {
       if (at_end()) return fail("EOF while parsing a value", i_);
       if (!digits()) return fail("invalid number", i_);
     }
-    const char* first = s_.data() + start;
-    const char* last = s_.data() + i_;
-    if (!is_float) {
-      if (negative) {
-        std::int64_t n = 0;
-        auto r = std::from_chars(first, last, n);
-        if (r.ec == std::errc() && r.ptr == last) {
-          out = n == 0 ? Json(-0.0) : Json(n);  // "-0" reads as the float -0.0, as in serde_json
-          return true;
-        }
-      } else {
-        std::uint64_t n = 0;
-        auto r = std::from_chars(first, last, n);
-        if (r.ec == std::errc() && r.ptr == last) {
-          out = Json(n);
-          return true;
-        }
-      }
-    }
-    double d = 0;
-    auto r = std::from_chars(first, last, d);
+    literal = s_.substr(start, i_ - start);
+    return true;
+  }
+
+  // The literal as a double; one too small for a double reads as zero, one too large is refused.
+  bool to_double(std::string_view literal, double& out) {
+    const char* first = literal.data();
+    const char* last = first + literal.size();
+    auto r = std::from_chars(first, last, out);
     if (r.ec == std::errc::result_out_of_range) {
-      if (!number_literal_too_large(std::string_view(first, static_cast<std::size_t>(last - first)))) {
-        out = Json(negative ? -0.0 : 0.0);
+      if (!number_literal_too_large(literal)) {
+        out = literal.starts_with('-') ? -0.0 : 0.0;
         return true;
       }
       return fail("number out of range", i_ > 0 ? i_ - 1 : 0);
     }
-    if (r.ec != std::errc() || !std::isfinite(d)) return fail("number out of range", i_ > 0 ? i_ - 1 : 0);
-    out = Json(d);
+    if (r.ec != std::errc() || !std::isfinite(out)) return fail("number out of range", i_ > 0 ? i_ - 1 : 0);
     return true;
   }
 
@@ -451,6 +436,7 @@ class Parser {
     return true;
   }
 
+  // Appends the string that starts at the opening quote under the cursor.
   bool string(std::string& out) {
     ++i_;  // opening quote
     while (true) {
@@ -468,12 +454,7 @@ class Parser {
       if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", i_);
       if (c < 0x80) {
         // Plain ASCII goes over in one piece: stored documents hold megabytes of hex text.
-        std::size_t end = i_ + 1;
-        for (std::uint64_t w; end + 8 <= s_.size(); end += 8) {
-          std::memcpy(&w, s_.data() + end, 8);
-          if (any_special_byte(w)) break;
-        }
-        while (end < s_.size() && kPlainStringByte[static_cast<unsigned char>(s_[end])]) ++end;
+        const std::size_t end = plain_run(s_, i_ + 1);
         out.append(s_.data() + i_, end - i_);
         i_ = end;
         continue;
@@ -489,93 +470,168 @@ class Parser {
   }
 
   bool enter(std::size_t at) {
-    if (++depth_ > opt_.max_depth) return fail("recursion limit exceeded", at);
+    if (++depth_ > max_depth_) return fail("recursion limit exceeded", at);
+    return true;
+  }
+  void leave() { --depth_; }
+  unsigned depth() const { return depth_; }
+
+  enum class Step { Next, Done, Fault };
+  // Done with the container's closing bracket read, else Next with the cursor at what follows.
+  Step close_if_at(char close, const char* eof) {
+    skip_ws();
+    if (at_end()) return fail(eof, i_), Step::Fault;
+    if (peek() != close) return Step::Next;
+    ++i_;
+    leave();
+    return Step::Done;
+  }
+
+  // Opens the container under the cursor; Done when it is empty.
+  Step open(char close, const char* eof) {
+    if (!enter(i_)) return Step::Fault;
+    ++i_;
+    return close_if_at(close, eof);
+  }
+
+  // After a member or an item: Done at the container's end, Next past the separator.
+  Step after_element(char close, const char* eof, const char* expected) {
+    if (Step step = close_if_at(close, eof); step != Step::Next) return step;
+    if (peek() != ',') return fail(expected, i_), Step::Fault;
+    ++i_;
+    skip_ws();
+    if (!at_end() && peek() == close) return fail("trailing comma", i_), Step::Fault;
+    return Step::Next;
+  }
+
+  // A member's key and its colon; the cursor then is at the value.
+  bool key(std::string& out, std::size_t& key_end) {
+    if (at_end()) return fail("EOF while parsing an object", i_);
+    if (peek() != '"') return fail("key must be a string", i_);
+    out.clear();
+    if (!string(out)) return false;
+    key_end = i_ - 1;
+    skip_ws();
+    if (at_end()) return fail("EOF while parsing an object", i_);
+    if (peek() != ':') return fail("expected `:`", i_);
+    ++i_;
+    skip_ws();
     return true;
   }
 
-  bool array(Json& out) {
-    if (!enter(i_)) return false;
-    ++i_;
-    out = Json::array();
-    skip_ws();
-    if (at_end()) return fail("EOF while parsing a list", i_);
-    if (peek() == ']') {
-      ++i_;
-      --depth_;
-      return true;
-    }
-    while (true) {
-      Json item;
-      if (!value(item)) return false;
-      out.push_back(std::move(item));
-      skip_ws();
-      if (at_end()) return fail("EOF while parsing a list", i_);
-      if (peek() == ']') {
-        ++i_;
-        --depth_;
-        return true;
-      }
-      if (peek() != ',') return fail("expected `,` or `]`", i_);
-      ++i_;
-      skip_ws();
-      if (!at_end() && peek() == ']') return fail("trailing comma", i_);
-    }
-  }
-
-  bool object(Json& out) {
-    if (!enter(i_)) return false;
-    ++i_;
-    out = Json::object();
-    Members members;
-    skip_ws();
-    if (at_end()) return fail("EOF while parsing an object", i_);
-    if (peek() == '}') {
-      ++i_;
-      --depth_;
-      return true;
-    }
-    while (true) {
-      if (at_end()) return fail("EOF while parsing an object", i_);
-      if (peek() != '"') return fail("key must be a string", i_);
-      std::string key;
-      if (!string(key)) return false;
-      const std::size_t key_end = i_ - 1;
-      skip_ws();
-      if (at_end()) return fail("EOF while parsing an object", i_);
-      if (peek() != ':') return fail("expected `:`", i_);
-      ++i_;
-      skip_ws();
-      Json item;
-      if (!value(item)) return false;
-      if (Json* found = members.find(key)) {
-        if (opt_.reject_duplicate_keys || (opt_.reject_duplicate_root_keys && depth_ == 1)) {
-          return fail(duplicate_field(key), key_end);
-        }
-        *found = std::move(item);  // last wins, at the first one's place
-      } else {
-        members.add(std::move(key), std::move(item));
-      }
-      skip_ws();
-      if (at_end()) return fail("EOF while parsing an object", i_);
-      if (peek() == '}') {
-        ++i_;
-        --depth_;
-        members.finish(out);
-        return true;
-      }
-      if (peek() != ',') return fail("expected `,` or `}`", i_);
-      ++i_;
-      skip_ws();
-      if (!at_end() && peek() == '}') return fail("trailing comma", i_);
-    }
-  }
-
+ protected:
   std::string_view s_;
-  ParseOptions opt_;
+  unsigned max_depth_;
   std::size_t i_ = 0;
   unsigned depth_ = 0;
   std::string error_;
   std::size_t error_at_ = 0;
+};
+
+class Parser : Scanner {
+ public:
+  Parser(std::string_view text, ParseOptions options) : Scanner(text, options.max_depth), opt_(options) {}
+
+  lib::Result<Json> run() {
+    Json root;
+    skip_ws();
+    if (!value(root) || !trailing()) return failure();
+    return root;
+  }
+
+ private:
+  bool value(Json& out) {
+    if (at_end()) return fail("EOF while parsing a value", i_);
+    switch (peek()) {
+      case 'n': return ident("null", out, Json(nullptr));
+      case 't': return ident("true", out, Json(true));
+      case 'f': return ident("false", out, Json(false));
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = Json(std::move(text));
+        return true;
+      }
+      case '[': return array(out);
+      case '{': return object(out);
+      default:
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number(out);
+        return fail("expected value", i_);
+    }
+  }
+
+  bool ident(std::string_view w, Json& out, Json v) {
+    if (!word(w)) return false;
+    out = std::move(v);
+    return true;
+  }
+
+  bool number(Json& out) {
+    std::string_view literal;
+    bool is_float = false;
+    if (!number_literal(literal, is_float)) return false;
+    const char* first = literal.data();
+    const char* last = first + literal.size();
+    if (!is_float) {
+      if (literal.starts_with('-')) {
+        std::int64_t n = 0;
+        auto r = std::from_chars(first, last, n);
+        if (r.ec == std::errc() && r.ptr == last) {
+          out = n == 0 ? Json(-0.0) : Json(n);  // "-0" reads as the float -0.0, as in serde_json
+          return true;
+        }
+      } else {
+        std::uint64_t n = 0;
+        auto r = std::from_chars(first, last, n);
+        if (r.ec == std::errc() && r.ptr == last) {
+          out = Json(n);
+          return true;
+        }
+      }
+    }
+    double d = 0;
+    if (!to_double(literal, d)) return false;
+    out = Json(d);
+    return true;
+  }
+
+  bool array(Json& out) {
+    out = Json::array();
+    Step step = open(']', "EOF while parsing a list");
+    while (step == Step::Next) {
+      Json item;
+      if (!value(item)) return false;
+      out.push_back(std::move(item));
+      step = after_element(']', "EOF while parsing a list", "expected `,` or `]`");
+    }
+    return step == Step::Done;
+  }
+
+  bool object(Json& out) {
+    out = Json::object();
+    Members members;
+    Step step = open('}', "EOF while parsing an object");
+    while (step == Step::Next) {
+      std::string name;
+      std::size_t key_end = 0;
+      if (!key(name, key_end)) return false;
+      Json item;
+      if (!value(item)) return false;
+      if (Json* found = members.find(name)) {
+        if (opt_.reject_duplicate_keys || (opt_.reject_duplicate_root_keys && depth() == 1)) {
+          return fail(duplicate_field(name), key_end);
+        }
+        *found = std::move(item);  // last wins, at the first one's place
+      } else {
+        members.add(std::move(name), std::move(item));
+      }
+      step = after_element('}', "EOF while parsing an object", "expected `,` or `}`");
+    }
+    if (step == Step::Done) members.finish(out);
+    return step == Step::Done;
+  }
+
+  ParseOptions opt_;
 };
 
 }  // namespace
@@ -614,6 +670,124 @@ lib::Result<Json> parse(std::string_view text, ParseOptions options) {
     return lib::Unexpected(lib::AppError::serialisation(e.what()));
   }
 }
+
+// ---- reader ----------------------------------------------------------------------------
+struct Reader::State : Scanner {
+  using Scanner::Scanner;
+  std::size_t& at() { return i_; }
+  // A value of another kind than the caller reads.
+  bool unexpected(const char* expected) { return fail(fmt::format("invalid type, expected {}", expected), i_); }
+};
+
+Reader::Reader(std::string_view text, unsigned max_depth) : s_(std::make_unique<State>(text, max_depth)) {}
+Reader::~Reader() = default;
+
+Reader::Next Reader::next() {
+  if (s_->failed()) return Next::Bad;
+  s_->skip_ws();
+  if (s_->at_end()) return Next::End;
+  switch (s_->peek()) {
+    case 'n': return Next::Null;
+    case 't':
+    case 'f': return Next::Boolean;
+    case '"': return Next::String;
+    case '[': return Next::Array;
+    case '{': return Next::Object;
+    default: return s_->peek() == '-' || (s_->peek() >= '0' && s_->peek() <= '9') ? Next::Number : Next::Bad;
+  }
+}
+
+bool Reader::read_object(void* member, bool (*call)(void*, std::string&)) {
+  if (next() != Next::Object) return s_->unexpected("an object");
+  using Step = Scanner::Step;
+  Step step = s_->open('}', "EOF while parsing an object");
+  std::string key;
+  while (step == Step::Next) {
+    std::size_t key_end = 0;
+    if (!s_->key(key, key_end)) return false;
+    const std::size_t value_at = s_->at();
+    if (!call(member, key)) return s_->fail("invalid value", value_at);
+    if (s_->failed()) return false;
+    step = s_->after_element('}', "EOF while parsing an object", "expected `,` or `}`");
+  }
+  return step == Step::Done;
+}
+
+bool Reader::read_array(void* item, bool (*call)(void*)) {
+  if (next() != Next::Array) return s_->unexpected("a sequence");
+  using Step = Scanner::Step;
+  Step step = s_->open(']', "EOF while parsing a list");
+  while (step == Step::Next) {
+    const std::size_t value_at = s_->at();
+    if (!call(item)) return s_->fail("invalid value", value_at);
+    if (s_->failed()) return false;
+    step = s_->after_element(']', "EOF while parsing a list", "expected `,` or `]`");
+  }
+  return step == Step::Done;
+}
+
+bool Reader::null() { return next() == Next::Null ? s_->word("null") : s_->unexpected("null"); }
+
+bool Reader::boolean(bool& out) {
+  if (next() != Next::Boolean) return s_->unexpected("a boolean");
+  out = s_->peek() == 't';
+  return s_->word(out ? "true" : "false");
+}
+
+bool Reader::integer(std::int64_t& out) {
+  if (next() != Next::Number) return s_->unexpected("an integer");
+  const std::size_t start = s_->at();
+  std::string_view literal;
+  bool is_float = false;
+  if (!s_->number_literal(literal, is_float)) return false;
+  // "-0" is the float -0.0, as `parse` reads it.
+  auto r = std::from_chars(literal.data(), literal.data() + literal.size(), out);
+  if (is_float || literal == "-0" || r.ec != std::errc() || r.ptr != literal.data() + literal.size())
+    return s_->fail("invalid type, expected an integer", start);
+  return true;
+}
+
+bool Reader::number(double& out) {
+  if (next() != Next::Number) return s_->unexpected("a number");
+  std::string_view literal;
+  bool is_float = false;
+  return s_->number_literal(literal, is_float) && s_->to_double(literal, out);
+}
+
+bool Reader::string(std::string& out) {
+  if (next() != Next::String) return s_->unexpected("a string");
+  out.clear();
+  return s_->string(out);
+}
+
+bool Reader::skip() {
+  switch (next()) {
+    case Next::Null: return null();
+    case Next::Boolean: {
+      bool b = false;
+      return boolean(b);
+    }
+    case Next::Number: {
+      double d = 0;
+      return number(d);
+    }
+    case Next::String: {
+      std::string text;
+      return string(text);
+    }
+    case Next::Array: return array([this] { return skip(); });
+    case Next::Object: return object([this](std::string&) { return skip(); });
+    case Next::End: return s_->fail("EOF while parsing a value", s_->at());
+    case Next::Bad: return s_->failed() ? false : s_->fail("expected value", s_->at());
+  }
+  return false;
+}
+
+bool Reader::finish() { return !s_->failed() && s_->trailing(); }
+
+bool Reader::failed() const { return s_->failed(); }
+
+lib::AppError Reader::error() const { return s_->failure().error(); }
 
 // ---- error texts -----------------------------------------------------------------------
 namespace {

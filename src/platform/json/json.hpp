@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +56,56 @@ lib::Result<Json> parse(std::string_view text, ParseOptions options = {});
 // For a number literal beyond a double's range: true when it is too large, false when it is too
 // small (it then reads as zero). Any length of exponent is fine.
 bool number_literal_too_large(std::string_view literal);
+
+// Reads a JSON text of a known shape straight into the caller's own values, without building a
+// tree: for the large files read whole at start (the design summaries), where the tree and its
+// many small allocations cost more than the reading. Strict JSON as `parse` reads it. After the
+// first fault every call returns false, and `error` names the fault as `parse` would.
+class Reader {
+ public:
+  enum class Next { Null, Boolean, Number, String, Array, Object, End, Bad };
+
+  explicit Reader(std::string_view text, unsigned max_depth = 128);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // What the next value is, from its first character; nothing is read.
+  Next next();
+  // Each member of the object that comes next: `member(std::string& key)` is called with the
+  // reader at the member's value and reads it (or skips it); it may move the key away. A key
+  // given twice is passed twice. `member` returning false is a fault.
+  template <class F>
+  bool object(F&& member) {
+    return read_object(const_cast<void*>(static_cast<const void*>(&member)), [](void* f, std::string& key) {
+      return (*static_cast<std::remove_reference_t<F>*>(f))(key);
+    });
+  }
+  // Each item of the array that comes next: `item()` reads it.
+  template <class F>
+  bool array(F&& item) {
+    return read_array(const_cast<void*>(static_cast<const void*>(&item)),
+                      [](void* f) { return (*static_cast<std::remove_reference_t<F>*>(f))(); });
+  }
+  bool null();
+  bool boolean(bool& out);
+  // Only a number without fraction or exponent that fits.
+  bool integer(std::int64_t& out);
+  bool number(double& out);
+  bool string(std::string& out);
+  // Any value, read and dropped.
+  bool skip();
+  // Only white space is left.
+  bool finish();
+  bool failed() const;
+  lib::AppError error() const;
+
+ private:
+  bool read_object(void* member, bool (*call)(void*, std::string&));
+  bool read_array(void* item, bool (*call)(void*));
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 // ---- error texts (serde wording) -------------------------------------------------------
 std::string missing_field(std::string_view name);    // missing field `name`

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -353,6 +354,55 @@ TEST_F(MyDesigns, TheListingReadsTheKeptSummariesAndNoticesEveryChange) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Neu", "Von Hand"})) << text;
     EXPECT_TRUE(platform::json::parse(zarnwick::test::read_file(index)).value().contains("designs")) << text;
   }
+}
+
+// A kept summary is sent in the reply's own form whatever order its members come in and
+// whatever members a later version added; one with a member missing or of the wrong kind, or
+// a stamp that is not whole numbers, is read from its design instead.
+TEST_F(MyDesigns, KeptSummariesListInTheReplysFormOrAreReadAfresh) {
+  DesignModel d = design::document::new_empty_design("my-1", "Erster");
+  d.global.transparency.opacity = 0.35f;
+  write_design(d, "my-1");
+  const Json first = run("v2_list_my_designs", Json::object());
+  ASSERT_EQ(first.size(), 1u) << first.dump();
+  const std::string index_path = ".cache/zarnwick/my-designs-index.json";
+  const auto kept = platform::json::parse(zarnwick::test::read_file(home_.cache() / "zarnwick/my-designs-index.json"));
+  ASSERT_TRUE(kept);
+  // The index with my-1's entry changed by `change`.
+  const auto listing_with = [&](const std::function<void(Json& entry)>& change) {
+    Json index = *kept;
+    change(index["designs"]["my-1"]);
+    home_.write(index_path, platform::json::write_compact(index));
+    return run("v2_list_my_designs", Json::object());
+  };
+  const auto summary_with = [&](const std::function<void(Json& summary)>& change) {
+    return listing_with([&](Json& entry) { change(entry["summary"]); });
+  };
+
+  Json forged = summary_with([](Json& s) {
+    Json reversed = Json::object();
+    for (auto it = s.rbegin(); it != s.rend(); ++it) reversed[it.key()] = it.value();
+    s = std::move(reversed);
+    s["later"] = Json::array({1, 2});
+    s["name"] = "aus dem Index";
+    s["seg_colors"] = Json{{"zeta", "#000000"}, {"alpha", "#111111"}};
+  });
+  Json expected = first;
+  expected[0]["name"] = "aus dem Index";
+  expected[0]["seg_colors"] = Json{{"alpha", "#111111"}, {"zeta", "#000000"}};
+  EXPECT_EQ(forged.dump(), expected.dump());
+
+  const std::function<void(Json&)> refused[] = {
+      [](Json& s) { s.erase("blur"); },
+      [](Json& s) { s["name"] = nullptr; },
+      [](Json& s) { s["opacity"] = "0.5"; },
+      [](Json& s) { s["segments"] = Json::array({"a", 1}); },
+      [](Json& s) { s["seg_colors"] = Json{{"a", true}}; },
+      [](Json& s) { s = Json::array(); },
+  };
+  for (const auto& change : refused) EXPECT_EQ(summary_with(change).dump(), first.dump());
+  EXPECT_EQ(listing_with([](Json& e) { e.erase("inode"); }).dump(), first.dump());
+  EXPECT_EQ(listing_with([](Json& e) { e["size"] = 1.5; }).dump(), first.dump());
 }
 
 TEST_F(MyDesigns, LoadingPutsTheDesignIntoTheTerminalsDraft) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -285,6 +287,104 @@ TEST(JsonParse, NestingDeeperThanTheLimitIsRefused) {
   EXPECT_FALSE(parse(nested(100000)).has_value());  // no stack overflow
   EXPECT_TRUE(parse(R"({"a":[1]})", {.max_depth = 2}).has_value());
   EXPECT_FALSE(parse(R"({"a":[{}]})", {.max_depth = 2}).has_value());
+}
+
+// The tree as the reader takes it, one value at a time, or the reader's fault.
+lib::Result<Json> read_tree(std::string_view text) {
+  Reader r(text);
+  const auto value = [&r](const auto& self, Json& out) -> bool {
+    switch (r.next()) {
+      case Reader::Next::Null: out = nullptr; return r.null();
+      case Reader::Next::Boolean: {
+        bool b = false;
+        return r.boolean(b) && (out = b, true);
+      }
+      case Reader::Next::Number: {
+        double d = 0;
+        return r.number(d) && (out = d, true);
+      }
+      case Reader::Next::String: {
+        std::string s;
+        return r.string(s) && (out = std::move(s), true);
+      }
+      case Reader::Next::Array:
+        out = Json::array();
+        return r.array([&] { return self(self, out.emplace_back()); });
+      case Reader::Next::Object:
+        out = Json::object();
+        return r.object([&](std::string& key) {
+          Json item;
+          return self(self, item) && (out[key] = std::move(item), true);
+        });
+      default: return r.skip();
+    }
+  };
+  Json out;
+  if (!value(value, out) || !r.finish()) return lib::Unexpected(r.error());
+  return out;
+}
+
+// The reader takes what parse takes, and refuses what parse refuses with the same fault at the
+// same place.
+TEST(JsonReader, ReadsAndRefusesWhatParseDoes) {
+  const std::string good[] = {
+      "null", " true ", "false", "0", "-12", "1.5e-3", "1e-999", R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00")",
+      "\"\xc3\xa9 plain\"", "[]", "{}", R"([1,[2,[3,{}]],"x"])", R"({"a":{"b":[true,null]},"c":"d"})",
+      R"({"a":1,"b":2,"a":3})",
+  };
+  for (const auto& text : good) {
+    auto tree = read_tree(text);
+    ASSERT_TRUE(tree) << text << ": " << tree.error().text();
+    EXPECT_EQ(*tree, parse(text).value()) << text;
+  }
+  const std::string bad[] = {
+      "", "[1,]", R"({"a":1,})", "1 2", "{1:2}", "[1 2]", R"({"a":1 "b":2})", R"({"a" 1})", "\n\n  x", "[",
+      R"({"a":1)", "\"abc", "\"a\x01\"", R"("\q")", R"("\ud800x")", "\"\xFF\"", "01", "-x", "1e999", "tru", "NaN",
+      std::string(129, '[') + std::string(129, ']'), std::string(100000, '['),
+  };
+  for (const auto& text : bad) {
+    auto tree = read_tree(text);
+    ASSERT_FALSE(tree) << text;
+    EXPECT_EQ(tree.error().text(), parse(text).error().text()) << text;
+  }
+}
+
+// Asking for a kind the text does not hold is a fault; after a fault nothing reads.
+TEST(JsonReader, TheWrongKindIsAFaultAndAFaultIsFinal) {
+  struct Case {
+    std::string text, error;
+  };
+  const Case integers[] = {{"1.5", "invalid type, expected an integer at line 1 column 1"},
+                           {"1e3", "invalid type, expected an integer at line 1 column 1"},
+                           {"-0", "invalid type, expected an integer at line 1 column 1"},
+                           {"9223372036854775808", "invalid type, expected an integer at line 1 column 1"},
+                           {"\"1\"", "invalid type, expected an integer at line 1 column 1"}};
+  for (const auto& c : integers) {
+    Reader r(c.text);
+    std::int64_t n = 0;
+    EXPECT_FALSE(r.integer(n)) << c.text;
+    EXPECT_EQ(r.error().text(), c.error) << c.text;
+  }
+  Reader in_range("[-9223372036854775808, 42]");
+  std::vector<std::int64_t> got;
+  EXPECT_TRUE(in_range.array([&] { return in_range.integer(got.emplace_back()); }) && in_range.finish());
+  EXPECT_EQ(got, (std::vector<std::int64_t>{std::numeric_limits<std::int64_t>::min(), 42}));
+
+  // A member the caller refuses is a fault at its value.
+  Reader refused(R"({"a": 1,
+ "b": 2})");
+  EXPECT_FALSE(refused.object([&](std::string& key) { return key == "a" && refused.skip(); }));
+  EXPECT_EQ(refused.error().text(), "invalid value at line 2 column 7");
+  std::string s;
+  EXPECT_FALSE(refused.string(s));
+  EXPECT_FALSE(refused.skip());
+  EXPECT_FALSE(refused.finish());
+  EXPECT_EQ(refused.next(), Reader::Next::Bad);
+  EXPECT_EQ(refused.error().text(), "invalid value at line 2 column 7");
+
+  Reader text("[1]");
+  EXPECT_FALSE(text.object([](std::string&) { return true; }));
+  EXPECT_EQ(text.error().text(), "invalid type, expected an object at line 1 column 1");
 }
 
 TEST(JsonErrors, TextsUseSerdeWording) {
