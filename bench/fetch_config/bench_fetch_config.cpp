@@ -65,8 +65,7 @@ ds::FetchLayout layout() {
   return l;
 }
 
-void BM_ParsePrintFloor(benchmark::State& state) {
-  const std::string& text = sample(state.range(0));
+void parse_print_floor(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     auto doc = jsonc::parse(text);
     std::string out = doc->print();
@@ -74,6 +73,7 @@ void BM_ParsePrintFloor(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+void BM_ParsePrintFloor(benchmark::State& state) { parse_print_floor(state, sample(state.range(0))); }
 BENCHMARK(BM_ParsePrintFloor)->Arg(12)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_ConfigPass(benchmark::State& state) {
@@ -96,15 +96,7 @@ const std::string& written_sample(std::int64_t kib) {
   return text;
 }
 
-void BM_ParsePrintFloorAgain(benchmark::State& state) {
-  const std::string& text = written_sample(state.range(0));
-  for (auto _ : state) {
-    auto doc = jsonc::parse(text);
-    std::string out = doc->print();
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
+void BM_ParsePrintFloorAgain(benchmark::State& state) { parse_print_floor(state, written_sample(state.range(0))); }
 BENCHMARK(BM_ParsePrintFloorAgain)->Arg(12)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_ConfigPassAgain(benchmark::State& state) {
