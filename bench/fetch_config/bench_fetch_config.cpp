@@ -65,8 +65,7 @@ ds::FetchLayout layout() {
   return l;
 }
 
-void BM_ParsePrintFloor(benchmark::State& state) {
-  const std::string& text = sample(state.range(0));
+void parse_print_floor(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     auto doc = jsonc::parse(text);
     std::string out = doc->print();
@@ -74,6 +73,7 @@ void BM_ParsePrintFloor(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+void BM_ParsePrintFloor(benchmark::State& state) { parse_print_floor(state, sample(state.range(0))); }
 BENCHMARK(BM_ParsePrintFloor)->Arg(12)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_ConfigPass(benchmark::State& state) {
@@ -87,5 +87,28 @@ void BM_ConfigPass(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ConfigPass)->Arg(12)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The file after one pass, which the next save of the same design gives back byte for byte.
+const std::string& written_sample(std::int64_t kib) {
+  static std::map<std::int64_t, std::string> texts;
+  auto& text = texts[kib];
+  if (text.empty()) text = ff::render_fetch_config_text(sample(kib), layout(), std::nullopt).value().config_text;
+  return text;
+}
+
+void BM_ParsePrintFloorAgain(benchmark::State& state) { parse_print_floor(state, written_sample(state.range(0))); }
+BENCHMARK(BM_ParsePrintFloorAgain)->Arg(12)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_ConfigPassAgain(benchmark::State& state) {
+  const ds::FetchLayout l = layout();
+  const std::string& text = written_sample(state.range(0));
+  for (auto _ : state) {
+    auto out = ff::render_fetch_config_text(text, l, std::nullopt);
+    if (!out || out->config_text != text) state.SkipWithError("second pass changed the file");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ConfigPassAgain)->Arg(12)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

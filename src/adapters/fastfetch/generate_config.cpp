@@ -411,36 +411,62 @@ lib::Result<void> write_logo_section(jsonc::Node& root, const FetchLayout& layou
 
 // ---- the pass ----------------------------------------------------------------------------
 
+namespace {
+
+// Whether the rows drawn are the ones before (`before` without the marks), an earlier run's
+// lacking only the mark; a changed count settles it without reading a row.
+bool same_rows(const jsonc::Node& drawn, const Json& before) {
+  if (!drawn.is_array() || !before.is_array()) return without_row_marks(drawn.to_json()) == before;
+  if (drawn.size() != before.size()) return false;
+  for (std::size_t j = 0; j < drawn.size(); ++j)
+    if (without_row_marks(Json::array({drawn.element(j)->to_json()}))[0] != before[j]) return false;
+  return true;
+}
+
+}  // namespace
+
 lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::string>& existing,
                                                    const FetchLayout& layout,
                                                    const std::optional<std::string>& spin_source,
                                                    lib::TerminalWidths widths) {
   const bool fresh = !existing || lib::trim_unicode(*existing).empty();
   const std::string_view start = fresh ? std::string_view("{}\n") : std::string_view(*existing);
-  auto doc = parse_fetch_config_root(start);
+  auto open = [&]() -> lib::Result<jsonc::Document> {
+    auto doc = parse_fetch_config_root(start);
+    if (!doc) return std::unexpected(doc.error());
+    if (fresh) doc->root()->append("$schema", Json(std::string(kFetchSchemaUrl)));
+    remove_cleared(*doc->root(), layout);
+    return doc;
+  };
+  auto doc = open();
   if (!doc) return std::unexpected(doc.error());
-  jsonc::Node& root = *doc->root();
   FetchOutputs out;
-  if (fresh) root.append("$schema", Json(std::string(kFetchSchemaUrl)));
-  remove_cleared(root, layout);
+  // The user's rows are written first, in place: rows that come out as they were (an earlier
+  // run's lacking only the mark) are taken again from the user's text, as the user laid them
+  // out, comments beside the group rows included, and a second run changes no byte. The other
+  // sections touch no row, and the rows' key keeps its place in the file either way.
+  std::vector<GenerationNote> row_notes;
+  bool rows_changed = true;
+  const jsonc::Node* rows = doc->root()->get("modules");
+  const bool had_rows = rows != nullptr;
+  if (had_rows) {
+    const Json rows_before = without_row_marks(rows->to_json());
+    if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths); !ok)
+      return std::unexpected(ok.error());
+    const jsonc::Node* drawn = doc->root()->get("modules");
+    rows_changed = !drawn || !same_rows(*drawn, rows_before);
+    if (!rows_changed) {
+      doc = open();
+      if (!doc) return std::unexpected(doc.error());
+    }
+  }
+  jsonc::Node& root = *doc->root();
   if (auto ok = write_logo_section(root, layout, spin_source, out.notes); !ok) return std::unexpected(ok.error());
   write_display(root, layout, out.notes);
   write_traffic_light(root, layout, out.notes);
-  const jsonc::Node* rows = root.get("modules");
-  const std::optional<Json> rows_before = rows ? std::optional<Json>(rows->to_json()) : std::nullopt;
-  // The rows are written on a copy first: rows that come out as they were stay as the user laid
-  // them out, comments beside the group rows included, and a second run changes no byte.
-  auto probe = parse_fetch_config_root(doc->print());
-  if (!probe) return std::unexpected(probe.error());
-  if (auto ok = write_modules_array(*probe->root(), layout, out.notes, widths); !ok) return std::unexpected(ok.error());
-  const jsonc::Node* drawn = probe->root()->get("modules");
-  // Rows of an earlier run that differ only in lacking the mark are left as the user has them.
-  const bool rows_changed =
-      !rows_before || !drawn || without_row_marks(drawn->to_json()) != without_row_marks(*rows_before);
-  if (rows_changed) {
-    std::vector<GenerationNote> again;
-    if (auto ok = write_modules_array(root, layout, again, widths); !ok) return std::unexpected(ok.error());
-  }
+  // A file without rows gets them after the sections written above, as a new file does.
+  if (had_rows) out.notes.insert(out.notes.end(), row_notes.begin(), row_notes.end());
+  else if (auto ok = write_modules_array(root, layout, out.notes, widths); !ok) return std::unexpected(ok.error());
   // Frames drawn anew need the line wrap off; a save that leaves the rows as they were leaves
   // the user's display settings alone too.
   if (layout.group_box != design::sysinfo::GroupBoxStyle::None && rows_changed && !doc->prints_as(start)) {

@@ -188,7 +188,19 @@ commands::Outcome v2_save_draft_sysinfo_items(const commands::Args& args) {
   return edit_draft(
       EditTarget::none(), [&](const std::string&) { return check_item_edits(args); },
       [](DesignModel& draft, const ItemEdits& edits, const std::string&) {
-        auto icons = read_text_map_marker(draft, markers::kItemIcons);
+        const auto live_layout = workbench::live::read_live_fetch_layout();
+        // A name or symbol sent back as the page showed it (the draft's names, else the live
+        // file's) is no edit: the rows keep their own, a second entry of one module with
+        // another key included.
+        const workbench::live::TextMap shown_labels = workbench::live::collect_item_labels(draft.global.fastfetch.layout)
+                                                          .or_else([&] { return workbench::live::collect_item_labels(live_layout); })
+                                                          .value_or(workbench::live::TextMap{});
+        const auto shown_icons = read_text_map_marker(draft, markers::kItemIcons);
+        const auto unchanged = [](const auto& shown, const std::string& id, std::string_view sent) {
+          const auto it = shown.find(id);
+          return it == shown.end() ? sent.empty() : lib::trim_unicode(it->second) == sent;
+        };
+        auto icons = shown_icons;
         if (edits.icons)
           for (const auto& [id, icon] : *edits.icons) {
             const std::string_view t = lib::trim_unicode(icon);
@@ -203,15 +215,17 @@ commands::Outcome v2_save_draft_sysinfo_items(const commands::Args& args) {
           draft.extra[std::string(markers::kItemIcons)] = std::move(object);
         }
         const bool icons_on = markers::flag(draft.extra, markers::kSysinfoIcons);
-        FetchLayout& layout = ensure_draft_fetch_layout(draft, workbench::live::read_live_fetch_layout());
+        FetchLayout& layout = ensure_draft_fetch_layout(draft, live_layout);
         for (auto& item : layout.items) {
           if (item.module == "break" || item.keep_native) continue;
           if (edits.labels)
             if (auto it = edits.labels->find(item.module); it != edits.labels->end()) {
               const std::string_view t = lib::trim_unicode(it->second);
-              item.label = t.empty() ? std::nullopt : std::optional<std::string>(t);
+              if (!unchanged(shown_labels, item.module, t))
+                item.label = t.empty() ? std::nullopt : std::optional<std::string>(t);
             }
-          if (edits.icons && edits.icons->contains(item.module)) {
+          if (edits.icons && edits.icons->contains(item.module) &&
+              !unchanged(shown_icons, item.module, lib::trim_unicode(edits.icons->at(item.module)))) {
             if (auto it = icons.find(item.module); it != icons.end()) {
               item.icon = it->second;
             } else {

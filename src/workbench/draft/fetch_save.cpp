@@ -288,6 +288,9 @@ struct ShownLines {
   std::map<std::string, std::string> key_colors, value_colors;
   bool icons = false;
   std::vector<design::sysinfo::FetchItem> items;
+  std::vector<design::sysinfo::FetchItem> file_items;  // the live file's lines
+  std::optional<std::string> file_key_color;           // the key colour the live file shows
+  std::optional<std::string> file_value_color;         // and the value colour
   // The choices the draft held: a line that followed one that is taken back loses it.
   std::map<std::string, std::string> chosen_key_colors, chosen_value_colors;
   bool chosen_key_color = false, chosen_value_color = false;
@@ -312,6 +315,15 @@ ShownLines shown_lines(const DesignModel& draft, const std::optional<design::sys
   out.value_colors = map_of(own.item_value_colors, live.item_value_colors);
   out.icons = either(own.show_sysinfo_icons, live.show_sysinfo_icons).value_or(false);
   if (draft.global.fastfetch.layout) out.items = draft.global.fastfetch.layout->items;
+  if (live_layout) out.file_items = live_layout->items;
+  // Taken over into a draft, the file's lines show the first line's colour as the key colour.
+  out.file_key_color = live.sysinfo_color;
+  out.file_value_color = live.sysinfo_value_color;
+  if (!out.file_key_color && live_layout) {
+    DesignModel taken;
+    taken.global.fastfetch.layout = live_layout;
+    out.file_key_color = workbench::live::summarize_design(taken).sysinfo_color;
+  }
   out.chosen_key_colors = read_text_map_marker(draft, markers::kItemKeyColors);
   out.chosen_value_colors = read_text_map_marker(draft, markers::kItemValueColors);
   out.chosen_key_color = markers::text(draft.extra, markers::kSysinfoColor).has_value();
@@ -326,6 +338,38 @@ bool same_colour_text(const std::optional<std::string>& a, const std::optional<s
     return std::nullopt;
   };
   return colour(a) == colour(b);
+}
+
+bool sent_as_file_shows(const std::optional<std::string>& sent, const std::optional<std::string>& file) {
+  return sent && !lib::trim_unicode(*sent).empty() && file && same_colour_text(sent, file);
+}
+
+bool same_line(const design::sysinfo::FetchItem& a, const design::sysinfo::FetchItem& b) {
+  return a.module == b.module && a.origin == b.origin;
+}
+
+const design::sysinfo::FetchItem* file_line(const ShownLines& shown, const design::sysinfo::FetchItem& item) {
+  if (!item.origin) return nullptr;
+  const auto it = std::ranges::find_if(shown.file_items, [&](const auto& line) { return same_line(line, item); });
+  return it == shown.file_items.end() ? nullptr : &*it;
+}
+
+// A colour sent as the user's file shows it, over another the draft holds (as the undo sends
+// the design before a colour was chosen or cleared), gives the lines back to the file.
+bool key_colour_back_to_file(const V2SaveFastfetchArgs& a, const ShownLines& shown) {
+  return sent_as_file_shows(a.sysinfo_color, shown.file_key_color) &&
+         !same_colour_text(a.sysinfo_color, shown.key_color);
+}
+
+// The value colour the page shows falls back to the file's while the draft's lines have none,
+// so it is the lines that tell whether the draft holds another.
+bool value_colour_back_to_file(const DesignModel& draft, const V2SaveFastfetchArgs& a, const ShownLines& shown) {
+  if (!sent_as_file_shows(a.sysinfo_value_color, shown.file_value_color) || !draft.global.fastfetch.layout)
+    return false;
+  return std::ranges::any_of(draft.global.fastfetch.layout->items, [&](const design::sysinfo::FetchItem& item) {
+    const auto* file = item.module == "break" || item.keep_native ? nullptr : file_line(shown, item);
+    return file && file->value_color && item.value_color != file->value_color;
+  });
 }
 
 std::optional<std::string> entry_of(const std::map<std::string, std::string>& map, const std::string& id) {
@@ -353,6 +397,8 @@ void drop_unchosen_line_markers(DesignModel& draft, const design::document::Extr
     if (unchanged && !before.contains(std::string(key))) draft.extra.erase(std::string(key));
   };
   drop_if(markers::kSysinfoColor, a.sysinfo_color && same_colour_text(a.sysinfo_color, shown.key_color));
+  if (key_colour_back_to_file(a, shown)) draft.extra.erase(std::string(markers::kSysinfoColor));
+  if (value_colour_back_to_file(draft, a, shown)) draft.extra.erase(std::string(markers::kSysinfoValueColor));
   drop_if(markers::kSysinfoValueColor,
           a.sysinfo_value_color && same_colour_text(a.sysinfo_value_color, shown.value_color));
   drop_if(markers::kItemKeyColors, a.item_key_colors && same_colour_map(a.item_key_colors, shown.key_colors));
@@ -369,9 +415,14 @@ void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& 
   const auto default_key = colour_of(markers::text(draft.extra, markers::kSysinfoColor));
   const auto default_value = colour_of(markers::text(draft.extra, markers::kSysinfoValueColor));
   const std::optional<bool> icons_on = markers::boolean(draft.extra, markers::kSysinfoIcons);
-  // A value colour the page showed and now clears leaves every line without a choice of its own.
-  const bool value_cleared =
-      a.sysinfo_value_color && lib::trim_unicode(*a.sysinfo_value_color).empty() && shown.value_color;
+  // A key or value colour the page showed and now clears leaves every line without a choice of
+  // its own; one it never showed takes nothing from the lines the user's file coloured.
+  const auto cleared = [](const std::optional<std::string>& sent, const std::optional<std::string>& was) {
+    return sent && lib::trim_unicode(*sent).empty() && was;
+  };
+  const bool key_cleared = cleared(a.sysinfo_color, shown.key_color) || key_colour_back_to_file(a, shown);
+  const bool value_back = value_colour_back_to_file(draft, a, shown);
+  const bool value_cleared = cleared(a.sysinfo_value_color, shown.value_color) || value_back;
   const auto follow = [](std::optional<ColorRef>& colour, const std::map<std::string, std::string>& map,
                          const std::optional<ColorRgb>& fallback, const std::map<std::string, std::string>& chosen,
                          bool chosen_default, const std::string& id) {
@@ -382,18 +433,24 @@ void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& 
   };
   for (auto& item : draft.global.fastfetch.layout->items) {
     if (item.module == "break" || item.keep_native) continue;
-    const bool known = std::ranges::any_of(shown.items, [&](const design::sysinfo::FetchItem& old) {
-      return old.module == item.module && old.origin == item.origin;
-    });
+    const bool known = std::ranges::any_of(shown.items, [&](const auto& old) { return same_line(old, item); });
     if (icons_on == true || (!icons_on && !known && shown.icons)) {
       if (const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module)) item.icon = entry->icon;
     } else if (icons_on == false) {
       item.icon.reset();
     }
     if (auto it = icons.find(item.module); it != icons.end()) item.icon = it->second;
-    follow(item.key_color, key_colors, default_key, shown.chosen_key_colors, shown.chosen_key_color, item.module);
+    follow(item.key_color, key_colors, default_key, shown.chosen_key_colors, shown.chosen_key_color || key_cleared,
+           item.module);
     follow(item.value_color, value_colors, default_value, shown.chosen_value_colors,
            shown.chosen_value_color || value_cleared, item.module);
+    // A key colour taken back returns a line without a colour of its own to the one the user's
+    // file gives it (a colour name included), as it was before the colour was chosen; a value
+    // colour only when sent back as the file shows it (cleared, it makes way for the text colour).
+    if (const auto* file = key_cleared || value_back ? file_line(shown, item) : nullptr) {
+      if (key_cleared && !item.key_color) item.key_color = file->key_color;
+      if (value_back && !item.value_color) item.value_color = file->value_color;
+    }
   }
 }
 

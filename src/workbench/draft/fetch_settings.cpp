@@ -311,11 +311,8 @@ Checked<void> build_fetch_settings(DesignModel& draft, const V2SaveFastfetchArgs
     fastfetch.layout->logo_color.reset();
     if (auto* custom = std::get_if<FetchLogoCustom>(&fastfetch.layout->logo)) custom->color.reset();
   }
-  if (zone.sysinfo_color && zone.sysinfo_color->empty()) {
-    remove_marker(draft, markers::kSysinfoColor);
-    for (auto& item : fastfetch.layout->items)
-      if (!item.keep_native) item.key_color.reset();
-  }
+  // The lines that lose a cleared key colour are settled with the other line colours.
+  if (zone.sysinfo_color && zone.sysinfo_color->empty()) remove_marker(draft, markers::kSysinfoColor);
   return {};
 }
 

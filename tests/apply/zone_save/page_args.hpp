@@ -142,4 +142,71 @@ inline Json page_fetch_args(const Json& view, const Json& changes = Json::object
   return out;
 }
 
+// The modules a fastfetch preset's import reply gives the presets dialog's save
+// (`fastfetchModules(reply)`): the non-empty modules of the layout's items, in order.
+inline Json page_preset_modules(const Json& reply) {
+  Json out = Json::array();
+  const Json items = reply.is_object() && reply.contains("layout") && reply["layout"].is_object()
+                         ? page::field(reply["layout"], "items")
+                         : Json(nullptr);
+  if (!items.is_array()) return out;
+  for (const Json& item : items) {
+    const Json module = item.is_object() ? page::field(item, "module") : Json(nullptr);
+    if (module.is_string() && !module.get<std::string>().empty()) out.push_back(module);
+  }
+  return out;
+}
+
+// The two saves of the undo replay that reach the fastfetch file, as
+// `buildReplayCalls(target, current)` builds them from the view of the design it goes back to
+// and the view it leaves.
+struct ReplaySaves {
+  Json fastfetch;      // the args of v2_save_draft_fastfetch
+  Json sysinfo_items;  // the args of v2_save_draft_sysinfo_items
+};
+
+inline ReplaySaves page_replay_saves(const Json& target, const Json& current) {
+  using namespace page;
+  const Json plain = page_fetch_args(target);
+  const auto text_or_empty = [](const Json& v) { return v.is_null() ? Json("") : v; };
+  Json overrides = Json::object();
+  overrides["logoGradientTo"] = text_or_empty(plain["logoGradientTo"]);
+  overrides["sysinfoValueColor"] = text_or_empty(plain["sysinfoValueColor"]);
+  if (plain["barStyle"].is_object()) {
+    overrides["barStyle"] = plain["barStyle"];
+  } else {
+    Json none = Json::object();
+    for (const char* k : {"elapsed", "total", "width", "border_left", "border_right", "color_elapsed", "color_total",
+                          "color_border"})
+      none[k] = nullptr;
+    overrides["barStyle"] = none;
+  }
+  overrides["groupTitles"] = plain["groupTitles"].is_null() ? Json::array() : plain["groupTitles"];
+  overrides["groupColors"] = plain["groupColors"].is_null() ? Json::array() : plain["groupColors"];
+  overrides["itemKeyColors"] = plain["itemKeyColors"].is_null() ? Json::object() : plain["itemKeyColors"];
+  overrides["itemValueColors"] = plain["itemValueColors"].is_null() ? Json::object() : plain["itemValueColors"];
+  if (both(target, "logo_color", &Json::is_string).is_null()) overrides["logoColor"] = "";
+  for (const char* own : {"sysinfoColor", "barMode", "sysinfoSeparator"})
+    if (plain[own].is_null()) overrides[own] = "";
+  // The row texts: every key the current view has, cleared, then the target's.
+  const auto labels = [](const Json& view) {
+    Json m = text_map(field(view, "draft_item_labels"));
+    if (m.is_null()) m = text_map(field(view, "live_item_labels"));
+    return m.is_null() ? Json::object() : m;
+  };
+  const auto icons = [](const Json& view) {
+    Json m = text_map(field(view, "draft_item_icons"));
+    return m.is_null() ? Json::object() : m;
+  };
+  const auto replacing = [](const Json& now, const Json& then) {
+    Json out = Json::object();
+    for (auto it = now.begin(); it != now.end(); ++it) out[it.key()] = "";
+    for (auto it = then.begin(); it != then.end(); ++it) out[it.key()] = it.value();
+    return out;
+  };
+  return {page_fetch_args(target, overrides),
+          {{"itemLabels", replacing(labels(current), labels(target))},
+           {"itemIcons", replacing(icons(current), icons(target))}}};
+}
+
 }  // namespace zarnwick::apply::test

@@ -65,6 +65,18 @@ class ZoneSave : public workbench::test::DraftCommandTest {
   // Takes `user_text` over, saves `changes` and applies, twice: what went wrong, or nothing.
   std::string save_findings(const std::string& user_text, const Json& changes, const std::vector<std::string>& keys);
   std::string control_findings(const std::string& user_text, const struct Control& control);
+  std::string undo_findings(const std::string& user_text, const struct Control& control);
+  std::string preset_findings(const std::string& user_text);
+  // The undo's saves back to the design `target` shows: what went wrong, or nothing.
+  std::string replay(const Json& target) {
+    const test::ReplaySaves saves = test::page_replay_saves(target, view());
+    for (const auto& [name, args] : {std::pair{"v2_save_draft_fastfetch", Json{{"args", saves.fastfetch}}},
+                                     std::pair{"v2_save_draft_sysinfo_items", saves.sysinfo_items}}) {
+      const Json got = run(name, args);
+      if (got.is_string() && got.get<std::string>().starts_with("!")) return std::string(name) + got.get<std::string>();
+    }
+    return "";
+  }
 };
 
 // Top-level members whose value differs between the two texts.
@@ -247,14 +259,88 @@ std::string ZoneSave::control_findings(const std::string& user_text, const Contr
   return out;
 }
 
+// A change saved in a zone, then undone as the page's undo replays the design before it, and
+// applied: the file has the value it had, in its order, and a second undo and apply change
+// nothing. (Once a change is applied, the file holds it as the user's own, and the design
+// before it, which follows the file there, keeps it.)
+std::string ZoneSave::undo_findings(const std::string& user_text, const Control& control) {
+  if (auto failed = take_over(user_text); !failed.empty()) return "take-over: " + failed;
+  const Json before_change = view();
+  if (auto failed = save(control.changes); !failed.empty()) return "save: " + failed;
+  if (auto failed = replay(before_change); !failed.empty()) return "undo: " + failed;
+  if (auto failed = apply(); !failed.empty()) return "apply after the undo: " + failed;
+  const std::string once = text();
+  std::string out;
+  if (value_of(once) != value_of(user_text))
+    out += "\n  not the value it had:\n    before " + compact(user_text) + "\n    after  " + compact(once);
+  for (const std::string& comment : comments_beside_own_entries(user_text))
+    if (once.find(comment) == std::string::npos) out += "\n  the comment \"" + comment + "\" is gone";
+  if (auto failed = replay(before_change); !failed.empty()) return out + "\n  second undo: " + failed;
+  if (auto failed = apply(); !failed.empty()) return out + "\n  second apply: " + failed;
+  if (text() != once) out += "\n  a second undo and apply change it again:" + line_changes(once, text());
+  return out;
+}
+
+// A fastfetch preset loaded in the presets dialog whose modules are the design's and one more:
+// the file gains that one row, every other entry keeps its value and place, and a second load
+// and apply change nothing.
+std::string ZoneSave::preset_findings(const std::string& user_text) {
+  if (auto failed = take_over(user_text); !failed.empty()) return "take-over: " + failed;
+  Json modules = page_fetch_args(view())["sysinfoModules"];
+  if (!modules.is_array()) return "no modules in the view";
+  // Inside the first group, so that it takes no group of its own.
+  std::size_t at = 0;
+  while (at < modules.size() && modules[at] == "break") ++at;
+  modules.insert(modules.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1, modules.size())), "locale");
+  home_.write(".local/share/fastfetch/presets/mine.jsonc", platform::json::write_pretty(Json{{"modules", modules}}));
+  const auto load = [&]() -> std::string {
+    const Json reply = run("import_fastfetch_preset_cmd", {{"name", "mine.jsonc"}});
+    if (reply.is_string()) return "import: " + reply.get<std::string>();
+    const Json chosen = test::page_preset_modules(reply);
+    if (chosen.empty()) return "the preset gave no modules";
+    return save({{"showSysinfo", true}, {"sysinfoModules", chosen}});
+  };
+  if (auto failed = load(); !failed.empty()) return "load: " + failed;
+  if (auto failed = apply(); !failed.empty()) return "apply: " + failed;
+  const std::string once = text();
+  Json before = value_of(user_text), after = value_of(once);
+  std::size_t added = 0;
+  if (after.contains("modules") && after["modules"].is_array()) {
+    Json& rows = after["modules"];
+    for (std::size_t j = rows.size(); j-- > 0;)
+      if (rows[j] == "locale" || (rows[j].is_object() && rows[j].value("type", "") == "locale")) {
+        rows.erase(j);
+        ++added;
+      }
+  }
+  std::string out;
+  if (added != 1) out += "\n  " + std::to_string(added) + " locale rows added";
+  if (after.contains("display")) {
+    after["display"].erase("disableLinewrap");
+    if (before.contains("display") && before["display"].contains("disableLinewrap"))
+      after["display"]["disableLinewrap"] = before["display"]["disableLinewrap"];
+    if (after["display"].empty() && !before.contains("display")) after.erase("display");
+  }
+  if (before != after)
+    out += "\n  differs beyond the row it adds:\n    before " + platform::json::write_compact(before) +
+           "\n    after  " + platform::json::write_compact(after);
+  for (const std::string& comment : comments_beside_own_entries(user_text))
+    if (once.find(comment) == std::string::npos) out += "\n  the comment \"" + comment + "\" is gone";
+  if (auto failed = load(); !failed.empty()) return out + "\n  second load: " + failed;
+  if (auto failed = apply(); !failed.empty()) return out + "\n  second apply: " + failed;
+  if (text() != once) out += "\n  a second load and apply change it again:" + line_changes(once, text());
+  return out;
+}
+
 std::size_t case_count() {
   const char* asked = std::getenv("ZW_ZONE_SAVE_CASES");
   return asked ? std::strtoul(asked, nullptr, 10) : 40;
 }
 
-// Generated users' files, one control of each zone at a time: the file changes in that
-// control's keys alone, and a second save and apply change nothing.
-TEST_F(ZoneSave, OneControlChangesItsOwnKeysAloneInGeneratedFiles) {
+// Each generated user's file with each control: the findings of `check` (what `done` to the
+// control found), and the counts.
+void over_generated_files(const std::string& done,
+                          const std::function<std::string(const std::string&, const Control&)>& check) {
   test::UserFiles files(89);
   std::size_t failed = 0, runs = 0;
   const std::size_t cases = case_count();
@@ -262,13 +348,70 @@ TEST_F(ZoneSave, OneControlChangesItsOwnKeysAloneInGeneratedFiles) {
     const std::string file = files.next();
     for (const Control& control : controls()) {
       ++runs;
-      if (auto found = control_findings(file, control); !found.empty()) {
+      if (auto found = check(file, control); !found.empty()) {
         ++failed;
-        ADD_FAILURE() << control.zone << " zone, " << control.name << ", file:\n" << file << found;
+        ADD_FAILURE() << control.zone << " zone, " << control.name << " " << done << ", file:\n" << file << found;
       }
     }
   }
-  std::printf("%zu files, %zu saves of one control, %zu with findings\n", cases, runs, failed);
+  std::printf("%zu files, %zu controls %s, %zu with findings\n", cases, runs, done.c_str(), failed);
+}
+
+// Generated users' files, one control of each zone at a time: the file changes in that
+// control's keys alone, and a second save and apply change nothing.
+TEST_F(ZoneSave, OneControlChangesItsOwnKeysAloneInGeneratedFiles) {
+  over_generated_files("saved", [&](const std::string& file, const Control& c) { return control_findings(file, c); });
+}
+
+// Each shape once: the change undone gives the file back.
+TEST_F(ZoneSave, AnUndoGivesTheFileBack) {
+  const Control& logo = controls()[0];
+  const Control& value = controls()[2];
+  const Control& key = controls()[3];
+  const Control nothing{"any", "no change", Json::object(), [](Json&) {}};
+  const std::vector<std::pair<Shape, const Control*>> shapes = {
+      {{"a key colour the design never showed is no colour to take from the lines",
+        R"({"modules": [{"type": "packages", "keyColor": "blue"}, "os"]})"},
+       &nothing},
+      {{"a colour name of the user's comes back when the chosen key colour is undone",
+        R"({"modules": [{"type": "packages", "keyColor": "blue"}, {"type": "os", "keyColor": "#89b4fa"}]})"},
+       &key},
+      {{"one line's key colour, which the design shows as the key colour, stays that line's",
+        R"({"modules": ["localip", {"type": "cpu", "keyColor": "#89b4fa"}, "os"]})"},
+       &key},
+      {{"two entries of one module with keys of their own keep them",
+        R"({"modules": ["os", {"type": "os", "key": "│ 处理器"}, {"type": "os", "key": "second"}]})"},
+       &logo},
+      {{"a key with a space at its end keeps it", R"({"modules": [{"type": "uptime", "key": "K> "}, "os"]})"}, &logo},
+      {{"a line's own value colour comes back when clearing the value colour is undone",
+        R"({"modules": [{"type": "uptime", "outputColor": "#89B4FA"}, {"type": "memory", "percent": {"type": 2}}]})"},
+       &value},
+  };
+  for (const auto& [s, control] : shapes) {
+    SCOPED_TRACE(s.name);
+    if (auto found = undo_findings(s.text, *control); !found.empty()) ADD_FAILURE() << found;
+  }
+}
+
+// The same generated files: each control changed and undone comes back to the file it was.
+TEST_F(ZoneSave, AChangeAndItsUndoGiveTheFileBackInGeneratedFiles) {
+  over_generated_files("changed and undone",
+                       [&](const std::string& file, const Control& c) { return undo_findings(file, c); });
+}
+
+// The same generated files: a preset of the design's modules and one more adds that row alone.
+TEST_F(ZoneSave, APresetWithOneMoreModuleAddsThatRowAloneInGeneratedFiles) {
+  test::UserFiles files(89);
+  std::size_t failed = 0;
+  const std::size_t cases = case_count();
+  for (std::size_t c = 0; c < cases; ++c) {
+    const std::string file = files.next();
+    if (auto found = preset_findings(file); !found.empty()) {
+      ++failed;
+      ADD_FAILURE() << "presets dialog, one more module, file:\n" << file << found;
+    }
+  }
+  std::printf("%zu files, %zu preset loads, %zu with findings\n", cases, cases, failed);
 }
 
 // The views of a few taken-over files and the record the page builds from each. The page's
@@ -293,6 +436,47 @@ TEST_F(ZoneSave, TheRecordIsTheOneThePageBuilds) {
   const Json records = Json::parse(zarnwick::test::read_file(path));
   ASSERT_FALSE(records.empty());
   for (const Json& r : records) EXPECT_EQ(page_fetch_args(r["view"], r["changes"]), r["args"]);
+}
+
+// The undo's saves and the presets dialog's modules, as this builder makes them from real
+// views and replies; the page's own test reads the same file. ZW_WRITE_PAGE_ARGS=1 writes it
+// again.
+TEST_F(ZoneSave, TheUndoAndPresetSavesAreTheOnesThePageBuilds) {
+  const auto path = zarnwick::test::source_dir() / "tests/apply/zone_save/fixtures/page_saves.json";
+  if (std::getenv("ZW_WRITE_PAGE_ARGS")) {
+    Json replays = Json::array(), presets = Json::array();
+    test::UserFiles files(7);
+    const std::vector<Json> changes = {{{"logoColor", "#ff0000"}},
+                                       {{"sysinfoSeparator", " > "}, {"sysinfoColor", "#123456"}},
+                                       {{"groupBox", "rounded"}, {"groupTitles", {"Mine"}}, {"barMode", "bar"}},
+                                       {{"sysinfoValueColor", ""}, {"logoGradientTo", "#00ff00"}}};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      ASSERT_EQ(take_over(files.next()), "");
+      if (i % 2 == 1)
+        run("v2_save_draft_sysinfo_items", {{"itemLabels", {{"os", "System"}}}, {"itemIcons", {{"kernel", "K"}}}});
+      const Json target = view();
+      ASSERT_EQ(save(changes[i]), "");
+      if (i % 2 == 0)
+        run("v2_save_draft_sysinfo_items", {{"itemLabels", {{"cpu", "Chip"}}}, {"itemIcons", {{"os", "O"}}}});
+      const Json current = view();
+      const test::ReplaySaves saves = test::page_replay_saves(target, current);
+      replays.push_back({{"target", target}, {"current", current}, {"fastfetch", saves.fastfetch},
+                         {"sysinfo_items", saves.sysinfo_items}});
+    }
+    home_.write(".local/share/fastfetch/presets/mine.jsonc",
+                R"({"modules": ["title", "os", {"type": "kernel", "key": "K"}, "break", "custom", "colors"]})");
+    const Json reply = run("import_fastfetch_preset_cmd", {{"name", "mine.jsonc"}});
+    presets.push_back({{"reply", reply}, {"modules", test::page_preset_modules(reply)}});
+    std::ofstream(path) << platform::json::write_pretty(Json{{"replays", replays}, {"presets", presets}}) << "\n";
+  }
+  const Json records = Json::parse(zarnwick::test::read_file(path));
+  ASSERT_FALSE(records["replays"].empty());
+  for (const Json& r : records["replays"]) {
+    const test::ReplaySaves saves = test::page_replay_saves(r["target"], r["current"]);
+    EXPECT_EQ(saves.fastfetch, r["fastfetch"]);
+    EXPECT_EQ(saves.sysinfo_items, r["sysinfo_items"]);
+  }
+  for (const Json& r : records["presets"]) EXPECT_EQ(test::page_preset_modules(r["reply"]), r["modules"]);
 }
 
 }  // namespace

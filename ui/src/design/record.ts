@@ -222,6 +222,9 @@ function readAnimation(v: unknown): AnimationState {
 
 const nonEmptyMap = (m: Record<string, string> | null) => (m && Object.keys(m).length > 0 ? m : null);
 
+/** The most entries the design holds of a user's fastfetch modules array. */
+export const FETCH_ITEM_LIMIT = 48;
+
 /** The flat record every screen reads, from one terminal's live/draft view. */
 export function buildWorkingDesign(view: unknown, capabilities: unknown, options: BuildOptions): WorkingDesign {
   const v = isObject(view) ? view : {};

@@ -120,6 +120,24 @@ describe("fastfetch presets", () => {
     expect([spies.onImported.mock.calls.length, spies.onClose.mock.calls.length]).toEqual([0, 0]);
   });
 
+  it.each([
+    ["de", 150, "Deine fastfetch-Konfiguration hat 150 Einträge, der Entwurf hält höchstens 48."],
+    ["en", 60, "Your fastfetch configuration has 60 entries; the design holds at most 48."],
+  ] as const)("on a file with more entries than the design holds says so before a preset is loaded (%s)", async (language, count, text) => {
+    mount({ design: record({ live_fetch_entries_over_limit: count }) }, language);
+    await settle();
+    fireEvent.click(screen.getAllByRole("tab")[1]);
+    expect(screen.getByTestId("presets-entries-over-limit").textContent).toContain(text);
+    expect(calls("v2_save_draft_fastfetch")).toEqual([]);
+  });
+
+  it("a file within the limit shows no such note", async () => {
+    mount();
+    await settle();
+    await click(tab("Fastfetch-Vorlagen"));
+    expect(screen.queryByTestId("presets-entries-over-limit")).toBeNull();
+  });
+
   it("without a working design shows the note and disables every Load", async () => {
     mount({ design: null });
     await settle();

@@ -2,7 +2,7 @@ import "../systemDialogs.css";
 import "../designDialogs.css";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { SystemApi, WorkbenchApi } from "../../bridge";
-import { fastfetchArgs, type WorkingDesign } from "../../design";
+import { fastfetchArgs, FETCH_ITEM_LIMIT, type WorkingDesign } from "../../design";
 import { useLanguage } from "../../i18n";
 import { ModalDialog } from "../ModalDialog";
 import { useDialogWork } from "../useDialogWork";
@@ -101,6 +101,7 @@ export function PresetsDialog(props: PresetsDialogProps) {
   };
 
   const hasDesign = props.design !== null;
+  const overLimit = props.design?.fetchEntriesOverLimit ?? null;
   return (
     <ModalDialog open={props.open} title={t("presets.title")} onClose={props.onClose} testId="presets-dialog">
       <div className="zw-tabs" role="tablist" aria-label={t("presets.tabsLabel")}>
@@ -128,6 +129,12 @@ export function PresetsDialog(props: PresetsDialogProps) {
         ) : tab === "fastfetch" ? (
           <>
             {!hasDesign ? <p className="zw-dialog-hint">{t("presets.needDraftFastfetch")}</p> : null}
+            {overLimit !== null ? (
+              // A preset's rows replace the design's, which holds only so many of the user's.
+              <p className="zw-dialog-hint" data-testid="presets-entries-over-limit">
+                {t("sysinfoZone.entriesOverLimit", { count: overLimit, total: FETCH_ITEM_LIMIT })}
+              </p>
+            ) : null}
             <PresetList
               names={fastfetch}
               empty={t("presets.noFastfetch")}

@@ -2,7 +2,7 @@
 import { useRef, useState, type KeyboardEvent } from "react";
 import { WorkbenchApi } from "../../bridge/workbenchApi";
 import { normalizeSixDigitColor } from "../../color";
-import { catalogueDisplayName, fastfetchArgs, zoneChanged, type BarStyle, type WorkingDesign } from "../../design";
+import { catalogueDisplayName, fastfetchArgs, FETCH_ITEM_LIMIT, zoneChanged, type BarStyle, type WorkingDesign } from "../../design";
 import { isObject, str } from "../../design/values";
 import { useLanguage, type TextLookup } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
@@ -117,7 +117,6 @@ export function lineName(t: TextLookup, id: string, modules: readonly CatalogueM
 }
 
 /** The most modules entries the design takes from a configuration. */
-export const FETCH_ITEM_LIMIT = 48;
 
 const isBarMode = (mode: string) => mode === "bar" || mode === "bar_and_number";
 
