@@ -5,6 +5,7 @@ import type { SlotProps } from "../shell/slotProps";
 import { ApplyDialog } from "./apply/ApplyDialog";
 import { BackupDialog } from "./backup/BackupDialog";
 import { DisableAreaDialog } from "./disable/DisableAreaDialog";
+import { EntryDropDialog } from "./entryDrop";
 import { ForeignImportDialog } from "./foreign/ForeignImportDialog";
 import { CommandPalette } from "./palette";
 import { PresetsDialog } from "./presets/PresetsDialog";
@@ -127,6 +128,8 @@ export function Dialogs({ state, controller, actions }: SlotProps) {
         onSaveAsNew={actions.saveAsNewDesign}
         onSaveIntoExisting={actions.saveIntoLoadedDesign}
       />
+      {/* Last: it opens over the presets dialog when a preset load asks. */}
+      <EntryDropDialog guard={controller.entryDrop} />
     </>
   );
 }

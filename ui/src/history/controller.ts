@@ -3,11 +3,15 @@ import type { WorkingDesign } from "../design/record";
 import { canRedo, canUndo, emptyHistory, push, redo, undo, type DraftHistory } from "./draftHistory";
 import { buildReplayCalls, runReplayCalls, type Send } from "./replay";
 
+const FETCH_SAVE = "v2_save_draft_fastfetch";
+
 export interface StepContext {
   current: WorkingDesign | null;
   /** The shell's draft refresh; it hands the record it replaces to `record`. */
   refresh: () => Promise<void>;
   onError: (error: unknown) => void;
+  /** Asked before a step whose replay saves the fastfetch settings; false leaves all as it is. */
+  confirmFetchSave: (current: WorkingDesign) => Promise<boolean>;
   send?: Send;
 }
 
@@ -55,14 +59,24 @@ export class DraftHistoryController {
 
   private async step(move: typeof undo<WorkingDesign>, ctx: StepContext): Promise<void> {
     if (!ctx.current || this.running) return;
-    const result = move(this.history, ctx.current);
+    const current = ctx.current;
+    const result = move(this.history, current);
     if (!result) return;
+    const calls = buildReplayCalls(result.target, current);
     const before = this.history;
     this.running = true;
+    if (calls.some((c) => c.cmd === FETCH_SAVE)) {
+      const go = await ctx.confirmFetchSave(current);
+      // A refresh that came in while the user chose made the step's record an old one.
+      if (!go || this.history !== before) {
+        this.running = false;
+        return;
+      }
+    }
     this.set(result.history);
     this.replaying = true;
     try {
-      await runReplayCalls(buildReplayCalls(result.target, ctx.current), ctx.send ?? callCommand);
+      await runReplayCalls(calls, ctx.send ?? callCommand);
       await ctx.refresh();
     } catch (error) {
       // The draft may now hold part of the target: go back to the old history and record what

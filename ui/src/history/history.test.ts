@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { WorkingDesign } from "../design/record";
 import { FakeTransport, failWithKind, failWithText } from "../test/fakeTransport";
 import { record } from "../test/records";
+import { EntryDropGuard } from "../dialogs/entryDropGuard";
 import { DraftHistoryController } from "./controller";
 import { canRedo, canUndo, changedZoneCount, emptyHistory, push, redo, undo } from "./draftHistory";
 import { buildReplayCalls } from "./replay";
@@ -137,8 +138,9 @@ describe("running a step", () => {
       controller.record(state.current);
       state.current = rebuilt;
     };
-    const ctx = () => ({ current: state.current, refresh, onError: (e: unknown) => void state.errors.push(e) });
-    return { state, refresh, ctx };
+    const guard = new EntryDropGuard();
+    const ctx = () => ({ current: state.current, refresh, onError: (e: unknown) => void state.errors.push(e), confirmFetchSave: guard.confirm });
+    return { state, refresh, ctx, guard };
   }
 
   it("records a language switch's refresh as one step, and the replay's refresh not at all", async () => {
@@ -198,8 +200,9 @@ describe("running a step", () => {
 
   it("does nothing without a design or a target", async () => {
     const c = new DraftHistoryController();
-    await c.undo({ current: null, refresh: async () => {}, onError: () => {} });
-    await c.redo({ current: record(), refresh: async () => {}, onError: () => {} });
+    const confirmFetchSave = async () => true;
+    await c.undo({ current: null, refresh: async () => {}, onError: () => {}, confirmFetchSave });
+    await c.redo({ current: record(), refresh: async () => {}, onError: () => {}, confirmFetchSave });
     expect(fake.sent).toEqual([]);
   });
 

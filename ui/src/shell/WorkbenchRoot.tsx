@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { EntryDropContext } from "../dialogs/entryDropGuard";
 import { machineValues } from "../design";
 import { ErrorToast, Toast } from "../errors";
 import { LanguageProvider, useLanguage, type Language } from "../i18n";
@@ -23,7 +24,9 @@ export function WorkbenchRoot(props: WorkbenchRootProps) {
   const [controller] = useState(() => props.controller ?? new WorkbenchController());
   return (
     <LanguageProvider initialLanguage={props.initialLanguage} onLanguageChanged={controller.languageChanged}>
-      <Shell controller={controller} slots={{ ...DEFAULT_SLOTS, ...props.slots }} />
+      <EntryDropContext.Provider value={controller.entryDrop}>
+        <Shell controller={controller} slots={{ ...DEFAULT_SLOTS, ...props.slots }} />
+      </EntryDropContext.Provider>
     </LanguageProvider>
   );
 }

@@ -7,6 +7,7 @@ import { SystemApi, WorkbenchApi, callCommand, isRecoveryError } from "../bridge
 import { buildWorkingDesign, machineValues, type WorkingDesign } from "../design";
 import { isObject, str } from "../design/values";
 import { errorText } from "../errors";
+import { EntryDropGuard } from "../dialogs/entryDropGuard";
 import { DraftHistoryController, buildReplayCalls, runReplayCalls } from "../history";
 import type { FetchModuleInfo } from "../preview";
 import { ScreenshotUnavailableError, saveScreenshot } from "../screenshot";
@@ -96,6 +97,8 @@ const linesText = (reply: unknown): string | null => {
 export class WorkbenchController {
   readonly store: ShellStore;
   readonly history = new DraftHistoryController();
+  /** The page's question before a fastfetch save drops entries of the user's file. */
+  readonly entryDrop = new EntryDropGuard();
   readonly actions: SharedActions;
   t: TextLookup = (key, values, fallback) => translate(CATALOGUE, "de", key, values, fallback);
   language: Language = "de";
@@ -268,6 +271,7 @@ export class WorkbenchController {
     // A refresh still running belongs to the design before.
     ++this.generation;
     this.history.reset();
+    this.entryDrop.forget();
     const patch: Partial<RootState> = {
       design: record,
       baseline: record,
@@ -758,7 +762,14 @@ export class WorkbenchController {
   // ---- keyboard ----
 
   runKeyAction(action: KeyAction): void {
-    const step = { current: this.state.design, refresh: this.refresh, onError: this.handleError };
+    const step = {
+      current: this.state.design,
+      refresh: this.refresh,
+      onError: this.handleError,
+      confirmFetchSave: this.entryDrop.confirm,
+    };
+    // The question before a save is open: an undo now would take the same answer.
+    if ((action === "undo" || action === "redo") && this.entryDrop.asking !== null) return;
     if (action === "palette") this.togglePalette();
     else if (action === "save") this.openModal("save");
     else if (action === "undo") void this.history.undo(step);

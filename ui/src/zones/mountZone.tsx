@@ -2,6 +2,7 @@
 import { render } from "@testing-library/react";
 import type { ComponentType } from "react";
 import { vi } from "vitest";
+import { EntryDropProvider } from "../dialogs/entryDrop";
 import { LanguageProvider, type Language } from "../i18n";
 import { record } from "../test/records";
 import type { ZoneInspectorProps } from "../workbench/zoneInspectorProps";
@@ -19,7 +20,9 @@ export function mountZone(
   const props = zoneProps({ zoneId: "sysinfo", design: record(view), onClose: vi.fn(), refreshDraft, onError, onToast: vi.fn(), ...base, ...extra });
   const tree = (design = props.design) => (
     <LanguageProvider initialLanguage={language}>
-      <Zone {...props} design={design} />
+      <EntryDropProvider>
+        <Zone {...props} design={design} />
+      </EntryDropProvider>
     </LanguageProvider>
   );
   const utils = render(tree());

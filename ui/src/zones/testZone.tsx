@@ -3,6 +3,7 @@ import { cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, vi } from "vitest";
 import { WorkbenchApi } from "../bridge/workbenchApi";
 import type { WorkingDesign } from "../design";
+import { EntryDropProvider } from "../dialogs/entryDrop";
 import { LanguageProvider, type Language } from "../i18n";
 import { settle as settleOnce } from "../test/dom";
 import { FakeTransport } from "../test/fakeTransport";
@@ -114,7 +115,9 @@ export function mountZone(
     });
   const tree = (next: WorkingDesign) => (
     <LanguageProvider initialLanguage={options.language ?? "de"}>
-      <Zone {...props(next)} />
+      <EntryDropProvider>
+        <Zone {...props(next)} />
+      </EntryDropProvider>
     </LanguageProvider>
   );
   const view = render(tree(d));

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fastfetchArgs } from "../../design";
 import { settle, clickAndSettle } from "../../test/dom";
 import { LanguageProvider, type Language } from "../../i18n";
+import { EntryDropProvider } from "../entryDrop";
 import { FakeTransport, failWithKind } from "../../test/fakeTransport";
 import { record } from "../../test/records";
 import { PresetsDialog, type PresetsDialogProps } from "./PresetsDialog";
@@ -16,7 +17,9 @@ function mount(patch: Partial<PresetsDialogProps> = {}, language: Language = "de
   const props: PresetsDialogProps = { open: true, design: record(), ...spies, ...patch };
   const view = (p: PresetsDialogProps) => (
     <LanguageProvider initialLanguage={language}>
-      <PresetsDialog {...p} />
+      <EntryDropProvider>
+        <PresetsDialog {...p} />
+      </EntryDropProvider>
     </LanguageProvider>
   );
   const { rerender } = render(view(props));

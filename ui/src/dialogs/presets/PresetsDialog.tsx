@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { SystemApi, WorkbenchApi } from "../../bridge";
 import { fastfetchArgs, FETCH_ITEM_LIMIT, type WorkingDesign } from "../../design";
 import { useLanguage } from "../../i18n";
+import { useEntryDrop } from "../entryDropGuard";
 import { ModalDialog } from "../ModalDialog";
 import { useDialogWork } from "../useDialogWork";
 import { asciiLogoText, fastfetchModules, presetNames, starshipAddNewline, starshipSegments } from "./rules";
@@ -32,6 +33,7 @@ export function PresetsDialog(props: PresetsDialogProps) {
   const [fastfetch, setFastfetch] = useState<string[]>([]);
   const [art, setArt] = useState("");
   const { act, begin, current, working } = useDialogWork(props.onError);
+  const confirmDrop = useEntryDrop();
   const tabRefs = useRef<Array<HTMLButtonElement | null>>([]);
   const latest = useRef(props);
   latest.current = props;
@@ -74,6 +76,7 @@ export function PresetsDialog(props: PresetsDialogProps) {
       if (!current(seq)) return;
       const modules = fastfetchModules(reply);
       if (modules.length === 0) throw new Error(t("presets.fastfetchEmpty", { id: name }));
+      if (!(await confirmDrop(design)) || !current(seq)) return;
       await WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, { showSysinfo: true, sysinfoModules: modules }));
       if (current(seq)) await finish(t("presets.fastfetchLoaded", { id: name }));
     }, true);
@@ -85,6 +88,7 @@ export function PresetsDialog(props: PresetsDialogProps) {
       const reply = await SystemApi.importAsciiArt(art);
       if (!current(seq)) return;
       const logoText = asciiLogoText(reply, art);
+      if (!(await confirmDrop(design)) || !current(seq)) return;
       await WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, { showLogo: true, logoStyle: "custom", logoText }));
       if (current(seq)) await finish(t("presets.asciiTaken"));
     }, true);

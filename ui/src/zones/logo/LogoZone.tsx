@@ -11,6 +11,7 @@ import { capabilityControls } from "../../inspector/capabilities";
 import { Button, ChipGroup, ColorField, RangeField, SegmentedControl, ToggleSwitch } from "../../inspector/controls";
 import { InspectorFrame } from "../../inspector/InspectorFrame";
 import { ownZoneStatus } from "../../inspector/status";
+import { useEntryDrop } from "../../dialogs/entryDropGuard";
 import { ImageToBlocksImporter } from "../../logo/imageImport";
 import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { AnimationControl } from "./AnimationControl";
@@ -141,7 +142,20 @@ export function LogoZone(props: LogoZoneProps) {
     });
   };
 
+  const confirmDrop = useEntryDrop();
+  /** A save the user called off leaves the typed text and line colours as the draft holds them. */
+  const showDraftAgain = () => {
+    const d = latest.current;
+    const kind = derivedKind(d.logoStyle);
+    if (kind === "custom") setCustomText(d.logoText);
+    if (kind === "generated" && d.logoText !== "") setLetters(d.logoText);
+    setLineColors([...(d.logoLineColors ?? [])]);
+  };
   const saveLogo = async (changes: FastfetchArgs): Promise<boolean> => {
+    if (!(await confirmDrop(latest.current))) {
+      showDraftAgain();
+      return false;
+    }
     const ok = await run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(latest.current, changes)), true);
     if (ok) setPendingKind(null);
     return ok;
@@ -179,6 +193,7 @@ export function LogoZone(props: LogoZoneProps) {
       if (!isObject(pick) || typeof pick.path !== "string") return;
       const path = pick.path;
       const dataUrl = str(pick.data_url);
+      if (!(await confirmDrop(latest.current))) return;
       try {
         await WorkbenchApi.saveDraftFastfetch(
           fastfetchArgs(latest.current, {
@@ -310,7 +325,7 @@ export function LogoZone(props: LogoZoneProps) {
 
   const dirty = zoneChanged("logo", design, baseline);
   const reset = async () => {
-    if (!baseline) return;
+    if (!baseline || !(await confirmDrop(design))) return;
     setLineColors([...(baseline.logoLineColors ?? [])]);
     props.showLogoImage?.(baseline.logoImageDataUrl ?? null);
     await run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, resetLogoFields(baseline))));

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { HANDLER_NAME } from "../../bridge";
 import type { WorkingDesign } from "../../design";
+import { EntryDropProvider } from "../../dialogs/entryDrop";
 import { LanguageProvider } from "../../i18n";
 import { settle } from "../../test/dom";
 import { FakeTransport, failWithText } from "../../test/fakeTransport";
@@ -57,7 +58,9 @@ function mount(design: WorkingDesign, extra: Partial<ZoneInspectorProps> = {}): 
 
   const view = (p: ZoneInspectorProps) => (
     <LanguageProvider initialLanguage="de">
-      <LogoZone {...p} />
+      <EntryDropProvider>
+        <LogoZone {...p} />
+      </EntryDropProvider>
     </LanguageProvider>
   );
   const r = render(view(props));

@@ -1,5 +1,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { EntryDropProvider } from "../../dialogs/entryDrop";
 import { LanguageProvider } from "../../i18n";
 import { WorkbenchController } from "../../shell/controller";
 import { settle } from "../../test/dom";
@@ -25,7 +26,9 @@ function mountShell() {
   controller.store.set({ design, baseline: design, terminalId: "kitty", activeZone: "logo", distroSmallAvailable: false });
   const view = () => (
     <LanguageProvider initialLanguage="de">
-      <ZonePanelSlot state={controller.state} controller={controller} actions={controller.actions} />
+      <EntryDropProvider guard={controller.entryDrop}>
+        <ZonePanelSlot state={controller.state} controller={controller} actions={controller.actions} />
+      </EntryDropProvider>
     </LanguageProvider>
   );
   const r = render(view());

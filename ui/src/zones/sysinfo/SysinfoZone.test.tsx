@@ -389,30 +389,30 @@ describe("a configuration with more entries than the design holds", () => {
     mount({ draft_sysinfo_modules: null, live_fetch_entries_over_limit: 60 });
     await click(detailed());
     expect(savedArgs()).toHaveLength(0);
-    const dialog = screen.getByTestId("sysinfo-entries-over-limit");
+    const dialog = screen.getByTestId("fetch-entries-over-limit");
     expect(dialog.textContent).toContain("has 60 entries; the design holds at most 48");
     await click(within(dialog).getByRole("button", { name: "Cancel" }));
-    expect(screen.queryByTestId("sysinfo-entries-over-limit")).toBeNull();
+    expect(screen.queryByTestId("fetch-entries-over-limit")).toBeNull();
     expect(savedArgs()).toHaveLength(0);
   });
 
   it("saves what was held once the user chooses to, and asks no more", async () => {
     mount({ draft_sysinfo_modules: null, live_fetch_entries_over_limit: 60 }, {}, "de");
     await click(within(screen.getByRole("group", { name: "Dichte" })).getByRole("button", { name: "Ausführlich" }));
-    const dialog = screen.getByTestId("sysinfo-entries-over-limit");
+    const dialog = screen.getByTestId("fetch-entries-over-limit");
     expect(dialog.textContent).toContain("hat 60 Einträge");
     await click(within(dialog).getByRole("button", { name: "Trotzdem speichern" }));
     expect(savedArgs()).toHaveLength(1);
     expect(savedArgs()[0]).toMatchObject({ sysinfoStyle: "ausführlich", sysinfoModules: null });
     await click(within(screen.getByRole("group", { name: "Dichte" })).getByRole("button", { name: "Kompakt" }));
-    expect(screen.queryByTestId("sysinfo-entries-over-limit")).toBeNull();
+    expect(screen.queryByTestId("fetch-entries-over-limit")).toBeNull();
     expect(savedArgs()).toHaveLength(2);
   });
 
   it("a configuration within the limit saves at once", async () => {
     mount({ draft_sysinfo_modules: null, live_fetch_entries_over_limit: null });
     await click(detailed());
-    expect(screen.queryByTestId("sysinfo-entries-over-limit")).toBeNull();
+    expect(screen.queryByTestId("fetch-entries-over-limit")).toBeNull();
     expect(savedArgs()).toHaveLength(1);
   });
 });

@@ -1,8 +1,8 @@
 // The system-information zone: which lines fastfetch prints, in which blocks, and how they look.
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useState, type KeyboardEvent } from "react";
 import { WorkbenchApi } from "../../bridge/workbenchApi";
 import { normalizeSixDigitColor } from "../../color";
-import { catalogueDisplayName, fastfetchArgs, FETCH_ITEM_LIMIT, zoneChanged, type BarStyle, type WorkingDesign } from "../../design";
+import { catalogueDisplayName, fastfetchArgs, zoneChanged, type BarStyle, type WorkingDesign } from "../../design";
 import { isObject, str } from "../../design/values";
 import { useLanguage, type TextLookup } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
@@ -18,7 +18,7 @@ import {
   ZoneFileImport,
   type SortableItem,
 } from "../../inspector/controls";
-import { ModalDialog } from "../../dialogs/ModalDialog";
+import { useEntryDrop } from "../../dialogs/entryDropGuard";
 import { SymbolPicker } from "../../symbols";
 import type { ZoneInspectorProps } from "../../workbench/zoneInspectorProps";
 import { presetColours, saveThenRefresh, zoneFrame } from "../shared";
@@ -116,8 +116,6 @@ export function lineName(t: TextLookup, id: string, modules: readonly CatalogueM
   return catalogueDisplayName(t, "sysinfo", id, module?.label ?? id);
 }
 
-/** The most modules entries the design takes from a configuration. */
-
 const isBarMode = (mode: string) => mode === "bar" || mode === "bar_and_number";
 
 /** The number of advanced controls the zone draws for this design. */
@@ -147,25 +145,11 @@ export function SysinfoZone(props: ZoneInspectorProps) {
 
   const refresh = props.refreshDraft;
   const run = (save: () => Promise<unknown>) => saveThenRefresh(save, refresh, props.onError);
-  // A zone save rewrites the modules array from the design, which holds only so many entries:
-  // on a file with more, the user hears it before the first save and chooses.
-  const [held, setHeld] = useState<Record<string, unknown> | null>(null);
-  const dropAccepted = useRef(false);
-  const overLimit = design.fetchEntriesOverLimit;
-  const saveNow = (changes: Record<string, unknown>) =>
-    run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, changes)));
-  const saveFastfetch = async (changes: Record<string, unknown>) => {
-    if (overLimit !== null && !dropAccepted.current) {
-      setHeld(changes);
-      return;
-    }
-    await saveNow(changes);
-  };
-  const saveHeld = () => {
-    const changes = held;
-    dropAccepted.current = true;
-    setHeld(null);
-    if (changes) void saveNow(changes);
+  const confirmDrop = useEntryDrop();
+  const saveFastfetch = async (changes: Record<string, unknown>): Promise<boolean> => {
+    if (!(await confirmDrop(design))) return false;
+    await run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, changes)));
+    return true;
   };
   const saveLines = (next: string[] | null) => {
     if (next === null || next.length === 0) return;
@@ -329,11 +313,10 @@ export function SysinfoZone(props: ZoneInspectorProps) {
   };
   const moduleSwitch = async (sw: (typeof MODULE_SWITCHES)[number], on: boolean) => {
     const present = lines.includes(sw.module);
-    if (on && !present) await saveFastfetch({ sysinfoModules: addLine(lines, sw.module) });
-    if (!on && present) {
-      const next = removeId(lines, sw.module);
-      if (next !== null) await saveFastfetch({ sysinfoModules: next });
-    }
+    let next: string[] | null = null;
+    if (on && !present) next = addLine(lines, sw.module);
+    if (!on && present) next = removeId(lines, sw.module);
+    if (next !== null && !(await saveFastfetch({ sysinfoModules: next }))) return;
     await saveExtras({ [sw.extra]: on });
   };
   // A colour by fastfetch's own name ("default", "blue") shows as the key colour and is kept
@@ -653,7 +636,7 @@ export function SysinfoZone(props: ZoneInspectorProps) {
 
   const dirty = zoneChanged("sysinfo", design, baseline);
   const reset = async () => {
-    if (!baseline) return;
+    if (!baseline || !(await confirmDrop(design))) return;
     const texts = resetRowTexts(design, baseline);
     const step = async (save: () => Promise<unknown>) => {
       try {
@@ -678,20 +661,6 @@ export function SysinfoZone(props: ZoneInspectorProps) {
       unsupported={caps.unsupported}
     >
       {basic}
-      <ModalDialog
-        open={held !== null}
-        title={t("sysinfoZone.entriesOverLimitTitle")}
-        onClose={() => setHeld(null)}
-        testId="sysinfo-entries-over-limit"
-      >
-        <p>{t("sysinfoZone.entriesOverLimit", { count: overLimit ?? 0, total: FETCH_ITEM_LIMIT })}</p>
-        <div className="zw-dialog-buttons">
-          <Button variant="secondary" onClick={() => setHeld(null)}>
-            {t("common.cancel")}
-          </Button>
-          <Button variant="primary" onClick={saveHeld}>{t("sysinfoZone.entriesOverLimitSave")}</Button>
-        </div>
-      </ModalDialog>
     </InspectorFrame>
   );
 }

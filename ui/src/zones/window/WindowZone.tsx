@@ -6,6 +6,7 @@ import { SystemApi } from "../../bridge/systemApi";
 import { repairAll } from "../../color";
 import { capabilityPossible, catalogueDisplayName, fastfetchArgs, type FastfetchArgs } from "../../design";
 import { isObject } from "../../design/values";
+import { useEntryDrop } from "../../dialogs/entryDropGuard";
 import { useLanguage } from "../../i18n";
 import { capabilityControls } from "../../inspector/capabilities";
 import { Button, ChipGroup, ColorField, DropZone, RangeField, ToggleSwitch } from "../../inspector/controls";
@@ -92,18 +93,20 @@ export function WindowZone(props: ZoneInspectorProps) {
   const refresh = () => props.refreshDraft();
   const showPicture = (dataUrl: string | null) => props.showBackgroundPicture?.(dataUrl);
 
-  /** The colours save; a new text colour lets the system-information values follow it. */
+  const confirmDrop = useEntryDrop();
+  /** A new text colour lets the system-information values follow it, which is a fastfetch save. */
+  const valuesFollow = (fg: string) => fg.toLowerCase() !== d.fg.toLowerCase() && Boolean(d.valueColor);
   const saveColors = async (bg: string, fg: string) => {
     await WorkbenchApi.saveDraftColors(tid, bg, fg);
-    if (fg.toLowerCase() !== d.fg.toLowerCase() && d.valueColor) {
-      await WorkbenchApi.saveDraftFastfetch(fastfetchArgs(d, { sysinfoValueColor: "" }));
-    }
+    if (valuesFollow(fg)) await WorkbenchApi.saveDraftFastfetch(fastfetchArgs(d, { sysinfoValueColor: "" }));
   };
-  const colors = (bg: string, fg: string) =>
-    enqueue(async () => {
+  const colors = async (bg: string, fg: string) => {
+    if (valuesFollow(fg) && !(await confirmDrop(d))) return;
+    await enqueue(async () => {
       await saveColors(bg, fg);
       await refresh();
     });
+  };
   const transparency = (opacity: number, blur: boolean) =>
     enqueue(async () => {
       await WorkbenchApi.saveDraftTransparency(opacity, blur);
@@ -186,28 +189,33 @@ export function WindowZone(props: ZoneInspectorProps) {
       }
       const palette = await SystemApi.deriveGeneratedPalette(path, "dark");
       const roles = isObject(palette) && isObject(palette.roles) ? palette.roles : {};
-      await saveColors(roleColour(roles.background, d.bg), roleColour(roles.foreground, d.fg));
+      const fg = roleColour(roles.foreground, d.fg);
+      if (valuesFollow(fg) && !(await confirmDrop(d))) return;
+      await saveColors(roleColour(roles.background, d.bg), fg);
       await refresh();
       props.onToast(t("windowZone.wallpaperApplied"));
     });
 
-  const repairContrast = () =>
-    enqueue(async () => {
-      const fix = repairAll(d);
+  const repairContrast = async () => {
+    const fix = repairAll(d);
+    const ff: FastfetchArgs = {};
+    if (fix.logoColor) ff.logoColor = fix.logoColor;
+    if (fix.sysinfoColor) ff.sysinfoColor = fix.sysinfoColor;
+    if (fix.valueColor) ff.sysinfoValueColor = fix.valueColor;
+    if (fix.groupColors) ff.groupColors = fix.groupColors;
+    const fetchSave = Object.keys(ff).length > 0;
+    if (fetchSave && !(await confirmDrop(d))) return;
+    await enqueue(async () => {
       if (fix.fg) await WorkbenchApi.saveDraftColors(tid, d.bg, fix.fg);
       if (fix.cursorColor) await WorkbenchApi.saveDraftCursorColor(tid, fix.cursorColor);
-      const ff: FastfetchArgs = {};
-      if (fix.logoColor) ff.logoColor = fix.logoColor;
-      if (fix.sysinfoColor) ff.sysinfoColor = fix.sysinfoColor;
-      if (fix.valueColor) ff.sysinfoValueColor = fix.valueColor;
-      if (fix.groupColors) ff.groupColors = fix.groupColors;
-      if (Object.keys(ff).length > 0) await WorkbenchApi.saveDraftFastfetch(fastfetchArgs(d, ff));
+      if (fetchSave) await WorkbenchApi.saveDraftFastfetch(fastfetchArgs(d, ff));
       if (fix.accent || fix.segColors) {
         await WorkbenchApi.saveDraftPromptColors(fix.accent ?? d.accent, { ...d.segColors, ...(fix.segColors ?? {}) });
       }
       await refresh();
       props.onToast(t("windowZone.contrastFixed"));
     });
+  };
 
   const reset = () =>
     enqueue(async () => {
