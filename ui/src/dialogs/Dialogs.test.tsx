@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { useEffect, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WorkbenchController, WorkbenchRoot, type SlotProps } from "../shell";
@@ -283,6 +283,68 @@ describe("dialogs the shell answers", () => {
     fireEvent.click(screen.getByRole("button", { name: "Importieren" }));
     await advance(0);
     expect([c.state.modal, fake.argsOf("v2_list_my_designs").length, c.state.toast?.text]).toEqual([null, lists + 1, "Design-Paket importiert."]);
+  });
+});
+
+describe("the question before a save drops entries of the user's fastfetch file", () => {
+  const OVER = { ...fullView(), live_fetch_entries_over_limit: 150 };
+  const question = () => screen.queryByTestId("fetch-entries-over-limit");
+  const saves = () => fake.names().filter((n) => n.startsWith("v2_save_draft"));
+  const ctrlZ = async () => {
+    await act(() => void fireEvent.keyDown(window, { key: "z", ctrlKey: true }));
+    await advance(0);
+  };
+  const answer = async (name: string) => {
+    fireEvent.click(within(question()!).getByRole("button", { name }));
+    await advance(0);
+  };
+  async function overLimit() {
+    fake
+      .answer("v2_load_my_design", () => ({ id: "m1", name: "Nacht", colors: OVER, capabilities: KITTY_CAPS }))
+      .answer("v2_read_terminal_colors", OVER);
+    const c = await mount(true);
+    // One step back: the record before a fastfetch change.
+    act(() => c.history.record({ ...c.state.design!, logoColor: "#123456" }));
+    return c;
+  }
+
+  it("an undo asks first: cancel sends nothing and keeps the step, saving anyway replays it and asks no more", async () => {
+    const c = await overLimit();
+    await ctrlZ();
+    expect(question()!.textContent).toContain("Deine fastfetch-Konfiguration hat 150 Einträge, der Entwurf hält höchstens 48.");
+    await answer("Abbrechen");
+    expect([question(), saves(), c.history.canUndo]).toEqual([null, [], true]);
+    await ctrlZ();
+    await answer("Trotzdem speichern");
+    expect(saves()).toContain("v2_save_draft_fastfetch");
+    expect([c.history.canUndo, c.history.canRedo]).toEqual([false, true]);
+    const sent = saves().length;
+    await ctrlZ(); // nothing left to undo
+    await act(() => void fireEvent.keyDown(window, { key: "y", ctrlKey: true }));
+    await advance(0);
+    expect(question()).toBeNull();
+    expect(saves().length).toBeGreaterThan(sent);
+  });
+
+  it("a preset load asks over the presets dialog; the answer is forgotten with a new draft", async () => {
+    fake
+      .answer("list_starship_presets_cmd", [])
+      .answer("list_fastfetch_presets_cmd", ["examples/9.jsonc"])
+      .answer("import_fastfetch_preset_cmd", { layout: { items: [{ module: "os" }] }, report: {} });
+    const c = await overLimit();
+    await act(() => c.openModal("presets"));
+    await advance(0);
+    fireEvent.click(screen.getByRole("tab", { name: "Fastfetch-Vorlagen" }));
+    fireEvent.click(screen.getByRole("button", { name: "Laden" }));
+    await advance(0);
+    expect([question() !== null, saves(), c.state.modal]).toEqual([true, [], "presets"]);
+    await answer("Trotzdem speichern");
+    expect(saves()).toEqual(["v2_save_draft_fastfetch"]);
+    await act(() => c.loadSavedDesign({ id: "m1", terminal_id: "kitty" }));
+    await advance(600);
+    act(() => c.history.record({ ...c.state.design!, logoColor: "#123456" }));
+    await ctrlZ();
+    expect(question()).not.toBeNull();
   });
 });
 

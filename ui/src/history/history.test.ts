@@ -198,6 +198,22 @@ describe("running a step", () => {
     expect(s.state.current).toBe(now);
   });
 
+  it.each([
+    ["more entries than the design holds", 150, true],
+    ["a file within the limit", null, false],
+  ] as const)("on %s the step waits for the user's answer only where it must", async (_label, count, asks) => {
+    const c = new DraftHistoryController();
+    const s = shell(c, record({ live_fetch_entries_over_limit: count }));
+    c.record(record({ draft_bg: "#000001", live_fetch_entries_over_limit: count }));
+    const step = c.undo(s.ctx());
+    await Promise.resolve();
+    expect([s.guard.asking, fake.names().length > 0]).toEqual([count, !asks]);
+    s.guard.answer(true);
+    await step;
+    expect(fake.names()).toContain("v2_save_draft_fastfetch");
+    expect(c.history.future).toHaveLength(1);
+  });
+
   it("does nothing without a design or a target", async () => {
     const c = new DraftHistoryController();
     const confirmFetchSave = async () => true;

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fastfetchArgs } from "../../design";
 import { settle, clickAndSettle } from "../../test/dom";
@@ -132,6 +132,28 @@ describe("fastfetch presets", () => {
     fireEvent.click(screen.getAllByRole("tab")[1]);
     expect(screen.getByTestId("presets-entries-over-limit").textContent).toContain(text);
     expect(calls("v2_save_draft_fastfetch")).toEqual([]);
+  });
+
+  it("on such a file a preset load and a taken picture ask first; cancel sends nothing and keeps the dialog open", async () => {
+    fake
+      .answer("import_fastfetch_preset_cmd", { layout: { items: [{ module: "os" }] }, report: {} })
+      .answer("import_ascii_art_cmd", { lines: ["#"] });
+    const spies = mount({ design: record({ live_fetch_entries_over_limit: 150 }) });
+    await settle();
+    const cancel = async () => {
+      const question = screen.getByTestId("fetch-entries-over-limit");
+      expect(question.textContent).toContain("hat 150 Einträge");
+      await click(within(question).getByRole("button", { name: "Abbrechen" }));
+    };
+    await click(tab("Fastfetch-Vorlagen"));
+    await click(loadButton("examples/9.jsonc"));
+    await cancel();
+    await click(tab("ASCII-Logo einfügen"));
+    fireEvent.change(screen.getByRole("textbox"), { target: { value: "#" } });
+    await click(screen.getByRole("button", { name: "Als Logo übernehmen" }));
+    await cancel();
+    expect(calls("v2_save_draft_fastfetch")).toEqual([]);
+    expect([spies.onImported.mock.calls.length, spies.onClose.mock.calls.length]).toEqual([0, 0]);
   });
 
   it("a file within the limit shows no such note", async () => {

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { HANDLER_NAME } from "../../bridge";
 import type { WorkingDesign } from "../../design";
@@ -455,5 +455,51 @@ describe("LogoZone reset", () => {
     });
     expect(m.props.onError).toHaveBeenCalledTimes(1);
     expect(m.props.showLogoImage).toHaveBeenCalledWith(null);
+  });
+});
+
+describe("LogoZone on a fastfetch file with more entries than the design holds", () => {
+  const question = () => screen.queryByTestId("fetch-entries-over-limit");
+  const colour = async (value: string) => {
+    fireEvent.change(screen.getByRole("textbox", { name: "Logo-Farbe (Hex)" }), { target: { value } });
+    await settle();
+  };
+
+  it("holds the save until the user chooses: cancel sends nothing, saving anyway sends it and asks no more", async () => {
+    mount(record({ draft_logo_style: "distro", live_fetch_entries_over_limit: 150 }));
+    await colour("#123456");
+    expect(saved()).toEqual([]);
+    expect(question()!.textContent).toContain("Deine fastfetch-Konfiguration hat 150 Einträge, der Entwurf hält höchstens 48.");
+    await click(within(question()!).getByRole("button", { name: "Abbrechen" }));
+    expect([question(), saved()]).toEqual([null, []]);
+    await colour("#654321");
+    await click(within(question()!).getByRole("button", { name: "Trotzdem speichern" }));
+    expect(saved()).toHaveLength(1);
+    expect(saved()[0]).toMatchObject({ logoColor: "#654321" });
+    await colour("#abcdef");
+    expect(question()).toBeNull();
+    expect(saved().map((s) => s.logoColor)).toEqual(["#654321", "#abcdef"]);
+  });
+
+  it("a called-off text edit shows the draft's text again; the reset asks as well", async () => {
+    const d = record({ draft_logo_style: "custom", draft_logo_text: "ab", live_fetch_entries_over_limit: 60 });
+    mount(d, { baseline: record({ draft_logo_style: "distro" }) });
+    await settle();
+    const area = screen.getByRole("textbox", { name: "Eigenes ASCII-Logo" }) as HTMLTextAreaElement;
+    fireEvent.change(area, { target: { value: "abc" } });
+    await settle();
+    await click(within(question()!).getByRole("button", { name: "Abbrechen" }));
+    expect([area.value, saved()]).toEqual(["ab", []]);
+    await click(screen.getByRole("button", { name: /Zone zurücksetzen|zurücksetzen/ }));
+    expect(question()).not.toBeNull();
+    await click(within(question()!).getByRole("button", { name: "Abbrechen" }));
+    expect(fake.sent.filter((s) => s.cmd.startsWith("v2_save_draft"))).toEqual([]);
+  });
+
+  it("a file within the limit saves at once", async () => {
+    mount(record({ draft_logo_style: "distro", live_fetch_entries_over_limit: null }));
+    await colour("#123456");
+    expect(question()).toBeNull();
+    expect(saved()[0]).toMatchObject({ logoColor: "#123456" });
   });
 });

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { ratio } from "../../color";
 import { failWithText } from "../../test/fakeTransport";
@@ -314,6 +314,50 @@ describe("contrast note and repair", () => {
     fireEvent.click(screen.getByRole("button", { name: "Alle Kontraste verbessern" }));
     await settle();
     expect(names()).toEqual(["v2_save_draft_colors", "v2_read_terminal_colors"]);
+  });
+});
+
+describe("window zone on a fastfetch file with more entries than the design holds", () => {
+  const question = () => screen.queryByTestId("fetch-entries-over-limit");
+  const text = async (value: string) => {
+    fireEvent.change(screen.getByRole("textbox", { name: "Text (Hex)" }), { target: { value } });
+    await settle();
+  };
+  const answer = async (name: string) => {
+    fireEvent.click(within(question()!).getByRole("button", { name }));
+    await settle();
+  };
+
+  it("holds a text colour the values follow until the user chooses: cancel sends nothing, saving anyway sends both", async () => {
+    mountZone(WindowZone, design({ fg: "#aabbcc", valueColor: "#ff0000", fetchEntriesOverLimit: 150 }));
+    await text("#ddeeff");
+    expect(names()).toEqual([]);
+    expect(question()!.textContent).toContain("Deine fastfetch-Konfiguration hat 150 Einträge, der Entwurf hält höchstens 48.");
+    await answer("Abbrechen");
+    expect([question(), names()]).toEqual([null, []]);
+    await text("#112233");
+    await answer("Trotzdem speichern");
+    expect(names()).toEqual(["v2_save_draft_colors", "v2_save_draft_fastfetch", "v2_read_terminal_colors"]);
+    expect(fake().argsOf("v2_save_draft_colors")[0].fgHex).toBe("#112233");
+  });
+
+  it("the contrast repair asks before any of its saves", async () => {
+    mountZone(WindowZone, design({ bg: "#ffffff", fg: "#777777", logoColor: "#dddddd", showLogo: true, fetchEntriesOverLimit: 60 }));
+    fireEvent.click(screen.getByRole("button", { name: "Alle Kontraste verbessern" }));
+    await settle();
+    expect([question() !== null, names()]).toEqual([true, []]);
+    await answer("Abbrechen");
+    expect(names()).toEqual([]);
+  });
+
+  it.each([
+    ["a colour the values do not follow", { valueColor: null, fetchEntriesOverLimit: 150 }],
+    ["a file within the limit", { valueColor: "#ff0000", fetchEntriesOverLimit: null }],
+  ] as const)("%s saves at once", async (_label, fields) => {
+    mountZone(WindowZone, design({ fg: "#aabbcc", ...fields }));
+    await text("#ddeeff");
+    expect(question()).toBeNull();
+    expect(names()[0]).toBe("v2_save_draft_colors");
   });
 });
 
