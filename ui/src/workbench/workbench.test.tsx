@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { CataloguePreset } from "../gallery/types";
+import { EntryDropProvider } from "../dialogs/entryDrop";
 import { LanguageProvider, type Language } from "../i18n";
 import { record } from "../test/records";
 import { textLookup } from "../test/texts";
@@ -222,7 +223,9 @@ describe("ZonePanel", () => {
     };
     render(
       <LanguageProvider initialLanguage={language} sendBackendLanguage={async () => {}}>
-        <ZonePanel {...props} />
+        <EntryDropProvider>
+          <ZonePanel {...props} />
+        </EntryDropProvider>
       </LanguageProvider>,
     );
     return props;
