@@ -160,7 +160,9 @@ export function LogoZone(props: LogoZoneProps) {
     if (ok) setPendingKind(null);
     return ok;
   };
-  const saveExtras = (extras: Record<string, unknown>) => run(() => WorkbenchApi.saveDraftFastfetchExtras(extras), true);
+  // An extras save takes the design's rows into the draft as well, so it asks the same question.
+  const saveExtras = async (extras: Record<string, unknown>) =>
+    (await confirmDrop(latest.current)) && run(() => WorkbenchApi.saveDraftFastfetchExtras(extras), true);
   const saveCustom = (text: string) => {
     setCustomText(text);
     return saveLogo({ logoStyle: "custom", logoText: text });

@@ -409,6 +409,30 @@ describe("a configuration with more entries than the design holds", () => {
     expect(savedArgs()).toHaveLength(2);
   });
 
+  // Saves of a row's texts and of fastfetch's own settings take the design's rows into the draft too.
+  it.each([
+    ["a row's symbol", "v2_save_draft_sysinfo_items", () => commit(screen.getByRole("textbox", { name: "Symbol for CPU" }), "ab")],
+    [
+      "the key language",
+      "v2_save_draft_fastfetch_extras",
+      async () => {
+        fireEvent.change(screen.getByRole("combobox", { name: /^Key language/ }), { target: { value: "de" } });
+        await settle();
+      },
+    ],
+  ])("asks before a save of %s as well; cancel sends nothing, going on sends it", async (_what, command, edit) => {
+    mount(
+      { draft_sysinfo_modules: ["cpu"], draft_item_labels: {}, draft_item_icons: {}, live_fetch_entries_over_limit: 60 },
+      { forceAdvancedOpen: true },
+    );
+    await edit();
+    await click(within(screen.getByTestId("fetch-entries-over-limit")).getByRole("button", { name: "Cancel" }));
+    expect(fake.argsOf(command)).toHaveLength(0);
+    await edit();
+    await click(within(screen.getByTestId("fetch-entries-over-limit")).getByRole("button", { name: "Save anyway" }));
+    expect(fake.argsOf(command)).toHaveLength(1);
+  });
+
   it("a configuration within the limit saves at once", async () => {
     mount({ draft_sysinfo_modules: null, live_fetch_entries_over_limit: null });
     await click(detailed());

@@ -156,9 +156,14 @@ export function SysinfoZone(props: ZoneInspectorProps) {
     void saveFastfetch({ sysinfoModules: next });
   };
   const saveBar = (change: Partial<BarStyle>) => void saveFastfetch({ barStyle: barStyleSave(design.barStyle, change) });
-  const saveExtras = (extras: Record<string, unknown>) => run(() => WorkbenchApi.saveDraftFastfetchExtras(extras));
+  // These saves take the design's rows into the draft as well, so they ask the same question.
+  const saveExtras = async (extras: Record<string, unknown>) => {
+    if (await confirmDrop(design)) await run(() => WorkbenchApi.saveDraftFastfetchExtras(extras));
+  };
   const saveRowTexts = (labels: Record<string, string> | null, icons: Record<string, string> | null) =>
-    void run(() => WorkbenchApi.saveDraftSysinfoItems(labels, icons));
+    void (async () => {
+      if (await confirmDrop(design)) await run(() => WorkbenchApi.saveDraftSysinfoItems(labels, icons));
+    })();
 
   const caps = capabilityControls(design, props.terminalName, [{ feature: "fastfetch_support", label: t("sysinfoZone.title") }], t);
 
