@@ -1,10 +1,11 @@
-// What a whole apply costs over the durable writes it is made of. Each round applies the draft
-// to every installed terminal (the terminals, shells, fetch starter and start animation of this
-// machine; no stand-ins on PATH, their start-up is not ours) with a colour changed, then does
-// the same durable writes bare with atomic_write: the stored draft, the safety snapshot, every
-// journal version, each target, the applied-state record and the parked drafts; and one write +
-// fsync per target. Reported: the medians and the ratios apply/bare and apply/write+fsync.
+// What a whole apply costs over the durable writes it is made of. Each round stores the draft
+// with a colour changed (not measured) and applies it to every installed terminal (the
+// terminals, shells, fetch starter and start animation of this machine; no stand-ins on PATH,
+// their start-up is not ours), and does the same durable writes bare with atomic_write; and
+// one write + fsync per written target. Reported: the medians of wall and CPU time and the
+// ratios apply/bare and apply/write+fsync.
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "design/store/draft.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
+#include "platform/json/json.hpp"
 #include "support/median.hpp"
 #include "support/temp_home.hpp"
 
@@ -30,9 +32,11 @@ using Clock = std::chrono::steady_clock;
 
 using test::median;
 
+// The newest document in the folder. (The file clock's epoch lies in the future: a
+// default-made time point is later than every file's.)
 std::string newest_in(const fs::path& folder) {
   fs::path newest;
-  fs::file_time_type when{};
+  auto when = fs::file_time_type::min();
   for (const auto& e : fs::directory_iterator(folder))
     if (e.is_regular_file() && e.path().extension() == ".json" && e.last_write_time() >= when) {
       when = e.last_write_time();
@@ -66,9 +70,12 @@ void BM_ApplyAllAgainstBareWrites(benchmark::State& state) {
   apply::command::ApplyDraftArgs args;
   args.terminal_id = "kitty";
   args.apply_all = true;
-  auto apply_round = [&](std::uint8_t shade) -> std::optional<apply::command::ApplyDraftReply> {
+  // The page stores the edited draft before it asks for the apply: not part of what is measured.
+  auto edit_draft = [&](std::uint8_t shade) {
     draft.global.palette.roles[design::model::PaletteRole::Background] = design::model::ColorRgb{shade, 0x20, 0x30};
-    if (!design::store::save_draft(draft)) return std::nullopt;
+    return design::store::save_draft(draft).has_value();
+  };
+  auto apply = [&]() -> std::optional<apply::command::ApplyDraftReply> {
     auto reply = apply::command::run_apply_draft(args);
     if (!reply) {
       state.SkipWithError(reply.error().c_str());
@@ -77,10 +84,7 @@ void BM_ApplyAllAgainstBareWrites(benchmark::State& state) {
     return std::move(*reply);
   };
   // The first apply captures the original state; it is not what is measured.
-  auto warm = apply_round(1);
-  if (!warm) return;
-  std::vector<fs::path> targets;
-  for (const auto& f : warm->applied_files) targets.push_back(f);
+  if (!edit_draft(1) || !apply()) return;
   const std::size_t parked = [&] {
     std::size_t n = 0;
     for (const auto& e : fs::directory_iterator(home.data() / "zarnwick/drafts"))
@@ -88,59 +92,105 @@ void BM_ApplyAllAgainstBareWrites(benchmark::State& state) {
     return n;
   }();
 
-  std::vector<double> full, bare, plain;
-  std::uint8_t shade = 2;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    auto reply = apply_round(++shade);
-    const double full_s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (!reply) return;
-
-    // The documents as this round wrote them, read before the clock starts.
-    const std::string draft_text = lib::read_file_capped(home.data() / "zarnwick/autosave_draft.json", 8 << 20).value_or("");
-    const std::string snapshot_text = newest_in(lib::snapshots_dir().value());
-    const std::string journal_text = newest_in(lib::journal_dir().value());
-    const std::string record_text = lib::read_file_capped(home.data() / "zarnwick/applied-state.json", 8 << 20).value_or("");
-    std::vector<std::string> contents;
-    for (const auto& p : targets) contents.push_back(lib::read_file_capped(p, 8 << 20).value_or(""));
-    const std::size_t stores = 2 + 2 * targets.size() + 1;  // prepared, applying, two per step, committed
-
-    const fs::path bare_dir = home.root() / "bare";
-    const auto t1 = Clock::now();
-    lib::atomic_write(bare_dir / "autosave_draft.json", draft_text).value();
-    lib::atomic_write(bare_dir / "kitty.json", draft_text).value();
-    lib::atomic_write(bare_dir / ("snapshot" + std::to_string(shade) + ".json"), snapshot_text).value();
-    for (std::size_t s = 0; s < stores; ++s) lib::atomic_write(bare_dir / "journal.json", journal_text).value();
-    for (std::size_t i = 0; i < targets.size(); ++i)
-      lib::atomic_write(bare_dir / ("target" + std::to_string(i)), contents[i]).value();
-    lib::atomic_write(bare_dir / "applied-state.json", record_text).value();
+  // The documents an apply wrote, read back after it, and the files its transaction wrote (the
+  // steps of its journal: files whose content the change leaves alone are not written).
+  struct Written {
+    std::string draft, snapshot, journal, record;
+    std::vector<std::string> targets;
+  };
+  auto written_by_last_apply = [&] {
+    Written w;
+    w.draft = lib::read_file_capped(home.data() / "zarnwick/autosave_draft.json", 8 << 20).value_or("");
+    w.snapshot = newest_in(lib::snapshots_dir().value());
+    w.journal = newest_in(lib::journal_dir().value());
+    w.record = lib::read_file_capped(home.data() / "zarnwick/applied-state.json", 8 << 20).value_or("");
+    auto doc = platform::json::parse(w.journal);
+    if (!doc || !doc->contains("steps")) state.SkipWithError("the apply left no journal");
+    else
+      for (const auto& step : (*doc)["steps"])
+        w.targets.push_back(lib::read_file_capped(step["path"].get<std::string>(), 8 << 20).value_or(""));
+    return w;
+  };
+  const fs::path bare_dir = home.root() / "bare";
+  // The same durable writes with atomic_write alone: the stored draft and its parked copy, the
+  // safety snapshot, the journal at each of its stores (prepared, applying, two per step,
+  // committed), each file of a step, the applied-state record twice (its entries for the
+  // targets dropped before the steps, then the new ones) and the parked drafts of apply-all.
+  auto bare_writes = [&](const Written& w, std::size_t round) {
+    lib::atomic_write(bare_dir / "autosave_draft.json", w.draft).value();
+    lib::atomic_write(bare_dir / "kitty.json", w.draft).value();
+    lib::atomic_write(bare_dir / ("snapshot" + std::to_string(round) + ".json"), w.snapshot).value();
+    const std::size_t stores = 2 + 2 * w.targets.size() + 1;
+    for (std::size_t s = 0; s < stores; ++s) lib::atomic_write(bare_dir / "journal.json", w.journal).value();
+    for (std::size_t i = 0; i < w.targets.size(); ++i)
+      lib::atomic_write(bare_dir / ("target" + std::to_string(i)), w.targets[i]).value();
+    for (int k = 0; k < 2; ++k) lib::atomic_write(bare_dir / "applied-state.json", w.record).value();
     for (std::size_t i = 0; i < parked; ++i)
-      lib::atomic_write(bare_dir / ("parked" + std::to_string(i) + ".json"), draft_text).value();
-    const double bare_s = std::chrono::duration<double>(Clock::now() - t1).count();
+      lib::atomic_write(bare_dir / ("parked" + std::to_string(i) + ".json"), w.draft).value();
+  };
+  // Wall time and the CPU time of the whole process (its threads, user and system): the disk's
+  // flushes stretch the first, hardly the second.
+  auto cpu_now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  struct Times {
+    std::vector<double> wall, cpu;
+  };
+  auto timed = [&](Times& into, auto&& run) {
+    const double c0 = cpu_now();
+    const auto t0 = Clock::now();
+    const bool ok = run();
+    into.wall.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    into.cpu.push_back(cpu_now() - c0);
+    return ok;
+  };
+
+  Times full, bare;
+  std::vector<double> plain;
+  Written last = written_by_last_apply();
+  std::uint8_t shade = 2;
+  std::size_t round = 0;
+  // By turns the apply and its bare writes go first (the bare writes of the apply before),
+  // so that a disk that grows slower or faster over the run weighs on both alike.
+  for (auto _ : state) {
+    if (!edit_draft(++shade)) return state.SkipWithError("the draft could not be stored");
+    auto run_apply = [&] { return timed(full, [&] { return apply().has_value(); }); };
+    auto run_bare = [&] { return timed(bare, [&] { return bare_writes(last, round), true; }); };
+    if (round % 2 == 0) {
+      if (!run_apply()) return;
+      last = written_by_last_apply();
+      run_bare();
+    } else {
+      run_bare();
+      if (!run_apply()) return;
+      last = written_by_last_apply();
+    }
+    ++round;
 
     const auto t2 = Clock::now();
-    for (std::size_t i = 0; i < targets.size(); ++i) {
+    for (std::size_t i = 0; i < last.targets.size(); ++i) {
       const fs::path p = bare_dir / ("plain" + std::to_string(i));
       const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (fd < 0 || ::write(fd, contents[i].data(), contents[i].size()) != static_cast<ssize_t>(contents[i].size()) ||
+      if (fd < 0 || ::write(fd, last.targets[i].data(), last.targets[i].size()) != static_cast<ssize_t>(last.targets[i].size()) ||
           ::fsync(fd) != 0)
         state.SkipWithError("plain write failed");
       ::close(fd);
     }
-    const double plain_s = std::chrono::duration<double>(Clock::now() - t2).count();
-
-    full.push_back(full_s);
-    bare.push_back(bare_s);
-    plain.push_back(plain_s);
-    state.SetIterationTime(full_s);
+    plain.push_back(std::chrono::duration<double>(Clock::now() - t2).count());
+    state.SetIterationTime(full.wall.back());
   }
-  state.counters["targets"] = static_cast<double>(targets.size());
-  state.counters["apply_ms"] = median(full) * 1e3;
-  state.counters["bare_atomic_ms"] = median(bare) * 1e3;
+  state.counters["targets"] = static_cast<double>(last.targets.size());
+  state.counters["apply_ms"] = median(full.wall) * 1e3;
+  state.counters["bare_atomic_ms"] = median(bare.wall) * 1e3;
   state.counters["write_fsync_ms"] = median(plain) * 1e3;
-  state.counters["ratio_to_bare"] = median(full) / median(bare);
-  state.counters["ratio_to_write_fsync"] = median(full) / median(plain);
+  state.counters["ratio_to_bare"] = median(full.wall) / median(bare.wall);
+  state.counters["ratio_to_write_fsync"] = median(full.wall) / median(plain);
+  state.counters["apply_cpu_ms"] = median(full.cpu) * 1e3;
+  state.counters["bare_cpu_ms"] = median(bare.cpu) * 1e3;
+  state.counters["cpu_ratio"] = median(full.cpu) / median(bare.cpu);
 }
-BENCHMARK(BM_ApplyAllAgainstBareWrites)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyAllAgainstBareWrites)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -130,6 +130,90 @@ void find_non_finite(const Json& v, std::string& path, std::optional<std::string
   }
 }
 
+// The members of the global section in writing order: how each is written (nothing for one
+// the design leaves out) and whether two sections hold the same value for it.
+struct GlobalMember {
+  std::string_view key;
+  std::optional<Json> (*write)(const GlobalDesignValues&);
+  bool (*same)(const GlobalDesignValues&, const GlobalDesignValues&);
+};
+
+#define ZW_GLOBAL_MEMBER(field, ...)                                                        \
+  GlobalMember {                                                                           \
+    #field, [](const GlobalDesignValues& v) -> std::optional<Json> { __VA_ARGS__; },       \
+        [](const GlobalDesignValues& a, const GlobalDesignValues& b) { return a.field == b.field; } \
+  }
+
+const std::array<GlobalMember, 12> kGlobalMembers = {{
+    ZW_GLOBAL_MEMBER(palette, return model::to_json(v.palette)),
+    ZW_GLOBAL_MEMBER(font, return model::to_json(v.font)),
+    ZW_GLOBAL_MEMBER(cursor, return model::to_json(v.cursor)),
+    ZW_GLOBAL_MEMBER(prompt, return model::to_json(v.prompt)),
+    ZW_GLOBAL_MEMBER(fastfetch, return sysinfo::to_json(v.fastfetch)),
+    ZW_GLOBAL_MEMBER(logo, return logo::to_json(v.logo)),
+    ZW_GLOBAL_MEMBER(animation, return logo::to_json(v.animation)),
+    ZW_GLOBAL_MEMBER(effects, return model::to_json(v.effects)),
+    ZW_GLOBAL_MEMBER(transparency, return model::to_json(v.transparency)),
+    ZW_GLOBAL_MEMBER(situation_styles, if (!v.situation_styles) return std::nullopt;
+                     return model::to_json(*v.situation_styles)),
+    ZW_GLOBAL_MEMBER(background_image, if (!v.background_image) return std::nullopt;
+                     return model::to_json(*v.background_image)),
+    ZW_GLOBAL_MEMBER(hide_decorations, if (!v.hide_decorations) return std::nullopt;
+                     return Json(*v.hide_decorations)),
+}};
+#undef ZW_GLOBAL_MEMBER
+
+// The text parts: the global members in table order, then the terminal assignments.
+constexpr std::size_t kAssignmentsPart = kGlobalMembers.size();
+
+lib::AppError not_finite_refusal(const std::string& path) {
+  return lib::AppError::validation_failed(fmt::format(
+      fmt::runtime(lib::lang_text("Das Design kann nicht gespeichert werden: {} ist keine endliche Zahl",
+                                  "The design cannot be stored: {} is not a finite number")),
+      path));
+}
+
+// The pretty text of a value `level` deep, refused when it holds a number that is not finite;
+// `path` names the value in the refusal.
+lib::Result<std::string> finite_pretty(const Json& value, std::string path, unsigned level) {
+  std::optional<std::string> bad;
+  find_non_finite(value, path, bad);
+  if (bad) return std::unexpected(not_finite_refusal(*bad));
+  std::string text;
+  pj::append_pretty(text, value, level);
+  return text;
+}
+
+// Starts a member of a pretty object `level` deep: the comma after the one before, the line
+// break and indentation, the key.
+void open_member(std::string& out, bool& first, unsigned level, std::string_view key) {
+  if (!first) out.push_back(',');
+  first = false;
+  out.push_back('\n');
+  out.append(2 * (static_cast<std::size_t>(level) + 1), ' ');
+  pj::append_pretty(out, Json(std::string(key)), 0);
+  out.append(": ");
+}
+
+void close_object(std::string& out, unsigned level) {
+  out.push_back('\n');
+  out.append(2 * static_cast<std::size_t>(level), ' ');
+  out.push_back('}');
+}
+
+// Writes an object's unrecognised members after its declared ones, as append_extra does.
+lib::Result<void> write_extra(std::string& out, bool& first, unsigned level, const ExtraMap& extra,
+                              const std::vector<std::string_view>& declared, std::string_view path) {
+  for (const auto& [key, value] : extra) {
+    if (std::find(declared.begin(), declared.end(), key) != declared.end()) continue;
+    auto text = finite_pretty(sorted_json(value), path.empty() ? key : fmt::format("{}.{}", path, key), level + 1);
+    if (!text) return std::unexpected(text.error());
+    open_member(out, first, level, key);
+    out.append(*text);
+  }
+  return {};
+}
+
 }  // namespace
 
 DesignModel new_empty_design(std::string_view id, std::string_view name) {
@@ -183,19 +267,9 @@ Json to_json(const TerminalAssignment& v) {
 }
 
 Json to_json(const GlobalDesignValues& v) {
-  Json out = pj::object_with_room(12 + v.extra.size());
-  out["palette"] = model::to_json(v.palette);
-  out["font"] = model::to_json(v.font);
-  out["cursor"] = model::to_json(v.cursor);
-  out["prompt"] = model::to_json(v.prompt);
-  out["fastfetch"] = sysinfo::to_json(v.fastfetch);
-  out["logo"] = logo::to_json(v.logo);
-  out["animation"] = logo::to_json(v.animation);
-  out["effects"] = model::to_json(v.effects);
-  out["transparency"] = model::to_json(v.transparency);
-  if (v.situation_styles) out["situation_styles"] = model::to_json(*v.situation_styles);
-  if (v.background_image) out["background_image"] = model::to_json(*v.background_image);
-  if (v.hide_decorations) out["hide_decorations"] = *v.hide_decorations;
+  Json out = pj::object_with_room(kGlobalMembers.size() + v.extra.size());
+  for (const GlobalMember& m : kGlobalMembers)
+    if (auto value = m.write(v)) pj::append_member(out, std::string(m.key), std::move(*value));
   append_extra(out, v.extra);
   return out;
 }
@@ -222,17 +296,82 @@ std::optional<std::string> find_non_finite_member(const DesignModel& design) {
   return found;
 }
 
+lib::Result<std::string> write_design_text(const DesignModel& design, const PreviousDesignText* previous,
+                                           DesignTextParts* parts) {
+  const bool reuse = previous != nullptr && previous->parts.texts.size() == kAssignmentsPart + 1;
+  DesignTextParts made;
+  made.texts.resize(kAssignmentsPart + 1);
+  // A part equal to the previous design's is copied from its text, else written and checked.
+  auto part = [&](std::size_t index, bool same, auto&& write, std::string path, unsigned level) -> lib::Result<void> {
+    if (reuse && same) {
+      made.texts[index] = previous->parts.texts[index];
+      return {};
+    }
+    std::optional<Json> value = write();
+    if (!value) return {};
+    auto text = finite_pretty(*value, std::move(path), level);
+    if (!text) return std::unexpected(text.error());
+    made.texts[index] = std::move(*text);
+    return {};
+  };
+
+  std::string out = "{";
+  bool first = true;
+  const auto small = [&](std::string_view key, const Json& value) {
+    open_member(out, first, 0, key);
+    pj::append_pretty(out, value, 1);
+  };
+  small("schema_version", Json(design.schema_version));
+  small("id", Json(design.id));
+  small("name", Json(design.name));
+  small("description", design.description ? Json(*design.description) : Json(nullptr));
+
+  const GlobalDesignValues& global = design.global;
+  open_member(out, first, 0, "global");
+  out.push_back('{');
+  bool first_in_global = true;
+  std::vector<std::string_view> written;
+  for (std::size_t i = 0; i < kGlobalMembers.size(); ++i) {
+    const GlobalMember& m = kGlobalMembers[i];
+    const bool same = reuse && m.same(global, previous->design.global);
+    if (auto ok = part(i, same, [&] { return m.write(global); }, fmt::format("global.{}", m.key), 2); !ok)
+      return std::unexpected(ok.error());
+    if (!made.texts[i]) continue;
+    open_member(out, first_in_global, 1, m.key);
+    out.append(*made.texts[i]);
+    written.push_back(m.key);
+  }
+  if (auto ok = write_extra(out, first_in_global, 1, global.extra, written, "global"); !ok)
+    return std::unexpected(ok.error());
+  close_object(out, 1);
+
+  const bool same_assignments = reuse && design.terminal_assignments == previous->design.terminal_assignments;
+  auto assignments = [&]() -> std::optional<Json> {
+    Json list = Json::array();
+    for (const TerminalAssignment& a : design.terminal_assignments) list.push_back(to_json(a));
+    return list;
+  };
+  if (auto ok = part(kAssignmentsPart, same_assignments, assignments, "terminal_assignments", 1); !ok)
+    return std::unexpected(ok.error());
+  open_member(out, first, 0, "terminal_assignments");
+  out.append(*made.texts[kAssignmentsPart]);
+
+  auto fallbacks = finite_pretty(to_json(design.capability_fallbacks), "capability_fallbacks", 1);
+  if (!fallbacks) return std::unexpected(fallbacks.error());
+  open_member(out, first, 0, "capability_fallbacks");
+  out.append(*fallbacks);
+  static const std::vector<std::string_view> kTopMembers = {
+      "schema_version", "id", "name", "description", "global", "terminal_assignments", "capability_fallbacks"};
+  if (auto ok = write_extra(out, first, 0, design.extra, kTopMembers, ""); !ok) return std::unexpected(ok.error());
+  close_object(out, 0);
+  if (parts != nullptr) *parts = std::move(made);
+  return out;
+}
+
 lib::Result<void> write_design_json(const DesignModel& design, std::string& sink, unsigned level) {
-  const Json value = to_json(design);
-  std::string path;
-  std::optional<std::string> bad;
-  find_non_finite(value, path, bad);
-  if (bad)
-    return std::unexpected(lib::AppError::validation_failed(fmt::format(
-        fmt::runtime(lib::lang_text("Das Design kann nicht gespeichert werden: {} ist keine endliche Zahl",
-                                    "The design cannot be stored: {} is not a finite number")),
-        *bad)));
-  std::string text = pj::write_pretty(value);
+  auto written = write_design_text(design);
+  if (!written) return std::unexpected(written.error());
+  std::string& text = *written;
   if (level == 0) {
     if (sink.empty())
       sink = std::move(text);  // a whole design file: no copy of it

@@ -117,6 +117,23 @@ std::optional<std::string> find_non_finite_member(const DesignModel& design);
 // that no stored design ever becomes unreadable; the sink is then left unchanged.
 lib::Result<void> write_design_json(const DesignModel& design, std::string& sink, unsigned level = 0);
 
+// The texts of a design's larger parts (each member of `global`, the list of terminal
+// assignments) as they stand in its stored text; nothing for a member the design leaves out.
+struct DesignTextParts {
+  std::vector<std::optional<std::string>> texts;
+};
+// A design and the parts of the text write_design_text made of it.
+struct PreviousDesignText {
+  const DesignModel& design;
+  const DesignTextParts& parts;
+};
+// The stored text of a design, as write_design_json makes it at level 0. With `previous`, a
+// part whose value is equal in both designs is copied from the previous text instead of being
+// written again, so that storing a design changed in one place costs that place; `parts`
+// receives the parts of the new text.
+lib::Result<std::string> write_design_text(const DesignModel& design, const PreviousDesignText* previous = nullptr,
+                                           DesignTextParts* parts = nullptr);
+
 // The compact form for command replies: the same members without white space.
 std::string write_design_compact(const DesignModel& design);
 

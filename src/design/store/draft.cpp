@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -61,6 +62,63 @@ lib::Result<std::optional<DesignModel>> discard_corrupt(const fs::path& path, st
   return std::nullopt;
 }
 
+// The draft this process last stored or read, so that an edit neither parses back nor writes
+// out again what it stored itself. Only a file whose bytes equal `text` is taken to hold
+// `design`; `parts` are those of `text` when this process wrote it.
+struct HeldDraft {
+  std::mutex mutex;
+  std::optional<DesignModel> design;
+  std::string text;
+  document::DesignTextParts parts;
+};
+
+HeldDraft& held_draft() {
+  static HeldDraft held;
+  return held;
+}
+
+// The stored text of a draft, made again only where it differs from the held draft.
+lib::Result<std::string> draft_text(const DesignModel& draft, document::DesignTextParts& parts) {
+  HeldDraft& held = held_draft();
+  const std::lock_guard lock(held.mutex);
+  std::optional<document::PreviousDesignText> previous;
+  if (held.design) previous.emplace(document::PreviousDesignText{*held.design, held.parts});
+  auto text = document::write_design_text(draft, previous ? &*previous : nullptr, &parts);
+  if (!text) return std::unexpected(AppError::serialisation(text.error().text()));
+  return text;
+}
+
+void hold_draft(const DesignModel& draft, std::string text, document::DesignTextParts parts) {
+  HeldDraft& held = held_draft();
+  const std::lock_guard lock(held.mutex);
+  held.design = draft;
+  held.text = std::move(text);
+  held.parts = std::move(parts);
+}
+
+std::optional<DesignModel> held_draft_with_text(std::string_view text) {
+  HeldDraft& held = held_draft();
+  const std::lock_guard lock(held.mutex);
+  if (!held.design || held.text != text) return std::nullopt;
+  return held.design;
+}
+
+// Where the parked copy of a draft goes: the terminal its target marker names, when that is a
+// usable id; nothing otherwise.
+lib::Result<std::optional<fs::path>> parked_copy_path(const DesignModel& draft) {
+  const platform::json::Json* marker = target_marker(draft);
+  if (marker == nullptr) return std::nullopt;
+  std::string id(lib::trim_unicode(marker->get_ref<const std::string&>()));
+  if (id.empty()) return std::nullopt;
+  for (char& c : id) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return std::nullopt;
+  }
+  auto parked = terminal_draft_path(id);
+  if (!parked) return std::unexpected(parked.error());
+  return std::optional<fs::path>(std::move(*parked));
+}
+
 }  // namespace
 
 lib::Result<fs::path> autosave_draft_path() {
@@ -80,23 +138,18 @@ lib::Result<void> save_draft(const DesignModel& draft) {
   auto path = autosave_draft_path();
   if (!path) return std::unexpected(path.error());
   // Serialised once: both copies get the same bytes.
-  auto text = design_file_text(draft);
+  document::DesignTextParts parts;
+  auto text = draft_text(draft, parts);
   if (!text) return std::unexpected(text.error());
   if (auto written = lib::atomic_write(*path, *text); !written) return written;
-
-  const platform::json::Json* marker = target_marker(draft);
-  if (marker == nullptr) return {};
-  std::string id(lib::trim_unicode(marker->get_ref<const std::string&>()));
-  if (id.empty()) return {};
-  for (char& c : id) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return {};
+  if (auto parked = parked_copy_path(draft); !parked) {
+    return std::unexpected(parked.error());
+  } else if (*parked) {
+    if (auto written = lib::atomic_write(**parked, *text); !written)
+      ZW_LOG_WARN(kLogTarget, "Per-terminal autosave draft for '{}' failed: {}", (*parked)->stem().string(),
+                  lib::describe_app_error(written.error()));
   }
-  auto parked = terminal_draft_path(id);
-  if (!parked) return std::unexpected(parked.error());
-  if (auto written = lib::atomic_write(*parked, *text); !written)
-    ZW_LOG_WARN(kLogTarget, "Per-terminal autosave draft for '{}' failed: {}", id,
-                lib::describe_app_error(written.error()));
+  hold_draft(draft, std::move(*text), std::move(parts));
   return {};
 }
 
@@ -106,12 +159,16 @@ lib::Result<std::optional<DesignModel>> load_autosave_draft(const fs::path& path
     if (text.error().is_io(lib::IoKind::NotFound)) return std::nullopt;
     return std::unexpected(text.error());
   }
+  if (auto held = held_draft_with_text(*text)) return held;
   auto value = parse_stored_json_value(*text);
   if (!value) return discard_corrupt(path, value.error().text());
   if (auto version = document::check_design_schema_version(*value); !version)
     return std::unexpected(version.error());
   auto design = design_from_json_value(*value);
-  if (design) return std::optional<DesignModel>(std::move(*design));
+  if (design) {
+    hold_draft(*design, std::move(*text), {});
+    return std::optional<DesignModel>(std::move(*design));
+  }
   if (design.error().find("unknown variant") != std::string::npos)
     return std::unexpected(AppError::unsupported_version(fmt::format(
         fmt::runtime(lib::lang_text("Der automatisch gespeicherte Entwurf in {} nutzt eine Funktion aus einer "
@@ -136,7 +193,10 @@ lib::Result<std::optional<DesignModel>> load_terminal_draft(std::string_view ter
 lib::Result<void> store_terminal_draft(std::string_view terminal_id, const DesignModel& draft) {
   auto path = terminal_draft_path(terminal_id);
   if (!path) return std::unexpected(path.error());
-  return write_design_file(*path, draft);
+  document::DesignTextParts parts;
+  auto text = draft_text(draft, parts);
+  if (!text) return std::unexpected(text.error());
+  return lib::atomic_write(*path, *text);
 }
 
 std::optional<std::string> draft_target_terminal(const DesignModel& draft) {

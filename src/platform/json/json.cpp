@@ -238,6 +238,10 @@ std::string write_pretty(const Json& value) {
   return out;
 }
 
+void append_pretty(std::string& out, const Json& value, unsigned level) {
+  write_value(out, value, 2, static_cast<int>(level));
+}
+
 // ---- parser ----------------------------------------------------------------------------
 namespace {
 

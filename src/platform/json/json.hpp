@@ -27,6 +27,9 @@ using Json = nlohmann::ordered_json;
 std::string write_compact(const Json& value);
 // Two-space indentation, "key": value, empty containers as [] and {}.
 std::string write_pretty(const Json& value);
+// Appends the pretty form of a value that stands `level` objects or arrays deep in a pretty
+// text, its inner lines indented as they are there (level 0 is write_pretty).
+void append_pretty(std::string& out, const Json& value, unsigned level);
 // The shortest text that reads back as this double ("1.0", "0.1", "1e20", "1.5e-7").
 std::string format_f64(double v);
 // The shortest text that reads back as this float ("0.1" for 0.1f).

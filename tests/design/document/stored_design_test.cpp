@@ -154,6 +154,74 @@ TEST(StoredDesign, NonFiniteNumbersAreRefusedBeforeStoring) {
 
 // Whatever the design holds, a stored design file either is not written at all or reads back
 // as the same design.
+// Storing a changed copy copies the unchanged parts from the text before: a part taken for
+// unchanged when it changed, or written where it no longer belongs, shows as a text that
+// differs from the text written afresh.
+TEST(StoredDesign, TextMadeFromThePreviousTextEqualsTheFreshText) {
+  LanguageGuard english(true);
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::function<void(DesignModel&)> changes[] = {
+      [](DesignModel& d) { d.global.palette.roles[model::PaletteRole::Background] = {7, 7, 7}; },
+      [](DesignModel& d) { d.global.font.size = 14.0f; },
+      [](DesignModel& d) { d.global.cursor.blink = false; },
+      [](DesignModel& d) { d.global.prompt.modules.push_back("time"); },
+      [](DesignModel& d) { d.global.fastfetch.layout->items.at(0).label = "CPU"; },
+      [](DesignModel& d) { d.global.logo.text = "ascii"; },
+      [](DesignModel& d) { d.global.animation.speed = 2.0f; },
+      [](DesignModel& d) { d.global.effects.kitty_shader = "crt"; },
+      [](DesignModel& d) { d.global.transparency.opacity = 0.5f; },
+      [](DesignModel& d) { d.global.situation_styles.reset(); },
+      [](DesignModel& d) { d.global.background_image.reset(); },
+      [](DesignModel& d) { d.global.hide_decorations.reset(); },
+      // An unknown member named like a declared one is written only while that one is unset.
+      [](DesignModel& d) { d.global.extra["hide_decorations"] = Json("kept"); },
+      [](DesignModel& d) {
+        d.global.hide_decorations.reset();
+        d.global.extra["hide_decorations"] = Json("kept");
+      },
+      [](DesignModel& d) { d.global.extra.clear(); },
+      [](DesignModel& d) { d.terminal_assignments.clear(); },
+      [](DesignModel& d) { d.terminal_assignments.at(0).overrides.padding = model::WindowPadding{1, 2}; },
+      [](DesignModel& d) { d.capability_fallbacks.cursor_trail = FallbackPolicy::WarnAndSkip; },
+      [](DesignModel& d) { d.extra["v2_target_terminal"] = Json("foot"); },
+      [](DesignModel& d) { d.name = "Anders"; },
+      [](DesignModel& d) { d.description.reset(); },
+  };
+  const DesignModel bases[] = {fixtures::full_design(), new_empty_design("draft", "Entwurf")};
+  for (const DesignModel& base : bases) {
+    DesignTextParts base_parts;
+    auto base_text = write_design_text(base, nullptr, &base_parts);
+    ASSERT_TRUE(base_text);
+    EXPECT_EQ(*base_text, stored(base));
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+      DesignModel changed = base;
+      if (changed.terminal_assignments.empty()) changed.terminal_assignments.resize(1);
+      if (!changed.global.fastfetch.layout) changed.global.fastfetch.layout.emplace().items.resize(1);
+      changes[i](changed);
+      const PreviousDesignText previous{base, base_parts};
+      DesignTextParts parts;
+      auto text = write_design_text(changed, &previous, &parts);
+      ASSERT_TRUE(text) << i;
+      EXPECT_EQ(*text, stored(changed)) << "change " << i;
+      // And once more from the text just made, back to the base.
+      const PreviousDesignText after{changed, parts};
+      auto back = write_design_text(base, &after);
+      ASSERT_TRUE(back) << i;
+      EXPECT_EQ(*back, *base_text) << "change " << i << " undone";
+    }
+  }
+  // A changed part is checked as a fresh one is.
+  const DesignModel full = fixtures::full_design();
+  DesignTextParts parts;
+  ASSERT_TRUE(write_design_text(full, nullptr, &parts));
+  DesignModel bad = full;
+  bad.global.animation.speed = inf;
+  const PreviousDesignText previous{full, parts};
+  auto refused = write_design_text(bad, &previous);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "The design cannot be stored: global.animation.speed is not a finite number");
+}
+
 TEST(StoredDesign, NoUnreadableFileCanBeProduced) {
   zarnwick::test::TempHome home;
   std::mt19937_64 rng(20261219);

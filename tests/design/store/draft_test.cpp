@@ -255,6 +255,31 @@ TEST_F(DraftStore, RoundTripAndStoreTerminalDraft) {
   EXPECT_FALSE(store_terminal_draft("Foot", d));
 }
 
+// The process keeps the draft it stored, but a file changed after that (by another copy of the
+// program, a restore, an editor), even to one of the same size, is read again; so is a
+// damaged one, which is set aside as ever.
+TEST_F(DraftStore, ADraftFileChangedAfterTheSaveIsReadAgain) {
+  auto d = draft_named("held", "kitty");
+  d.global.palette.name = "aaaa";
+  ASSERT_TRUE(save_draft(d));
+  EXPECT_EQ(*current_draft(), std::optional(d));
+  auto other = d;
+  other.global.palette.name = "bbbb";
+  const std::string text = stored_text(other);
+  ASSERT_EQ(text.size(), stored_text(d).size());
+  ASSERT_TRUE(lib::atomic_write(autosave(), text));
+  EXPECT_EQ(*current_draft(), std::optional(other));
+  EXPECT_EQ(*load_terminal_draft("kitty"), std::optional(d));
+  // A save after that writes both copies from what it is given.
+  other.global.font.size = 13.0f;
+  ASSERT_TRUE(save_draft(other));
+  EXPECT_EQ(lib::read_file_capped(autosave(), 1 << 20).value(), stored_text(other));
+  EXPECT_EQ(lib::read_file_capped(parked("kitty"), 1 << 20).value(), stored_text(other));
+  ASSERT_TRUE(lib::atomic_write(autosave(), "{\"schema_version\": 1,"));
+  EXPECT_EQ(*current_draft(), std::optional<document::DesignModel>());
+  EXPECT_EQ(corrupt_copies(data()).size(), 1u);
+}
+
 TEST_F(DraftStore, DraftForTargetTerminal) {
   test::LanguageScope en(true);
   EXPECT_EQ(load_draft_for_target_terminal("kitty"),
