@@ -26,7 +26,21 @@ const stored = localStorage.getItem("zarnwick.e2e");
 const fallback = await fetch("/gallery");
 const fallbackText = await fallback.text();
 localStorage.setItem("zarnwick.e2e", "kept");
+// A long reply beside a short one: an image taken in as bytes comes back whole as a data URL.
+// A PNG's signature and header (16 by 16), then filler the size reader does not look at.
+const head = [0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 16, 0, 0, 0, 16, 8, 6, 0, 0, 0];
+const picture = new Uint8Array(120000).map((_, i) => (i < head.length ? head[i] : i % 251));
+const pictureText = btoa(Array.from(picture, (b) => String.fromCharCode(b)).join(""));
+const longCall = settle("v2_import_background_image_bytes", { filename: "Bild groß.png", dataBase64: pictureText });
+const shortCall = settle("set_backend_language", { language: "en" });
+const [longReply, shortReply] = await Promise.all([longCall, shortCall]);
 const results = {
+  longReply: {
+    dataIntact: longReply.resolved?.data_url === "data:image/png;base64," + pictureText,
+    path: typeof longReply.resolved?.path,
+    failure: longReply.rejected ?? null,
+  },
+  shortReply,
   href: location.href,
   title: document.title,
   hasRoot: document.getElementById("root") !== null,

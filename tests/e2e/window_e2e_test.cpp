@@ -57,6 +57,10 @@ TEST_F(WindowE2E, PageCallsReachTheDispatcherAndComeBackAsEnvelopes) {
 #endif
 
   EXPECT_EQ(r["language"], Json::parse(R"({"resolved":null})"));
+  // A long reply arrives whole, and so does a short one sent beside it.
+  EXPECT_EQ(r["longReply"]["dataIntact"], true) << r["longReply"];
+  EXPECT_EQ(r["longReply"]["path"], "string") << r["longReply"];
+  EXPECT_EQ(r["shortReply"], Json::parse(R"({"resolved":null})"));
   EXPECT_EQ(r["unknown"], Json::parse(R"({"rejected":"Command no_such_command not found"})"));
 
   const Json& object_failure = r["objectFailure"]["rejected"];

@@ -415,7 +415,13 @@ gboolean GtkAppWindow::on_message(WebKitUserContentManager*, JSCValue* message, 
       std::unique_ptr<Pending> p(static_cast<Pending*>(data));
       // The envelope goes as its JSON text: WebKit copies a reply object member by member across
       // to the page, which for a list of a thousand designs takes longer than the page's start.
-      JSCValue* result = jsc_value_new_string(p->js, p->text.c_str());
+      // Handed over with its length the text is converted in one pass; as a C string WebKit
+      // takes more than twice as long, on the window's thread, for a listing of thousands.
+      auto* text = new std::string(std::move(p->text));
+      GBytes* bytes = g_bytes_new_with_free_func(
+          text->data(), text->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
+      JSCValue* result = jsc_value_new_string_from_bytes(p->js, bytes);
+      g_bytes_unref(bytes);
       if (result) {
         webkit_script_message_reply_return_value(p->reply, result);
         g_object_unref(result);
