@@ -5,6 +5,8 @@
 #include <bit>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "adapters/fastfetch/generate_rows.hpp"
 #include "adapters/fastfetch/keytext.hpp"
 #include "adapters/fastfetch/runner.hpp"
@@ -136,18 +138,39 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
 
 // ---- reading a framed layout back --------------------------------------------------------
 
-std::optional<std::string> json_text(const Json& v, std::string_view key) {
-  if (!v.is_object()) return std::nullopt;
-  auto it = v.find(std::string(key));
-  if (it == v.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+// An object of exactly a custom type and a format text: the shape of every group row.
+bool is_group_row_object(const jsonc::Node& entry) {
+  if (!entry.is_object()) return false;
+  // The two look-ups first: most entries are no custom row, and listing the keys costs more.
+  const jsonc::Node* type = entry.get("type");
+  const jsonc::Node* format = entry.get("format");
+  if (!type || !format || format->kind() != jsonc::Kind::string || type->string_value() != "custom") return false;
+  // With both found, two members are exactly those two.
+  if (entry.size() != 2)
+    for (const auto& key : entry.keys())
+      if (key != "type" && key != "format") return false;
+  return true;
 }
 
-bool is_group_row_object(const Json& entry) {
-  if (!entry.is_object()) return false;
-  for (auto it = entry.begin(); it != entry.end(); ++it)
-    if (it.key() != "type" && it.key() != "format") return false;
-  return json_text(entry, "type") == "custom" && json_text(entry, "format").has_value();
+// What reading and drawing the group rows look at in an entry, read once for the array.
+struct EntryTraits {
+  bool is_break = false;
+  bool typeless_object = false;  // an object without a type text
+  std::optional<std::string> key_color;
+};
+
+std::vector<EntryTraits> entry_traits(const jsonc::Node& array) {
+  std::vector<EntryTraits> out(array.size());
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    const jsonc::Node& e = *array.element(j);
+    // fastfetch takes a break in any case, as the writer's group rows do.
+    const auto type = e.is_object() ? jsonc_as_string(e.get("type")) : e.string_value();
+    out[j].is_break = type && equals_ignoring_ascii_case(*type, "break");
+    if (!e.is_object()) continue;
+    out[j].typeless_object = !type;
+    out[j].key_color = jsonc_as_string(e.get("keyColor"));
+  }
+  return out;
 }
 
 std::string title_of_top(std::u32string line) {
@@ -224,25 +247,16 @@ bool at_group_start(const jsonc::Node* previous) {
 }  // namespace
 
 GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous) {
-  if (!entry.is_object()) return GeneratedRowKind::not_generated;
-  // The two look-ups first: most entries are no custom row, and listing the keys costs more.
-  const jsonc::Node* type = entry.get("type");
-  const jsonc::Node* format = entry.get("format");
-  if (!type || !format || format->kind() != jsonc::Kind::string || type->string_value() != "custom")
-    return GeneratedRowKind::not_generated;
-  // With both found, two members are exactly those two.
-  if (entry.size() != 2)
-    for (const auto& key : entry.keys())
-      if (key != "type" && key != "format") return GeneratedRowKind::not_generated;
-  const std::string text = *format->string_value();
+  if (!is_group_row_object(entry)) return GeneratedRowKind::not_generated;
+  const std::string text = *entry.get("format")->string_value();
   const std::string_view row = strip_generated_row_mark(text).value_or(text);
   return classify_generated_row(row, at_group_start(previous));
 }
-
 namespace {
 
 // `ours`: which elements may be group rows at all (the rest are the user's entries).
-FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours, bool report_none) {
+FramedLayout read_framed_rows(const jsonc::Node& modules, const std::vector<EntryTraits>& traits,
+                              const std::vector<bool>& ours, bool report_none) {
   FramedLayout out;
 
   std::size_t g = 0;
@@ -262,17 +276,15 @@ FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours
   };
 
   for (std::size_t j = 0; j < modules.size(); ++j) {
-    const Json& entry = modules[j];
     // fastfetch takes a break in any case, as the writer's group rows do: read exactly, a "Break"
     // would give no group of its own and the rows drawn after it would not be found again.
-    const auto type = entry.is_string() ? std::optional<std::string>(entry.get<std::string>()) : json_text(entry, "type");
-    if (type && equals_ignoring_ascii_case(*type, "break")) {
+    if (traits[j].is_break) {
       if (content) ++g;
       content = false;
       continue;
     }
-    if (is_group_row_object(entry) && j < ours.size() && ours[j]) {
-      std::string format = *json_text(entry, "format");
+    if (j < ours.size() && ours[j] && is_group_row_object(*modules.element(j))) {
+      std::string format = *modules.element(j)->get("format")->string_value();
       const GeneratedRowKind kind = classify_generated_row(format, !content);
       if (kind == GeneratedRowKind::not_generated) {
         content = true;
@@ -316,7 +328,7 @@ FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours
       content = true;
       continue;
     }
-    if (entry.is_object() && !json_text(entry, "type")) continue;
+    if (traits[j].typeless_object) continue;
     content = true;
   }
 
@@ -336,35 +348,179 @@ FramedLayout read_framed_rows(const Json& modules, const std::vector<bool>& ours
 
 namespace {
 
-// The array drawn again from the rows marked as ours: those taken out, then the layout they
-// spell written back in.
-std::optional<Json> redrawn_from(const jsonc::Node& array, const Json& original, const std::vector<bool>& ours,
-                                 RowReading reading) {
-  Json stripped = Json::array();
-  for (std::size_t j = 0; j < array.size(); ++j) {
-    if (!ours[j]) stripped.push_back(original[j]);
-    else if (classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr) ==
-             GeneratedRowKind::connector_line)
-      stripped.push_back("break");
+// Drawing the array again from the rows taken as ours: those taken out, then the layout they
+// spell written back in. The drawing reads of the user's entries only whether each is a break,
+// its key colour, and a heading that starts a group; so it draws over stand-ins that carry
+// just that, and a stretch of entries it reads nothing of stands in one. What it draws is
+// then compared with the array value by value, where a stand-in holds the entries it stands
+// for, unread unless they moved.
+class Redrawing {
+ public:
+  Redrawing(const jsonc::Node& array, const std::vector<GeneratedRowKind>& kinds, RowReading reading)
+      : array_(array), kinds_(kinds), reading_(reading), traits_(entry_traits(array)), plain_(array.size()) {}
+
+  // One element as drawn: `count` entries of the array from `from` on, or a row drawn anew.
+  struct Piece {
+    std::size_t from = 0, count = 0;
+    std::optional<Json> row;
+  };
+
+  std::optional<std::vector<Piece>> redrawn(const std::vector<bool>& ours) const {
+    design::sysinfo::FetchLayout layout;
+    const FramedLayout framed = read_framed_rows(array_, traits_, ours, false);
+    if (reading_ == RowReading::as_the_design_holds) {
+      take_framed_layout(framed, layout);
+    } else {
+      if (framed.style)
+        if (auto style = parse_frame_style_name(*framed.style)) layout.group_box = *style;
+      layout.group_titles = framed.titles.value_or(std::vector<std::string>{});
+      layout.group_colors = framed.colours.value_or(std::vector<std::string>{});
+    }
+    auto doc = jsonc::parse(stand_ins(ours, layout));
+    if (!doc || !doc->root()) return std::nullopt;
+    jsonc::Node& drawn = *doc->root();
+    write_group_rows(drawn, layout);
+    std::vector<Piece> out;
+    out.reserve(drawn.size());
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      const jsonc::Node& e = *drawn.element(k);
+      if (const auto id = e.is_object() ? jsonc_as_string(e.get(kStandIn)) : std::nullopt) {
+        // A connector taken out is the break it replaced.
+        if (id->front() == 'c') out.push_back({0, 0, Json("break")});
+        else out.push_back({number_at(*id, 1), 1, std::nullopt});
+        continue;
+      }
+      if (const auto type = e.is_object() ? jsonc_as_string(e.get("type")) : std::nullopt;
+          type && type->starts_with(kStandIn)) {
+        const std::size_t plus = type->find('+');
+        out.push_back({number_at(*type, 1), number_at(*type, plus + 1), std::nullopt});
+        continue;
+      }
+      out.push_back({0, 0, without_row_mark(e.to_json())});
+    }
+    return out;
   }
-  design::sysinfo::FetchLayout layout;
-  const FramedLayout framed = read_framed_rows(original, ours, false);
-  if (reading == RowReading::as_the_design_holds) {
-    take_framed_layout(framed, layout);
-  } else {
-    if (framed.style)
-      if (auto style = parse_frame_style_name(*framed.style)) layout.group_box = *style;
-    layout.group_titles = framed.titles.value_or(std::vector<std::string>{});
-    layout.group_colors = framed.colours.value_or(std::vector<std::string>{});
+
+  // Whether drawing gives the array back exactly (the marks aside).
+  bool gives_back(const std::vector<bool>& ours) const {
+    const auto drawn = redrawn(ours);
+    return drawn && is_the_array(*drawn);
   }
-  Json wrapped = Json::object();
-  wrapped["modules"] = std::move(stripped);
-  auto doc = jsonc::parse(platform::json::write_compact(wrapped));
-  if (!doc || !doc->root()) return std::nullopt;
-  jsonc::Node& redrawn = *doc->root()->get("modules");
-  write_group_rows(redrawn, layout);
-  return without_row_marks(redrawn.to_json());
-}
+
+  // Whether what was drawn is the array; the first difference ends the comparison.
+  bool is_the_array(const std::vector<Piece>& drawn) const {
+    const std::size_t n = array_.size();
+    std::size_t k = 0;
+    for (const Piece& p : drawn) {
+      if (p.row) {
+        if (k >= n || *p.row != plain(k)) return false;
+        ++k;
+        continue;
+      }
+      if (p.count > n - k) return false;
+      if (p.from != k)
+        for (std::size_t t = 0; t < p.count; ++t)
+          if (plain(p.from + t) != plain(k + t)) return false;
+      k += p.count;
+    }
+    return k == n;
+  }
+
+  // The values drawn, one for each element; they live as long as `drawn` and this.
+  std::vector<const Json*> values(const std::vector<Piece>& drawn) const {
+    std::vector<const Json*> out;
+    for (const Piece& p : drawn) {
+      if (p.row) out.push_back(&*p.row);
+      for (std::size_t t = 0; t < p.count; ++t) out.push_back(&plain(p.from + t));
+    }
+    return out;
+  }
+
+  // Entry j as a plain value without the mark, read when first asked for.
+  const Json& plain(std::size_t j) const {
+    if (!plain_[j]) plain_[j] = without_row_mark(array_.element(j)->to_json());
+    return *plain_[j];
+  }
+
+  bool is_break(std::size_t j) const { return traits_[j].is_break; }
+
+ private:
+  // A stand-in's type (or a break's key) starts with it, which no entry of the drawing starts with.
+  static constexpr std::string_view kStandIn = "\x01";
+
+  static std::size_t number_at(std::string_view text, std::size_t at) {
+    std::size_t n = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) n = n * 10 + static_cast<std::size_t>(text[at] - '0');
+    return n;
+  }
+
+  // The text of the entries left, each the user's as a stand-in: a break as a break with its
+  // colour, an entry with a key colour as one, a heading that starts a group as itself, and
+  // every stretch of other entries, in a row, as one.
+  std::string stand_ins(const std::vector<bool>& ours, const design::sysinfo::FetchLayout& layout) const {
+    std::string text = "[";
+    const auto add = [&](const Json& v) {
+      if (text.size() > 1) text += ',';
+      text += platform::json::write_compact(v);
+    };
+    std::optional<std::pair<std::size_t, std::size_t>> stretch;
+    const auto close_stretch = [&] {
+      if (stretch) add(Json{{"type", fmt::format("\x01{}+{}", stretch->first, stretch->second)}});
+      stretch.reset();
+    };
+    bool at_start = true;
+    for (std::size_t j = 0; j < array_.size(); ++j) {
+      if (ours[j] || traits_[j].is_break) {
+        close_stretch();
+        if (ours[j] && kinds_[j] != GeneratedRowKind::connector_line) continue;
+        Json brk = {{"type", "break"}, {std::string(kStandIn), fmt::format("{}{}", ours[j] ? 'c' : 'b', j)}};
+        if (traits_[j].key_color) brk["keyColor"] = *traits_[j].key_color;
+        add(brk);
+        at_start = true;
+        continue;
+      }
+      const std::optional<std::string> heading = at_start ? stale_heading(*array_.element(j), layout) : std::nullopt;
+      at_start = false;
+      if (!heading && !traits_[j].key_color) {
+        if (stretch && stretch->first + stretch->second == j) ++stretch->second;
+        else {
+          close_stretch();
+          stretch.emplace(j, 1);
+        }
+        continue;
+      }
+      close_stretch();
+      Json one = {{"type", fmt::format("\x01{}+1", j)}};
+      if (heading) one["format"] = *heading;
+      if (traits_[j].key_color) one["keyColor"] = *traits_[j].key_color;
+      add(one);
+    }
+    close_stretch();
+    return text + "]";
+  }
+
+  // A heading a group could start with, as the drawing reads it: an object of type and format
+  // only whose format, colour codes aside, is the heading of one of the titles.
+  static std::optional<std::string> stale_heading(const jsonc::Node& e, const design::sysinfo::FetchLayout& layout) {
+    if (!e.is_object()) return std::nullopt;
+    const auto format = jsonc_as_string(e.get("format"));
+    if (!format) return std::nullopt;
+    for (const auto& key : e.keys())
+      if (key != "type" && key != "format") return std::nullopt;
+    std::string body = split_color_codes(*format).second;
+    for (const std::string& title : layout.group_titles) {
+      const std::string_view t = lib::trim_unicode(title);
+      if (!t.empty() && body == "── " + std::string(t) + " ──") return body;
+    }
+    return std::nullopt;
+  }
+
+  const jsonc::Node& array_;
+  const std::vector<GeneratedRowKind>& kinds_;
+  RowReading reading_;
+  std::vector<EntryTraits> traits_;
+  mutable std::vector<std::optional<Json>> plain_;
+};
 
 }  // namespace
 
@@ -427,12 +583,8 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
     shaped[j] = kinds[j] != GeneratedRowKind::not_generated;
   }
   if (std::none_of(shaped.begin(), shaped.end(), [](bool b) { return b; })) return shaped;
-  const Json original = array.to_json();
-  const Json plain_original = without_row_marks(original);
-  const auto gives_back = [&](const std::vector<bool>& ours) {
-    const auto drawn = redrawn_from(array, original, ours, reading);
-    return drawn && *drawn == plain_original;
-  };
+  const Redrawing drawing(array, kinds, reading);
+  const auto gives_back = [&](const std::vector<bool>& ours) { return drawing.gives_back(ours); };
   // The rows drawn last stand outermost: first and last of each group, and the connectors
   // between groups. Rows of the user's in frame shapes stand inside; a connector of the user's
   // after a bottom line looks like ours, so the sets of connectors are tried, the largest first
@@ -453,7 +605,7 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
       if (end > begin + 1 && shaped[end - 1]) outer[end - 1] = true;
     };
     for (std::size_t j = 0; j < array.size(); ++j) {
-      if (module_type_lowercase(*array.element(j)) != "break" && !splits[j]) continue;
+      if (!drawing.is_break(j) && !splits[j]) continue;
       close(j);
       outer[j] = splits[j];
       begin = j + 1;
@@ -465,14 +617,18 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   // tried again.
   std::vector<bool> ours = shaped;
   for (bool settled = false; !settled;) {
-    const auto drawn = redrawn_from(array, original, ours, reading);
-    if (drawn && *drawn == plain_original) break;
+    const auto drawn = drawing.redrawn(ours);
+    if (drawn && drawing.is_the_array(*drawn)) break;
     settled = true;
-    for (std::size_t j = 0; drawn && j < array.size(); ++j)
-      if (ours[j] && std::find(drawn->begin(), drawn->end(), plain_original[j]) == drawn->end()) {
-        ours[j] = false;
-        settled = false;
-      }
+    if (drawn) {
+      const std::vector<const Json*> values = drawing.values(*drawn);
+      for (std::size_t j = 0; j < array.size(); ++j)
+        if (ours[j] && std::none_of(values.begin(), values.end(),
+                                    [&](const Json* v) { return *v == drawing.plain(j); })) {
+          ours[j] = false;
+          settled = false;
+        }
+    }
     if (settled) ours.assign(array.size(), false);
   }
   // A row given up on the way (a heading beside rows of the user's in frame shapes) is ours
@@ -507,7 +663,7 @@ FramedLayout read_framed_layout(std::string_view config_text, bool report_none) 
   if (!doc || !doc->root() || !doc->root()->is_object()) return {};
   const jsonc::Node* modules = doc->root()->get("modules");
   if (!modules || !modules->is_array()) return {};
-  return read_framed_rows(modules->to_json(), our_group_rows(*modules), report_none);
+  return read_framed_rows(*modules, entry_traits(*modules), our_group_rows(*modules), report_none);
 }
 
 namespace {

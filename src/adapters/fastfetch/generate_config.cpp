@@ -413,13 +413,54 @@ lib::Result<void> write_logo_section(jsonc::Node& root, const FetchLayout& layou
 
 namespace {
 
-// Whether the rows drawn are the ones before (`before` without the marks), an earlier run's
-// lacking only the mark; a changed count settles it without reading a row.
-bool same_rows(const jsonc::Node& drawn, const Json& before) {
-  if (!drawn.is_array() || !before.is_array()) return without_row_marks(drawn.to_json()) == before;
-  if (drawn.size() != before.size()) return false;
-  for (std::size_t j = 0; j < drawn.size(); ++j)
-    if (without_row_marks(Json::array({drawn.element(j)->to_json()}))[0] != before[j]) return false;
+// The rows as printed before the writer ran: each element's text one after the other, or the
+// whole value's when it is no array.
+struct RowTexts {
+  std::string text;
+  std::vector<std::size_t> ends;
+  bool array = false;
+
+  explicit RowTexts(const jsonc::Node& rows) : array(rows.is_array()) {
+    if (!array) {
+      rows.append_text(text);
+      return;
+    }
+    ends.reserve(rows.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      rows.element(j)->append_text(text);
+      ends.push_back(text.size());
+    }
+  }
+  std::string_view element(std::size_t j) const {
+    const std::size_t begin = j == 0 ? 0 : ends[j - 1];
+    return std::string_view(text).substr(begin, ends[j] - begin);
+  }
+  // The plain value of a text printed from the tree (which parses again).
+  static Json value_of(std::string_view text) {
+    auto doc = jsonc::parse(text);
+    return doc && doc->root() ? doc->root()->to_json() : Json();
+  }
+  Json value() const {
+    if (!array) return value_of(text);
+    Json out = Json::array();
+    for (std::size_t j = 0; j < ends.size(); ++j) out.push_back(value_of(element(j)));
+    return out;
+  }
+};
+
+// Whether the rows drawn are the ones before, an earlier run's lacking only the mark; a changed
+// count settles it without reading a row, and a row printed as before is the same.
+bool same_rows(const jsonc::Node& drawn, const RowTexts& before) {
+  if (!drawn.is_array() || !before.array) return without_row_marks(drawn.to_json()) == without_row_marks(before.value());
+  if (drawn.size() != before.ends.size()) return false;
+  std::string printed;
+  for (std::size_t j = 0; j < drawn.size(); ++j) {
+    const jsonc::Node& row = *drawn.element(j);
+    printed.clear();
+    row.append_text(printed);
+    if (printed == before.element(j)) continue;
+    if (without_row_mark(row.to_json()) != without_row_mark(RowTexts::value_of(before.element(j)))) return false;
+  }
   return true;
 }
 
@@ -450,7 +491,7 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   const jsonc::Node* rows = doc->root()->get("modules");
   const bool had_rows = rows != nullptr;
   if (had_rows) {
-    const Json rows_before = without_row_marks(rows->to_json());
+    const RowTexts rows_before(*rows);
     if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths); !ok)
       return std::unexpected(ok.error());
     const jsonc::Node* drawn = doc->root()->get("modules");

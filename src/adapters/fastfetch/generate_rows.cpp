@@ -182,11 +182,15 @@ std::optional<std::string_view> strip_generated_row_mark(std::string_view format
   return format.substr(kGeneratedRowMark.size());
 }
 
+jsonc::Json without_row_mark(jsonc::Json entry) {
+  if (entry.is_object() && entry.contains("format") && entry["format"].is_string())
+    if (auto unmarked = strip_generated_row_mark(entry["format"].get_ref<const std::string&>()))
+      entry["format"] = std::string(*unmarked);
+  return entry;
+}
+
 jsonc::Json without_row_marks(jsonc::Json array) {
-  for (auto& e : array)
-    if (e.is_object() && e.contains("format") && e["format"].is_string())
-      if (auto unmarked = strip_generated_row_mark(e["format"].get_ref<const std::string&>()))
-        e["format"] = std::string(*unmarked);
+  for (auto& e : array) e = without_row_mark(std::move(e));
   return array;
 }
 

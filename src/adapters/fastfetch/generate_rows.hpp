@@ -38,6 +38,8 @@ std::optional<std::string_view> strip_generated_row_mark(std::string_view format
 // A modules array with the mark taken off every row's format: rows written before the mark
 // compare equal to the same rows drawn now, so they are neither doubled nor rewritten for it.
 jsonc::Json without_row_marks(jsonc::Json array);
+// The same for one entry.
+jsonc::Json without_row_mark(jsonc::Json entry);
 // The measure of the terminal a configuration is for: the apply request's "zarnwick_terminal"
 // option (a terminal id), else the most common one.
 inline constexpr std::string_view kTerminalOption = "zarnwick_terminal";
