@@ -146,24 +146,22 @@ export function SysinfoZone(props: ZoneInspectorProps) {
   const refresh = props.refreshDraft;
   const run = (save: () => Promise<unknown>) => saveThenRefresh(save, refresh, props.onError);
   const confirmDrop = useEntryDrop();
-  const saveFastfetch = async (changes: Record<string, unknown>): Promise<boolean> => {
+  // Every save here takes the design's rows into the draft, so each asks the same question first.
+  const guarded = async (save: () => Promise<unknown>): Promise<boolean> => {
     if (!(await confirmDrop(design))) return false;
-    await run(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, changes)));
+    await run(save);
     return true;
   };
+  const saveFastfetch = (changes: Record<string, unknown>) =>
+    guarded(() => WorkbenchApi.saveDraftFastfetch(fastfetchArgs(design, changes)));
   const saveLines = (next: string[] | null) => {
     if (next === null || next.length === 0) return;
     void saveFastfetch({ sysinfoModules: next });
   };
   const saveBar = (change: Partial<BarStyle>) => void saveFastfetch({ barStyle: barStyleSave(design.barStyle, change) });
-  // These saves take the design's rows into the draft as well, so they ask the same question.
-  const saveExtras = async (extras: Record<string, unknown>) => {
-    if (await confirmDrop(design)) await run(() => WorkbenchApi.saveDraftFastfetchExtras(extras));
-  };
+  const saveExtras = (extras: Record<string, unknown>) => guarded(() => WorkbenchApi.saveDraftFastfetchExtras(extras));
   const saveRowTexts = (labels: Record<string, string> | null, icons: Record<string, string> | null) =>
-    void (async () => {
-      if (await confirmDrop(design)) await run(() => WorkbenchApi.saveDraftSysinfoItems(labels, icons));
-    })();
+    void guarded(() => WorkbenchApi.saveDraftSysinfoItems(labels, icons));
 
   const caps = capabilityControls(design, props.terminalName, [{ feature: "fastfetch_support", label: t("sysinfoZone.title") }], t);
 
