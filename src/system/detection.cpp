@@ -157,14 +157,14 @@ DetectedComponent unprobed_component(std::string id, std::string name, const std
 // Version probes started ahead of the first scan (see prefetch_versions), by path.
 struct Prefetched {
   std::chrono::steady_clock::time_point started;
-  std::shared_future<std::optional<std::string>> version;
+  std::shared_future<process::VersionProbe> version;
 };
 std::mutex g_prefetch_mutex;
 std::map<std::string, Prefetched> g_prefetched;
 // An answer older than the scan cache's lifetime is not used: the program may have changed since.
 constexpr auto kPrefetchFresh = std::chrono::seconds(30);
 
-std::optional<std::string> probe_version_now(const std::string& path) {
+process::VersionProbe probe_version_now(const std::string& path) {
   std::optional<Prefetched> ahead;
   {
     std::lock_guard lock(g_prefetch_mutex);
@@ -174,7 +174,7 @@ std::optional<std::string> probe_version_now(const std::string& path) {
     }
   }
   if (ahead && std::chrono::steady_clock::now() - ahead->started < kPrefetchFresh) return ahead->version.get();
-  return process::probe_version_isolated(path, {"--version"});
+  return process::probe_version_run(path, {"--version"});
 }
 
 std::optional<std::string> probe_version(const std::string& path) {
@@ -182,9 +182,10 @@ std::optional<std::string> probe_version(const std::string& path) {
   const auto stamp = lib::file_stamp(path);
   if (known && stamp)
     if (auto answer = known->find(path, *stamp)) return *answer;
-  auto version = probe_version_now(path);
-  if (known && stamp) known->record(path, *stamp, version);
-  return version;
+  auto probe = probe_version_now(path);
+  // Only a run to the end is an answer to keep: a time-out under load is asked again next start.
+  if (known && stamp && probe.ran) known->record(path, *stamp, probe.version);
+  return probe.version;
 }
 
 DetectedComponent found_component(std::string id, std::string name, const std::string& path) {
@@ -344,17 +345,17 @@ void prefetch_versions() {
   std::lock_guard lock(g_prefetch_mutex);
   for (const auto& path : paths) {
     if (g_prefetched.contains(path)) continue;
-    std::promise<std::optional<std::string>> promise;
+    std::promise<process::VersionProbe> promise;
     Prefetched entry{std::chrono::steady_clock::now(), promise.get_future().share()};
     try {
       // Detached: a program that ends before the scan took the answer does not wait for it.
       std::thread([path, promise = std::move(promise)]() mutable {
-        std::optional<std::string> version;
+        process::VersionProbe probe;
         try {
-          version = process::probe_version_isolated(path, {"--version"});
+          probe = process::probe_version_run(path, {"--version"});
         } catch (...) {
         }
-        promise.set_value(std::move(version));
+        promise.set_value(std::move(probe));
       }).detach();
     } catch (...) {
       continue;  // no thread: the scan probes this one itself

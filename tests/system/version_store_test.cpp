@@ -81,5 +81,25 @@ TEST(VersionStore, ASecondStartRunsNoProbe) {
   EXPECT_EQ(first.optional_programs, second.optional_programs);
 }
 
+// A probe that timed out learnt nothing about the program: the next start asks again instead of
+// showing it without a version for as long as the file stays the same.
+TEST(VersionStore, ATimedOutProbeIsNotKept) {
+  TempHome home;
+  auto starship = [](const SystemInfo& info) {
+    for (const auto& p : info.optional_programs)
+      if (p.id == "starship") return p;
+    return DetectedComponent{};
+  };
+  home.set_env("FAKE_STARSHIP_MODE", "hang");
+  auto first = starship(scan_system());
+  EXPECT_TRUE(first.available);
+  EXPECT_EQ(first.version, std::nullopt);
+
+  home.set_env("FAKE_STARSHIP_MODE", std::nullopt);
+  testing::reset_known_versions();
+  testing::reset_scan_cache();
+  EXPECT_EQ(starship(scan_system()).version, "1.17.1");
+}
+
 }  // namespace
 }  // namespace zarnwick::system

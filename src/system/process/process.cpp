@@ -210,8 +210,31 @@ std::expected<CapturedOutput, RunFailure> run_captured(std::string_view program,
   return CapturedOutput{lib::lossy_utf8(raw->out), lib::lossy_utf8(raw->err), exited_zero(raw->status)};
 }
 
-std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector<std::string>& args,
-                                     std::size_t cap, const EnvList& extra_env) {
+namespace {
+
+void log_probe_failure(std::string_view program, const std::vector<std::string>& args, const RunFailure& failure) {
+  struct V {
+    std::string_view program;
+    const std::vector<std::string>& args;
+    void operator()(const StartFailure& s) const {
+      ZW_LOG_DEBUG(kLogTarget, "Failed to execute probe command {} with args {}: {}", debug_quote(program),
+                   debug_list(args), s.text);
+    }
+    void operator()(const WaitFailure& w) const {
+      ZW_LOG_DEBUG(kLogTarget, "Failed waiting for probe command {}: {}", debug_quote(program), w.text);
+    }
+    void operator()(const TimedOut&) const {
+      ZW_LOG_DEBUG(kLogTarget, "Probe command {} with args {} timed out after {}s", debug_quote(program),
+                   debug_list(args), kProbeTimeout.count());
+    }
+    void operator()(const OutputTooLarge&) const {}
+  };
+  std::visit(V{program, args}, failure);
+}
+
+// A probe's run: the sanitised environment, C locale, the probe's caps and time limit.
+std::expected<RawOutput, RunFailure> collect_probe(std::string_view program, const std::vector<std::string>& args,
+                                                   std::size_t cap, const EnvList& extra_env) {
   ChildCommand command;
   command.program = std::string(program);
   sanitize_child_env(command);
@@ -219,28 +242,17 @@ std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector
   command.args = args;
   command.env.set("LC_ALL", "C");
   command.env.set("LANG", "C");
-
   auto raw = collect(std::move(command), {cap, cap, kProbeChunk, kProbeTimeout});
-  if (!raw) {
-    struct V {
-      std::string_view program;
-      const std::vector<std::string>& args;
-      void operator()(const StartFailure& s) const {
-        ZW_LOG_DEBUG(kLogTarget, "Failed to execute probe command {} with args {}: {}", debug_quote(program),
-                     debug_list(args), s.text);
-      }
-      void operator()(const WaitFailure& w) const {
-        ZW_LOG_DEBUG(kLogTarget, "Failed waiting for probe command {}: {}", debug_quote(program), w.text);
-      }
-      void operator()(const TimedOut&) const {
-        ZW_LOG_DEBUG(kLogTarget, "Probe command {} with args {} timed out after {}s", debug_quote(program),
-                     debug_list(args), kProbeTimeout.count());
-      }
-      void operator()(const OutputTooLarge&) const {}
-    };
-    std::visit(V{program, args}, raw.error());
-    return std::nullopt;
-  }
+  if (!raw) log_probe_failure(program, args, raw.error());
+  return raw;
+}
+
+}  // namespace
+
+std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector<std::string>& args,
+                                     std::size_t cap, const EnvList& extra_env) {
+  auto raw = collect_probe(program, args, cap, extra_env);
+  if (!raw) return std::nullopt;
   return ProbeOutput{lib::lossy_utf8(raw->out), lib::lossy_utf8(raw->err), exited_zero(raw->status)};
 }
 
@@ -310,25 +322,29 @@ void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>&
   for (auto& t : threads) t.join();
 }
 
-std::optional<std::string> probe_version_isolated(std::string_view program,
-                                                  const std::vector<std::string>& args) {
+VersionProbe probe_version_run(std::string_view program, const std::vector<std::string>& args) {
   auto held = lib::create_held_temp_folder("zarnwick-probe-home.");
   if (!held) {
     ZW_LOG_WARN(kLogTarget, "no throw-away HOME for the version probe of {}; skipped", debug_quote(program));
-    return std::nullopt;
+    return {};
   }
   const std::string home = held->path.string();
-  auto out = run_probe(program, args, kVersionProbeCap,
-                       {{"HOME", home},
-                        {"XDG_CONFIG_HOME", home + "/.config"},
-                        {"XDG_DATA_HOME", home + "/.local/share"},
-                        {"XDG_STATE_HOME", home + "/.local/state"},
-                        {"XDG_CACHE_HOME", home + "/.cache"}});
+  auto raw = collect_probe(program, args, kVersionProbeCap,
+                           {{"HOME", home},
+                            {"XDG_CONFIG_HOME", home + "/.config"},
+                            {"XDG_DATA_HOME", home + "/.local/share"},
+                            {"XDG_STATE_HOME", home + "/.local/state"},
+                            {"XDG_CACHE_HOME", home + "/.cache"}});
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
   ::close(held->fd);
-  if (!out) return std::nullopt;
-  return extract_version(out->stdout_text + "\n" + out->stderr_text);
+  if (!raw) return {};
+  return {extract_version(lib::lossy_utf8(raw->out) + "\n" + lib::lossy_utf8(raw->err)), true};
+}
+
+std::optional<std::string> probe_version_isolated(std::string_view program,
+                                                  const std::vector<std::string>& args) {
+  return probe_version_run(program, args).version;
 }
 
 namespace {

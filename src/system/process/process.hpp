@@ -180,8 +180,17 @@ std::optional<ProbeOutput> run_probe(std::string_view program, const std::vector
 // the calling thread; an exception a job lets out ends that job only (its result stays as it was).
 void run_side_by_side(std::size_t count, const std::function<void(std::size_t)>& job);
 
+// What a version query learnt. `ran` says the program ran to its end, whatever it printed: only
+// then is `version` (or its absence) an answer about the program. A start that failed or a query
+// that timed out says nothing about it and may go otherwise the next time.
+struct VersionProbe {
+  std::optional<std::string> version;
+  bool ran = false;
+};
+
 // Runs a version query under a throw-away HOME (and XDG folders inside it) and extracts the
 // version number from whatever the program printed.
+VersionProbe probe_version_run(std::string_view program, const std::vector<std::string>& args);
 std::optional<std::string> probe_version_isolated(std::string_view program,
                                                   const std::vector<std::string>& args);
 
