@@ -77,7 +77,8 @@ double timed_ms(F&& f) {
 }
 
 // Every round lists each count once and does its floor beside it, the counts and the two in
-// turns of order, so a change in the machine's load meets all of them alike.
+// turns of order, so a change in the machine's load meets all of them alike; each pair is timed
+// after one untimed pair of its own.
 void listing_against_floor(benchmark::State& state) {
   const int counts[] = {10, 100, 1000, 3000};
   for (int count : counts)
@@ -92,6 +93,10 @@ void listing_against_floor(benchmark::State& state) {
     for (int step = 0; step < 4; ++step) {
       const int count = counts[(turn + step) % 4];
       (void)use_designs(count);
+      // Warm, as the page's later listings are: the size before leaves the caches full of its
+      // own data, which would weigh on the small listings most.
+      benchmark::DoNotOptimize(page_call());
+      benchmark::DoNotOptimize(floor_work());
       double l = 0, f = 0;
       if ((turn + step) % 2 == 0) {
         l = timed_ms(page_call);

@@ -13,6 +13,7 @@
 
 #include "commands/dispatch_internal.hpp"
 #include "commands/dispatcher.hpp"
+#include "platform/json/json.hpp"
 
 namespace zarnwick::commands::test {
 
@@ -28,6 +29,12 @@ inline std::pair<ReplyChannel, std::shared_ptr<Answer>> fake_reply() {
   ReplyChannel channel([answer](bool ok, Json value) {
     ++answer->count;
     answer->ok = ok;
+    // A reply sent as pre-written text is read as the page reads it.
+    if (auto text = platform::json::raw_text_of(value)) {
+      auto parsed = platform::json::parse(*text);
+      EXPECT_TRUE(parsed) << *text;
+      value = parsed ? std::move(*parsed) : Json();
+    }
     answer->value = std::move(value);
     answer->thread = std::this_thread::get_id();
   });

@@ -105,7 +105,8 @@ std::expected<MyDesignSummary, std::string> write_and_summarise(const DesignMode
   // The listing finds the new summary at once; without a stamp it reads the file itself.
   if (auto stamp = lib::file_stamp(path))
     with_summary_index(
-        [&](SummaryIndex& index) { index.put(path.stem().string(), *stamp, my_design_summary_to_json(summary)); });
+        [&](SummaryIndex& index) { index.put(path.stem().string(), *stamp, platform::json::write_compact(my_design_summary_to_json(summary)));
+        });
   return summary;
 }
 
@@ -192,26 +193,31 @@ std::expected<std::string, std::string> check_design_name(std::string_view name)
   return std::string(trimmed);
 }
 
-std::expected<Json, std::string> list_my_designs() {
+std::expected<std::string, std::string> list_my_designs() {
   auto ids = design::store::list_design_files();
   if (!ids) return std::unexpected(lib::describe_app_error(ids.error()));
   auto folder = design::store::designs_dir();
-  Json out = Json::array();
-  auto& items = out.get_ref<Json::array_t&>();
-  items.reserve(ids->size());
+  // The reply is written as text from the kept summaries' own text: for thousands of designs a
+  // tree of them costs more than the listing's own work.
+  std::string out = "[";
+  const auto add = [&out](std::string_view summary) {
+    if (out.size() > 1) out.push_back(',');
+    out.append(summary);
+  };
   auto list = [&](SummaryIndex* index) {
-    // Places in the reply whose summary the index keeps: moved in once the index is saved.
-    std::vector<std::pair<std::size_t, const std::string*>> kept;
+    std::size_t kept = 0;  // entries of the index found for a design
+    if (index) out.reserve(index->text_size() + ids->size() + 2);
     for (const std::string& id : *ids) {
       if (design::store::is_reserved_design_id(id)) continue;
       // Stamped before the read: a file that changes meanwhile is read again next time.
       std::optional<lib::FileStamp> stamp;
       if (index && folder) stamp = lib::file_stamp(*folder / (id + ".json"));
-      if (stamp && index->has(id, *stamp)) {
-        kept.emplace_back(items.size(), &id);
-        items.emplace_back();
-        continue;
-      }
+      if (stamp)
+        if (const std::string* summary = index->find(id, *stamp)) {
+          ++kept;
+          add(*summary);
+          continue;
+        }
       auto design = terminal_view::load_saved_design(id);
       if (!design) {
         ZW_LOG_WARN(kLogTarget, "User design '{}' could not be loaded and was skipped: {}", id,
@@ -219,13 +225,14 @@ std::expected<Json, std::string> list_my_designs() {
         continue;
       }
       if (!*design) continue;  // removed meanwhile
-      items.push_back(my_design_summary_to_json(my_design_summary_from_design(**design)));
-      if (stamp) index->put(id, *stamp, items.back());
+      std::string summary = platform::json::write_compact(my_design_summary_to_json(my_design_summary_from_design(**design)));
+      add(summary);
+      if (stamp) index->put(id, *stamp, std::move(summary));
     }
     if (!index) return;
-    index->keep_only(*ids);
+    // Each design once: when every entry was found, none is of a file gone since.
+    if (kept < index->size()) index->keep_only(*ids);
     index->save();
-    for (const auto& [at, id] : kept) items[at] = index->take(*id);
   };
   bool listed = false;
   if (folder)
@@ -233,7 +240,11 @@ std::expected<Json, std::string> list_my_designs() {
       list(&index);
       listed = true;
     });
-  if (!listed) list(nullptr);
+  if (!listed) {
+    out.resize(1);
+    list(nullptr);
+  }
+  out.push_back(']');
   return out;
 }
 
@@ -329,7 +340,7 @@ std::expected<bool, std::string> delete_my_design(std::string_view id) {
 commands::Outcome v2_list_my_designs(const commands::Args&) {
   auto list = list_my_designs();
   if (!list) return commands::fail_message(std::move(list.error()));
-  return commands::ok(std::move(*list));
+  return commands::ok(platform::json::raw_text(*list));
 }
 
 commands::Outcome v2_save_my_design(const commands::Args& args) {

@@ -69,9 +69,10 @@ std::expected<std::string, std::string> check_design_name(std::string_view name)
 
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-// Every readable, unreserved design in id order, as the array of summaries the page is sent
-// (my_design_summary_to_json's form); a damaged one is logged and skipped.
-std::expected<platform::json::Json, std::string> list_my_designs();
+// Every readable, unreserved design in id order, as the text of the array of summaries the page
+// is sent (my_design_summary_to_json's form, written compact); a damaged one is logged and
+// skipped.
+std::expected<std::string, std::string> list_my_designs();
 // Saves the current draft under a new id "my-<ms>" (with "-2", "-3", ... when taken).
 std::expected<MyDesignSummary, std::string> save_my_design_body(const DraftSaveArgs& args, const Clock& clock);
 // Replaces the saved design `id` with the current draft and the arguments.

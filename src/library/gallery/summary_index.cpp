@@ -61,31 +61,28 @@ std::size_t rule_of(std::string_view key, std::size_t expected) {
   return kMembers.size();
 }
 
-bool read_text(Reader& r, Json& out) {
-  out = Json::string_t();
-  return r.string(out.get_ref<Json::string_t&>());
-}
-
-// One member's value into `out` as my_design_summary_to_json writes it; `fits` turns false when
-// it holds what the summary does not (the value is then skipped). False on a fault of the text.
-bool read_member(Reader& r, const MemberRule& rule, Json& out, bool& fits) {
+// One member's value, as my_design_summary_to_json would have it written, at the end of `out`;
+// `fits` turns false when it holds what the summary does not (the value is then skipped).
+// False on a fault of the text.
+bool read_member(Reader& r, const MemberRule& rule, std::string& out, bool& fits) {
   using Next = Reader::Next;
   const Next next = r.next();
   if (next == Next::Null && rule.may_be_null) {
-    out = nullptr;
+    out.append("null");
     return r.null();
   }
   const auto other = [&] {
     fits = false;
     return r.skip();
   };
+  const auto text = [&] { return r.string_as_written(out); };
   switch (rule.holds) {
-    case Holds::Text: return next == Next::String ? read_text(r, out) : other();
+    case Holds::Text: return next == Next::String ? text() : other();
     case Holds::Flag: {
       bool b = false;
       if (next != Next::Boolean) return other();
       if (!r.boolean(b)) return false;
-      out = b;
+      out.append(b ? "true" : "false");
       return true;
     }
     case Holds::Number: {
@@ -93,47 +90,71 @@ bool read_member(Reader& r, const MemberRule& rule, Json& out, bool& fits) {
       if (next != Next::Number) return other();
       if (!r.number(d)) return false;
       const float f = static_cast<float>(d);
-      out = std::isfinite(f) ? platform::json::f32(f) : Json(nullptr);
+      platform::json::append_compact(out, std::isfinite(f) ? platform::json::f32(f) : Json(nullptr));
       return true;
     }
     case Holds::TextList: {
       if (next != Next::Array) return other();
-      out = Json::array();
-      auto& items = out.get_ref<Json::array_t&>();
-      return r.array([&] {
+      out.push_back('[');
+      bool first = true;
+      const bool read = r.array([&] {
         if (r.next() != Next::String) return other();
-        return read_text(r, items.emplace_back());
+        if (!first) out.push_back(',');
+        first = false;
+        return text();
       });
+      out.push_back(']');
+      return read;
     }
     case Holds::TextMap: {
       if (next != Next::Object) return other();
       // Sorted by key, the last of a repeated key kept: as the summary's map holds them.
-      std::vector<std::pair<std::string, Json>> pairs;
+      std::vector<std::pair<std::string, std::string>> pairs;
       const bool read = r.object([&](std::string& key) {
         if (r.next() != Next::String) return other();
-        pairs.emplace_back(std::move(key), Json());
-        return read_text(r, pairs.back().second);
+        pairs.emplace_back(std::move(key), std::string());
+        return r.string(pairs.back().second);
       });
       if (!read) return false;
-      std::ranges::stable_sort(pairs, {}, &std::pair<std::string, Json>::first);
-      out = platform::json::object_with_room(pairs.size());
-      for (std::size_t k = 0; k < pairs.size(); ++k)
-        if (k + 1 == pairs.size() || pairs[k + 1].first != pairs[k].first)
-          platform::json::append_member(out, std::move(pairs[k].first), std::move(pairs[k].second));
+      std::ranges::stable_sort(pairs, {}, &std::pair<std::string, std::string>::first);
+      out.push_back('{');
+      bool first = true;
+      for (std::size_t k = 0; k < pairs.size(); ++k) {
+        if (k + 1 < pairs.size() && pairs[k + 1].first == pairs[k].first) continue;
+        if (!first) out.push_back(',');
+        first = false;
+        platform::json::append_string(out, pairs[k].first);
+        out.push_back(':');
+        platform::json::append_string(out, pairs[k].second);
+      }
+      out.push_back('}');
       return true;
     }
   }
   return other();
 }
 
-// The summary under the reader in its reply form; `fits` turns false when a member is missing
-// or holds the wrong kind. False on a fault of the text.
-bool read_summary(Reader& r, Json& out, bool& fits) {
+// Each member's key as the summary's text has it, `"key":`.
+const std::array<std::string, kMembers.size()> kMemberHeads = [] {
+  std::array<std::string, kMembers.size()> heads;
+  for (std::size_t k = 0; k < kMembers.size(); ++k) {
+    platform::json::append_string(heads[k], kMembers[k].key);
+    heads[k].push_back(':');
+  }
+  return heads;
+}();
+
+// The summary under the reader in its reply form's text into `out`; `fits` turns false when a
+// member is missing or holds the wrong kind. False on a fault of the text.
+bool read_summary(Reader& r, std::string& out, bool& fits) {
   if (r.next() != Reader::Next::Object) {
     fits = false;
     return r.skip();
   }
-  std::array<Json, kMembers.size()> values;
+  // The members' values side by side in one text, each where its last reading begins and ends.
+  thread_local std::string values;
+  values.clear();
+  std::array<std::pair<std::size_t, std::size_t>, kMembers.size()> at{};
   std::bitset<kMembers.size()> seen;
   std::size_t expected = 0;
   const bool read = r.object([&](std::string& key) {
@@ -141,14 +162,23 @@ bool read_summary(Reader& r, Json& out, bool& fits) {
     if (k == kMembers.size()) return r.skip();  // a member a later version added
     expected = k + 1;
     seen.set(k);
-    return read_member(r, kMembers[k], values[k], fits);
+    const std::size_t from = values.size();
+    const bool ok = read_member(r, kMembers[k], values, fits);
+    at[k] = {from, values.size()};
+    return ok;
   });
   if (!read) return false;
   if (!seen.all()) fits = false;
   if (!fits) return true;
-  out = platform::json::object_with_room(kMembers.size());
-  for (std::size_t k = 0; k < kMembers.size(); ++k)
-    platform::json::append_member(out, std::string(kMembers[k].key), std::move(values[k]));
+  out.clear();
+  out.reserve(values.size() + 256);
+  out.push_back('{');
+  for (std::size_t k = 0; k < kMembers.size(); ++k) {
+    if (k > 0) out.push_back(',');
+    out.append(kMemberHeads[k]);
+    out.append(values, at[k].first, at[k].second - at[k].first);
+  }
+  out.push_back('}');
   return true;
 }
 
@@ -182,7 +212,7 @@ SummaryIndex::SummaryIndex(std::filesystem::path file) : file_(std::move(file)) 
       stamped.set(static_cast<std::size_t>(member));
       return true;
     });
-    if (whole && fits && stamped.all() && e.summary.is_object()) {
+    if (whole && fits && stamped.all() && !e.summary.empty()) {
       e.stem = std::move(stem);
       read.push_back(std::move(e));
     }
@@ -197,11 +227,19 @@ SummaryIndex::SummaryIndex(std::filesystem::path file) : file_(std::move(file)) 
   // Written in stem order, each once; another writer's file is put in order, the last of a
   // repeated stem kept.
   const auto by_stem = [](const Entry& a, const Entry& b) { return a.stem < b.stem; };
-  if (!std::ranges::is_sorted(read, by_stem)) std::ranges::stable_sort(read, by_stem);
-  for (auto& e : read) {
-    if (!entries_.empty() && entries_.back().stem == e.stem) entries_.back() = std::move(e);
-    else entries_.push_back(std::move(e));
+  // Strictly increasing stems: in order and each once.
+  const auto own_order = [](const Entry& a, const Entry& b) { return !(a.stem < b.stem); };
+  if (std::ranges::adjacent_find(read, own_order) != read.end()) {
+    std::ranges::stable_sort(read, by_stem);
+    std::vector<Entry> once;
+    for (auto& e : read) {
+      if (!once.empty() && once.back().stem == e.stem) once.back() = std::move(e);
+      else once.push_back(std::move(e));
+    }
+    read = std::move(once);
   }
+  for (const auto& e : read) text_size_ += e.summary.size();
+  entries_ = std::move(read);
 }
 
 std::size_t SummaryIndex::locate(const std::string& stem) const {
@@ -212,19 +250,12 @@ std::size_t SummaryIndex::locate(const std::string& stem) const {
   return next_ - 1;
 }
 
-bool SummaryIndex::has(const std::string& stem, const lib::FileStamp& stamp) const {
+const std::string* SummaryIndex::find(const std::string& stem, const lib::FileStamp& stamp) const {
   const std::size_t at = locate(stem);
-  return at < entries_.size() && entries_[at].stamp == stamp;
+  return at < entries_.size() && entries_[at].stamp == stamp ? &entries_[at].summary : nullptr;
 }
 
-Json SummaryIndex::take(const std::string& stem) {
-  const std::size_t at = locate(stem);
-  if (at == entries_.size()) return nullptr;
-  taken_ = true;
-  return std::exchange(entries_[at].summary, nullptr);
-}
-
-void SummaryIndex::put(const std::string& stem, const lib::FileStamp& stamp, Json summary) {
+void SummaryIndex::put(const std::string& stem, const lib::FileStamp& stamp, std::string summary) {
   dirty_ = true;
   auto it = std::ranges::lower_bound(entries_, stem, {}, &Entry::stem);
   if (it != entries_.end() && it->stem == stem) {
@@ -265,13 +296,12 @@ void SummaryIndex::keep_only(const std::vector<std::string>& stems) {
 }
 
 void SummaryIndex::save() {
-  // Summaries taken away would be written as nothing.
-  if (!dirty_ || taken_) return;
+  if (!dirty_) return;
   Json designs = platform::json::object_with_room(entries_.size());
   for (const auto& e : entries_) {
     Json entry = Json::object();
     lib::write_file_stamp(e.stamp, entry);
-    entry["summary"] = e.summary;
+    entry["summary"] = platform::json::raw_text(e.summary);
     platform::json::append_member(designs, e.stem, std::move(entry));  // each stem is there once
   }
   Json root = Json::object();

@@ -17,14 +17,15 @@ class SummaryIndex {
  public:
   // Reads `file`; a missing, damaged or foreign file is an empty index.
   explicit SummaryIndex(std::filesystem::path file);
-  // Whether the summary of the design file `stem` is kept for the file's `stamp`.
-  bool has(const std::string& stem, const lib::FileStamp& stamp) const;
-  // The kept summary of `stem` in its reply form (my_design_summary_to_json's), moved out; the
-  // index is not written after.
-  platform::json::Json take(const std::string& stem);
-  // `summary` in its reply form.
-  void put(const std::string& stem, const lib::FileStamp& stamp, platform::json::Json summary);
+  // The kept summary of the design file `stem` while the file has `stamp`: the text of its reply
+  // form (my_design_summary_to_json's, as write_compact writes it), or null.
+  const std::string* find(const std::string& stem, const lib::FileStamp& stamp) const;
+  // `summary` the text of the reply form.
+  void put(const std::string& stem, const lib::FileStamp& stamp, std::string summary);
   void remove(const std::string& stem);
+  std::size_t size() const { return entries_.size(); }
+  // The summaries' texts together, in bytes.
+  std::size_t text_size() const { return text_size_; }
   // Drops the entries whose stem is not in `stems` (files removed behind the program's back).
   void keep_only(const std::vector<std::string>& stems);
   // Writes the file when it changed; a failure only means the next listing reads more.
@@ -34,7 +35,7 @@ class SummaryIndex {
   struct Entry {
     std::string stem;
     lib::FileStamp stamp;
-    platform::json::Json summary;
+    std::string summary;  // the reply form's text
   };
   // Where the entry of `stem` is, or the number of entries. The listing asks in the stems'
   // order, so the entry after the last one found is tried first: thousands of look-ups then
@@ -44,8 +45,8 @@ class SummaryIndex {
   std::filesystem::path file_;
   std::vector<Entry> entries_;  // sorted by stem, each once
   mutable std::size_t next_ = 0;
+  std::size_t text_size_ = 0;  // as read
   bool dirty_ = false;
-  bool taken_ = false;
 };
 
 // The index file in the program's cache folder; none without one.

@@ -180,6 +180,10 @@ void write_value(std::string& out, const Json& v, int indent, int level) {
     case Json::value_t::number_float: out.append(format_f64(v.get<double>())); break;
     case Json::value_t::string: write_string(out, v.get_ref<const std::string&>()); break;
     case Json::value_t::binary: {
+      if (const auto raw = raw_text_of(v)) {
+        out.append(*raw);
+        break;
+      }
       Json bytes = Json::array();
       for (auto b : v.get_binary()) bytes.push_back(static_cast<unsigned>(b));
       write_value(out, bytes, indent, level);
@@ -225,6 +229,26 @@ void write_value(std::string& out, const Json& v, int indent, int level) {
 }
 
 }  // namespace
+
+namespace {
+// The byte array's subtype that marks pre-written text; nothing this program reads carries one.
+constexpr std::uint64_t kRawTextSubtype = 0x7a77;
+}  // namespace
+
+Json raw_text(std::string_view text) {
+  return Json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kRawTextSubtype);
+}
+
+std::optional<std::string_view> raw_text_of(const Json& value) {
+  if (!value.is_binary()) return std::nullopt;
+  const auto& bytes = value.get_binary();
+  if (!bytes.has_subtype() || bytes.subtype() != kRawTextSubtype) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void append_compact(std::string& out, const Json& value) { write_value(out, value, -1, 0); }
+
+void append_string(std::string& out, std::string_view text) { write_string(out, text); }
 
 std::string write_compact(const Json& value) {
   std::string out;
@@ -471,6 +495,27 @@ class Scanner {
       out.append(run);
       i_ = end;
     }
+  }
+
+  // A string without escapes and of valid UTF-8 is its own compact form: copied to `out` with
+  // its quotes and the cursor moved past it. False with the cursor unmoved when it holds an
+  // escape or a control character (to be decoded), and on invalid UTF-8, which fails.
+  bool string_as_it_stands(std::string& out) {
+    std::size_t at = i_ + 1;
+    while (true) {
+      at = plain_run(s_, at);
+      if (at >= s_.size()) return false;
+      const auto c = static_cast<unsigned char>(s_[at]);
+      if (c == '"') break;
+      if (c < 0x80) return false;  // a backslash or a control character
+      std::size_t end = at;
+      while (end < s_.size() && static_cast<unsigned char>(s_[end]) >= 0x80) ++end;
+      if (!lib::is_valid_utf8(s_.substr(at, end - at))) return fail("invalid unicode code point", at), false;
+      at = end;
+    }
+    out.append(s_.data() + i_, at + 1 - i_);
+    i_ = at + 1;
+    return true;
   }
 
   bool enter(std::size_t at) {
@@ -762,6 +807,19 @@ bool Reader::string(std::string& out) {
   if (next() != Next::String) return s_->unexpected("a string");
   out.clear();
   return s_->string(out);
+}
+
+bool Reader::string_as_written(std::string& out) {
+  if (next() != Next::String) return s_->unexpected("a string");
+  const std::size_t from = out.size();
+  if (s_->string_as_it_stands(out)) return true;
+  if (s_->failed()) return false;
+  out.resize(from);
+  thread_local std::string decoded;
+  decoded.clear();
+  if (!s_->string(decoded)) return false;
+  append_string(out, decoded);
+  return true;
 }
 
 bool Reader::skip() {

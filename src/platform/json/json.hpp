@@ -30,6 +30,17 @@ std::string write_pretty(const Json& value);
 // Appends the pretty form of a value that stands `level` objects or arrays deep in a pretty
 // text, its inner lines indented as they are there (level 0 is write_pretty).
 void append_pretty(std::string& out, const Json& value, unsigned level);
+// write_compact's form of a value, or of a string, at the end of `out`.
+void append_compact(std::string& out, const Json& value);
+void append_string(std::string& out, std::string_view text);
+
+// A value the writers put out as `text` itself, which must be one JSON value in write_compact's
+// form: a large reply assembled from text kept elsewhere goes out without being built as a tree
+// first. Anything that reads the value rather than writing it sees a byte array.
+Json raw_text(std::string_view text);
+// The text of such a value; nothing for any other value.
+std::optional<std::string_view> raw_text_of(const Json& value);
+
 // The shortest text that reads back as this double ("1.0", "0.1", "1e20", "1.5e-7").
 std::string format_f64(double v);
 // The shortest text that reads back as this float ("0.1" for 0.1f).
@@ -96,6 +107,9 @@ class Reader {
   bool integer(std::int64_t& out);
   bool number(double& out);
   bool string(std::string& out);
+  // The string in write_compact's form at the end of `out`; one that needs no escape either way
+  // goes over as it stands, undecoded.
+  bool string_as_written(std::string& out);
   // Any value, read and dropped.
   bool skip();
   // Only white space is left.

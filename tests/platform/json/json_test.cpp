@@ -387,6 +387,42 @@ TEST(JsonReader, TheWrongKindIsAFaultAndAFaultIsFinal) {
   EXPECT_EQ(text.error().text(), "invalid type, expected an object at line 1 column 1");
 }
 
+// A string read for writing comes out as the writer writes the string it holds, whether it goes
+// over as it stands or has to be decoded first; a fault is parse's, at parse's place.
+TEST(JsonReader, StringsAsWrittenAreTheWritersText) {
+  const std::string good[] = {
+      R"("")", R"("plain")", "\"\xc3\xa9t\xc3\xa9 \xe5\xa4\x84\xe7\x90\x86\xe5\x99\xa8\"", R"("a\"b")", R"("\/ \u0041")",
+      R"("tab\there")", R"("\u001f")", R"("\ud83d\ude00")", "\"" + std::string(40, 'x') + "\xc3\xa9\"",
+  };
+  for (const auto& text : good) {
+    Reader r(text);
+    std::string out = "[";
+    ASSERT_TRUE(r.string_as_written(out) && r.finish()) << text;
+    EXPECT_EQ(out, "[" + write_compact(parse(text).value())) << text;
+  }
+  for (const std::string text : {"\"a\x01\"", "\"\xFF\"", "\"\xc3\xa9\xFF\"", R"("\q")", "\"abc", "1"}) {
+    Reader r(text);
+    std::string out;
+    EXPECT_FALSE(r.string_as_written(out)) << text;
+    const std::string expected = text == "1" ? "invalid type, expected a string at line 1 column 1" : parse(text).error().text();
+    EXPECT_EQ(r.error().text(), expected) << text;
+  }
+}
+
+// Pre-written text stands in a tree as itself in both forms; any other byte array is numbers.
+TEST(JsonWriter, PreWrittenTextGoesOutAsItStands) {
+  Json reply = Json::object();
+  reply["ok"] = true;
+  reply["value"] = platform::json::raw_text(R"([{"id":"a"},{"id":"b"}])");
+  EXPECT_EQ(write_compact(reply), R"({"ok":true,"value":[{"id":"a"},{"id":"b"}]})");
+  EXPECT_EQ(write_pretty(reply), "{\n  \"ok\": true,\n  \"value\": [{\"id\":\"a\"},{\"id\":\"b\"}]\n}");
+  EXPECT_EQ(platform::json::raw_text_of(reply["value"]), R"([{"id":"a"},{"id":"b"}])");
+  EXPECT_EQ(platform::json::raw_text_of(reply["ok"]), std::nullopt);
+  const Json bytes = Json::binary({1, 2}, 7);
+  EXPECT_EQ(platform::json::raw_text_of(bytes), std::nullopt);
+  EXPECT_EQ(write_compact(bytes), "[1,2]");
+}
+
 TEST(JsonErrors, TextsUseSerdeWording) {
   EXPECT_EQ(missing_field("name"), "missing field `name`");
   EXPECT_EQ(duplicate_field("x"), "duplicate field `x`");
