@@ -185,7 +185,9 @@ bool read_summary(Reader& r, std::string& out, bool& fits) {
 }  // namespace
 
 SummaryIndex::SummaryIndex(std::filesystem::path file) : file_(std::move(file)) {
-  auto text = lib::read_text_file_capped(file_, kIndexCap);
+  // The reader checks the UTF-8 of every string, and any other byte beyond ASCII is no JSON: a
+  // pass over the whole file for UTF-8 first would check it all twice.
+  auto text = lib::read_file_capped(file_, kIndexCap);
   if (!text) return;
   // Read straight into the entries: the file holds thousands of summaries, and a tree of them
   // costs more than the listing's own work.

@@ -348,8 +348,16 @@ TEST_F(MyDesigns, TheListingReadsTheKeptSummariesAndNoticesEveryChange) {
   ASSERT_TRUE(kept);
   EXPECT_FALSE((*kept)["designs"].contains(third));
 
-  // A damaged or foreign index is rebuilt.
-  for (const char* text : {"{ damaged", "[]", R"({"format":1,"designs":{"my-0":{"summary":{"name":"x"}}}})"}) {
+  // A damaged or foreign index is rebuilt; so is one whose text is not UTF-8, in a name or
+  // anywhere else, even where its stamps are right.
+  const std::string whole = zarnwick::test::read_file(index);
+  ASSERT_NE(whole.find("\"Neu\""), std::string::npos);
+  std::string bad_name = whole, bad_byte = whole;
+  bad_name.replace(bad_name.find("\"Neu\""), 5, "\"N\xFFu\"");
+  bad_byte.insert(bad_byte.find("\"Neu\"") - 1, "\xC3\xA9");
+  for (const std::string text : {std::string("{ damaged"), std::string("[]"),
+                                 std::string(R"({"format":1,"designs":{"my-0":{"summary":{"name":"x"}}}})"), bad_name,
+                                 bad_byte}) {
     home_.write(".cache/zarnwick/my-designs-index.json", text);
     EXPECT_EQ(names(), (std::vector<std::string>{"Neu", "Von Hand"})) << text;
     EXPECT_TRUE(platform::json::parse(zarnwick::test::read_file(index)).value().contains("designs")) << text;
