@@ -104,9 +104,9 @@ std::expected<MyDesignSummary, std::string> write_and_summarise(const DesignMode
   MyDesignSummary summary = my_design_summary_from_design(design);
   // The listing finds the new summary at once; without a stamp it reads the file itself.
   if (auto stamp = lib::file_stamp(path))
-    with_summary_index(
-        [&](SummaryIndex& index) { index.put(path.stem().string(), *stamp, platform::json::write_compact(my_design_summary_to_json(summary)));
-        });
+    with_summary_index([&](SummaryIndex& index) {
+      index.put(path.stem().string(), *stamp, platform::json::write_compact(my_design_summary_to_json(summary)));
+    });
   return summary;
 }
 
@@ -225,7 +225,8 @@ std::expected<std::string, std::string> list_my_designs() {
         continue;
       }
       if (!*design) continue;  // removed meanwhile
-      std::string summary = platform::json::write_compact(my_design_summary_to_json(my_design_summary_from_design(**design)));
+      std::string summary =
+          platform::json::write_compact(my_design_summary_to_json(my_design_summary_from_design(**design)));
       add(summary);
       if (stamp) index->put(id, *stamp, std::move(summary));
     }
