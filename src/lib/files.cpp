@@ -278,29 +278,31 @@ std::optional<FileStamp> file_stamp(const fs::path& path) {
                    static_cast<std::uint64_t>(st.st_ino)};
 }
 
+namespace {
+// The stamp's members as the caches write them, in FileStamp's order.
+constexpr std::string_view kStampMembers[] = {"mtime_ns", "ctime_ns", "size", "inode"};
+}  // namespace
+
 void write_file_stamp(const FileStamp& stamp, nlohmann::ordered_json& object) {
-  object["mtime_ns"] = stamp.mtime_ns;
-  object["ctime_ns"] = stamp.ctime_ns;
-  object["size"] = static_cast<std::int64_t>(stamp.size);
-  object["inode"] = static_cast<std::int64_t>(stamp.inode);
+  const std::int64_t values[] = {stamp.mtime_ns, stamp.ctime_ns, static_cast<std::int64_t>(stamp.size),
+                                 static_cast<std::int64_t>(stamp.inode)};
+  for (int k = 0; k < 4; ++k) object[std::string(kStampMembers[k])] = values[k];
 }
 
 std::optional<FileStamp> read_file_stamp(const nlohmann::ordered_json& object) {
   if (!object.is_object()) return std::nullopt;
-  const auto number = [&object](const char* key) -> std::optional<std::int64_t> {
-    auto it = object.find(key);
+  FileStamp stamp;
+  for (int k = 0; k < 4; ++k) {
+    auto it = object.find(kStampMembers[k]);
     if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<std::int64_t>();
-  };
-  auto mtime = number("mtime_ns"), ctime = number("ctime_ns"), size = number("size"), inode = number("inode");
-  if (!mtime || !ctime || !size || !inode) return std::nullopt;
-  return FileStamp{*mtime, *ctime, static_cast<std::uint64_t>(*size), static_cast<std::uint64_t>(*inode)};
+    set_file_stamp_member(stamp, k, it->get<std::int64_t>());
+  }
+  return stamp;
 }
 
 int file_stamp_member(std::string_view key) {
-  constexpr std::string_view kMembers[] = {"mtime_ns", "ctime_ns", "size", "inode"};
   for (int k = 0; k < 4; ++k)
-    if (key == kMembers[k]) return k;
+    if (key == kStampMembers[k]) return k;
   return -1;
 }
 

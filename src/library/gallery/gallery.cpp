@@ -241,10 +241,7 @@ std::expected<std::string, std::string> list_my_designs() {
       list(&index);
       listed = true;
     });
-  if (!listed) {
-    out.resize(1);
-    list(nullptr);
-  }
+  if (!listed) list(nullptr);
   out.push_back(']');
   return out;
 }

@@ -464,6 +464,14 @@ class Scanner {
     return true;
   }
 
+  // Where the run of non-ASCII bytes at `at` ends; 0, a fault, when it is not UTF-8.
+  std::size_t utf8_run_end(std::size_t at) {
+    std::size_t end = at;
+    while (end < s_.size() && static_cast<unsigned char>(s_[end]) >= 0x80) ++end;
+    if (!lib::is_valid_utf8(s_.substr(at, end - at))) return fail("invalid unicode code point", at), 0;
+    return end;
+  }
+
   // Appends the string that starts at the opening quote under the cursor.
   bool string(std::string& out) {
     ++i_;  // opening quote
@@ -487,12 +495,9 @@ class Scanner {
         i_ = end;
         continue;
       }
-      // A run of non-ASCII bytes must be UTF-8.
-      std::size_t end = i_;
-      while (end < s_.size() && static_cast<unsigned char>(s_[end]) >= 0x80) ++end;
-      const auto run = s_.substr(i_, end - i_);
-      if (!lib::is_valid_utf8(run)) return fail("invalid unicode code point", i_);
-      out.append(run);
+      const std::size_t end = utf8_run_end(i_);
+      if (end == 0) return false;
+      out.append(s_.substr(i_, end - i_));
       i_ = end;
     }
   }
@@ -508,10 +513,8 @@ class Scanner {
       const auto c = static_cast<unsigned char>(s_[at]);
       if (c == '"') break;
       if (c < 0x80) return false;  // a backslash or a control character
-      std::size_t end = at;
-      while (end < s_.size() && static_cast<unsigned char>(s_[end]) >= 0x80) ++end;
-      if (!lib::is_valid_utf8(s_.substr(at, end - at))) return fail("invalid unicode code point", at), false;
-      at = end;
+      at = utf8_run_end(at);
+      if (at == 0) return false;
     }
     out.append(s_.data() + i_, at + 1 - i_);
     i_ = at + 1;
