@@ -1,5 +1,6 @@
 #include "backup/recovery.hpp"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -59,28 +60,54 @@ void remove_files(const std::vector<fs::path>& files) {
 // The program's temporaries in `folder` (files and the links a link rewrite reserves), whatever
 // their age, but a file a running writer holds: only for a caller that holds the transaction
 // lock with no transaction running.
-void remove_temporaries_in(const fs::path& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return;
-  std::vector<fs::path> found;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (!lib::path_to_lossy_text(it->path().filename()).starts_with(kTempPrefix)) continue;
-    struct stat st{};
-    if (::lstat(it->path().c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) found.push_back(it->path());
+// Finds the program's temporaries in folders and, some levels down, in their subfolders (links
+// not followed). Each folder is read once however often it is named: the designs folder can
+// hold thousands of files, and this runs on the window's thread at every start.
+class TemporarySweep {
+ public:
+  void add(const fs::path& folder, int depth) {
+    auto [it, fresh] = swept_.try_emplace(folder, depth);
+    if (!fresh) {
+      if (it->second >= depth) return;
+      it->second = depth;
+    }
+    std::vector<fs::path> below;
+    // The prefix is ASCII, so the name's own bytes tell it; only a match is looked up, and the
+    // type the listing gives spares a look-up of every other entry.
+    lib::for_each_folder_entry(folder, [&](std::string_view name, unsigned char type) {
+      if (name.starts_with(kTempPrefix)) {
+        fs::path path = folder / name;
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+          found_.push_back(std::move(path));
+      }
+      if (depth > 0 && (type == DT_DIR || (type == DT_UNKNOWN && lib::lstat_kind(folder / name, S_IFDIR))))
+        below.push_back(folder / name);
+    });
+    for (const auto& b : below) add(b, depth - 1);
   }
-  for (const auto& f : found) (void)lib::remove_unheld_temporary(f);
-}
 
-// The folder and the folders below it, `depth` levels down, links not followed.
-void add_folder_tree(const fs::path& folder, int depth, std::vector<fs::path>& out) {
-  if (!lib::lstat_kind(folder, S_IFDIR)) return;
-  out.push_back(folder);
-  if (depth == 0) return;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    add_folder_tree(it->path(), depth - 1, out);
+  // The folder itself must be one, not a link to one.
+  void add_tree(const fs::path& folder, int depth) {
+    if (lib::lstat_kind(folder, S_IFDIR)) add(folder, depth);
+  }
+
+  void remove_found() {
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    for (const auto& f : found_) (void)lib::remove_unheld_temporary(f);
+    found_.clear();
+  }
+
+ private:
+  std::map<fs::path, int> swept_;
+  std::vector<fs::path> found_;
+};
+
+void remove_temporaries_in(const fs::path& folder) {
+  TemporarySweep sweep;
+  sweep.add(folder, 0);
+  sweep.remove_found();
 }
 
 std::vector<fs::path> step_folders(const std::vector<TransactionStep>& steps) {
@@ -280,35 +307,37 @@ lib::Result<void> check_step_paths(const std::vector<TransactionStep>& steps, co
 }
 
 void remove_leftovers(const fs::path& journal_folder) {
-  std::vector<fs::path> folders{journal_folder};
   // Besides the transaction's folders, every folder the program writes its own files into: the
   // data folder with its drafts, designs and states, the backup and export folders, the cache.
   // Drafts and exports are written there without the transaction lock, so a temporary a
   // running writer holds stays.
-  for (auto folder : {lib::snapshots_dir(), lib::ist_state_dir(), lib::backup_export_dir()})
-    if (folder) folders.push_back(*folder);
+  TemporarySweep sweep;
+  sweep.add(journal_folder, 0);
   for (auto folder : {lib::app_data_dir(), lib::app_cache_dir()})
-    if (folder) add_folder_tree(*folder, 2, folders);
+    if (folder) sweep.add_tree(*folder, 2);
+  for (auto folder : {lib::snapshots_dir(), lib::ist_state_dir(), lib::backup_export_dir()})
+    if (folder) sweep.add(*folder, 0);
   std::error_code ec;
   for (fs::directory_iterator it(journal_folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     if (it->path().extension() != ".json") continue;
     // An unfinished journal's temporaries are listed by the scan and go with its resolution.
     if (auto journal = load_transaction_journal(it->path()); journal && is_finished(journal->status))
-      for (const auto& f : step_folders(journal->steps)) folders.push_back(f);
+      for (const auto& f : step_folders(journal->steps)) sweep.add(f, 0);
   }
-  std::sort(folders.begin(), folders.end());
-  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  for (const auto& f : folders) remove_temporaries_in(f);
+  sweep.remove_found();
 
   // The check and probe folders in TMPDIR (starship and fastfetch checks, version probes).
   const char* t = std::getenv("TMPDIR");
   const fs::path tmp = t && *t == '/' ? fs::path(t) : fs::path("/tmp");
-  for (fs::directory_iterator it(tmp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (!lib::is_program_temp_folder_name(lib::path_to_lossy_text(it->path().filename()))) continue;
+  std::vector<fs::path> temp_folders;
+  lib::for_each_folder_entry(tmp, [&](std::string_view name, unsigned char type) {
+    if (!lib::is_program_temp_folder_name(name) || (type != DT_DIR && type != DT_UNKNOWN)) return;
+    fs::path path = tmp / name;
     struct stat st{};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    (void)lib::remove_unheld_temporary(it->path());
-  }
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+      temp_folders.push_back(std::move(path));
+  });
+  for (const auto& f : temp_folders) (void)lib::remove_unheld_temporary(f);
 }
 
 std::vector<fs::path> find_orphaned_temp_files(const std::vector<TransactionStep>& steps) {

@@ -1,5 +1,6 @@
 #include "lib/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <stdio.h>
@@ -270,12 +271,32 @@ AppError not_regular(const fs::path& p) {
 
 }  // namespace
 
-std::optional<FileStamp> file_stamp(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+namespace {
+FileStamp stamp_of(const struct stat& st) {
   const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
   return FileStamp{ns(st.st_mtim), ns(st.st_ctim), static_cast<std::uint64_t>(st.st_size),
                    static_cast<std::uint64_t>(st.st_ino)};
+}
+}  // namespace
+
+std::optional<FileStamp> file_stamp(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return stamp_of(st);
+}
+
+FolderStamps::FolderStamps(fs::path folder)
+    : folder_(std::move(folder)), fd_(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+FolderStamps::~FolderStamps() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<FileStamp> FolderStamps::of(const std::string& name) const {
+  if (fd_ < 0) return file_stamp(folder_ / name);
+  struct stat st{};
+  if (::fstatat(fd_, name.c_str(), &st, 0) != 0) return std::nullopt;
+  return stamp_of(st);
 }
 
 namespace {
@@ -490,6 +511,18 @@ Result<SavedPath> read_path_state(const fs::path& path) {
 bool lstat_kind(const fs::path& p, mode_t kind) {
   struct stat st {};
   return ::lstat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+bool for_each_folder_entry(const fs::path& folder,
+                           const std::function<void(std::string_view, unsigned char)>& visit) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") visit(name, e->d_type);
+  }
+  ::closedir(dir);
+  return true;
 }
 
 bool entry_exists(const fs::path& p) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,22 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+// Stamps of files in one folder, the folder opened once: each stat then resolves the file's own
+// name, not the folder's whole path again, for listings that stat thousands. Where the folder
+// cannot be opened, each stat takes the whole path.
+class FolderStamps {
+ public:
+  explicit FolderStamps(std::filesystem::path folder);
+  ~FolderStamps();
+  FolderStamps(const FolderStamps&) = delete;
+  FolderStamps& operator=(const FolderStamps&) = delete;
+  // `name` a file name in the folder; links are followed, as by file_stamp.
+  std::optional<FileStamp> of(const std::string& name) const;
+
+ private:
+  std::filesystem::path folder_;
+  int fd_ = -1;
+};
 // The stamp as four members of a JSON object ("mtime_ns", "ctime_ns", "size", "inode"), beside
 // whatever else the caches keep in that object; reading it back needs all four as integers.
 void write_file_stamp(const FileStamp& stamp, nlohmann::ordered_json& object);
@@ -117,6 +134,11 @@ inline Result<std::string> read_config_text(const std::filesystem::path& path) {
 bool lstat_kind(const std::filesystem::path& p, mode_t kind);
 // Anything at the path, of any type; a dangling link counts.
 bool entry_exists(const std::filesystem::path& p);
+// The names in a folder ("." and ".." left out) with the type the listing gives (a DT_*
+// value, DT_UNKNOWN where the file system gives none): no path and no look-up per entry, for
+// folders of thousands of files. False when the folder cannot be opened.
+bool for_each_folder_entry(const std::filesystem::path& folder,
+                           const std::function<void(std::string_view name, unsigned char type)>& visit);
 
 // The saved state of one managed path, as the apply engine stores it.
 struct SavedMissing {

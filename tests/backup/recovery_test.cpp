@@ -371,6 +371,16 @@ TEST_F(Recovery, FirstScanRemovesLeftovers) {
   std::ofstream(data / "drafts/.zarnwick-tmp-dddddd") << "{";
   std::ofstream(backups / ".zarnwick-tmp-bbbbbb") << "{";
   std::ofstream(d / "mine.txt") << "the user's";
+  // Two levels below the data and cache folders, not through a link, and only files and links.
+  const fs::path cache = lib::app_cache_dir().value();
+  for (const fs::path& f : {data / "designs", data / "a/b/c", cache, home.home() / "elsewhere"}) fs::create_directories(f);
+  for (int i = 0; i < 50; ++i) std::ofstream(data / "designs" / ("my-" + std::to_string(i) + ".json")) << "{}";
+  for (const fs::path& f : {data / "designs/.zarnwick-tmp-design", data / "a/b/.zarnwick-tmp-deep00",
+                            data / "a/b/c/.zarnwick-tmp-deeper", cache / ".zarnwick-tmp-cache0",
+                            home.home() / "elsewhere/.zarnwick-tmp-linked"})
+    std::ofstream(f) << "{";
+  fs::create_directory_symlink(home.home() / "elsewhere", data / "linked");
+  fs::create_directory(data / ".zarnwick-tmp-folder");
   fs::create_directories(tmp / "zarnwick-fastfetch-test.AbCdEf");
   std::ofstream(tmp / "zarnwick-fastfetch-test.AbCdEf/config.jsonc") << "{}";
   fs::create_directories(tmp / "zarnwick-starship-test.AbCdEf/cache");
@@ -385,10 +395,15 @@ TEST_F(Recovery, FirstScanRemovesLeftovers) {
   for (const fs::path gone : {d / ".zarnwick-tmp-abc123", d / ".zarnwick-tmp-link00", journal() / ".zarnwick-tmp-jjjjjj",
                               snapshots() / ".zarnwick-tmp-ssssss", data / ".zarnwick-tmp-aaaaaa",
                               data / "drafts/.zarnwick-tmp-dddddd", backups / ".zarnwick-tmp-bbbbbb",
-                              tmp / "zarnwick-fastfetch-test.AbCdEf", tmp / "zarnwick-starship-test.AbCdEf"})
+                              data / "designs/.zarnwick-tmp-design", data / "a/b/.zarnwick-tmp-deep00",
+                              cache / ".zarnwick-tmp-cache0", tmp / "zarnwick-fastfetch-test.AbCdEf",
+                              tmp / "zarnwick-starship-test.AbCdEf"})
     EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
   for (const fs::path kept : {d / "mine.txt", d / "a", tmp / "other.AbCdEf", running->path, writing->path()})
     EXPECT_TRUE(fs::exists(kept)) << kept << " (still in use)";
+  for (const fs::path kept : {data / "a/b/c/.zarnwick-tmp-deeper", home.home() / "elsewhere/.zarnwick-tmp-linked",
+                              data / ".zarnwick-tmp-folder", data / "designs/my-49.json"})
+    EXPECT_TRUE(fs::exists(kept)) << kept << " (not the program's, or out of reach)";
   fs::remove_all(running->path);
   ::close(running->fd);
 }

@@ -1,5 +1,6 @@
 #include "lib/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,45 @@ TEST(FileStamp, AMissingOrWrongTypedMemberGivesNoStamp) {
       R"(null)",
   };
   for (const char* text : texts) EXPECT_EQ(read_file_stamp(Json::parse(text)), std::nullopt) << text;
+}
+
+// A folder's stamps as file_stamp gives them for the whole path: links followed, nothing for a
+// missing name, and the same answers where the folder could not be opened.
+TEST(FileStamp, AFoldersStampsAreTheWholePathsStamps) {
+  TempHome home;
+  const fs::path folder = home.home() / "designs";
+  home.write("designs/a.json", "{}");
+  home.write("designs/b.json", "{\"longer\":1}");
+  fs::create_symlink("a.json", folder / "link.json");
+  fs::create_symlink("gone.json", folder / "dangling.json");
+  const FolderStamps open(folder), unopened(home.home() / "not-yet");
+  for (const char* name : {"a.json", "b.json", "link.json", "dangling.json", "missing.json"}) {
+    EXPECT_EQ(open.of(name), file_stamp(folder / name)) << name;
+    EXPECT_EQ(unopened.of(name), std::nullopt) << name;
+  }
+  EXPECT_EQ(open.of("link.json"), file_stamp(folder / "a.json"));
+  EXPECT_NE(open.of("a.json"), std::nullopt);
+  // The folder created after: each stat takes the whole path.
+  home.write("not-yet/a.json", "{}");
+  EXPECT_EQ(unopened.of("a.json"), file_stamp(home.home() / "not-yet/a.json"));
+  EXPECT_NE(unopened.of("a.json"), std::nullopt);
+}
+
+// Every name but "." and "..", with the type the listing gives where the file system gives one.
+TEST(FolderEntries, NamesAndTypesWithoutTheDots) {
+  TempHome home;
+  home.write("f/file", "x");
+  fs::create_directories(home.home() / "f/sub");
+  fs::create_symlink("sub", home.home() / "f/link");
+  std::map<std::string, unsigned char> seen;
+  EXPECT_TRUE(for_each_folder_entry(home.home() / "f", [&](std::string_view name, unsigned char type) {
+    seen.emplace(std::string(name), type);
+  }));
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& [name, want] : {std::pair{"file", DT_REG}, {"sub", DT_DIR}, {"link", DT_LNK}})
+    EXPECT_TRUE(seen.at(name) == want || seen.at(name) == DT_UNKNOWN) << name;
+  EXPECT_FALSE(for_each_folder_entry(home.home() / "none", [](std::string_view, unsigned char) {}));
+  EXPECT_FALSE(for_each_folder_entry(home.home() / "f/file", [](std::string_view, unsigned char) {}));
 }
 
 TEST(ReadFileCapped, RefusesSpecialFilesAtOnceAndFilesOverTheCap) {

@@ -207,11 +207,14 @@ std::expected<std::string, std::string> list_my_designs() {
   auto list = [&](SummaryIndex* index) {
     std::size_t kept = 0;  // entries of the index found for a design
     if (index) out.reserve(index->text_size() + ids->size() + 2);
+    std::optional<lib::FolderStamps> stamps;
+    if (index && folder) stamps.emplace(*folder);
+    std::string file_name;
     for (const std::string& id : *ids) {
       if (design::store::is_reserved_design_id(id)) continue;
       // Stamped before the read: a file that changes meanwhile is read again next time.
       std::optional<lib::FileStamp> stamp;
-      if (index && folder) stamp = lib::file_stamp(*folder / (id + ".json"));
+      if (stamps) stamp = stamps->of(file_name.assign(id).append(".json"));
       if (stamp)
         if (const std::string* summary = index->find(id, *stamp)) {
           ++kept;
