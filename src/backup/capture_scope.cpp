@@ -65,7 +65,9 @@ std::vector<std::string_view> tokens_of(std::string_view text) {
   std::size_t start = 0, pos = 0;
   while (pos < text.size()) {
     const std::size_t at = pos;
-    auto cp = lib::decode_utf8_at(text, pos);
+    // Shell files are mostly ASCII: a byte below 0x80 is its own code point.
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    auto cp = byte < 0x80 ? std::optional<char32_t>(text[pos++]) : lib::decode_utf8_at(text, pos);
     if (!cp) {
       ++pos;  // not reached for decoded text; a stray byte belongs to its token
       continue;
@@ -220,13 +222,12 @@ std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry
 std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
   std::string replaced;
   replaced.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (text.substr(pos).starts_with("${HOME}")) {
-      replaced += "$HOME";
-      pos += 7;
-    } else {
-      replaced += text[pos++];
-    }
+  for (std::size_t pos = 0;;) {
+    const std::size_t at = text.find("${HOME}", pos);
+    replaced.append(text.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
+    if (at == std::string_view::npos) break;
+    replaced += "$HOME";
+    pos = at + 7;
   }
   std::vector<fs::path> out;
   for (std::string_view token : tokens_of(replaced)) {
