@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -57,7 +58,14 @@ bool is_history_name(std::string_view name) {
 
 bool is_separator(char32_t cp) {
   static constexpr std::string_view kSeparators = "\"&'(),:;<=>[]`{|}";
-  return lib::is_unicode_white_space(cp) || (cp < 0x80 && kSeparators.find(static_cast<char>(cp)) != std::string_view::npos);
+  // Asked for every character of the shell files at each apply: ASCII from a table.
+  static const auto ascii = [] {
+    std::array<bool, 0x80> table{};
+    for (char32_t c = 0; c < 0x80; ++c)
+      table[c] = lib::is_unicode_white_space(c) || kSeparators.find(static_cast<char>(c)) != std::string_view::npos;
+    return table;
+  }();
+  return cp < 0x80 ? ascii[cp] : lib::is_unicode_white_space(cp);
 }
 
 std::vector<std::string_view> tokens_of(std::string_view text) {
