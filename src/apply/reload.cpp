@@ -1,6 +1,7 @@
 #include "apply/reload.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 #include <fmt/format.h>
@@ -91,9 +93,19 @@ bool process_takes_signal(pid_t pid, int signal) {
 }
 
 std::optional<std::string> read_process_name(pid_t pid) {
-  auto text = lib::read_file_capped(fmt::format("/proc/{}/comm", pid), 4096);
-  if (!text) return std::nullopt;
-  return std::string(lib::trim_unicode(*text));
+  // Read for every process of the user at each apply: one open and one read of the short file
+  // (the kernel keeps at most 15 bytes of a name), no path object.
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[256];
+  ssize_t n = 0;
+  do n = ::read(fd, text, sizeof text);
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  return std::string(lib::trim_unicode(std::string_view(text, static_cast<std::size_t>(n))));
 }
 
 std::optional<std::uint64_t> read_process_start_time(pid_t pid) {
@@ -139,7 +151,7 @@ std::expected<std::vector<ReloadCandidate>, std::string> collect_reload_candidat
     const auto pid = pid_of_entry(entry->d_name);
     if (!pid) continue;
     struct stat st {};
-    if (::stat(fmt::format("/proc/{}", entry->d_name).c_str(), &st) != 0 || st.st_uid != uid) continue;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
     const auto named = read_process_name(*pid);
     if (!named || *named != name) continue;
     const auto start = read_process_start_time(*pid);
