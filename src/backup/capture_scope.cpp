@@ -73,9 +73,7 @@ std::vector<std::string_view> tokens_of(std::string_view text) {
   std::size_t start = 0, pos = 0;
   while (pos < text.size()) {
     const std::size_t at = pos;
-    // Shell files are mostly ASCII: a byte below 0x80 is its own code point.
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    auto cp = byte < 0x80 ? std::optional<char32_t>(text[pos++]) : lib::decode_utf8_at(text, pos);
+    auto cp = lib::decode_utf8_at(text, pos);
     if (!cp) {
       ++pos;  // not reached for decoded text; a stray byte belongs to its token
       continue;

@@ -46,13 +46,9 @@ bool is_unprintable(char32_t cp) {
   }
 }
 
-std::optional<char32_t> decode_utf8_at(std::string_view s, std::size_t& pos) {
+std::optional<char32_t> decode_utf8_sequence_at(std::string_view s, std::size_t& pos) {
   if (pos >= s.size()) return std::nullopt;
   auto b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
   int len;
   char32_t cp;
   if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; cp = b0 & 0x1F; }

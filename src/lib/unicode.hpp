@@ -19,8 +19,15 @@ bool is_unicode_alphanumeric(char32_t cp);
 // characters other than the plain space, unassigned, private-use and surrogate code points.
 bool is_unprintable(char32_t cp);
 
+// A sequence of two to four bytes at `pos`, for decode_utf8_at.
+std::optional<char32_t> decode_utf8_sequence_at(std::string_view text, std::size_t& pos);
+
 // Decodes one UTF-8 scalar at `pos`; nullopt for an invalid sequence (pos is left unchanged).
-std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos);
+// Inline for ASCII: scanners call it for every character of whole files.
+inline std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos) {
+  if (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) return static_cast<char32_t>(text[pos++]);
+  return decode_utf8_sequence_at(text, pos);
+}
 
 // ---- terminal display widths --------------------------------------------------------------
 // Columns by extended grapheme cluster (utf8proc's Unicode data), as terminals that draw
