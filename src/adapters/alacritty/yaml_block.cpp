@@ -297,6 +297,19 @@ std::optional<toml::Value> typed(std::string_view raw) {
 
 }  // namespace
 
+struct YamlBlockDocument::Tree {
+  alacritty::Tree read;
+};
+
+lib::Result<std::shared_ptr<const YamlBlockDocument::Tree>> YamlBlockDocument::tree() const {
+  if (!tree_) {
+    auto read = read_tree(lines_);
+    if (!read) return std::unexpected(read.error());
+    tree_ = std::make_shared<const Tree>(Tree{std::move(*read)});
+  }
+  return tree_;
+}
+
 lib::Result<YamlBlockDocument> YamlBlockDocument::parse(std::string_view text) {
   YamlBlockDocument d;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -311,7 +324,7 @@ lib::Result<YamlBlockDocument> YamlBlockDocument::parse(std::string_view text) {
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
-  if (auto tree = read_tree(d.lines_); !tree) return std::unexpected(tree.error());
+  if (auto tree = d.tree(); !tree) return std::unexpected(tree.error());
   return d;
 }
 
@@ -323,17 +336,20 @@ std::optional<toml::Value> YamlBlockDocument::value_at(const std::vector<std::st
 
 std::optional<std::string> YamlBlockDocument::raw_at(const std::vector<std::string>& table,
                                                      std::string_view key) const {
-  auto tree = read_tree(lines_);
+  auto tree = this->tree();
   if (!tree) return std::nullopt;
-  const Entry* e = find(tree->root, table, key);
+  const Entry* e = find((*tree)->read.root, table, key);
   if (!e) return std::nullopt;
   return lines_[e->line].substr(e->value_begin, e->value_end - e->value_begin);
 }
 
 lib::Result<void> YamlBlockDocument::set_raw(const std::vector<std::string>& table, std::string_view key,
                                             std::string_view scalar) {
-  auto tree = read_tree(lines_);
-  if (!tree) return std::unexpected(tree.error());
+  auto held = this->tree();
+  if (!held) return std::unexpected(held.error());
+  const auto* tree = &(*held)->read;
+  // Every way out below edits the lines (or refuses); the tree is read again when next asked.
+  tree_.reset();
   std::vector<std::string> path = table;
   path.emplace_back(key);
   const Entry* at = &tree->root;
@@ -378,10 +394,11 @@ lib::Result<void> YamlBlockDocument::set_raw(const std::vector<std::string>& tab
 }
 
 lib::Result<bool> YamlBlockDocument::remove(const std::vector<std::string>& table, std::string_view key) {
-  auto tree = read_tree(lines_);
-  if (!tree) return std::unexpected(tree.error());
-  const Entry* e = find(tree->root, table, key);
+  auto held = this->tree();
+  if (!held) return std::unexpected(held.error());
+  const Entry* e = find((*held)->read.root, table, key);
   if (!e) return false;
+  tree_.reset();
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(e->line),
                lines_.begin() + static_cast<std::ptrdiff_t>(e->last + 1));
   // The mappings along the path that hold no entry any more go too, deepest first.
@@ -400,8 +417,8 @@ lib::Result<bool> YamlBlockDocument::remove(const std::vector<std::string>& tabl
 }
 
 bool YamlBlockDocument::empty() const {
-  auto tree = read_tree(lines_);
-  return tree && tree->root.children.empty();
+  auto tree = this->tree();
+  return tree && (*tree)->read.root.children.empty();
 }
 
 std::string YamlBlockDocument::print() const {

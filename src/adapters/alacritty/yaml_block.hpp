@@ -5,6 +5,7 @@
 // block scalars, several documents, tabs in the indentation) is left alone where it lies off the
 // edited keys and refused where it lies on them.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,13 @@ class YamlBlockDocument {
   static std::string number(double value);
 
  private:
+  struct Tree;
+  // The mappings of lines_, read once and kept until the next edit: a value look-up would
+  // otherwise read the whole file again.
+  lib::Result<std::shared_ptr<const Tree>> tree() const;
+
   std::vector<std::string> lines_;  // without line ends
+  mutable std::shared_ptr<const Tree> tree_;
   std::string eol_ = "\n";
   bool final_eol_ = true;
 };

@@ -184,6 +184,31 @@ TEST(AlacrittyYaml, ResetPutsTheOriginalScalarsBackAndRemovesTheRest) {
   EXPECT_TRUE(gone->empty) << gone->text;
 }
 
+// Reads after edits see the edits, in the document edited and in no copy of it.
+TEST(AlacrittyYaml, ReadsFollowEveryEditAndCopiesAreTheirOwn) {
+  auto doc = YamlBlockDocument::parse(kUserYaml).value();
+  EXPECT_EQ(doc.raw_at({"font"}, "size"), "10.0");
+  const YamlBlockDocument before = doc;
+  ASSERT_TRUE(doc.set_raw({"font"}, "size", "12.5"));
+  EXPECT_EQ(doc.raw_at({"font"}, "size"), "12.5");
+  EXPECT_EQ(before.raw_at({"font"}, "size"), "10.0");
+  // A new mapping moves every line below it.
+  ASSERT_TRUE(doc.set_raw({"cursor", "style"}, "shape", "Beam"));
+  EXPECT_EQ(doc.raw_at({"cursor", "style"}, "shape"), "Beam");
+  EXPECT_EQ(doc.raw_at({"colors", "primary"}, "foreground"), "\"#ebdbb2\"");
+  EXPECT_TRUE(doc.remove({"window", "dimensions"}, "columns").value());
+  EXPECT_EQ(doc.raw_at({"window", "dimensions"}, "columns"), std::nullopt);
+  EXPECT_EQ(doc.raw_at({"window", "dimensions"}, "lines"), "30");
+  EXPECT_TRUE(doc.remove({"window", "dimensions"}, "lines").value());
+  EXPECT_EQ(doc.raw_at({"window"}, "opacity"), "0.9");
+  EXPECT_EQ(doc.print().find("dimensions"), std::string::npos) << "the emptied mapping went too";
+  EXPECT_FALSE(doc.empty());
+  EXPECT_EQ(before.print(), kUserYaml);
+  auto lone = YamlBlockDocument::parse("a:\n  b: 1\n").value();
+  ASSERT_TRUE(lone.remove({"a"}, "b"));
+  EXPECT_TRUE(lone.empty());
+}
+
 TEST(AlacrittyYaml, CrlfAndAMissingFinalLineEndAreKept) {
   const std::string text = "font:\r\n  size: 9.0\r\n# end";
   TerminalApplyRequest r;
