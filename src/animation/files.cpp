@@ -309,6 +309,38 @@ struct GenerationKey {
   bool operator==(const GenerationKey&) const = default;
 };
 
+std::optional<GenerationKey> generation_key(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities,
+                                            std::optional<std::string> user_fetch_config) {
+  const auto& g = draft.global;
+  if (g.logo.mode == design::logo::LogoMode::Distro) return std::nullopt;
+  return GenerationKey{g.animation,  g.logo,         g.fastfetch, g.palette,
+                       capabilities, lib::english(), std::move(user_fetch_config)};
+}
+
+// The last result of a pure computation and what it was made from. The draft view asks again
+// on every change, an apply once per plan, mostly with the same inputs.
+template <class Key, class Value>
+class LastResult {
+ public:
+  template <class Make>
+  std::shared_ptr<const Value> get(Key key, Make&& make) {
+    {
+      std::lock_guard lock(mutex_);
+      if (value_ && key_ == key) return value_;
+    }
+    auto fresh = std::make_shared<const Value>(make());
+    std::lock_guard lock(mutex_);
+    key_ = std::move(key);
+    value_ = fresh;
+    return fresh;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<Key> key_;
+  std::shared_ptr<const Value> value_;
+};
+
 Generated generate_for_view(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities,
                             const std::optional<std::string>& user_fetch_config) {
   Generated out;
@@ -325,27 +357,14 @@ Generated generate_for_view(const DesignModel& draft, const std::vector<FeatureS
   return out;
 }
 
-// The view runs in every draft view, mostly on an unchanged draft: the last generation is kept.
 std::shared_ptr<const Generated> cached_generation(const DesignModel& draft,
                                                    const std::vector<FeatureSupport>& capabilities) {
-  static std::mutex mutex;
-  static std::optional<GenerationKey> last_key;
-  static std::shared_ptr<const Generated> last;
-  const auto& g = draft.global;
-  std::optional<std::string> user_fetch_config = read_user_fetch_config();
-  if (g.logo.mode == design::logo::LogoMode::Distro)
-    return std::make_shared<const Generated>(generate_for_view(draft, capabilities, user_fetch_config));
-  GenerationKey key{g.animation,  g.logo,         g.fastfetch, g.palette,
-                    capabilities, lib::english(), std::move(user_fetch_config)};
-  {
-    std::lock_guard lock(mutex);
-    if (last && last_key == key) return last;
-  }
-  auto fresh = std::make_shared<const Generated>(generate_for_view(draft, capabilities, key.user_fetch_config));
-  std::lock_guard lock(mutex);
-  last_key = std::move(key);
-  last = fresh;
-  return fresh;
+  static LastResult<GenerationKey, Generated> last;
+  const auto user_fetch_config = read_user_fetch_config();
+  auto key = generation_key(draft, capabilities, user_fetch_config);
+  auto make = [&] { return generate_for_view(draft, capabilities, user_fetch_config); };
+  if (!key) return std::make_shared<const Generated>(make());
+  return last.get(std::move(*key), make);
 }
 
 }  // namespace
@@ -376,14 +395,24 @@ namespace {
 
 class ProgramAnimationBuilder final : public AnimationBuilder {
  public:
+  // An apply plans three times from one draft: the pictures and their files are made once.
   std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
       const DesignModel& design, const std::vector<FeatureSupport>& capabilities) const override {
-    return animation::generate_animation_frames(design, capabilities);
+    const auto user_fetch_config = read_user_fetch_config();
+    auto key = generation_key(design, capabilities, user_fetch_config);
+    auto make = [&] { return animation::generate_animation_frames(design, capabilities, user_fetch_config); };
+    if (!key) return make();
+    return *frames_.get(std::move(*key), make);
   }
   std::expected<AnimationFiles, std::string> build_animation_files(const AnimationFrames& frames,
                                                                    bool show_sysinfo) const override {
-    return animation::build_animation_files(frames, show_sysinfo);
+    return *files_.get(std::pair(frames, show_sysinfo),
+                       [&] { return animation::build_animation_files(frames, show_sysinfo); });
   }
+
+ private:
+  mutable LastResult<GenerationKey, std::variant<AnimationFrames, AnimationNotice>> frames_;
+  mutable LastResult<std::pair<AnimationFrames, bool>, std::expected<AnimationFiles, std::string>> files_;
 };
 
 }  // namespace

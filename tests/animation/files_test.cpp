@@ -3,6 +3,7 @@
 // for random logos within the limits.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "animation/animation.hpp"
@@ -224,6 +225,38 @@ TEST(BuildAnimationFiles, PassesItsOwnChecksForRandomLogos) {
 namespace zarnwick::animation {
 namespace {
 namespace fs = std::filesystem;
+
+// The program's builder keeps its last pictures and files: every input that changes them
+// changes what it hands out, as a fresh generation does.
+TEST(ProgramAnimationBuilder, GivesWhatAFreshGenerationGivesAsTheInputsChange) {
+  test::TempHome home;
+  const AnimationBuilder& builder = program_animation_builder();
+  DesignModel d = design::document::new_empty_design("d", "D");
+  d.global.animation.animation_type = AnimationType::Fade;
+  d.global.logo.mode = LogoMode::Custom;
+  d.global.logo.custom_art = {"ab"};
+  d.global.logo.manual_align = true;
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"first", [] {}},
+      {"again", [] {}},
+      {"logo", [&] { d.global.logo.custom_art = {"abc", "de"}; }},
+      {"palette", [&] { d.global.palette.roles[design::model::PaletteRole::Accent] = ColorRgb{1, 2, 3}; }},
+      {"kind", [&] { d.global.animation.animation_type = AnimationType::Reveal; }},
+      {"fetch config",
+       [&] { home.write(".config/fastfetch/config.jsonc", R"({"logo": {"padding": {"left": 3}}})"); }},
+      {"language", [] { lib::ui_language_english = !lib::ui_language_english.load(); }},
+      {"off", [&] { d.global.logo.mode = LogoMode::Off; }},
+  };
+  const test::LanguageScope language(true);
+  for (const auto& [name, change] : steps) {
+    change();
+    const auto fresh = generate_animation_frames(d, kAll);
+    EXPECT_EQ(builder.generate_animation_frames(d, kAll), fresh) << name;
+    if (const auto* frames = std::get_if<AnimationFrames>(&fresh))
+      for (bool sysinfo : {false, true})
+        EXPECT_EQ(builder.build_animation_files(*frames, sysinfo), build_animation_files(*frames, sysinfo)) << name;
+  }
+}
 
 // What an apply would change: nothing when the files on disk are exactly a fresh build.
 TEST(AnimationGenerationState, DirtyByByteComparison) {
