@@ -150,10 +150,11 @@ std::expected<std::vector<ReloadCandidate>, std::string> collect_reload_candidat
   while (const dirent* entry = ::readdir(dir)) {
     const auto pid = pid_of_entry(entry->d_name);
     if (!pid) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
+    // The name first: it rules out nearly every process, the owner only the few left.
     const auto named = read_process_name(*pid);
     if (!named || *named != name) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
     const auto start = read_process_start_time(*pid);
     if (!start) continue;
     out.push_back({*pid, *start});

@@ -8,6 +8,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -394,10 +398,27 @@ constexpr std::array<char, 512> kHexPairs = [] {
 std::string to_hex(std::string_view bytes) {
   std::string out(bytes.size() * 2, '\0');
   char* dst = out.data();
-  for (char c : bytes) {
-    std::memcpy(dst, &kHexPairs[2 * static_cast<unsigned char>(c)], 2);
-    dst += 2;
+  const char* src = bytes.data();
+  std::size_t left = bytes.size();
+#if defined(__SSE2__)
+  // Every file an apply touches is held as hex several times over: sixteen bytes at a time,
+  // split into nibbles, high before low, each mapped to its digit.
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i past_nine = _mm_set1_epi8('a' - '0' - 10);
+  const auto digits = [&](__m128i n) {
+    return _mm_add_epi8(_mm_add_epi8(n, zero), _mm_and_si128(_mm_cmpgt_epi8(n, nine), past_nine));
+  };
+  for (; left >= 16; left -= 16, src += 16, dst += 32) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+    const __m128i low = _mm_and_si128(v, nibble);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), digits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), digits(_mm_unpackhi_epi8(high, low)));
   }
+#endif
+  for (; left > 0; --left, ++src, dst += 2) std::memcpy(dst, &kHexPairs[2 * static_cast<unsigned char>(*src)], 2);
   return out;
 }
 

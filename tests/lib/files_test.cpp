@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lang_guard.hpp"
@@ -303,6 +304,22 @@ TEST(ReadPathState, CapturesMissingLinksAndRegularFiles) {
                                           "616263"}}));
   const auto target_hex = to_hex("no/such/target");
   EXPECT_EQ(read_path_state(link).value().state, SavedFileState(SavedSymlink{sha256_hex("no/such/target"), target_hex}));
+}
+
+TEST(Hex, EveryByteValueInEveryPositionOfABlockAndOfTheTail) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  // Lengths around the sixteen-byte blocks, each starting at a different byte value.
+  for (std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 47, 255, 256}) {
+    for (std::size_t start = 0; start < 256; start += 37) {
+      std::string bytes;
+      for (std::size_t i = 0; i < length; ++i) bytes.push_back(all[(start + i * 7) % 256]);
+      std::string expected;
+      for (unsigned char c : bytes) expected += fmt::format("{:02x}", c);
+      EXPECT_EQ(to_hex(bytes), expected) << "length " << length << ", start " << start;
+    }
+  }
+  EXPECT_EQ(to_hex(all.substr(0x9a, 16)), "9a9b9c9d9e9fa0a1a2a3a4a5a6a7a8a9");
 }
 
 TEST(ReadPathState, RefusesWhatTheProgramMustNotTakeOver) {

@@ -19,10 +19,19 @@ struct Range {
   char32_t last;
 };
 
-constexpr bool in_ranges(char32_t cp, std::span<const Range> ranges) {
-  for (const auto& r : ranges)
-    if (cp >= r.first && cp <= r.last) return true;
+// For tables in ascending order: stops at the first range above the character.
+constexpr bool in_sorted_ranges(char32_t cp, std::span<const Range> ranges) {
+  for (const auto& r : ranges) {
+    if (cp < r.first) return false;
+    if (cp <= r.last) return true;
+  }
   return false;
+}
+
+constexpr bool is_ascending(std::span<const Range> ranges) {
+  for (std::size_t i = 0; i < ranges.size(); ++i)
+    if (ranges[i].first > ranges[i].last || (i > 0 && ranges[i - 1].last >= ranges[i].first)) return false;
+  return true;
 }
 
 // Invisible, combining and private characters a one-cell logo cell cannot hold.
@@ -41,6 +50,7 @@ constexpr std::array<Range, 10> kDoubleWidth = {{
 }};
 
 constexpr bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+static_assert(is_ascending(kNotSingleWidthInvisible) && is_ascending(kDoubleWidth));
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -118,9 +128,10 @@ bool is_builtin_logo_name(std::string_view text) {
 }
 
 bool is_printable_single_width_char(char32_t cp) {
+  if (cp < 0x7F) return cp >= 0x20;
   if (is_control(cp)) return false;
-  if (in_ranges(cp, kNotSingleWidthInvisible)) return false;
-  return !in_ranges(cp, kDoubleWidth);
+  if (in_sorted_ranges(cp, kNotSingleWidthInvisible)) return false;
+  return !in_sorted_ranges(cp, kDoubleWidth);
 }
 
 bool is_plain_text_within(std::string_view text, std::size_t max_chars) {
