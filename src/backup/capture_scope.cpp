@@ -112,7 +112,8 @@ std::optional<fs::path> rebuild_relative(std::string_view rest) {
     pos = slash + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") return std::nullopt;
-    out += (out.empty() ? "" : "/") + std::string(part);
+    if (!out.empty()) out += '/';
+    out += part;
   }
   if (out.empty()) return std::nullopt;
   return fs::path(out);
