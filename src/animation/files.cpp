@@ -317,8 +317,7 @@ std::optional<GenerationKey> generation_key(const DesignModel& draft, const std:
                        capabilities, lib::english(), std::move(user_fetch_config)};
 }
 
-// The last result of a pure computation and what it was made from. The draft view asks again
-// on every change, an apply once per plan, mostly with the same inputs.
+// The last result of a pure computation and what it was made from.
 template <class Key, class Value>
 class LastResult {
  public:
@@ -341,40 +340,32 @@ class LastResult {
   std::shared_ptr<const Value> value_;
 };
 
-Generated generate_for_view(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities,
-                            const std::optional<std::string>& user_fetch_config) {
+// The draft view asks on every change, mostly of an unchanged draft: the program's builder
+// keeps the last generation.
+Generated generate_for_view(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities) {
+  const AnimationBuilder& builder = program_animation_builder();
   Generated out;
-  auto generated = generate_animation_frames(draft, capabilities, user_fetch_config);
+  auto generated = builder.generate_animation_frames(draft, capabilities);
   if (auto* notice = std::get_if<AnimationNotice>(&generated)) {
     out.notice = std::move(*notice);
     return out;
   }
   const auto& g = draft.global;
   if (!g.animation.play_at_start) return out;
-  if (auto files = build_animation_files(std::get<AnimationFrames>(generated),
-                                         g.fastfetch.run_at_start || g.animation.show_sysinfo))
+  if (auto files = builder.build_animation_files(std::get<AnimationFrames>(generated),
+                                                 g.fastfetch.run_at_start || g.animation.show_sysinfo))
     out.files = std::move(*files);
   return out;
-}
-
-std::shared_ptr<const Generated> cached_generation(const DesignModel& draft,
-                                                   const std::vector<FeatureSupport>& capabilities) {
-  static LastResult<GenerationKey, Generated> last;
-  const auto user_fetch_config = read_user_fetch_config();
-  auto key = generation_key(draft, capabilities, user_fetch_config);
-  auto make = [&] { return generate_for_view(draft, capabilities, user_fetch_config); };
-  if (!key) return std::make_shared<const Generated>(make());
-  return last.get(std::move(*key), make);
 }
 
 }  // namespace
 
 AnimationGeneration animation_generation_state(const DesignModel& draft, const std::filesystem::path& folder,
                                                const std::vector<FeatureSupport>& capabilities) {
-  const auto generated = cached_generation(draft, capabilities);
+  const Generated generated = generate_for_view(draft, capabilities);
   AnimationGeneration out;
-  out.notice = generated->notice;
-  if (const auto& files = generated->files) {
+  out.notice = generated.notice;
+  if (const auto& files = generated.files) {
     const auto names = animation_file_names(folder);
     const std::array<const std::string*, 3> texts = {&files->player, &files->manifest, &files->frames};
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -395,7 +386,8 @@ namespace {
 
 class ProgramAnimationBuilder final : public AnimationBuilder {
  public:
-  // An apply plans three times from one draft: the pictures and their files are made once.
+  // An apply plans three times from one draft, and the draft view asks on every change: the
+  // pictures and their files are made once for the same inputs.
   std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
       const DesignModel& design, const std::vector<FeatureSupport>& capabilities) const override {
     const auto user_fetch_config = read_user_fetch_config();
