@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
+#include "support/processes.hpp"
 #include "support/real_kitty.hpp"
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
@@ -64,8 +66,11 @@ fake_out="$LAUNCH_LOG_DIR/${0##*/}.$$"
   env | sed 's/^/env=/'
 } > "$fake_out.tmp"
 mv "$fake_out.tmp" "$fake_out.log"
-# A terminal runs until the test lets it end.
-while [ -n "$LAUNCH_HOLD" ] && [ ! -e "$LAUNCH_HOLD" ]; do sleep 0.05; done
+# A terminal runs until the test lets it end, and no longer than the test's folder and the test
+# itself: one that had not looked yet when its test ended (or crashed) would wait for good.
+while [ -n "$LAUNCH_HOLD" ] && [ ! -e "$LAUNCH_HOLD" ] && [ -d "${LAUNCH_HOLD%/*}" ] && kill -0 "$PPID" 2>/dev/null; do
+  sleep 0.05
+done
 )sh";
 
 class Terminals : public commands::test::CommandTest {
@@ -87,10 +92,20 @@ class Terminals : public commands::test::CommandTest {
     home_.set_env("LAUNCH_HOLD", release_.string());
     system::testing::reset_scan_cache();
   }
+  // Every stand-in goes before its home does, whether or not it has run a line yet; the folders
+  // of previews go with their terminals, removed by the program's own waiter.
   void TearDown() override {
-    end_terminals();
+    std::vector<fs::path> their_folders;
+    for (pid_t pid : test::processes_with_env(hold_entry()))
+      for (const auto& folder : preview_folders())
+        if (test::read_file(folder / "terminal.pid") == std::to_string(pid) + "\n") their_folders.push_back(folder);
+    EXPECT_TRUE(test::end_processes_with_env(hold_entry())) << "stand-ins outlived SIGKILL";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    auto left = [&] { return std::ranges::any_of(their_folders, [](const fs::path& f) { return fs::exists(f); }); };
+    while (left() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
     CommandTest::TearDown();
   }
+  std::string hold_entry() const { return "LAUNCH_HOLD=" + release_.string(); }
   void end_terminals() { std::ofstream(release_) << "end\n"; }
   void install(const std::string& name, const std::string& script) {
     std::ofstream(bin_ / name) << script;
