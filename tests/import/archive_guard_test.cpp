@@ -537,9 +537,10 @@ TEST_F(MonitoredUnpack, SucceedsWhenTheProgramDoes) {
 }
 
 TEST_F(MonitoredUnpack, StopsATargetGrowingPast108MiB) {
-  // Grows a (sparse) file 8 MiB at a time up to 400 MiB, then lingers.
+  // Grows a (sparse) file 8 MiB at a time up to 400 MiB, then lingers in its own process, which the
+  // stop ends.
   const auto r = run_monitored_unpack(
-      shell("i=0; while [ $i -lt 50 ]; do i=$((i+1)); truncate -s $((i*8))M \"$1/bomb\"; sleep 0.02; done; sleep 30"),
+      shell("i=0; while [ $i -lt 50 ]; do i=$((i+1)); truncate -s $((i*8))M \"$1/bomb\"; sleep 0.02; done; exec sleep 30"),
       target_);
   EXPECT_EQ(refusal_of(r), "The archive grows too large while unpacking (possible archive bomb) and was stopped.");
   // Stopped on the way, not at the end.

@@ -20,7 +20,9 @@ class FlockHolder {
     const std::string lock = lock_file.string();
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::execlp("flock", "flock", lock.c_str(), "sleep", "60", static_cast<char*>(nullptr));
+      // Without a fork of its own: the kill below then ends the holder, lock and all, where a
+      // forked sleep would be left holding the lock for its minute.
+      ::execlp("flock", "flock", "--no-fork", lock.c_str(), "sleep", "60", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     const std::string probe = "flock -n '" + lock + "' true";
