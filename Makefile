@@ -47,12 +47,17 @@ SUITE_CTEST_PARALLEL = cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failur
 SUITE_CTEST_SERIAL = cd $(BUILD_TEST) && $(CTEST_ENV) ctest --output-on-failure --timeout 1800 -R '$(SERIAL_TESTS)'
 SUITE_VITEST = cd ui && npm test --silent
 
+# Everything the run starts inherits the run's own id; at the end, whatever still carries it is
+# named and ended. Leftovers do not fail the run (a slow stand-in on a busy machine is no reason
+# for a red CI), but the lines name them.
+test: export ZW_TEST_RUN := $(shell od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
 test: deps
 	@rm -rf $(SUITES) && mkdir -p $(SUITES)
 	@$(call suite,0-build,$(SUITE_BUILD))
 	@$(call needs_build,1-ctest-parallel,$(SUITE_CTEST_PARALLEL))
 	@$(call needs_build,2-ctest-serial,$(SUITE_CTEST_SERIAL))
 	@$(call suite,3-vitest,$(SUITE_VITEST))
+	@bash scripts/test-leftovers $(ZW_TEST_RUN)
 	@bash scripts/test-summary $(SUITES)
 
 bench: deps
