@@ -9,8 +9,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "support/temp_home.hpp"
 #include "system/process/process.hpp"
@@ -37,13 +37,16 @@ pid_t start(const std::optional<std::string>& run, const std::string& script) {
   process::ChildCommand c;
   c.program = "/bin/sh";
   c.args = {"-c", script};
-  if (run) c.env.set("ZW_TEST_RUN", *run);
-  else c.env.remove("ZW_TEST_RUN");
+  if (run)
+    c.env.set("ZW_TEST_RUN", *run);
+  else
+    c.env.remove("ZW_TEST_RUN");
   c.new_process_group = true;
   auto started = process::spawn_child(c);
   if (!started) return -1;
   const std::string cmdline = "/proc/" + std::to_string(started->pid) + "/cmdline";
-  for (int i = 0; i < 6000 && !read_file(cmdline).starts_with("sleep"); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && !read_file(cmdline).starts_with("sleep"); ++i)
+    std::this_thread::sleep_for(10ms);
   return started->pid;
 }
 
@@ -66,9 +69,12 @@ TEST(TestLeftovers, NamesAndEndsOnlyTheRunsOwn) {
 
   const auto first = check();
   EXPECT_TRUE(first.success) << first.stderr_text;
-  EXPECT_THAT(first.stdout_text, HasSubstr("make test: left running: pid " + std::to_string(plain.pid) + ": sleep 61\n"));
-  EXPECT_THAT(first.stdout_text, HasSubstr("make test: left running: pid " + std::to_string(deaf.pid) + ": sleep 62\n"));
-  EXPECT_THAT(first.stdout_text, HasSubstr("make test: ended 2 processes the run had left running (listed above)\n"));
+  EXPECT_THAT(first.stdout_text,
+              HasSubstr("make test: left running: pid " + std::to_string(plain.pid) + ": sleep 61\n"));
+  EXPECT_THAT(first.stdout_text,
+              HasSubstr("make test: left running: pid " + std::to_string(deaf.pid) + ": sleep 62\n"));
+  EXPECT_THAT(first.stdout_text,
+              HasSubstr("make test: ended 2 processes the run had left running (listed above)\n"));
   EXPECT_THAT(first.stdout_text, Not(HasSubstr("sleep 63")));
   EXPECT_THAT(first.stdout_text, Not(HasSubstr("sleep 64")));
 

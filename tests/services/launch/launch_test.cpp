@@ -98,10 +98,13 @@ class Terminals : public commands::test::CommandTest {
     std::vector<fs::path> their_folders;
     for (pid_t pid : test::processes_with_env(hold_entry()))
       for (const auto& folder : preview_folders())
-        if (test::read_file(folder / "terminal.pid") == std::to_string(pid) + "\n") their_folders.push_back(folder);
+        if (test::read_file(folder / "terminal.pid") == std::to_string(pid) + "\n")
+          their_folders.push_back(folder);
     EXPECT_TRUE(test::end_processes_with_env(hold_entry())) << "stand-ins outlived SIGKILL";
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    auto left = [&] { return std::ranges::any_of(their_folders, [](const fs::path& f) { return fs::exists(f); }); };
+    auto left = [&] {
+      return std::ranges::any_of(their_folders, [](const fs::path& f) { return fs::exists(f); });
+    };
     while (left() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
     CommandTest::TearDown();
   }
