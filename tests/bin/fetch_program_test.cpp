@@ -401,6 +401,42 @@ TEST_F(FetchProgram, UsersOwnBoxesPassByteForByte) {
   }
 }
 
+// A configuration that sets "display": {"pipe": true} prints as plain fastfetch prints it in the
+// same terminal: no escape byte, whether the wrapper is given the file or fastfetch finds it
+// itself; a frame of ours in it is not told to print as for a terminal either.
+TEST_F(FetchProgram, TheUsersOwnPipeSettingStands) {
+  home.set_env("TERM", "xterm-256color");
+  home.set_env("COLUMNS", "80");
+  const std::vector<std::pair<std::string, std::string>> configs = {
+      {"the issue's own", R"({"display":{"pipe":true},"modules":["os","kernel"]})"},
+      {"JSONC with a frame of ours", R"({
+        // plain output, please
+        "display": {"separator": " ", "pipe": true,},
+        "modules": [{"type": "custom", "format": "{#39;49}{#36})" + frame_top("Box") + R"({#}"}, "os",
+                    {"type": "custom", "format": "{#39;49}{#36})" + kFrameBottom + R"({#}"}],
+      })"},
+  };
+  for (const auto& [name, text] : configs) {
+    for (const bool named : {true, false}) {
+      const std::string path = named ? home.write(".config/zarnwick/piped.jsonc", text).string()
+                                     : home.write(".config/fastfetch/config.jsonc", text).string();
+      home.set_env("ZARNWICK_FASTFETCH_CONFIG", named ? std::optional(path) : std::nullopt);
+      const std::string plain = in_pty({"fastfetch", "--config", path});
+      ASSERT_NE(plain.find("OS"), std::string::npos) << plain;
+      ASSERT_EQ(plain.find('\x1b'), std::string::npos) << plain;
+      for (const auto& program : programs(home)) {
+        SCOPED_TRACE(program.name + ": " + name + (named ? ", named" : ", found by fastfetch"));
+        clear_log(home);
+        EXPECT_EQ(in_pty(argv_of(program, {})), plain);
+        const auto calls = fastfetch_calls(home);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].find("--pipe"), std::string::npos) << calls[0];
+      }
+      fs::remove(path);
+    }
+  }
+}
+
 // No colour or cursor sequence when standard output is no terminal or NO_COLOR is set and not
 // empty; a dumb terminal gets colours but no cursor-column sequence.
 TEST_F(FetchProgram, ColourOnlyForATerminalAndNeverUnderNoColor) {
@@ -571,7 +607,9 @@ TEST(FetchProgramBinary, LinksOnlyTheCRuntimeAndHoldsTheStarterText) {
     needed.push_back(result.out.substr(at, result.out.find(']', at) - at));
   }
   std::sort(needed.begin(), needed.end());
-  EXPECT_EQ(needed, (std::vector<std::string>{"ld-linux-x86-64.so.2", "libc.so.6", "libglib-2.0.so.0"}));
+  // libm is the C library's own (the JSONC reader's number parsing asks it for the rounding mode).
+  EXPECT_EQ(needed,
+            (std::vector<std::string>{"ld-linux-x86-64.so.2", "libc.so.6", "libglib-2.0.so.0", "libm.so.6"}));
   const std::string bytes = test::read_file(built("zarnwick-fetch"));
   EXPECT_NE(bytes.find("zarnwick-fetch: konnte fastfetch nicht starten"), std::string::npos);
 }

@@ -2,7 +2,8 @@
 // The fetch wrapper: terminal text measures, the redrawing of fastfetch's group boxes, and the
 // run that a terminal start triggers. This file and its sources are also compiled into the
 // separate zarnwick-fetch program, so they use nothing but the C++ library, the UTF-8 and
-// Unicode helpers of lib and the child start of system/process.
+// Unicode helpers of lib, the JSONC reader (for the user's own fastfetch settings) and the child
+// start of system/process.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -10,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/terminal_detection.hpp"
 #include "lib/unicode.hpp"
 
 namespace zarnwick::adapters::fastfetch {
+
+using adapters::SeenTerminal;
 
 // ---- terminal text ----------------------------------------------------------------------
 
@@ -118,14 +122,16 @@ std::optional<std::size_t> parse_columns(std::string_view value);
 std::optional<std::string> shell_name_of(std::optional<std::string_view> shell);
 std::string fix_shell_lines(std::string_view text, std::optional<std::string_view> shell_name);
 std::string fix_shell_line(std::string_view line, std::string_view shell_name);
+// Whether a fastfetch configuration (JSONC) sets "display": {"pipe": true}: then fastfetch is
+// not told to print as for a terminal.
+bool configuration_sets_pipe(std::string_view text);
 // Fewer than this many columns right of the first box: the logo goes on top.
 inline constexpr std::size_t kNarrowBoxRoom = 28;
 
-// The measure of the terminal the wrapper draws in: tmux's when TMUX is set, else that of the
-// terminal whose own configuration it was given (".../zarnwick/terminals/<id>/..."), else the
-// one the environment names, else the most common one.
-lib::TerminalWidths wrapper_terminal_widths(std::optional<std::string_view> tmux, std::optional<std::string_view> config,
-                                            std::optional<std::string_view> environment_terminal);
+// The measure of the terminal the wrapper draws in: tmux's in a tmux pane, else that of the
+// terminal whose own configuration it was given (".../zarnwick/terminals/<id>/..."), else that of
+// the terminal the environment names (the shell blocks' own detection), else the most common one.
+lib::TerminalWidths wrapper_terminal_widths(const SeenTerminal& seen, std::optional<std::string_view> config);
 
 // Runs the whole wrapper on the process's arguments (argv, the program name first) and
 // environment; returns the exit code.

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "adapters/fastfetch/box_wrap.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "platform/jsonc/jsonc.hpp"
 #include "system/process/process.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -57,6 +59,36 @@ std::optional<std::string> configuration_path() {
   return path;
 }
 
+// The file fastfetch reads when it is given none: the user's own, in the first configuration
+// folder that holds one.
+std::optional<std::string> fastfetch_default_configuration() {
+  std::vector<std::string> folders;
+  if (auto xdg = env_value("XDG_CONFIG_HOME"); xdg && !xdg->empty()) folders.push_back(*xdg);
+  if (auto home = env_value("HOME"); home && !home->empty()) folders.push_back(*home + "/.config");
+  for (const auto& folder : folders) {
+    const std::string path = folder + "/fastfetch/config.jsonc";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+  }
+  return std::nullopt;
+}
+
+// Read whole: a configuration is small, and a file that cannot be read sets nothing.
+bool file_sets_pipe(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return configuration_sets_pipe(text);
+}
+
 proc::ChildCommand fastfetch_command(std::vector<std::string> args) {
   proc::ChildCommand child;
   child.program = std::string(kProgram);
@@ -69,11 +101,13 @@ proc::ChildCommand fastfetch_command(std::vector<std::string> args) {
 }
 
 // Both pipes are read together, so a child that fills one while the other is unread never stalls.
+// `as_terminal`: fastfetch is told to print as for a terminal (its output is a pipe here), unless
+// the user's configuration asks for plain output itself.
 std::expected<CapturedRun, std::string> run_fastfetch_piped(const std::optional<std::string>& config,
-                                                            const std::vector<std::string>& args) {
+                                                            const std::vector<std::string>& args, bool as_terminal) {
   std::vector<std::string> argv;
   if (config) argv = {"--config", *config};
-  argv.insert(argv.end(), {"--pipe", "false"});
+  if (as_terminal) argv.insert(argv.end(), {"--pipe", "false"});
   argv.insert(argv.end(), args.begin(), args.end());
   auto child = fastfetch_command(std::move(argv));
   child.stdin_mode = proc::StdioMode::Null;
@@ -169,23 +203,19 @@ bool ends_with_word_char(std::string_view s) {
   return false;
 }
 
-// The terminal the environment names, where its measure is not the common one (the shell
-// blocks tell terminals apart by the same variables).
-std::optional<std::string> environment_terminal() {
-  const auto term = env_value("TERM").value_or("");
-  const auto program = env_value("TERM_PROGRAM").value_or("");
-  if (term == "xterm-kitty" || env_value("KITTY_WINDOW_ID")) return "kitty";
-  if (program == "ghostty" || term == "xterm-ghostty" || env_value("GHOSTTY_RESOURCES_DIR")) return "ghostty";
-  if (env_value("KONSOLE_VERSION")) return "konsole";
-  if (program == "WezTerm" || env_value("WEZTERM_PANE") || env_value("WEZTERM_EXECUTABLE")) return "wezterm";
-  return std::nullopt;
-}
-
 }  // namespace
 
-lib::TerminalWidths wrapper_terminal_widths(std::optional<std::string_view> tmux, std::optional<std::string_view> config,
-                                            std::optional<std::string_view> environment) {
-  if (tmux && !tmux->empty()) return lib::TerminalWidths::Tmux;
+bool configuration_sets_pipe(std::string_view text) {
+  auto value = platform::jsonc::parse_value(text);
+  if (!value || !*value || !(*value)->is_object()) return false;
+  const auto display = (*value)->find("display");
+  if (display == (*value)->end() || !display->is_object()) return false;
+  const auto pipe = display->find("pipe");
+  return pipe != display->end() && pipe->is_boolean() && pipe->get<bool>();
+}
+
+lib::TerminalWidths wrapper_terminal_widths(const SeenTerminal& seen, std::optional<std::string_view> config) {
+  if (seen.in_tmux) return lib::TerminalWidths::Tmux;
   constexpr std::string_view kFolder = "/zarnwick/terminals/";
   if (config) {
     if (const auto at = config->rfind(kFolder); at != std::string_view::npos) {
@@ -194,7 +224,7 @@ lib::TerminalWidths wrapper_terminal_widths(std::optional<std::string_view> tmux
         return lib::terminal_widths_for(rest.substr(0, slash));
     }
   }
-  if (environment) return lib::terminal_widths_for(*environment);
+  if (seen.terminal) return lib::terminal_widths_for(*seen.terminal);
   return lib::TerminalWidths::Cells;
 }
 
@@ -282,12 +312,13 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
   if (!is_box_mode(args)) return run_pass_through(config, args);
 
   const auto width = terminal_width();
-  const auto tmux = env_value("TMUX");
-  const auto terminal = environment_terminal();
-  const auto widths = wrapper_terminal_widths(tmux ? std::optional<std::string_view>(*tmux) : std::nullopt,
-                                              config ? std::optional<std::string_view>(*config) : std::nullopt,
-                                              terminal ? std::optional<std::string_view>(*terminal) : std::nullopt);
-  auto run = run_fastfetch_piped(config, args);
+  const auto seen = detect_terminal([](std::string_view name) { return env_value(std::string(name).c_str()); });
+  const auto widths =
+      wrapper_terminal_widths(seen, config ? std::optional<std::string_view>(*config) : std::nullopt);
+  // The user's own "pipe": true stands: fastfetch then prints no colour and no mark of ours.
+  const auto read_config = config ? config : fastfetch_default_configuration();
+  const bool as_terminal = !(read_config && file_sets_pipe(*read_config));
+  auto run = run_fastfetch_piped(config, args, as_terminal);
   if (!run) {
     write_all(2, fmt::format(fmt::runtime(kNotFound), run.error()));
     return 1;
@@ -308,7 +339,7 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
       start = nl + 1;
     }
     if (column && *column > 0 && (*width > *column ? *width - *column : 0) < kNarrowBoxRoom) {
-      auto second = run_fastfetch_piped(config, {"--logo-position", "top", "--logo-padding-top", "0"});
+      auto second = run_fastfetch_piped(config, {"--logo-position", "top", "--logo-padding-top", "0"}, as_terminal);
       if (second && WIFEXITED(second->status) && WEXITSTATUS(second->status) == 0) {
         run = std::move(second);
         text = fix_shell_lines(lib::lossy_utf8(run->out), shell_view);
