@@ -384,6 +384,9 @@ TEST_F(FetchProgram, UsersOwnBoxesPassByteForByte) {
           "│ ║ " + k + "kernel" + r + " Linux 6.1\n" + logo + c + "╰─" + r + "\n\x1b[m",
   };
   home.set_env("TERM", "xterm-256color");
+  // The user's own file: no row of ours in it.
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG",
+               home.write(".config/fastfetch/mine.jsonc", R"({"modules": ["os", "kernel"]})").string());
   for (const auto& replay : replays) {
     home.set_env("FAKE_FASTFETCH_REPLAY", home.write("replay.txt", replay).string());
     const std::string plain = in_pty({"fastfetch", "--pipe", "false"});
@@ -435,6 +438,59 @@ TEST_F(FetchProgram, TheUsersOwnPipeSettingStands) {
       fs::remove(path);
     }
   }
+}
+
+// At a narrow width the logo-on-top run starts beside the first (the stand-in's first run waits
+// for it and says whether it came), and is used only when the first's output asks for it; at a
+// width where it is unlikely it starts only when asked; a file without rows of ours never gets it.
+TEST_F(FetchProgram, TheLogoOnTopRunStartsBesideTheFirstWhereLikely) {
+  const fs::path meet = home.root() / "meet";
+  struct Case {
+    std::string name, columns;
+    std::size_t box_column;
+    bool ours;                 // the configuration holds rows of ours
+    std::size_t calls;         // fastfetch runs started
+    std::string first;         // what the first run saw: "beside", or "" when not asked
+    bool logo_on_top;          // the second run's output stands
+  };
+  const std::vector<Case> cases = {
+      {"50 columns, box at 31: needed", "50", 31, true, 2, "beside", true},
+      {"50 columns, box at 10: started, not needed", "50", 10, true, 2, "beside", false},
+      {"50 columns, no row of ours in the file", "50", 31, false, 1, "", false},
+      {"80 columns, box at 60: needed, started after", "80", 60, true, 2, "", true},
+      {"120 columns: never", "120", 31, true, 1, "", false},
+  };
+  for (const auto& program : programs(home)) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(program.name + ": " + c.name);
+      const std::string pad(c.box_column, ' ');
+      // The second run is told apart by its first line.
+      // A file without rows of ours prints none.
+      const std::string mark = c.ours ? kMark : "";
+      home.write("replay.txt", "first\n" + pad + mark + frame_top("T") + "\n" + pad + "x\n" + pad + mark +
+                                  kFrameBottom + "\n");
+      home.set_env("FAKE_FASTFETCH_REPLAY", (home.home() / "replay.txt").string());
+      home.set_env("FAKE_FASTFETCH_TOP_REPLAY",
+                   home.write("top.txt", "top\n" + kMark + frame_top("T") + "\nx\n" + kMark + kFrameBottom + "\n").string());
+      home.set_env("ZARNWICK_FASTFETCH_CONFIG", c.ours ? config
+                                                      : home.write(".config/fastfetch/mine.jsonc", "{}").string());
+      home.set_env("COLUMNS", c.columns);
+      fs::remove_all(meet);
+      fs::create_directories(meet);
+      home.set_env("FAKE_FASTFETCH_RENDEZVOUS", c.first.empty() ? std::nullopt : std::optional(meet.string()));
+      clear_log(home);
+      auto result = test::run_child(argv_of(program, {}), std::chrono::seconds(60));
+      EXPECT_EQ(result.status, 0) << result.err;
+      const auto calls = fastfetch_calls(home);
+      ASSERT_EQ(calls.size(), c.calls);
+      if (c.calls == 2) EXPECT_NE(calls[1].find("--logo-position top --logo-padding-top 0"), std::string::npos);
+      if (!c.first.empty()) EXPECT_EQ(test::read_file(meet / "first"), c.first + "\n");
+      EXPECT_NE(result.out.find("╭─ T "), std::string::npos) << result.out;
+      EXPECT_TRUE(result.out.starts_with(c.logo_on_top ? "top\n" : "first\n")) << result.out;
+    }
+  }
+  home.set_env("FAKE_FASTFETCH_RENDEZVOUS", std::nullopt);
+  home.set_env("FAKE_FASTFETCH_TOP_REPLAY", std::nullopt);
 }
 
 // No colour or cursor sequence when standard output is no terminal or NO_COLOR is set and not
