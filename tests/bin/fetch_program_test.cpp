@@ -653,6 +653,39 @@ TEST_F(FetchProgram, BoxesAsTmuxDrawsThem) {
   }
 }
 
+// Texts whose width in tmux differs from the other terminals': a word ending in a joiner (the old
+// Malayalam chillu form) and characters newer than tmux's Unicode data, in the title and the
+// keys. Corners and right sides stand in one column as tmux draws them.
+TEST_F(FetchProgram, TmuxJoinersAndCharactersNewerThanItsData) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  config = home.write(".config/zarnwick/tmux.jsonc", R"({"modules": [
+    {"type": "custom", "format": "{#39;49}{#36})" + frame_top("\U0001fa77 \u0d05\u0d35\u0d28\u0d4d\u200d \u0d35\u0d28\u0d4d\u0d28\u0d41") + R"({#}"},
+    {"type": "os", "key": "\u0d05\u0d35\u0d28\u0d4d\u200d \u0d35\u0d28\u0d4d\u0d28\u0d41"},
+    {"type": "host", "key": "\ud83e\ude77 Herz \ud83e\udee8"}, {"type": "kernel", "key": "a\u200db \u6f22 Kawi \ud807\udf04"},
+    {"type": "custom", "format": "{#39;49}{#36})" + kFrameBottom + R"({#}"}]})").string();
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
+  int sessions = 100;
+  for (const int width : {120, 60}) {
+    for (const auto& program : programs(home)) {
+      SCOPED_TRACE(program.name + " in " + std::to_string(width) + " columns");
+      const auto pane = lines_of(run_in_tmux(home, ++sessions, argv_of(program, {}), width, true).pane);
+      const auto all = [&] { std::string text; for (auto& l : pane) text += l + "\n"; return text; };
+      std::size_t rows = 0;
+      std::set<int> ends;
+      for (const auto& line : pane) {
+        if (first_left_edge(line) == std::string::npos) continue;
+        ++rows;
+        // The dots are one column each: what is left of them ends at tmux's own column.
+        ends.insert(width - static_cast<int>(line.size() - line.find_last_not_of('.') - 1));
+      }
+      EXPECT_EQ(rows, 5u) << all();
+      EXPECT_EQ(ends.size(), 1u) << all();
+      // At 60 columns the box fills the room right of the logo.
+      if (width == 60) EXPECT_EQ(ends, std::set<int>{60}) << all();
+    }
+  }
+}
+
 TEST(FetchProgramBinary, LinksOnlyTheCRuntimeAndHoldsTheStarterText) {
   auto result = test::run_child({"readelf", "-d", built("zarnwick-fetch").string()}, std::chrono::seconds(30));
   ASSERT_EQ(result.status, 0) << result.err;
