@@ -1,31 +1,40 @@
 #!/usr/bin/env bash
 # The fetch wrapper's own cost at a terminal start: medians of alternating runs against the
 # fastfetch stand-in replaying 40 lines with three boxes in the generator's row format, in a
-# throw-away home, at 120 columns. The layout is "ascii" or "emoji" (CJK titles, emoji labels:
-# every width goes through the grapheme measure).
+# throw-away home, at 120 columns unless told otherwise. The layout is "ascii" or "emoji" (CJK
+# titles, emoji labels: every width goes through the grapheme measure). The stand-in can be made
+# to take as long as a real fastfetch (a delay in seconds); at a narrow width (50 columns: the
+# boxes stand at column 31) the wrapper also makes the logo-on-top run, so its extra time there
+# shows whether that run waits for the first. zarnwick itself is measured only when it is built.
 #   zarnwick-fetch                  minus the stand-in alone (goal: under 15 ms)
 #   zarnwick --fetch-wrap           minus an empty program linked with zarnwick's libraries,
 #                                   minus the stand-in alone (goal: under 15 ms)
 # Usage: bench/fetch_wrapper/measure.sh [build folder, default build/bench] [runs, default 50]
-#        [layout: ascii, emoji or scripts, default emoji]
+#        [layout: ascii, emoji or scripts, default emoji] [columns, default 120]
+#        [stand-in delay in seconds, default none]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${1:-$root/build/bench}"
 runs="${2:-50}"
 layout="${3:-emoji}"
-for p in zarnwick zarnwick-fetch; do
-  if [ ! -x "$build/src/$p" ]; then
-    echo "measure.sh: $build/src/$p is missing; run 'make bench' first" >&2
-    exit 1
-  fi
-done
+columns="${4:-120}"
+delay="${5:-}"
+if [ ! -x "$build/src/zarnwick-fetch" ]; then
+  echo "measure.sh: $build/src/zarnwick-fetch is missing; run 'make bench' first" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
   XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$HOME"
-export PATH="$root/tests/fakes/bin:$PATH" FAKE_FASTFETCH_REPLAY="$work/replay.txt" COLUMNS=120
-unset FAKE_LOG ZARNWICK_FASTFETCH_CONFIG
+export PATH="$root/tests/fakes/bin:$PATH" FAKE_FASTFETCH_REPLAY="$work/replay.txt" COLUMNS="$columns"
+unset FAKE_LOG
+if [ -n "$delay" ]; then export FAKE_FASTFETCH_DELAY="$delay"; else unset FAKE_FASTFETCH_DELAY; fi
+# The configuration the replay stands for: the generator's rows, so the wrapper knows boxes of
+# ours may come (the stand-in prints the replay whatever it holds).
+export ZARNWICK_FASTFETCH_CONFIG="$work/fastfetch.jsonc"
+printf '%s\n' '{"modules": [{"type": "custom", "format": "{#39;49}{#36}╭─ Hardware ─╮{#}"}]}' >"$ZARNWICK_FASTFETCH_CONFIG"
 
 # 40 lines: a 27-column logo left, three rounded boxes in the info column, each line of them 54
 # columns wide as the generator writes them, with the mark ("{#39;49}", printed ESC[39;49m)
@@ -64,18 +73,22 @@ open(sys.argv[1], "w", encoding="utf-8").write("\x1b[m" + "\n".join(rows) + "\n\
 PY
 
 # An empty program with zarnwick's libraries: the floor of any start of zarnwick.
-libs=$(readelf -d "$build/src/zarnwick" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sed 's/^/-l:/' | tr '\n' ' ')
-echo 'int main() { return 0; }' | g++ -x c++ - -o "$work/empty-with-libs" -Wl,--no-as-needed $libs
+program="$build/src/zarnwick"
+[ -x "$program" ] || program=
+libs=$( [ -z "$program" ] || readelf -d "$build/src/zarnwick" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sed 's/^/-l:/' | tr '\n' ' ')
+[ -z "$program" ] || echo 'int main() { return 0; }' | g++ -x c++ - -o "$work/empty-with-libs" -Wl,--no-as-needed $libs
 
-exec /usr/bin/python3 - "$runs" "$build/src/zarnwick-fetch" "$build/src/zarnwick" "$work/empty-with-libs" "$layout" <<'PY'
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+/usr/bin/python3 - "$runs" "$build/src/zarnwick-fetch" "$program" "$work/empty-with-libs" "$layout" "$columns" "$delay" <<'PY'
 import statistics, subprocess, sys, time
 runs, fetch, program, empty = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 commands = {
     "stand-in alone": ["fastfetch", "--pipe", "false"],
     "zarnwick-fetch": [fetch],
-    "empty program with zarnwick's libraries": [empty],
-    "zarnwick --fetch-wrap": [program, "--fetch-wrap"],
 }
+if program:
+    commands["empty program with zarnwick's libraries"] = [empty]
+    commands["zarnwick --fetch-wrap"] = [program, "--fetch-wrap"]
 times = {name: [] for name in commands}
 def once(argv):
     start = time.perf_counter_ns()
@@ -91,17 +104,17 @@ for name, m in med.items():
     print(f"{name:42s} median {m:8.2f} ms  (min {min(times[name]):.2f}, max {max(times[name]):.2f}, {runs} runs)")
 standin = med["stand-in alone"]
 own_fetch = med["zarnwick-fetch"] - standin
-floor = med["empty program with zarnwick's libraries"]
-own_program = med["zarnwick --fetch-wrap"] - floor - standin
-# Paired within each round: robust against a machine whose load drifts between rounds.
 pair_fetch = statistics.median(f - s for f, s in zip(times["zarnwick-fetch"], times["stand-in alone"]))
-pair_program = statistics.median(p - e - s for p, e, s in zip(times["zarnwick --fetch-wrap"],
-    times["empty program with zarnwick's libraries"], times["stand-in alone"]))
-print(f"paired medians per round: zarnwick-fetch {pair_fetch:.2f} ms, zarnwick --fetch-wrap {pair_program:.2f} ms")
-print(f"layout: {sys.argv[5]}, 120 columns")
-print(f"zarnwick-fetch own share:       {own_fetch:7.2f} ms  ({own_fetch / standin:.2f} x the stand-in, "
-      f"{own_fetch / 300 * 100:.1f} % of a 0.3 s fastfetch; goal under 15 ms)")
-print(f"zarnwick --fetch-wrap floor:    {floor:7.2f} ms  (the libraries' load alone)")
-print(f"zarnwick --fetch-wrap own share:{own_program:7.2f} ms above floor and stand-in "
-      f"({own_program / 300 * 100:.1f} % of a 0.3 s fastfetch; goal under 15 ms)")
+print(f"layout: {sys.argv[5]}, {sys.argv[6]} columns, stand-in delay {sys.argv[7] or 'none'}")
+print(f"zarnwick-fetch own share:       {own_fetch:7.2f} ms  ({own_fetch / standin:.2f} x the stand-in; "
+      f"paired per round {pair_fetch:.2f} ms; goal under 15 ms)")
+if program:
+    floor = med["empty program with zarnwick's libraries"]
+    own_program = med["zarnwick --fetch-wrap"] - floor - standin
+    pair_program = statistics.median(p - e - s for p, e, s in zip(times["zarnwick --fetch-wrap"],
+        times["empty program with zarnwick's libraries"], times["stand-in alone"]))
+    print(f"zarnwick --fetch-wrap floor:    {floor:7.2f} ms  (the libraries' load alone)")
+    print(f"zarnwick --fetch-wrap own share:{own_program:7.2f} ms above floor and stand-in "
+          f"(paired per round {pair_program:.2f} ms; goal under 15 ms)")
 PY
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,5 +1,8 @@
 #include "lib/unicode.hpp"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <algorithm>
 
 #include <glib.h>
@@ -141,12 +144,28 @@ bool is_emoji_modifier(char32_t cp) { return cp >= 0x1F3FB && cp <= 0x1F3FF; }
 bool is_jamo_vowel_or_final(char32_t cp) { return (cp >= 0x1160 && cp <= 0x11FF) || (cp >= 0xD7B0 && cp <= 0xD7FF); }
 bool is_jamo_lead(char32_t cp) { return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0xA960 && cp <= 0xA97F); }
 
+// Whether the C library has no width for this code point (newer than its Unicode data, or
+// unassigned): tmux and foot then draw nothing. The C library's own UTF-8 locale is asked, whatever
+// the process's locale; without one every character counts as known.
+bool unknown_to_c_library(char32_t cp) {
+  if (cp < 0x300) return false;
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (utf8 == static_cast<locale_t>(nullptr)) return false;
+  const locale_t previous = ::uselocale(utf8);
+  const int width = ::wcwidth(static_cast<wchar_t>(cp));
+  ::uselocale(previous);
+  return width < 0 && category_of(cp) != UTF8PROC_CATEGORY_CC;
+}
+
 // A code point's own columns in a terminal that measures code point by code point.
 int own_width(char32_t cp, TerminalWidths widths) {
   const int base = code_point_width(cp);
   switch (widths) {
-    case TerminalWidths::Cells:
     case TerminalWidths::Tmux:
+    case TerminalWidths::Foot:
+      if (unknown_to_c_library(cp)) return 0;
+      [[fallthrough]];
+    case TerminalWidths::Cells:
       if (is_spacing_mark(cp)) return 1;
       if (is_jamo_vowel_or_final(cp)) return 0;
       return base;
@@ -163,6 +182,16 @@ int own_width(char32_t cp, TerminalWidths widths) {
   }
 }
 
+// tmux keeps a zero-width joiner pending until the next character other than ASCII, which then
+// joins the cell before it: true when the last such character before `pos`, with ASCII between
+// (escape sequences included), is a joiner.
+bool follows_pending_joiner(std::string_view text, std::size_t pos) {
+  std::size_t at = pos;
+  while (at > 0 && static_cast<unsigned char>(text[at - 1]) < 0x80) --at;
+  if (at == pos || at < 3) return false;
+  return text.substr(at - 3, 3) == "\u200d";
+}
+
 }  // namespace
 
 TerminalWidths terminal_widths_for(std::string_view id) {
@@ -171,6 +200,7 @@ TerminalWidths terminal_widths_for(std::string_view id) {
   if (id == "konsole") return TerminalWidths::Konsole;
   if (id == "wezterm") return TerminalWidths::Wezterm;
   if (id == "ghostty") return TerminalWidths::Ghostty;
+  if (id == "foot") return TerminalWidths::Foot;
   return TerminalWidths::Cells;
 }
 
@@ -181,6 +211,7 @@ std::string_view terminal_widths_name(TerminalWidths widths) {
     case TerminalWidths::Konsole: return "konsole";
     case TerminalWidths::Wezterm: return "wezterm";
     case TerminalWidths::Ghostty: return "ghostty";
+    case TerminalWidths::Foot: return "foot";
     default: return "cells";
   }
 }
@@ -194,6 +225,7 @@ Grapheme cell_at(std::string_view text, std::size_t pos, TerminalWidths widths, 
   const auto first = decode_utf8_at(text, p);
   if (!first) return {1, 1};
   int width = own_width(*first, widths);
+  if (widths == TerminalWidths::Tmux && *first >= 0x80 && follows_pending_joiner(text, pos)) width = 0;
   // Konsole draws a spacing mark with nothing before it into no cell.
   if (widths == TerminalWidths::Konsole && pos == 0 && is_spacing_mark(*first)) width = 0;
   bool single_regional = is_regional_indicator(*first);

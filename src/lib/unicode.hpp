@@ -47,10 +47,12 @@ struct Grapheme {
 // draws it. A tab goes to the next stop of 8 in all of them.
 enum class TerminalWidths : std::uint8_t {
   // A code point a cell group: each takes its own width (spacing marks 1, joined emoji apart),
-  // zero-width ones stay in the cell before. alacritty 0.11, foot 1.13, terminator (VTE 0.70);
-  // also the most common rule, so any terminal not named here.
+  // zero-width ones stay in the cell before. alacritty 0.11, terminator (VTE 0.70); also the most
+  // common rule, so any terminal not named here.
   Cells,
-  // Cells, and a character other than ASCII after a zero-width joiner shares its cell (tmux 3.3a).
+  // tmux 3.3a: Cells over the C library's Unicode data (a character newer than it draws 0
+  // columns), and after a zero-width joiner the next character other than ASCII joins the cell
+  // before it, even across ASCII letters, spaces, tabs and escape sequences.
   Tmux,
   // kitty 0.26.5: spacing marks and skin tones join the cell before; VS16 widens an emoji or a
   // keycap base, VS15 narrows an emoji; a regional indicator is 2, its pair partner 0.
@@ -64,15 +66,17 @@ enum class TerminalWidths : std::uint8_t {
   Wezterm,
   // Grapheme clusters with presentation selectors: ghostty's documented default. Not seen here.
   Ghostty,
+  // foot 1.13: Cells over the C library's Unicode data, as foot takes its widths from wcwidth.
+  Foot,
 };
 
-inline constexpr std::array<TerminalWidths, 6> kAllTerminalWidths = {
-    TerminalWidths::Cells, TerminalWidths::Tmux, TerminalWidths::Kitty, TerminalWidths::Konsole,
-    TerminalWidths::Wezterm, TerminalWidths::Ghostty};
+inline constexpr std::array<TerminalWidths, 7> kAllTerminalWidths = {
+    TerminalWidths::Cells,   TerminalWidths::Tmux,    TerminalWidths::Kitty, TerminalWidths::Konsole,
+    TerminalWidths::Wezterm, TerminalWidths::Ghostty, TerminalWidths::Foot};
 
 // The measure of a terminal id of the adapters ("kitty", "foot", ...); Cells for any other.
 TerminalWidths terminal_widths_for(std::string_view terminal_id);
-// The id of the measure ("cells", "tmux", "kitty", "konsole", "wezterm", "ghostty").
+// The id of the measure ("cells", "tmux", "kitty", "konsole", "wezterm", "ghostty", "foot").
 std::string_view terminal_widths_name(TerminalWidths widths);
 
 // One cell group as that terminal draws it, starting at byte `pos` of a text whose first byte

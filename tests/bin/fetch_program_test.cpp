@@ -384,6 +384,9 @@ TEST_F(FetchProgram, UsersOwnBoxesPassByteForByte) {
           "│ ║ " + k + "kernel" + r + " Linux 6.1\n" + logo + c + "╰─" + r + "\n\x1b[m",
   };
   home.set_env("TERM", "xterm-256color");
+  // The user's own file: no row of ours in it.
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG",
+               home.write(".config/fastfetch/mine.jsonc", R"({"modules": ["os", "kernel"]})").string());
   for (const auto& replay : replays) {
     home.set_env("FAKE_FASTFETCH_REPLAY", home.write("replay.txt", replay).string());
     const std::string plain = in_pty({"fastfetch", "--pipe", "false"});
@@ -399,6 +402,95 @@ TEST_F(FetchProgram, UsersOwnBoxesPassByteForByte) {
       }
     }
   }
+}
+
+// A configuration that sets "display": {"pipe": true} prints as plain fastfetch prints it in the
+// same terminal: no escape byte, whether the wrapper is given the file or fastfetch finds it
+// itself; a frame of ours in it is not told to print as for a terminal either.
+TEST_F(FetchProgram, TheUsersOwnPipeSettingStands) {
+  home.set_env("TERM", "xterm-256color");
+  home.set_env("COLUMNS", "80");
+  const std::vector<std::pair<std::string, std::string>> configs = {
+      {"the issue's own", R"({"display":{"pipe":true},"modules":["os","kernel"]})"},
+      {"JSONC with a frame of ours", R"({
+        // plain output, please
+        "display": {"separator": " ", "pipe": true,},
+        "modules": [{"type": "custom", "format": "{#39;49}{#36})" + frame_top("Box") + R"({#}"}, "os",
+                    {"type": "custom", "format": "{#39;49}{#36})" + kFrameBottom + R"({#}"}],
+      })"},
+  };
+  for (const auto& [name, text] : configs) {
+    for (const bool named : {true, false}) {
+      const std::string path = named ? home.write(".config/zarnwick/piped.jsonc", text).string()
+                                     : home.write(".config/fastfetch/config.jsonc", text).string();
+      home.set_env("ZARNWICK_FASTFETCH_CONFIG", named ? std::optional(path) : std::nullopt);
+      const std::string plain = in_pty({"fastfetch", "--config", path});
+      ASSERT_NE(plain.find("OS"), std::string::npos) << plain;
+      ASSERT_EQ(plain.find('\x1b'), std::string::npos) << plain;
+      for (const auto& program : programs(home)) {
+        SCOPED_TRACE(program.name + ": " + name + (named ? ", named" : ", found by fastfetch"));
+        clear_log(home);
+        EXPECT_EQ(in_pty(argv_of(program, {})), plain);
+        const auto calls = fastfetch_calls(home);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].find("--pipe"), std::string::npos) << calls[0];
+      }
+      fs::remove(path);
+    }
+  }
+}
+
+// At a narrow width the logo-on-top run starts beside the first (the stand-in's first run waits
+// for it and says whether it came), and is used only when the first's output asks for it; at a
+// width where it is unlikely it starts only when asked; a file without rows of ours never gets it.
+TEST_F(FetchProgram, TheLogoOnTopRunStartsBesideTheFirstWhereLikely) {
+  const fs::path meet = home.root() / "meet";
+  struct Case {
+    std::string name, columns;
+    std::size_t box_column;
+    bool ours;                 // the configuration holds rows of ours
+    std::size_t calls;         // fastfetch runs started
+    std::string first;         // what the first run saw: "beside", or "" when not asked
+    bool logo_on_top;          // the second run's output stands
+  };
+  const std::vector<Case> cases = {
+      {"50 columns, box at 31: needed", "50", 31, true, 2, "beside", true},
+      {"50 columns, box at 10: started, not needed", "50", 10, true, 2, "beside", false},
+      {"50 columns, no row of ours in the file", "50", 31, false, 1, "", false},
+      {"80 columns, box at 60: needed, started after", "80", 60, true, 2, "", true},
+      {"120 columns: never", "120", 31, true, 1, "", false},
+  };
+  for (const auto& program : programs(home)) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(program.name + ": " + c.name);
+      const std::string pad(c.box_column, ' ');
+      // The second run is told apart by its first line.
+      // A file without rows of ours prints none.
+      const std::string mark = c.ours ? kMark : "";
+      home.write("replay.txt", "first\n" + pad + mark + frame_top("T") + "\n" + pad + "x\n" + pad + mark +
+                                  kFrameBottom + "\n");
+      home.set_env("FAKE_FASTFETCH_REPLAY", (home.home() / "replay.txt").string());
+      home.set_env("FAKE_FASTFETCH_TOP_REPLAY",
+                   home.write("top.txt", "top\n" + kMark + frame_top("T") + "\nx\n" + kMark + kFrameBottom + "\n").string());
+      home.set_env("ZARNWICK_FASTFETCH_CONFIG", c.ours ? config
+                                                      : home.write(".config/fastfetch/mine.jsonc", "{}").string());
+      home.set_env("COLUMNS", c.columns);
+      fs::remove_all(meet);
+      fs::create_directories(meet);
+      home.set_env("FAKE_FASTFETCH_RENDEZVOUS", c.first.empty() ? std::nullopt : std::optional(meet.string()));
+      clear_log(home);
+      auto result = test::run_child(argv_of(program, {}), std::chrono::seconds(60));
+      EXPECT_EQ(result.status, 0) << result.err;
+      const auto calls = fastfetch_calls(home);
+      ASSERT_EQ(calls.size(), c.calls);
+      if (c.calls == 2) EXPECT_NE(calls[1].find("--logo-position top --logo-padding-top 0"), std::string::npos);
+      if (!c.first.empty()) EXPECT_EQ(test::read_file(meet / "first"), c.first + "\n");
+      EXPECT_NE(result.out.find("╭─ T "), std::string::npos) << result.out;
+      EXPECT_TRUE(result.out.starts_with(c.logo_on_top ? "top\n" : "first\n")) << result.out;
+    }
+  }
+  home.set_env("FAKE_FASTFETCH_RENDEZVOUS", std::nullopt);
+  home.set_env("FAKE_FASTFETCH_TOP_REPLAY", std::nullopt);
 }
 
 // No colour or cursor sequence when standard output is no terminal or NO_COLOR is set and not
@@ -561,6 +653,39 @@ TEST_F(FetchProgram, BoxesAsTmuxDrawsThem) {
   }
 }
 
+// Texts whose width in tmux differs from the other terminals': a word ending in a joiner (the old
+// Malayalam chillu form) and characters newer than tmux's Unicode data, in the title and the
+// keys. Corners and right sides stand in one column as tmux draws them.
+TEST_F(FetchProgram, TmuxJoinersAndCharactersNewerThanItsData) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  config = home.write(".config/zarnwick/tmux.jsonc", R"({"modules": [
+    {"type": "custom", "format": "{#39;49}{#36})" + frame_top("\U0001fa77 \u0d05\u0d35\u0d28\u0d4d\u200d \u0d35\u0d28\u0d4d\u0d28\u0d41") + R"({#}"},
+    {"type": "os", "key": "\u0d05\u0d35\u0d28\u0d4d\u200d \u0d35\u0d28\u0d4d\u0d28\u0d41"},
+    {"type": "host", "key": "\ud83e\ude77 Herz \ud83e\udee8"}, {"type": "kernel", "key": "a\u200db \u6f22 Kawi \ud807\udf04"},
+    {"type": "custom", "format": "{#39;49}{#36})" + kFrameBottom + R"({#}"}]})").string();
+  home.set_env("ZARNWICK_FASTFETCH_CONFIG", config);
+  int sessions = 100;
+  for (const int width : {120, 60}) {
+    for (const auto& program : programs(home)) {
+      SCOPED_TRACE(program.name + " in " + std::to_string(width) + " columns");
+      const auto pane = lines_of(run_in_tmux(home, ++sessions, argv_of(program, {}), width, true).pane);
+      const auto all = [&] { std::string text; for (auto& l : pane) text += l + "\n"; return text; };
+      std::size_t rows = 0;
+      std::set<int> ends;
+      for (const auto& line : pane) {
+        if (first_left_edge(line) == std::string::npos) continue;
+        ++rows;
+        // The dots are one column each: what is left of them ends at tmux's own column.
+        ends.insert(width - static_cast<int>(line.size() - line.find_last_not_of('.') - 1));
+      }
+      EXPECT_EQ(rows, 5u) << all();
+      EXPECT_EQ(ends.size(), 1u) << all();
+      // At 60 columns the box fills the room right of the logo.
+      if (width == 60) EXPECT_EQ(ends, std::set<int>{60}) << all();
+    }
+  }
+}
+
 TEST(FetchProgramBinary, LinksOnlyTheCRuntimeAndHoldsTheStarterText) {
   auto result = test::run_child({"readelf", "-d", built("zarnwick-fetch").string()}, std::chrono::seconds(30));
   ASSERT_EQ(result.status, 0) << result.err;
@@ -571,7 +696,9 @@ TEST(FetchProgramBinary, LinksOnlyTheCRuntimeAndHoldsTheStarterText) {
     needed.push_back(result.out.substr(at, result.out.find(']', at) - at));
   }
   std::sort(needed.begin(), needed.end());
-  EXPECT_EQ(needed, (std::vector<std::string>{"ld-linux-x86-64.so.2", "libc.so.6", "libglib-2.0.so.0"}));
+  // libm is the C library's own (the JSONC reader's number parsing asks it for the rounding mode).
+  EXPECT_EQ(needed,
+            (std::vector<std::string>{"ld-linux-x86-64.so.2", "libc.so.6", "libglib-2.0.so.0", "libm.so.6"}));
   const std::string bytes = test::read_file(built("zarnwick-fetch"));
   EXPECT_NE(bytes.find("zarnwick-fetch: konnte fastfetch nicht starten"), std::string::npos);
 }

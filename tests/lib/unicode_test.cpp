@@ -165,6 +165,29 @@ TEST(Unicode, EachTerminalsMeasureIsWhatItDrew) {
       {"thai_aam2", "\u0e01\u0e33", {2, 2, 2, 2, 2, 2}},
       {"mc_start", "\u093f", {0, 1, 1, 1, 0, 1}},
       {"sp_mc", " \u093f", {1, 2, 2, 2, 2, 2}},
+      // tmux keeps a joiner pending until the next character other than ASCII, across letters,
+      // spaces and tabs (Malayalam's old chillu form ends a word with one).
+      {"zwj_cjk", "\u200d\u6f22", {2, 2, 2, 2, 2, 0}},
+      {"zwj_across_ascii", "a\u200db \u6f22", {5, 5, 5, 5, 5, 3}},
+      {"zwj_across_tab", "a\u200d\tb\u6f22", {11, 11, 11, 11, 11, 9}},
+      {"zwj_then_two", "a\u200db\u6f22\u5b57", {6, 6, 6, 6, 6, 4}},
+      {"malayalam_chillu", "\u0d05\u0d35\u0d28\u0d4d\u200d \u0d35\u0d28\u0d4d\u0d28\u0d41", {7, 7, 7, 7, 7, 6}},
+      {"zwj_end", "ab\u200d", {2, 2, 2, 2, 2, 2}},
+      {"zwj_emoji_direct", "\U0001f468\u200d\U0001f469", {4, 4, 4, 4, 2, 2}},
+      {"ka_zwj_space_ka", "\u0915\u200d \u0915", {3, 3, 3, 3, 3, 2}},
+      // Unicode 15, newer than glibc 2.36's data: tmux and foot draw nothing; Unicode 14 they know.
+      // foot's values here follow its wcwidth (no Wayland compositor on the machine they were read
+      // on); the other terminals' were read by the probe (the GUI ones under Xvfb).
+      {"u15_pink_heart", "\U0001fa77", {2, 2, 0, 2, 2, 0}},
+      {"u15_shaking_face", "\U0001fae8", {2, 2, 0, 2, 2, 0}},
+      {"u15_wireless", "\U0001f6dc", {2, 2, 0, 2, 2, 0}},
+      {"u15_moose", "\U0001face", {2, 2, 0, 2, 2, 0}},
+      {"u15_jellyfish", "\U0001fabc", {2, 2, 0, 2, 2, 0}},
+      {"u15_kawi", "\U00011f04", {1, 1, 0, 1, 1, 0}},
+      {"u15_lao_0ece", "\u0ece", {0, 0, 0, 0, 0, 0}},
+      {"u15_in_word", "a\U0001fa77b", {4, 4, 2, 4, 4, 2}},
+      {"u14_melting", "\U0001fae0", {2, 2, 2, 2, 2, 2}},
+      {"u14_0c5d", "\u0c5d", {1, 1, 1, 1, 1, 1}},
   };
   const std::array<TerminalWidths, 6> measures = {
       terminal_widths_for("kitty"),      terminal_widths_for("alacritty"), terminal_widths_for("foot"),
@@ -173,6 +196,10 @@ TEST(Unicode, EachTerminalsMeasureIsWhatItDrew) {
   for (const auto& c : cases)
     for (std::size_t t = 0; t < measures.size(); ++t)
       EXPECT_EQ(display_width(c.text, measures[t]), c.drawn[t]) << c.name << " in " << names[t];
+  // A Unicode 15 spacing mark alone: nothing in tmux and foot, as for every character newer than
+  // their data. (konsole draws it 1, with Unicode data of its own that predates it.)
+  EXPECT_EQ(display_width("\u0cf3", terminal_widths_for("tmux")), 0u);
+  EXPECT_EQ(display_width("\u0cf3", terminal_widths_for("foot")), 0u);
 }
 
 // The documented rules of the two terminals Debian does not have: both draw grapheme clusters;
@@ -202,8 +229,7 @@ TEST(Unicode, WeztermAndGhosttyMeasureClusters) {
 // A tab reaches the next stop of 8 from the column the text starts at, in every measure; an
 // unknown terminal gets the most common measure.
 TEST(Unicode, TabsGoToTheNextStop) {
-  for (auto m : {TerminalWidths::Cells, TerminalWidths::Tmux, TerminalWidths::Kitty, TerminalWidths::Konsole,
-                 TerminalWidths::Wezterm, TerminalWidths::Ghostty}) {
+  for (auto m : kAllTerminalWidths) {
     EXPECT_EQ(display_width("\t", m, 0), 8u) << terminal_widths_name(m);
     EXPECT_EQ(display_width("\t", m, 5), 3u) << terminal_widths_name(m);
     EXPECT_EQ(display_width("ab\tc\t", m, 3), 13u) << terminal_widths_name(m);

@@ -2,7 +2,8 @@
 // The fetch wrapper: terminal text measures, the redrawing of fastfetch's group boxes, and the
 // run that a terminal start triggers. This file and its sources are also compiled into the
 // separate zarnwick-fetch program, so they use nothing but the C++ library, the UTF-8 and
-// Unicode helpers of lib and the child start of system/process.
+// Unicode helpers of lib, the JSONC reader (for the user's own fastfetch settings) and the child
+// start of system/process.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -10,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/terminal_detection.hpp"
 #include "lib/unicode.hpp"
 
 namespace zarnwick::adapters::fastfetch {
+
+using adapters::SeenTerminal;
 
 // ---- terminal text ----------------------------------------------------------------------
 
@@ -26,7 +30,9 @@ std::size_t text_display_width(std::string_view text, lib::TerminalWidths widths
 // Escape sequences count nothing.
 std::size_t visible_width(std::string_view text, lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 
-// How fastfetch prints the mark that starts every row the generator writes (its "{#39;49}").
+// The mark that starts every row the generator writes (as the generator's kGeneratedRowMark), as
+// it stands in the configuration file, and how fastfetch prints it.
+inline constexpr std::string_view kGeneratedRowMarkInFile = "{#39;49}";
 inline constexpr std::string_view kGeneratedRowMarkPrinted = "\x1b[39;49m";
 // Whether the line holds a row of ours starting at this display column: the printed mark stands
 // there, with nothing but escape sequences between it and the row.
@@ -118,14 +124,22 @@ std::optional<std::size_t> parse_columns(std::string_view value);
 std::optional<std::string> shell_name_of(std::optional<std::string_view> shell);
 std::string fix_shell_lines(std::string_view text, std::optional<std::string_view> shell_name);
 std::string fix_shell_line(std::string_view line, std::string_view shell_name);
+// What the wrapper needs of the fastfetch configuration (JSONC) that is run.
+struct FetchFileSettings {
+  bool pipe = false;            // "display": {"pipe": true}: fastfetch is not told to print as for a terminal
+  bool generated_rows = false;  // it holds the mark of the generator's rows
+};
+FetchFileSettings read_fetch_settings(std::string_view text);
 // Fewer than this many columns right of the first box: the logo goes on top.
 inline constexpr std::size_t kNarrowBoxRoom = 28;
+// Below kNarrowBoxRoom plus this many columns the logo-on-top run is started beside the first:
+// most logos with fastfetch's padding end before it, so the first run will likely ask for it.
+inline constexpr std::size_t kLikelyLogoColumn = 40;
 
-// The measure of the terminal the wrapper draws in: tmux's when TMUX is set, else that of the
-// terminal whose own configuration it was given (".../zarnwick/terminals/<id>/..."), else the
-// one the environment names, else the most common one.
-lib::TerminalWidths wrapper_terminal_widths(std::optional<std::string_view> tmux, std::optional<std::string_view> config,
-                                            std::optional<std::string_view> environment_terminal);
+// The measure of the terminal the wrapper draws in: tmux's in a tmux pane, else that of the
+// terminal whose own configuration it was given (".../zarnwick/terminals/<id>/..."), else that of
+// the terminal the environment names (the shell blocks' own detection), else the most common one.
+lib::TerminalWidths wrapper_terminal_widths(const SeenTerminal& seen, std::optional<std::string_view> config);
 
 // Runs the whole wrapper on the process's arguments (argv, the program name first) and
 // environment; returns the exit code.

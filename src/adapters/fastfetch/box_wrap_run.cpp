@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +12,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <fmt/format.h>
 
 #include "adapters/fastfetch/box_wrap.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "platform/jsonc/jsonc.hpp"
 #include "system/process/process.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -57,6 +60,36 @@ std::optional<std::string> configuration_path() {
   return path;
 }
 
+// The file fastfetch reads when it is given none: the user's own, in the first configuration
+// folder that holds one.
+std::optional<std::string> fastfetch_default_configuration() {
+  std::vector<std::string> folders;
+  if (auto xdg = env_value("XDG_CONFIG_HOME"); xdg && !xdg->empty()) folders.push_back(*xdg);
+  if (auto home = env_value("HOME"); home && !home->empty()) folders.push_back(*home + "/.config");
+  for (const auto& folder : folders) {
+    const std::string path = folder + "/fastfetch/config.jsonc";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+  }
+  return std::nullopt;
+}
+
+// Read whole: a configuration is small, and a file that cannot be read sets nothing.
+FetchFileSettings read_fetch_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return read_fetch_settings(text);
+}
+
 proc::ChildCommand fastfetch_command(std::vector<std::string> args) {
   proc::ChildCommand child;
   child.program = std::string(kProgram);
@@ -68,12 +101,22 @@ proc::ChildCommand fastfetch_command(std::vector<std::string> args) {
   return child;
 }
 
-// Both pipes are read together, so a child that fills one while the other is unread never stalls.
-std::expected<CapturedRun, std::string> run_fastfetch_piped(const std::optional<std::string>& config,
-                                                            const std::vector<std::string>& args) {
+// A fastfetch run whose standard output and error are being collected.
+struct PipedRun {
+  pid_t pid = -1;
+  int fds[2] = {-1, -1};  // standard output, standard error; -1 once closed
+  CapturedRun run;
+  std::optional<int> read_error;
+  bool reading() const { return fds[0] >= 0 || fds[1] >= 0; }
+};
+
+// `as_terminal`: fastfetch is told to print as for a terminal (its output is a pipe here), unless
+// the user's configuration asks for plain output itself.
+std::expected<PipedRun, std::string> start_fastfetch_piped(const std::optional<std::string>& config,
+                                                           const std::vector<std::string>& args, bool as_terminal) {
   std::vector<std::string> argv;
   if (config) argv = {"--config", *config};
-  argv.insert(argv.end(), {"--pipe", "false"});
+  if (as_terminal) argv.insert(argv.end(), {"--pipe", "false"});
   argv.insert(argv.end(), args.begin(), args.end());
   auto child = fastfetch_command(std::move(argv));
   child.stdin_mode = proc::StdioMode::Null;
@@ -81,38 +124,83 @@ std::expected<CapturedRun, std::string> run_fastfetch_piped(const std::optional<
   child.stderr_mode = proc::StdioMode::Pipe;
   auto started = proc::spawn_child(child);
   if (!started) return std::unexpected(started.error());
+  PipedRun run;
+  run.pid = started->pid;
+  run.fds[0] = started->stdout_fd;
+  run.fds[1] = started->stderr_fd;
+  return run;
+}
 
-  CapturedRun run;
-  pollfd fds[2] = {{started->stdout_fd, POLLIN, 0}, {started->stderr_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
-  std::optional<int> read_error;
+// Reads the pipes of every run together (so no child stalls on a full pipe while another is
+// read) until `target` has closed both of its own. After each read of the first run's standard
+// output, `progress` is called; it may add a run to `runs`.
+void read_runs(std::vector<PipedRun*>& runs, const PipedRun& target, const std::function<void()>& progress) {
   char buf[16384];
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (::poll(fds, 2, -1) < 0) {
+  while (target.reading()) {
+    std::vector<pollfd> fds;
+    std::vector<std::pair<PipedRun*, int>> owners;
+    for (PipedRun* r : runs)
+      for (int i = 0; i < 2; ++i)
+        if (r->fds[i] >= 0) {
+          fds.push_back({r->fds[i], POLLIN, 0});
+          owners.emplace_back(r, i);
+        }
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
-      read_error = errno;
-      break;
+      for (PipedRun* r : runs) {
+        r->read_error = errno;
+        for (int& fd : r->fds)
+          if (fd >= 0) ::close(fd), fd = -1;
+      }
+      return;
     }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+    for (std::size_t k = 0; k < fds.size(); ++k) {
+      if (fds[k].revents == 0) continue;
+      auto [r, i] = owners[k];
+      const ssize_t n = ::read(r->fds[i], buf, sizeof buf);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n < 0) read_error = errno;
+      if (n < 0) r->read_error = errno;
       if (n <= 0) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
+        ::close(r->fds[i]);
+        r->fds[i] = -1;
         continue;
       }
-      sinks[i]->append(buf, static_cast<std::size_t>(n));
+      (i == 0 ? r->run.out : r->run.err).append(buf, static_cast<std::size_t>(n));
+      if (r == runs.front() && i == 0 && progress) progress();
     }
   }
-  for (auto& f : fds)
-    if (f.fd >= 0) ::close(f.fd);
-  auto status = proc::wait_child(started->pid);
+}
+
+// Once its pipes are closed: waits for the run's end.
+std::expected<CapturedRun, std::string> finish_run(PipedRun& r) {
+  auto status = proc::wait_child(r.pid);
+  r.pid = -1;
   if (!status) return std::unexpected(proc::os_error_text(status.error()));
-  if (read_error) return std::unexpected(proc::os_error_text(*read_error));
-  run.status = *status;
-  return run;
+  if (r.read_error) return std::unexpected(proc::os_error_text(*r.read_error));
+  r.run.status = *status;
+  return std::move(r.run);
+}
+
+// A run that is not wanted after all.
+void discard_run(PipedRun& r) {
+  for (int& fd : r.fds)
+    if (fd >= 0) ::close(fd), fd = -1;
+  if (r.pid > 0) {
+    ::kill(r.pid, SIGKILL);
+    (void)proc::wait_child(r.pid);
+  }
+  r.pid = -1;
+}
+
+// The column of the line's box top when it is a row of ours: only the generator's boxes count, a
+// user's own configuration is left as fastfetch drew it.
+std::optional<std::size_t> generated_box_column(std::string_view line, lib::TerminalWidths widths) {
+  if (auto top = parse_box_top(line, widths); top && is_generated_row_at(line, top->column, widths)) return top->column;
+  return std::nullopt;
+}
+
+bool needs_logo_on_top(std::size_t column, std::size_t width) {
+  return column > 0 && (width > column ? width - column : 0) < kNarrowBoxRoom;
 }
 
 int run_pass_through(const std::optional<std::string>& config, const std::vector<std::string>& args) {
@@ -169,23 +257,22 @@ bool ends_with_word_char(std::string_view s) {
   return false;
 }
 
-// The terminal the environment names, where its measure is not the common one (the shell
-// blocks tell terminals apart by the same variables).
-std::optional<std::string> environment_terminal() {
-  const auto term = env_value("TERM").value_or("");
-  const auto program = env_value("TERM_PROGRAM").value_or("");
-  if (term == "xterm-kitty" || env_value("KITTY_WINDOW_ID")) return "kitty";
-  if (program == "ghostty" || term == "xterm-ghostty" || env_value("GHOSTTY_RESOURCES_DIR")) return "ghostty";
-  if (env_value("KONSOLE_VERSION")) return "konsole";
-  if (program == "WezTerm" || env_value("WEZTERM_PANE") || env_value("WEZTERM_EXECUTABLE")) return "wezterm";
-  return std::nullopt;
-}
-
 }  // namespace
 
-lib::TerminalWidths wrapper_terminal_widths(std::optional<std::string_view> tmux, std::optional<std::string_view> config,
-                                            std::optional<std::string_view> environment) {
-  if (tmux && !tmux->empty()) return lib::TerminalWidths::Tmux;
+FetchFileSettings read_fetch_settings(std::string_view text) {
+  FetchFileSettings settings;
+  settings.generated_rows = text.find(kGeneratedRowMarkInFile) != std::string_view::npos;
+  auto value = platform::jsonc::parse_value(text);
+  if (!value || !*value || !(*value)->is_object()) return settings;
+  const auto display = (*value)->find("display");
+  if (display == (*value)->end() || !display->is_object()) return settings;
+  const auto pipe = display->find("pipe");
+  settings.pipe = pipe != display->end() && pipe->is_boolean() && pipe->get<bool>();
+  return settings;
+}
+
+lib::TerminalWidths wrapper_terminal_widths(const SeenTerminal& seen, std::optional<std::string_view> config) {
+  if (seen.in_tmux) return lib::TerminalWidths::Tmux;
   constexpr std::string_view kFolder = "/zarnwick/terminals/";
   if (config) {
     if (const auto at = config->rfind(kFolder); at != std::string_view::npos) {
@@ -194,7 +281,7 @@ lib::TerminalWidths wrapper_terminal_widths(std::optional<std::string_view> tmux
         return lib::terminal_widths_for(rest.substr(0, slash));
     }
   }
-  if (environment) return lib::terminal_widths_for(*environment);
+  if (seen.terminal) return lib::terminal_widths_for(*seen.terminal);
   return lib::TerminalWidths::Cells;
 }
 
@@ -282,13 +369,51 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
   if (!is_box_mode(args)) return run_pass_through(config, args);
 
   const auto width = terminal_width();
-  const auto tmux = env_value("TMUX");
-  const auto terminal = environment_terminal();
-  const auto widths = wrapper_terminal_widths(tmux ? std::optional<std::string_view>(*tmux) : std::nullopt,
-                                              config ? std::optional<std::string_view>(*config) : std::nullopt,
-                                              terminal ? std::optional<std::string_view>(*terminal) : std::nullopt);
-  auto run = run_fastfetch_piped(config, args);
+  const auto seen = detect_terminal([](std::string_view name) { return env_value(std::string(name).c_str()); });
+  const auto widths =
+      wrapper_terminal_widths(seen, config ? std::optional<std::string_view>(*config) : std::nullopt);
+  // The user's own "pipe": true stands: fastfetch then prints no colour and no mark of ours.
+  const auto read_config = config ? config : fastfetch_default_configuration();
+  const FetchFileSettings settings = read_config ? read_fetch_file(*read_config) : FetchFileSettings{};
+  const bool as_terminal = !settings.pipe;
+  auto first = start_fastfetch_piped(config, args, as_terminal);
+  if (!first) {
+    write_all(2, fmt::format(fmt::runtime(kNotFound), first.error()));
+    return 1;
+  }
+  // The logo-on-top run, started beside the first where the width makes it likely, or as soon
+  // as the first's output shows a box of ours too far right; used only when the whole first
+  // output asks for it. Its arguments are its own: the wrapper's are not passed on.
+  std::optional<PipedRun> second;
+  bool second_failed = false;
+  std::vector<PipedRun*> runs = {&*first};
+  const auto start_second = [&] {
+    if (second || second_failed) return;
+    auto started = start_fastfetch_piped(config, {"--logo-position", "top", "--logo-padding-top", "0"}, as_terminal);
+    if (!started) {
+      second_failed = true;
+      return;
+    }
+    second = std::move(*started);
+    runs.push_back(&*second);
+  };
+  // Without a row of ours in the file no box of ours is printed, and no second run is made.
+  if (width && *width < kNarrowBoxRoom + kLikelyLogoColumn && settings.generated_rows && as_terminal) start_second();
+  std::size_t scanned = 0;
+  bool top_seen = false;
+  const auto watch_first = [&] {
+    const std::string& out = first->run.out;
+    for (std::size_t nl; !top_seen && (nl = out.find('\n', scanned)) != std::string::npos; scanned = nl + 1) {
+      if (auto column = generated_box_column(std::string_view(out).substr(scanned, nl - scanned), widths)) {
+        top_seen = true;
+        if (needs_logo_on_top(*column, *width)) start_second();
+      }
+    }
+  };
+  read_runs(runs, *first, width ? std::function<void()>(watch_first) : nullptr);
+  auto run = finish_run(*first);
   if (!run) {
+    if (second) discard_run(*second);
     write_all(2, fmt::format(fmt::runtime(kNotFound), run.error()));
     return 1;
   }
@@ -296,24 +421,30 @@ int run_fetch_wrapper(std::span<const std::string_view> process_args) {
   const auto shell_view = shell ? std::optional<std::string_view>(*shell) : std::nullopt;
   std::string text = fix_shell_lines(lib::lossy_utf8(run->out), shell_view);
 
+  std::optional<std::size_t> column;
   if (width) {
-    std::optional<std::size_t> column;
     for (std::size_t start = 0; start < text.size() && !column;) {
       std::size_t nl = text.find('\n', start);
-      std::string_view line = std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      // Only the generator's boxes count: a user's own configuration is left as fastfetch drew it.
-      if (auto top = parse_box_top(line, widths); top && is_generated_row_at(line, top->column, widths))
-        column = top->column;
+      column = generated_box_column(
+          std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start), widths);
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
-    if (column && *column > 0 && (*width > *column ? *width - *column : 0) < kNarrowBoxRoom) {
-      auto second = run_fastfetch_piped(config, {"--logo-position", "top", "--logo-padding-top", "0"});
-      if (second && WIFEXITED(second->status) && WEXITSTATUS(second->status) == 0) {
-        run = std::move(second);
+  }
+  if (column && needs_logo_on_top(*column, *width)) {
+    start_second();
+    if (second) {
+      runs = {&*second};
+      read_runs(runs, *second, nullptr);
+      auto top = finish_run(*second);
+      second.reset();
+      if (top && WIFEXITED(top->status) && WEXITSTATUS(top->status) == 0) {
+        run = std::move(top);
         text = fix_shell_lines(lib::lossy_utf8(run->out), shell_view);
       }
     }
+  } else if (second) {
+    discard_run(*second);
   }
 
   // Colour and cursor movement only for a terminal, and never under NO_COLOR; a dumb terminal

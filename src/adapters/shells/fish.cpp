@@ -284,32 +284,13 @@ class AliasScanner {
 };
 
 // ---- rendering ------------------------------------------------------------------------------------
-constexpr std::string_view kDetection =
+std::string detection_block() {
+  static const std::string block =
     "    " ZW_SHELL_OVERRIDE_HEADER "\n"
     "    set -l __zw_term \"\"\n"
     "    string match -q -- '*/zarnwick/terminals/*' \"$STARSHIP_CONFIG\"; and set -e STARSHIP_CONFIG\n"
-    "    string match -q -- '*/zarnwick/terminals/*' \"$ZARNWICK_FASTFETCH_CONFIG\"; and set -e ZARNWICK_FASTFETCH_CONFIG\n"
-    "    if test \"$TERM\" = \"xterm-kitty\"\n"
-    "        set __zw_term \"kitty\"\n"
-    "    else if test \"$TERM_PROGRAM\" = \"ghostty\"; or test \"$TERM\" = \"xterm-ghostty\"\n"
-    "        set __zw_term \"ghostty\"\n"
-    "    else if test \"$TERM\" = \"alacritty\"\n"
-    "        set __zw_term \"alacritty\"\n"
-    "    else if test \"$TERM\" = \"foot\"; or test \"$TERM\" = \"foot-extra\"; or test \"$TERM\" = \"foot-direct\"\n"
-    "        set __zw_term \"foot\"\n"
-    "    else if set -q KONSOLE_VERSION\n"
-    "        set __zw_term \"konsole\"\n"
-    "    else if set -q TERMINATOR_UUID\n"
-    "        set __zw_term \"terminator\"\n"
-    "    else if test \"$TERM_PROGRAM\" = \"WezTerm\"; or set -q WEZTERM_PANE; or set -q WEZTERM_EXECUTABLE\n"
-    "        set __zw_term \"wezterm\"\n"
-    "    else if set -q GHOSTTY_RESOURCES_DIR\n"
-    "        set __zw_term \"ghostty\"\n"
-    "    else if set -q ALACRITTY_WINDOW_ID; or set -q ALACRITTY_SOCKET\n"
-    "        set __zw_term \"alacritty\"\n"
-    "    else if set -q KITTY_WINDOW_ID\n"
-    "        set __zw_term \"kitty\"\n"
-    "    end\n"
+    "    string match -q -- '*/zarnwick/terminals/*' \"$ZARNWICK_FASTFETCH_CONFIG\"; and set -e ZARNWICK_FASTFETCH_CONFIG\n" +
+    fish_terminal_chain("    ") +
     "    if test -n \"$__zw_term\"\n"
     "        set -l __zw_cfg_home \"$HOME/.config\"\n"
     "        if test -n \"$XDG_CONFIG_HOME\"\n"
@@ -324,6 +305,8 @@ constexpr std::string_view kDetection =
     "        end\n"
     "    end\n"
     "\n";
+  return block;
+}
 
 constexpr std::string_view kFetchWrapper =
     "    if test -x " ZW_SHELL_FETCH_STARTER_QUOTED "; or test -x \"$ZARNWICK_FETCH_BIN\"\n"
@@ -599,7 +582,7 @@ Result<std::string> render_fish_block(const ShellApplyRequest& r) {
     aliases += fmt::format("    alias {}{} {}\n", value.starts_with("-") ? "-- " : "", name, fish_quote(value));
   }
   if (!aliases.empty()) text += "    # Aliases\n" + aliases + "\n";
-  if (wrapper || r.prompt_hook) text += kDetection;
+  if (wrapper || r.prompt_hook) text += detection_block();
   if (r.prompt_hook && (*r.prompt_hook == "starship" || r.prompt_hook->find("starship init") != std::string::npos)) {
     text += "    # Starship Prompt\n    if type -q starship\n        " ZW_SHELL_STARSHIP_INIT "fish | source\n";
     auto transient = r.options.find("zarnwick_prompt_transient");

@@ -15,41 +15,24 @@
 namespace zarnwick::adapters::shells {
 namespace {
 
-constexpr std::string_view kDetection =
-    ZW_SHELL_OVERRIDE_HEADER "\n"
-    "__zw_term=\"\"\n"
-    "case \"${STARSHIP_CONFIG-}\" in */zarnwick/terminals/*) unset STARSHIP_CONFIG ;; esac\n"
-    "case \"${ZARNWICK_FASTFETCH_CONFIG-}\" in */zarnwick/terminals/*) unset ZARNWICK_FASTFETCH_CONFIG ;; esac\n"
-    "if [ \"${TERM-}\" = \"xterm-kitty\" ]; then\n"
-    "    __zw_term=\"kitty\"\n"
-    "elif [ \"${TERM_PROGRAM-}\" = \"ghostty\" ] || [ \"${TERM-}\" = \"xterm-ghostty\" ]; then\n"
-    "    __zw_term=\"ghostty\"\n"
-    "elif [ \"${TERM-}\" = \"alacritty\" ]; then\n"
-    "    __zw_term=\"alacritty\"\n"
-    "elif [ \"${TERM-}\" = \"foot\" ] || [ \"${TERM-}\" = \"foot-extra\" ] || [ \"${TERM-}\" = \"foot-direct\" ]; then\n"
-    "    __zw_term=\"foot\"\n"
-    "elif [ -n \"${KONSOLE_VERSION-}\" ]; then\n"
-    "    __zw_term=\"konsole\"\n"
-    "elif [ -n \"${TERMINATOR_UUID-}\" ]; then\n"
-    "    __zw_term=\"terminator\"\n"
-    "elif [ \"${TERM_PROGRAM-}\" = \"WezTerm\" ] || [ -n \"${WEZTERM_PANE-}\" ] || [ -n \"${WEZTERM_EXECUTABLE-}\" ]; then\n"
-    "    __zw_term=\"wezterm\"\n"
-    "elif [ -n \"${GHOSTTY_RESOURCES_DIR-}\" ]; then\n"
-    "    __zw_term=\"ghostty\"\n"
-    "elif [ -n \"${ALACRITTY_WINDOW_ID-}\" ] || [ -n \"${ALACRITTY_SOCKET-}\" ]; then\n"
-    "    __zw_term=\"alacritty\"\n"
-    "elif [ -n \"${KITTY_WINDOW_ID-}\" ]; then\n"
-    "    __zw_term=\"kitty\"\n"
-    "fi\n"
-    "if [ -n \"$__zw_term\" ]; then\n"
-    "    __zw_base=\"${XDG_CONFIG_HOME:-$HOME/.config}/zarnwick/terminals/$__zw_term\"\n"
-    "    if [ -f \"$__zw_base/starship.toml\" ]; then\n"
-    "        " ZW_POSIX_STARSHIP_EXPORT "\"$__zw_base/starship.toml\"\n"
-    "    fi\n"
-    "    if [ -f \"$__zw_base/fastfetch.jsonc\" ]; then\n"
-    "        " ZW_POSIX_FETCH_EXPORT "\"$__zw_base/fastfetch.jsonc\"\n"
-    "    fi\n"
-    "fi\n";
+std::string detection_block() {
+  static const std::string block =
+      ZW_SHELL_OVERRIDE_HEADER "\n"
+      "__zw_term=\"\"\n"
+      "case \"${STARSHIP_CONFIG-}\" in */zarnwick/terminals/*) unset STARSHIP_CONFIG ;; esac\n"
+      "case \"${ZARNWICK_FASTFETCH_CONFIG-}\" in */zarnwick/terminals/*) unset ZARNWICK_FASTFETCH_CONFIG ;; esac\n" +
+      posix_terminal_chain() +
+      "if [ -n \"$__zw_term\" ]; then\n"
+      "    __zw_base=\"${XDG_CONFIG_HOME:-$HOME/.config}/zarnwick/terminals/$__zw_term\"\n"
+      "    if [ -f \"$__zw_base/starship.toml\" ]; then\n"
+      "        " ZW_POSIX_STARSHIP_EXPORT "\"$__zw_base/starship.toml\"\n"
+      "    fi\n"
+      "    if [ -f \"$__zw_base/fastfetch.jsonc\" ]; then\n"
+      "        " ZW_POSIX_FETCH_EXPORT "\"$__zw_base/fastfetch.jsonc\"\n"
+      "    fi\n"
+      "fi\n";
+  return block;
+}
 
 // The texts in which the two shells differ.
 struct Flavor {
@@ -293,7 +276,7 @@ Result<std::string> render_posix_block(PosixShell shell, const ShellApplyRequest
   for (const auto& [name, value] : r.env_vars) text += fmt::format("export {}={}\n", name, quote_posix_word(value));
 
   std::string interactive;
-  if (alias || r.prompt_hook) interactive += kDetection;
+  if (alias || r.prompt_hook) interactive += detection_block();
   if (r.prompt_hook == "starship") interactive += f.starship_start;
   if (r.animation_player) interactive += render_startup_animation_call(*r.animation_player);
   else if (fetch) interactive += f.fetch_launcher;

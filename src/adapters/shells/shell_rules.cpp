@@ -1,5 +1,8 @@
 #include "adapters/shells/shell_rules.hpp"
 
+#include "adapters/terminal_detection.hpp"
+
+#include <fmt/format.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -345,6 +348,48 @@ bool has_integration(const ShellApplyRequest& request, std::string_view id) {
 
 void add_integration(ShellApplyRequest& request, std::string_view id) {
   if (!has_integration(request, id)) request.tool_integrations.emplace_back(id);
+}
+
+namespace {
+
+// One shell's spelling of the chain's parts.
+struct ChainSyntax {
+  std::string_view first, next, then, end;     // "if ", "elif ", "; then", "fi"
+  std::string_view value_test, set_test, join;  // "{0}" the variable, "{1}" the value
+  std::string_view assign;                       // "{0}" the terminal id
+};
+
+std::string render_chain(const ChainSyntax& syntax, std::string_view indent) {
+  std::string out;
+  bool first = true;
+  for (const auto& rule : adapters::terminal_rules()) {
+    std::string condition;
+    for (const auto& test : rule.any_of) {
+      if (!condition.empty()) condition += syntax.join;
+      condition += test.value.empty() ? fmt::format(fmt::runtime(syntax.set_test), test.name)
+                                      : fmt::format(fmt::runtime(syntax.value_test), test.name, test.value);
+    }
+    out += fmt::format("{}{}{}{}\n", indent, first ? syntax.first : syntax.next, condition, syntax.then);
+    out += fmt::format("{}    {}\n", indent, fmt::format(fmt::runtime(syntax.assign), rule.terminal));
+    first = false;
+  }
+  out += fmt::format("{}{}\n", indent, syntax.end);
+  return out;
+}
+
+}  // namespace
+
+std::string posix_terminal_chain() {
+  static const std::string chain = render_chain(
+      {"if ", "elif ", "; then", "fi", "[ \"${{{0}-}}\" = \"{1}\" ]", "[ -n \"${{{0}-}}\" ]", " || ", "__zw_term=\"{0}\""},
+      "");
+  return chain;
+}
+
+std::string fish_terminal_chain(std::string_view indent) {
+  return render_chain({"if ", "else if ", "", "end", "test \"${0}\" = \"{1}\"", "test -n \"${0}\"", "; or ",
+                       "set __zw_term \"{0}\""},
+                      indent);
 }
 
 }  // namespace zarnwick::adapters::shells

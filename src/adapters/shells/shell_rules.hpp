@@ -26,6 +26,12 @@ namespace zarnwick::adapters::shells {
 #define ZW_FISH_GREETING_GUARD \
   "    if functions fish_greeting 2>/dev/null | string match -v -r '^\\s*#' | string match -qr 'fastfetch|zarnwick.fetch'"
 
+// The terminal chain of the shell blocks' override detection, written from the one list of rules
+// the fetch wrapper asks too (adapters/terminal_detection): it sets __zw_term to the terminal id.
+// `indent` goes in front of every line.
+std::string posix_terminal_chain();
+std::string fish_terminal_chain(std::string_view indent);
+
 inline constexpr std::string_view kFetchStarterQuoted = ZW_SHELL_FETCH_STARTER_QUOTED;
 inline constexpr std::string_view kFastfetchConfigCall = ZW_SHELL_FASTFETCH_CONFIG_CALL;
 inline constexpr std::string_view kOverrideHeader = ZW_SHELL_OVERRIDE_HEADER;

@@ -243,7 +243,10 @@ def main(argv):
     start, end = f"{ESC}[m", f"{ESC}[m"
     if display.get("disableLinewrap"):
         start, end = start + f"{ESC}[?7l", end + f"{ESC}[?7h"
-    sys.stdout.buffer.write((start + "\n".join(rows) + "\n" + end).encode("utf-8"))
+    text = start + "\n".join(rows) + "\n" + end
+    if opts.get("--pipe") == "true" or ("--pipe" not in opts and display.get("pipe") is True):
+        text = re.sub("\x1b\\[[0-9;?]*[@-~]", "", text)
+    sys.stdout.buffer.write(text.encode("utf-8"))
 
 
 main(sys.argv[1:])

@@ -11,9 +11,9 @@ case $- in
         case "${ZARNWICK_FASTFETCH_CONFIG-}" in */zarnwick/terminals/*) unset ZARNWICK_FASTFETCH_CONFIG ;; esac
         if [ "${TERM-}" = "xterm-kitty" ]; then
             __zw_term="kitty"
-        elif [ "${TERM_PROGRAM-}" = "ghostty" ] || [ "${TERM-}" = "xterm-ghostty" ]; then
+        elif [ "${TERM-}" = "xterm-ghostty" ]; then
             __zw_term="ghostty"
-        elif [ "${TERM-}" = "alacritty" ]; then
+        elif [ "${TERM-}" = "alacritty" ] || [ "${TERM-}" = "alacritty-direct" ]; then
             __zw_term="alacritty"
         elif [ "${TERM-}" = "foot" ] || [ "${TERM-}" = "foot-extra" ] || [ "${TERM-}" = "foot-direct" ]; then
             __zw_term="foot"
@@ -23,10 +23,10 @@ case $- in
             __zw_term="terminator"
         elif [ "${TERM_PROGRAM-}" = "WezTerm" ] || [ -n "${WEZTERM_PANE-}" ] || [ -n "${WEZTERM_EXECUTABLE-}" ]; then
             __zw_term="wezterm"
-        elif [ -n "${GHOSTTY_RESOURCES_DIR-}" ]; then
-            __zw_term="ghostty"
         elif [ -n "${ALACRITTY_WINDOW_ID-}" ] || [ -n "${ALACRITTY_SOCKET-}" ]; then
             __zw_term="alacritty"
+        elif [ "${TERM_PROGRAM-}" = "ghostty" ] || [ -n "${GHOSTTY_RESOURCES_DIR-}" ]; then
+            __zw_term="ghostty"
         elif [ -n "${KITTY_WINDOW_ID-}" ]; then
             __zw_term="kitty"
         fi

@@ -8,23 +8,23 @@ if status is-interactive
     string match -q -- '*/zarnwick/terminals/*' "$ZARNWICK_FASTFETCH_CONFIG"; and set -e ZARNWICK_FASTFETCH_CONFIG
     if test "$TERM" = "xterm-kitty"
         set __zw_term "kitty"
-    else if test "$TERM_PROGRAM" = "ghostty"; or test "$TERM" = "xterm-ghostty"
+    else if test "$TERM" = "xterm-ghostty"
         set __zw_term "ghostty"
-    else if test "$TERM" = "alacritty"
+    else if test "$TERM" = "alacritty"; or test "$TERM" = "alacritty-direct"
         set __zw_term "alacritty"
     else if test "$TERM" = "foot"; or test "$TERM" = "foot-extra"; or test "$TERM" = "foot-direct"
         set __zw_term "foot"
-    else if set -q KONSOLE_VERSION
+    else if test -n "$KONSOLE_VERSION"
         set __zw_term "konsole"
-    else if set -q TERMINATOR_UUID
+    else if test -n "$TERMINATOR_UUID"
         set __zw_term "terminator"
-    else if test "$TERM_PROGRAM" = "WezTerm"; or set -q WEZTERM_PANE; or set -q WEZTERM_EXECUTABLE
+    else if test "$TERM_PROGRAM" = "WezTerm"; or test -n "$WEZTERM_PANE"; or test -n "$WEZTERM_EXECUTABLE"
         set __zw_term "wezterm"
-    else if set -q GHOSTTY_RESOURCES_DIR
-        set __zw_term "ghostty"
-    else if set -q ALACRITTY_WINDOW_ID; or set -q ALACRITTY_SOCKET
+    else if test -n "$ALACRITTY_WINDOW_ID"; or test -n "$ALACRITTY_SOCKET"
         set __zw_term "alacritty"
-    else if set -q KITTY_WINDOW_ID
+    else if test "$TERM_PROGRAM" = "ghostty"; or test -n "$GHOSTTY_RESOURCES_DIR"
+        set __zw_term "ghostty"
+    else if test -n "$KITTY_WINDOW_ID"
         set __zw_term "kitty"
     end
     if test -n "$__zw_term"
