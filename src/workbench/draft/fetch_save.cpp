@@ -139,9 +139,12 @@ Checked<Checked_inputs> check_arguments(const V2SaveFastfetchArgs& a) {
         return std::unexpected(lib::lang_text(
             "Ungültige Gruppen-Überschrift (keine Steuerzeichen, Anführungszeichen oder geschweiften Klammern).",
             "Invalid group heading (no control characters, quotes or curly braces)."));
+  // A group colour may be in fastfetch's own spelling ("blue", "31"): the view reports the
+  // frame rows' colours as the file holds them, and the page sends them back.
   if (a.group_colors)
     for (const auto& colour : *a.group_colors)
-      if (auto ok = check_untrimmed_colour(colour); !ok) return std::unexpected(ok.error());
+      if (!dv::is_native_fetch_color(colour))
+        if (auto ok = check_untrimmed_colour(colour); !ok) return std::unexpected(ok.error());
   if (a.sysinfo_value_color)
     if (auto ok = check_untrimmed_colour(*a.sysinfo_value_color); !ok) return std::unexpected(ok.error());
   for (const auto* map : {&a.item_key_colors, &a.item_value_colors})

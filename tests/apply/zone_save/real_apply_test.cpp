@@ -1,0 +1,129 @@
+// A user's fastfetch file taken over, saved as the page saves it and written by the real
+// v2_apply_draft (applyAll): what the view reports afterwards is what the next save sends back,
+// every kept entry passes the apply's checks, a row's text edit is applied whatever the file
+// holds, and gallery designs in turn leave the file as the first of them wrote it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "lib/lang_guard.hpp"
+#include "page_args.hpp"
+#include "platform/jsonc/jsonc.hpp"
+#include "support/gallery_colours.hpp"
+#include "system/scan.hpp"
+#include "user_files.hpp"
+#include "workbench/draft/draft_support.hpp"
+
+namespace zarnwick::apply {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::json::Json;
+using test::page_fetch_args;
+
+Json value_of(const std::string& text) {
+  auto v = platform::jsonc::parse_value(text);
+  if (!v || !*v) return Json("unreadable: " + text);
+  return **v;
+}
+
+bool failed(const Json& got) { return got.is_string() && got.get<std::string>().starts_with("!"); }
+
+class RealApply : public workbench::test::DraftCommandTest {
+ protected:
+  void SetUp() override {
+    DraftCommandTest::SetUp();
+    home_.set_env("SHELL", "/bin/bash");
+  }
+  void TearDown() override {
+    DraftCommandTest::TearDown();
+    system::testing::reset_scan_cache();
+  }
+  fs::path file() const { return home_.config() / "fastfetch/config.jsonc"; }
+  std::string text() const { return zarnwick::test::read_file(file()); }
+
+  // A home whose program never ran, with the user's fastfetch file and start files.
+  void fresh_home(const std::string& user_text) {
+    fs::remove_all(data());
+    fs::remove_all(home_.home() / "Zarnwick-Sicherung");
+    fs::remove_all(home_.config() / "kitty");
+    system::testing::reset_scan_cache();
+    home_.write(".bashrc", "# mine\n");
+    home_.write(".config/kitty/kitty.conf", "font_size 11\n");
+    home_.write(".config/fastfetch/config.jsonc", user_text);
+    auto d = design::document::new_empty_design("d", "Draft");
+    d.extra["v2_target_terminal"] = "kitty";
+    store(d);
+  }
+  // The user's file taken over by the logo and system-information zones.
+  std::string take_over(const std::string& user_text) {
+    fresh_home(user_text);
+    for (const char* zone : {"sysinfo", "logo"})
+      if (const Json got = run("v2_adopt_system_zone", {{"terminalId", "kitty"}, {"zone", zone}}); failed(got))
+        return std::string(zone) + ": " + got.get<std::string>();
+    return "";
+  }
+  Json view() { return run("v2_read_terminal_colors", {{"terminalId", "kitty"}}); }
+  std::string save(const Json& changes) {
+    const Json got = run("v2_save_draft_fastfetch", {{"args", page_fetch_args(view(), changes)}});
+    return failed(got) ? got.get<std::string>() : "";
+  }
+  std::string save_items(const Json& args) {
+    const Json got = run("v2_save_draft_sysinfo_items", args);
+    return failed(got) ? got.get<std::string>() : "";
+  }
+  // The real apply of every part of the draft; what failed, or nothing.
+  std::string apply() {
+    last_reply_ = run("v2_apply_draft", {{"terminalId", "kitty"}, {"applyAll", true}});
+    if (failed(last_reply_)) return last_reply_.get<std::string>();
+    for (const Json& c : last_reply_["components"])
+      if (c["result"] == "failed") return "component failed: " + c.dump();
+    return "";
+  }
+  // The page's calls that load a gallery design (its golden log), in order.
+  std::string load_gallery(const std::string& id) {
+    for (const Json& c : gallery_[id]) {
+      const Json got = run(c["cmd"].get<std::string>(), c.contains("args") ? c["args"] : Json::object());
+      if (failed(got)) return c["cmd"].get<std::string>() + got.get<std::string>();
+    }
+    return "";
+  }
+  std::vector<std::string> gallery_ids() const {
+    std::vector<std::string> out;
+    for (const auto& [id, calls] : gallery_.items())
+      if (id != "no-such-look") out.push_back(id);
+    return out;
+  }
+
+  Json last_reply_;
+  Json gallery_ = zarnwick::test::golden_preset_calls();
+  zarnwick::test::LanguageScope english_{true};
+};
+
+struct Shape {
+  std::string name, text;
+};
+
+// A frame drawn in the colour a key shows in fastfetch's own spelling: after the apply the view
+// reports the frame's colour as the file holds it, the page sends it back, and every save
+// passes and keeps that spelling.
+TEST_F(RealApply, AFrameColourInFastfetchsSpellingPassesEveryLaterSave) {
+  for (const std::string colour : {"blue", "yellow", "magenta", "31", "1;34", "38;5;208", "#89B4FA"}) {
+    SCOPED_TRACE(colour);
+    ASSERT_EQ(take_over(R"({"modules":[{"type":"os","keyColor":")" + colour + R"("},"uptime"]})"), "");
+    ASSERT_EQ(save({{"groupBox", "rounded"}, {"groupTitles", {"Sys"}}}), "");
+    ASSERT_EQ(apply(), "");
+    EXPECT_NE(text().find("{#" + colour + "}╭─ Sys"), std::string::npos) << text();
+    const Json seen = view();
+    EXPECT_EQ(page_fetch_args(seen)["groupColors"], Json::array({colour})) << seen.dump();
+    for (const Json& changes : {Json::object(), Json{{"logoColor", "#ff0000"}}, Json{{"sysinfoSeparator", " > "}}})
+      EXPECT_EQ(save(changes), "") << changes.dump();
+    ASSERT_EQ(apply(), "");
+    EXPECT_NE(text().find("{#" + colour + "}╭─ Sys"), std::string::npos) << text();
+  }
+}
+
+}  // namespace
+}  // namespace zarnwick::apply
