@@ -648,8 +648,15 @@ void drop_default_disk_keys(std::vector<FetchItem>& items) {
   }
 }
 
-// A native item carries nothing of its own but where it came from.
+// A native item carries nothing of its own but where it came from. It is found again by its
+// type and fingerprint, so the design's name of a disk folder ("disk:/"), which is no module id
+// the apply lets through, gives way to the type.
 void clear_own_settings(FetchItem& item) {
+  if (!design::sysinfo::is_valid_fetch_module_id(item.module)) {
+    item.module = module_type_of(item.module);
+    if (!design::sysinfo::is_valid_fetch_module_id(item.module))
+      item.module = fmt::format("entry{}", item.origin.value_or(0));
+  }
   item.label.reset();
   item.icon.reset();
   item.key_color.reset();

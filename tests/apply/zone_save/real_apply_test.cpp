@@ -125,5 +125,26 @@ TEST_F(RealApply, AFrameColourInFastfetchsSpellingPassesEveryLaterSave) {
   }
 }
 
+// Entries the take-over keeps as the user's, applied with no edit: every one passes the apply's
+// checks and the file keeps its value.
+TEST_F(RealApply, EveryKeptEntryPassesTheApply) {
+  const std::vector<Shape> shapes = {
+      {"a disk entry with folders", R"({"modules":["os",{"type":"disk","folders":"/"}]})"},
+      {"a disk entry with two folders and a key", R"({"modules":[{"type":"disk","folders":"/:/home","key":"D"},"os"]})"},
+      {"a disk entry with folders and a format", R"({"modules":[{"type":"disk","folders":"/","format":"{1}"}]})"},
+      {"a disk entry with folders and an unknown member", R"({"modules":[{"type":"disk","folders":"/","mine":1},"os"]})"},
+      {"a disk entry with folders in capitals", R"({"modules":[{"type":"Disk","folders":"/boot/efi"},"os"]})"},
+      {"two disk entries of one folder", R"({"modules":[{"type":"disk","folders":"/"},{"type":"disk","folders":"/","key":"again"}]})"},
+      {"a type with a dot", R"({"modules":[{"type":"my.module"},"os"]})"},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    ASSERT_EQ(take_over(s.text), "");
+    ASSERT_EQ(save(Json::object()), "");
+    EXPECT_EQ(apply(), "");
+    EXPECT_EQ(value_of(text()), value_of(s.text)) << text();
+  }
+}
+
 }  // namespace
 }  // namespace zarnwick::apply
