@@ -146,5 +146,43 @@ TEST_F(RealApply, EveryKeptEntryPassesTheApply) {
   }
 }
 
+bool has_component(const Json& reply, const std::string& name) {
+  if (!reply.is_object() || !reply["components"].is_array()) return false;
+  return std::ranges::any_of(reply["components"], [&](const Json& c) { return c["component"] == name; });
+}
+
+// A row's text, icon or colour saved on its own is written by the next apply, whatever else the
+// file holds (a custom row of the user's, a kept entry, a frame).
+TEST_F(RealApply, ARowEditIsAppliedWhateverTheFileHolds) {
+  struct Case {
+    std::string name, text;
+    Json items;   // v2_save_draft_sysinfo_items
+    Json fetch;   // or changes of v2_save_draft_fastfetch
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"a label beside a custom row", R"([{"type":"custom","format":"x"},"host","cpu"])", {{"itemLabels", {{"host", "Zed"}}}},
+       nullptr, R"("key": "Zed")"},
+      {"an icon beside a custom row", R"(["os",{"type":"custom","format":"mine"},"kernel"])", {{"itemIcons", {{"kernel", "K"}}}},
+       nullptr, R"("key": "K )"},
+      {"a label beside a kept entry", R"(["os",{"type":"kernel","format":"{release}"},"cpu"])", {{"itemLabels", {{"cpu", "Chip"}}}},
+       nullptr, R"("key": "Chip")"},
+      {"a key colour beside a custom row", R"([{"type":"custom","format":"x"},"host"])", nullptr,
+       {{"itemKeyColors", {{"host", "#123456"}}}}, R"("keyColor": "#123456")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(take_over(R"({"modules":)" + c.text + "}"), "");
+    if (!c.items.is_null()) ASSERT_EQ(save_items(c.items), "");
+    if (!c.fetch.is_null()) ASSERT_EQ(save(c.fetch), "");
+    ASSERT_EQ(apply(), "");
+    EXPECT_TRUE(has_component(last_reply_, "fastfetch")) << last_reply_.dump();
+    EXPECT_NE(text().find(c.written), std::string::npos) << text();
+    const Json after = value_of(text())["modules"];
+    for (const Json& own : value_of(c.text))
+      if (own.is_object()) EXPECT_NE(std::ranges::find(after, own), after.end()) << own.dump() << " is gone: " << text();
+  }
+}
+
 }  // namespace
 }  // namespace zarnwick::apply
