@@ -688,10 +688,15 @@ void import_framed_layout(std::string_view text, FetchLayout& layout) {
 void detect_key_alignment(const jsonc::Node& root, FetchLayout& layout) {
   const jsonc::Node* modules = root.get("modules");
   if (!modules || !modules->is_array()) return;
+  // The user's own entries that stay as written (a title with a format of its own) are not
+  // padded by the alignment, and say nothing about it.
+  std::vector<bool> native(modules->size(), false);
+  for (const FetchItem& item : layout.items)
+    if (item.keep_native && item.origin && *item.origin < native.size()) native[*item.origin] = true;
   std::vector<std::string> keys;
   for (std::size_t i = 0; i < modules->size(); ++i) {
     const jsonc::Node* entry = modules->element(i);
-    if (!entry->is_object()) continue;
+    if (!entry->is_object() || native[i]) continue;
     if (auto key = module_key_text(*entry)) keys.push_back(std::move(*key));
   }
   if (keys.size() < 2) return;

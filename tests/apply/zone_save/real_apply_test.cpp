@@ -29,6 +29,10 @@ Json value_of(const std::string& text) {
   return **v;
 }
 
+// The value with every object's members in one order: the same settings in another order are
+// the same file to fastfetch.
+nlohmann::json settled(const std::string& text) { return nlohmann::json::parse(platform::json::write_compact(value_of(text))); }
+
 bool failed(const Json& got) { return got.is_string() && got.get<std::string>().starts_with("!"); }
 
 class RealApply : public workbench::test::DraftCommandTest {
@@ -182,6 +186,32 @@ TEST_F(RealApply, ARowEditIsAppliedWhateverTheFileHolds) {
     for (const Json& own : value_of(c.text))
       if (own.is_object()) EXPECT_NE(std::ranges::find(after, own), after.end()) << own.dump() << " is gone: " << text();
   }
+}
+
+// Gallery designs applied in turn onto one user's file: A, B, A leaves the file as the first A
+// did: no key padding of B's grows into A's labels, no logo colour of B's stays behind.
+TEST_F(RealApply, GalleryDesignsInTurnLeaveTheFileAsTheFirstWroteIt) {
+  const std::vector<Shape> files = {
+      {"a titled user row and a plain one", R"({"modules":[{"type":"title","key":"User","format":"{user-name}"},"kernel"]})"},
+      {"no modules at all", "{}"},
+      {"a key colour and a custom row", R"({"modules":[{"type":"os","keyColor":"blue"},{"type":"custom","format":"mine"},"uptime"]})"},
+  };
+  // A lettered logo of four colours and a distribution logo of nine, framed in two styles, keys
+  // aligned in one and not in the other.
+  const std::vector<std::pair<std::string, std::string>> turns = {{"nordic-ember", "catppuccin-mocha"}};
+  for (const Shape& f : files)
+    for (const auto& [a, b] : turns) {
+      SCOPED_TRACE(f.name + ": " + a + ", " + b + ", " + a);
+      fresh_home(f.text);
+      ASSERT_EQ(load_gallery(a), "");
+      ASSERT_EQ(apply(), "");
+      const std::string first = text();
+      ASSERT_EQ(load_gallery(b), "");
+      ASSERT_EQ(apply(), "");
+      ASSERT_EQ(load_gallery(a), "");
+      ASSERT_EQ(apply(), "");
+      EXPECT_EQ(settled(text()), settled(first));
+    }
 }
 
 }  // namespace
