@@ -706,6 +706,12 @@ void detect_key_alignment(const jsonc::Node& root, FetchLayout& layout) {
     return;
   const std::size_t m = max_key_text_width(keys, 0);
   if (m > w || w - m > 8) return;
+  // Spaces that pad keys of one width alike align nothing: they are the keys' own, and a longer
+  // label later would pad every other key to it.
+  const bool one_width = std::all_of(keys.begin(), keys.end(), [&](const std::string& k) {
+    return key_text_display_width(lib::trim_unicode_end(k)) == m;
+  });
+  if (one_width) return;
   layout.align_values = true;
   layout.align_gap = static_cast<std::uint8_t>(w - m);
   for (FetchItem& item : layout.items)

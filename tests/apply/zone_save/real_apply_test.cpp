@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 
 #include "lib/lang_guard.hpp"
@@ -212,6 +213,115 @@ TEST_F(RealApply, GalleryDesignsInTurnLeaveTheFileAsTheFirstWroteIt) {
       ASSERT_EQ(apply(), "");
       EXPECT_EQ(settled(text()), settled(first));
     }
+}
+
+// A name given to one row leaves the other rows' keys as the file spells them: keys that end in
+// one space alike are the keys' own, not an alignment to widen; keys padded to one width are.
+TEST_F(RealApply, ALabelEditLeavesOtherRowsKeysAsTheyWere) {
+  struct Case {
+    std::string name, text, kernel_key;
+  };
+  const std::vector<Case> cases = {
+      {"keys of one width ending in a space", R"({"modules":[{"type":"os","key":"A "},{"type":"kernel","key":"B "}]})",
+       "B "},
+      {"keys padded to one width", R"({"modules":[{"type":"os","key":"OS    "},{"type":"kernel","key":"Kernel"}]})",
+       "Kernel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(take_over(c.text), "");
+    ASSERT_EQ(save_items({{"itemLabels", {{"os", "Zed"}}}}), "");
+    ASSERT_EQ(apply(), "");
+    const Json rows = value_of(text())["modules"];
+    ASSERT_EQ(rows.size(), 2u) << text();
+    EXPECT_EQ(rows[1]["key"], c.kernel_key) << text();
+    EXPECT_TRUE(rows[0]["key"].get<std::string>().starts_with("Zed")) << text();
+  }
+}
+
+std::size_t real_apply_cases() {
+  const char* asked = std::getenv("ZW_REAL_APPLY_CASES");
+  return asked ? std::strtoul(asked, nullptr, 10) : 10;
+}
+
+// The controls of the zones as the page saves them, one at a time.
+const std::vector<std::pair<std::string, Json>>& zone_controls() {
+  static const std::vector<std::pair<std::string, Json>> all = {
+      {"logo colour", {{"logoColor", "#ff0000"}}},
+      {"separator", {{"sysinfoSeparator", " > "}}},
+      {"value colour cleared", {{"sysinfoValueColor", ""}}},
+      {"key colour", {{"sysinfoColor", "#00ff00"}}},
+      {"frame", {{"groupBox", "rounded"}, {"groupTitles", {"Sys"}}}},
+  };
+  return all;
+}
+
+// Generated users' files: taken over, one control saved, the real apply; then what the page
+// sends next from the view after that apply, saved and applied: the save passes and the file
+// stays as the first apply wrote it.
+TEST_F(RealApply, WhatThePageSendsAfterAnApplyPassesAndChangesNothingInGeneratedFiles) {
+  test::UserFiles files(89);
+  std::size_t runs = 0, found = 0;
+  const std::size_t cases = real_apply_cases();
+  for (std::size_t c = 0; c < cases; ++c) {
+    const std::string user = files.next();
+    for (const auto& [name, changes] : zone_controls()) {
+      ++runs;
+      std::string out;
+      if (auto f = take_over(user); !f.empty()) out = "take-over: " + f;
+      else if (auto f = save(changes); !f.empty()) out = "save: " + f;
+      else if (auto f = apply(); !f.empty()) out = "apply: " + f;
+      else {
+        const std::string once = text();
+        if (auto f = save(Json::object()); !f.empty()) out = "the save after the apply: " + f;
+        else if (auto f = apply(); !f.empty()) out = "the second apply: " + f;
+        else if (settled(text()) != settled(once))
+          out = "changed again:\n  after the first  " + platform::json::write_compact(value_of(once)) +
+                "\n  after the second " + platform::json::write_compact(value_of(text()));
+      }
+      if (out.empty()) continue;
+      ++found;
+      ADD_FAILURE() << name << ", file:\n" << user << out;
+    }
+  }
+  std::printf("%zu files, %zu saves each applied, saved from the view and applied again, %zu with findings\n", cases,
+              runs, found);
+}
+
+// The nine gallery designs in a random order of twelve onto one user's file, then the first
+// again: each design applied again gives the file it gave the first time.
+TEST_F(RealApply, GalleryDesignsInARandomOrderGiveTheFileEachGaveFirst) {
+  test::UserFiles files(31, false);
+  const std::vector<std::string> ids = gallery_ids();
+  ASSERT_EQ(ids.size(), 9u);
+  std::mt19937 rng(7);
+  std::size_t runs = 0, found = 0;
+  const std::size_t cases = std::max<std::size_t>(1, real_apply_cases() / 4);
+  for (std::size_t c = 0; c < cases; ++c) {
+    const std::string user = c == 0 ? "{}" : files.next();
+    fresh_home(user);
+    std::vector<std::string> order;
+    for (int i = 0; i < 12; ++i) order.push_back(ids[std::uniform_int_distribution<std::size_t>(0, 8)(rng)]);
+    order.push_back(order.front());
+    std::map<std::string, std::string> first;
+    std::string done;
+    for (const std::string& id : order) {
+      done += " " + id;
+      ASSERT_EQ(load_gallery(id), "") << done;
+      ASSERT_EQ(apply(), "") << done;
+      if (!first.contains(id)) {
+        first[id] = text();
+        continue;
+      }
+      ++runs;
+      if (settled(text()) == settled(first[id])) continue;
+      ++found;
+      ADD_FAILURE() << "file:\n" << user << "\nafter" << done << ":\n  first  "
+                    << platform::json::write_compact(value_of(first[id])) << "\n  now    "
+                    << platform::json::write_compact(value_of(text()));
+    }
+  }
+  std::printf("%zu files, %zu designs applied again, %zu with findings\n", cases, runs, found);
 }
 
 }  // namespace
