@@ -450,9 +450,14 @@ void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& 
     // A key colour taken back returns a line without a colour of its own to the one the user's
     // file gives it (a colour name included), as it was before the colour was chosen; a value
     // colour only when sent back as the file shows it (cleared, it makes way for the text colour).
-    if (const auto* file = key_cleared || value_back ? file_line(shown, item) : nullptr) {
-      if (key_cleared && !item.key_color) item.key_color = file->key_color;
-      if (value_back && !item.value_color) item.value_color = file->value_color;
+    // So does a line's own colour taken back (as an undo takes back one set to the colour the
+    // line already showed).
+    const bool own_key_back = shown.chosen_key_colors.contains(item.module) && !key_colors.contains(item.module);
+    const bool own_value_back =
+        shown.chosen_value_colors.contains(item.module) && !value_colors.contains(item.module);
+    if (const auto* file = key_cleared || value_back || own_key_back || own_value_back ? file_line(shown, item) : nullptr) {
+      if ((key_cleared || own_key_back) && !item.key_color) item.key_color = file->key_color;
+      if ((value_back || own_value_back) && !item.value_color) item.value_color = file->value_color;
     }
   }
 }
