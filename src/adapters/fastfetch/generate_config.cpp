@@ -356,8 +356,15 @@ void write_logo_object(const FetchLogoSettings& s, jsonc::Node& logo, const Fetc
     }
   }
   if (!s.colors.empty()) {
-    if (jsonc::Node* color = object_or_note(logo, "color", "logo.color", notes))
+    if (jsonc::Node* color = object_or_note(logo, "color", "logo.color", notes)) {
       for (const auto& [key, text] : s.colors) set_or_remove_string(*color, key, text);
+      // A logo the design draws uses its own colour slots alone: further ones an earlier
+      // design wrote would stay behind unseen.
+      if (s.data)
+        for (const std::string_view key : {"1", "2", "3", "4", "5", "6", "7", "8", "9"})
+          if (std::ranges::none_of(s.colors, [&](const auto& c) { return c.first == key; }))
+            remove_modelled_color(*color, key);
+    }
   }
   if (layout.logo_position) {
     const auto name =

@@ -648,8 +648,15 @@ void drop_default_disk_keys(std::vector<FetchItem>& items) {
   }
 }
 
-// A native item carries nothing of its own but where it came from.
+// A native item carries nothing of its own but where it came from. It is found again by its
+// type and fingerprint, so the design's name of a disk folder ("disk:/"), which is no module id
+// the apply lets through, gives way to the type.
 void clear_own_settings(FetchItem& item) {
+  if (!design::sysinfo::is_valid_fetch_module_id(item.module)) {
+    item.module = module_type_of(item.module);
+    if (!design::sysinfo::is_valid_fetch_module_id(item.module))
+      item.module = fmt::format("entry{}", item.origin.value_or(0));
+  }
   item.label.reset();
   item.icon.reset();
   item.key_color.reset();
@@ -681,10 +688,15 @@ void import_framed_layout(std::string_view text, FetchLayout& layout) {
 void detect_key_alignment(const jsonc::Node& root, FetchLayout& layout) {
   const jsonc::Node* modules = root.get("modules");
   if (!modules || !modules->is_array()) return;
+  // The user's own entries that stay as written (a title with a format of its own) are not
+  // padded by the alignment, and say nothing about it.
+  std::vector<bool> native(modules->size(), false);
+  for (const FetchItem& item : layout.items)
+    if (item.keep_native && item.origin && *item.origin < native.size()) native[*item.origin] = true;
   std::vector<std::string> keys;
   for (std::size_t i = 0; i < modules->size(); ++i) {
     const jsonc::Node* entry = modules->element(i);
-    if (!entry->is_object()) continue;
+    if (!entry->is_object() || native[i]) continue;
     if (auto key = module_key_text(*entry)) keys.push_back(std::move(*key));
   }
   if (keys.size() < 2) return;
@@ -694,6 +706,12 @@ void detect_key_alignment(const jsonc::Node& root, FetchLayout& layout) {
     return;
   const std::size_t m = max_key_text_width(keys, 0);
   if (m > w || w - m > 8) return;
+  // Spaces that pad keys of one width alike align nothing: they are the keys' own, and a longer
+  // label later would pad every other key to it.
+  const bool one_width = std::all_of(keys.begin(), keys.end(), [&](const std::string& k) {
+    return key_text_display_width(lib::trim_unicode_end(k)) == m;
+  });
+  if (one_width) return;
   layout.align_values = true;
   layout.align_gap = static_cast<std::uint8_t>(w - m);
   for (FetchItem& item : layout.items)

@@ -216,8 +216,10 @@ commands::Outcome v2_save_draft_sysinfo_items(const commands::Args& args) {
         }
         const bool icons_on = markers::flag(draft.extra, markers::kSysinfoIcons);
         FetchLayout& layout = ensure_draft_fetch_layout(draft, live_layout);
+        bool edited = false;
         for (auto& item : layout.items) {
           if (item.module == "break" || item.keep_native) continue;
+          const auto label_before = item.label, icon_before = item.icon;
           if (edits.labels)
             if (auto it = edits.labels->find(item.module); it != edits.labels->end()) {
               const std::string_view t = lib::trim_unicode(it->second);
@@ -233,7 +235,11 @@ commands::Outcome v2_save_draft_sysinfo_items(const commands::Args& args) {
               item.icon = entry ? entry->icon : std::nullopt;
             }
           }
+          edited = edited || item.label != label_before || item.icon != icon_before;
         }
+        // An edited row is written by the next apply, as a fetch save's are: the rows the
+        // design does not hold (a custom row of the user's, a kept entry) stay by fingerprint.
+        if (edited) layout.modules_policy = design::sysinfo::MergePolicy::Replace;
       },
       [](const DesignModel&, const ItemEdits&, const std::string&) { return Json(nullptr); });
 }

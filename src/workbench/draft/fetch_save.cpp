@@ -139,9 +139,12 @@ Checked<Checked_inputs> check_arguments(const V2SaveFastfetchArgs& a) {
         return std::unexpected(lib::lang_text(
             "Ungültige Gruppen-Überschrift (keine Steuerzeichen, Anführungszeichen oder geschweiften Klammern).",
             "Invalid group heading (no control characters, quotes or curly braces)."));
+  // A group colour may be in fastfetch's own spelling ("blue", "31"): the view reports the
+  // frame rows' colours as the file holds them, and the page sends them back.
   if (a.group_colors)
     for (const auto& colour : *a.group_colors)
-      if (auto ok = check_untrimmed_colour(colour); !ok) return std::unexpected(ok.error());
+      if (!dv::is_native_fetch_color(colour))
+        if (auto ok = check_untrimmed_colour(colour); !ok) return std::unexpected(ok.error());
   if (a.sysinfo_value_color)
     if (auto ok = check_untrimmed_colour(*a.sysinfo_value_color); !ok) return std::unexpected(ok.error());
   for (const auto* map : {&a.item_key_colors, &a.item_value_colors})
@@ -447,9 +450,14 @@ void apply_line_colors_and_icons(DesignModel& draft, const V2SaveFastfetchArgs& 
     // A key colour taken back returns a line without a colour of its own to the one the user's
     // file gives it (a colour name included), as it was before the colour was chosen; a value
     // colour only when sent back as the file shows it (cleared, it makes way for the text colour).
-    if (const auto* file = key_cleared || value_back ? file_line(shown, item) : nullptr) {
-      if (key_cleared && !item.key_color) item.key_color = file->key_color;
-      if (value_back && !item.value_color) item.value_color = file->value_color;
+    // So does a line's own colour taken back (as an undo takes back one set to the colour the
+    // line already showed).
+    const bool own_key_back = shown.chosen_key_colors.contains(item.module) && !key_colors.contains(item.module);
+    const bool own_value_back =
+        shown.chosen_value_colors.contains(item.module) && !value_colors.contains(item.module);
+    if (const auto* file = key_cleared || value_back || own_key_back || own_value_back ? file_line(shown, item) : nullptr) {
+      if ((key_cleared || own_key_back) && !item.key_color) item.key_color = file->key_color;
+      if ((value_back || own_value_back) && !item.value_color) item.value_color = file->value_color;
     }
   }
 }

@@ -270,9 +270,10 @@ TEST(FetchImport, EntriesBecomeItemsOrStayNative) {
       // the aligned default key alone: written back without alignment it would lose its padding
       {R"({"type": "disk", "key": "Disk {mountpoint<14}"})", {native("disk", 0)}},
       {R"({"type": "disk", "key": "Root {mountpoint<14}"})", {native("disk", 0)}},
-      // a folder without a key would be given one naming the folder otherwise than fastfetch does
+      // a folder without a key would be given one naming the folder otherwise than fastfetch does;
+      // kept, it carries its type, a module id the apply lets through
       {R"j({"type": "disk", "folders": "/home", "key": "Disk (/home)"}, {"type": "disk", "folders": "/srv"})j",
-       {at("disk:/home", 0), native("disk:/srv", 1)}},
+       {at("disk:/home", 0), native("disk", 1)}},
       {R"j({"type": "physicaldisk", "key": "Physical Disk ({name})", "health": true})j", {at("physicaldisk", 0)},
        [](const FetchLayout& l) { EXPECT_TRUE(l.disk_health); }},
       {R"j({"type": "gpu", "format": "{driver}", "key": "GPU Driver"}, {"type": "disk", "folders": "/",
