@@ -241,13 +241,20 @@ commands::Outcome v2_save_draft_prompt_colors(const commands::Args& args) {
               if (filled) {
                 item.bg = it->second;
                 item.fg = filled_segment_text_color(it->second);
+              } else if (item.bg && !item.fg) {
+                item.bg = it->second;  // the colour stays the background it was in the user's style
               } else {
-                item.fg = it->second;
-                item.bg.reset();
+                item.fg = it->second;  // the colour shown; a background beside it stays
               }
             }
           }
-        if (in.accent) workbench::live::take_over_character_item(layout);
+        if (in.accent) {
+          workbench::live::take_over_character_item(layout);
+          // The character's own colour gives way to the accent the apply fills in.
+          for (auto& line : layout.lines)
+            for (auto& item : line)
+              if (item.module == workbench::live::kCharacterModule) item.fg.reset();
+        }
         draft.global.prompt.layout = std::move(layout);
         return {};
       },

@@ -161,7 +161,7 @@ TEST(CharacterItem, MarkersAndTakeOver) {
   auto l = layout_of({{item("os")}, {item("directory")}});
   take_over_character_item(l);
   EXPECT_EQ(modules(l), "os | directory character");
-  EXPECT_EQ(l.format_policy, MergePolicy::Replace);
+  EXPECT_EQ(l.format_policy, MergePolicy::Preserve) << "a format of the user's without the character stays";
   auto empty = layout_of({});
   take_over_character_item(empty);
   EXPECT_EQ(modules(empty), "character");
