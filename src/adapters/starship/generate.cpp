@@ -335,8 +335,8 @@ class Merger {
     const auto parsed = parse_starship_style(style_now);
     StyleChange change;
     if (item.fg && (!parsed || parsed->fg != rgb_of(item.fg))) change.fg = resolved_fg(item, row);
-    if (item.fg && parsed && parsed->bold != item.bold) change.bold = item.bold;
-    const bool colour = !success_unread && (change.fg || change.bold);
+    // No control edits the character's weight: the user's "bold" stays as it is.
+    const bool colour = !success_unread && change.fg;
     if (!glyph && !error_glyph && !colour) return {};
     auto has_table = doc_.ensure_table(table);
     if (!has_table) return std::unexpected(has_table.error());
@@ -514,7 +514,18 @@ lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyReq
   // A format the layout would draw just as it draws the file's own (the user changed nothing
   // it shows) keeps the user's text, with its literals and the places of modules turned off.
   // A file without `format` has starship's whole default prompt, which it keeps in the same way.
-  const bool drawn_as_before = before && build_starship_format(*before) == build_starship_format(layout);
+  // Whether starship keeps an item's own look does not change what the line shows, and the
+  // module shown on the right is no part of it (starship's `$all` leaves it out there).
+  const auto drawn = [&](StarshipLayout l) {
+    for (auto& line : l.lines) {
+      for (auto& item : line) item.keep_native = false;
+      std::erase_if(line, [&](const LayoutItem& item) {
+        return item.module == layout.right_prompt || (before && item.module == before->right_prompt);
+      });
+    }
+    return build_starship_format(l);
+  };
+  const bool drawn_as_before = before && drawn(*before) == drawn(layout);
   if (!drawn_as_before &&
       ((!has_format && names_module) || (has_format && layout.format_policy == design::model::MergePolicy::Replace)))
     if (auto r =

@@ -157,6 +157,17 @@ const toml::Value* table_of(const toml::Value& root, std::string_view key) {
   return v && v->is_table() ? v : nullptr;
 }
 
+bool has_bold_word(std::string_view style) {
+  for (std::size_t pos = 0; pos < style.size();) {
+    const std::size_t start = style.find_first_not_of(" \t", pos);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(style.find_first_of(" \t", start), style.size());
+    if (style.substr(start, end - start) == "bold") return true;
+    pos = end;
+  }
+  return false;
+}
+
 bool contains(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
@@ -227,6 +238,10 @@ struct Importer {
     std::vector<std::string> named;
     for (const Token& t : tokens)
       if (t.kind == Token::Kind::Module && t.text != "all") named.push_back(t.text);
+    // starship leaves the modules of the right prompt out of `$all`.
+    if (const toml::Value* right = root.find("right_format"); right && right->is_string())
+      for (const Token& t : tokenize(right->text))
+        if (t.kind == Token::Kind::Module) named.push_back(t.text);
     std::vector<Token> out;
     for (Token& t : tokens) {
       const bool all = t.kind == Token::Kind::Module && t.text == "all";
@@ -338,6 +353,7 @@ struct Importer {
         auto style = parse_starship_style(read->style.value_or(""));
         if (!style || !read->style) {
           clean = false;
+          item.bold = read->style && has_bold_word(*read->style);
         } else {
           if (style->fg) item.fg = *style->fg;
           item.bold = style->bold;
@@ -396,6 +412,7 @@ struct Importer {
           item.bold = style->bold;
         } else {
           clean = false;
+          item.bold = has_bold_word(v->text);  // the weight is read beside a colour name too
         }
       }
     }
@@ -439,6 +456,13 @@ struct Importer {
         else
           read_module(item, *table, *design::model::prompt_catalog_find_module(item.module));
         if (item.keep_native) report.kept_native.push_back(item.module);
+      }
+    // The user's input symbols, where the format does not show the character: an edit that
+    // takes the character over starts from them.
+    if (!contains(report.imported_modules, "character"))
+      if (const toml::Value* table = table_of(root, "character")) {
+        LayoutItem unused;
+        read_character(unused, *table);
       }
   }
 

@@ -36,6 +36,15 @@ const ColorRgb* explicit_colour(const std::optional<ColorValue>& v) {
   return v ? std::get_if<ColorRgb>(&*v) : nullptr;
 }
 
+// The colour the segment colour table reports for an item: the background of a filled layout,
+// the text colour of a plain one, else the other.
+std::optional<ColorRgb> shown_colour(const design::model::LayoutItem& item, bool filled) {
+  const auto& first = filled ? item.bg : item.fg;
+  const auto& chosen = first ? first : (filled ? item.fg : item.bg);
+  if (const ColorRgb* rgb = explicit_colour(chosen)) return *rgb;
+  return std::nullopt;
+}
+
 void set_marker(DesignModel& draft, std::string_view key) { draft.extra[std::string(key)] = true; }
 
 Json opt_bool_json(std::optional<bool> v) { return v ? Json(*v) : Json(nullptr); }
@@ -237,6 +246,8 @@ commands::Outcome v2_save_draft_prompt_colors(const commands::Args& args) {
               item.fg.reset();
               item.bg.reset();
             } else if (auto it = in.coloured.find(item.module); it != in.coloured.end()) {
+              // The colour the page shows for the item, sent back: no edit.
+              if (shown_colour(item, filled) == it->second) continue;
               item.keep_native = false;
               if (filled) {
                 item.bg = it->second;

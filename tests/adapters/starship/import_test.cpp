@@ -229,9 +229,9 @@ TEST(StarshipImport, LayoutWideValuesAndTablesNotTakenOver) {
   EXPECT_FALSE(r.add_newline);
   EXPECT_EQ(r.layout.right_prompt, "time");
   EXPECT_TRUE(r.layout.short_dir);
-  // Without a format, starship shows directory and the time it was told to show.
-  EXPECT_EQ(r.report.protected_modules, (std::vector<std::string>{}));
-  EXPECT_EQ(r.report.other_tables, (std::vector<std::string>{"status"}));
+  // Without a format, starship shows the directory; the time it shows on the right only.
+  EXPECT_EQ(r.report.protected_modules, (std::vector<std::string>{"time"}));
+  EXPECT_EQ(r.report.other_tables, (std::vector<std::string>{"time", "status"}));
   r = imported("format = \"$status\"\n[directory]\nfish_style_pwd_dir_length = 1\n[time]\ndisabled = false\n");
   EXPECT_EQ(r.report.protected_modules, (std::vector<std::string>{"directory"}));
   EXPECT_EQ(r.report.other_tables, (std::vector<std::string>{"directory", "time"}));
