@@ -355,3 +355,76 @@ TEST_F(PromptSave, EachControlChangesOnlyItsKeysInGeneratedFiles) {
 
 }  // namespace
 }  // namespace zarnwick::apply
+
+namespace zarnwick::apply {
+namespace {
+
+// One small file per fault seen in users' files, one save as the page sends it, and the file the
+// apply leaves.
+TEST_F(PromptSave, EachFaultShapeKeepsTheUsersPrompt) {
+  const Json accent = {{"accentHex", "#123456"}, {"segColors", Json::object()}};
+  const auto segment = [](const char* block) {
+    return Json{{"accentHex", nullptr}, {"segColors", {{block, "#123456"}}}};
+  };
+  struct Case {
+    const char* fault;
+    std::string file;
+    Call call;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"no format: an accent colours the character alone",
+       "[directory]\nstyle = \"bold cyan\"\n",
+       {"v2_save_draft_prompt_colors", accent},
+       "[directory]\nstyle = \"bold cyan\"\n\n[character]\nsuccess_symbol = \"[❯](fg:#123456)\"\n"},
+      {"no format: the input character changes its symbols alone",
+       "add_newline = false\n[username]\ndisabled = true\n",
+       {"v2_save_draft_prompt_details", details({{"symbol", "λ"}})},
+       "add_newline = false\n[username]\ndisabled = true\n\n[character]\nsuccess_symbol = \"[λ](fg:#4e9a06)\"\n"
+       "error_symbol = \"[λ](red)\"\n"},
+      {"$all: a segment colour goes into that module's style",
+       "format = \"$all\"\n[directory]\ntruncation_length = 2\n",
+       {"v2_save_draft_prompt_colors", segment("dir")},
+       "format = \"$all\"\n[directory]\ntruncation_length = 2\nstyle = \"fg:#123456\"\n"},
+      {"own formats, a background and $symbol stay",
+       "format = ' $directory$git_branch$git_status\\n $status'\n[git_branch]\nstyle = \"bg:#394260\"\n"
+       "format = '[ ](bold #957FB8)[$branch]($style)'\n[nodejs]\nformat = '[ $symbol ($version) ]($style)'\n",
+       {"v2_save_draft_prompt_colors", segment("git")},
+       "format = ' $directory$git_branch$git_status\\n $status'\n[git_branch]\nstyle = \"bg:#123456\"\n"
+       "format = '[ ](bold #957FB8)[$branch]($style)'\n[nodejs]\nformat = '[ $symbol ($version) ]($style)'\n"},
+      {"a segment colour leaves the character alone",
+       "format = \"$directory$character\"\n[character]\nsuccess_symbol = \"[➜](bold green)\"\n",
+       {"v2_save_draft_prompt_colors", segment("dir")},
+       "format = \"$directory$character\"\n[character]\nsuccess_symbol = \"[➜](bold green)\"\n\n[directory]\n"
+       "style = \"fg:#123456\"\n"},
+      {"an accent keeps the user's glyph, weight and error symbol",
+       "[character]\nsuccess_symbol = \"[➜](bold green)\"\nerror_symbol = \"[✗](bold red)\"  # mine\n",
+       {"v2_save_draft_prompt_colors", accent},
+       "[character]\nsuccess_symbol = \"[➜](bold fg:#123456)\"\nerror_symbol = \"[✗](bold red)\"  # mine\n"},
+      {"a disabled character stays disabled",
+       "[character]\ndisabled = true\nsuccess_symbol = \"[>](bold green)\"\n",
+       {"v2_save_draft_prompt_colors", accent},
+       "[character]\ndisabled = true\nsuccess_symbol = \"[>](bold green)\"\n"},
+      {"a bare glyph of the user's keeps its glyph and spaces",
+       "[character]\nsuccess_symbol = \"🦄 \"\nerror_symbol = \"╰─ \"\n",
+       {"v2_save_draft_prompt_colors", accent},
+       "[character]\nsuccess_symbol = \"[🦄](fg:#123456) \"\nerror_symbol = \"╰─ \"\n"},
+      {"a user's symbol in a format of their own: the symbol key changes",
+       "format = \"$git_branch$character\"\n[git_branch]\nformat = '[$symbol$branch]($style) '\nsymbol = \"\uf418 \"\n",
+       {"v2_save_draft_prompt_details", details({{"segmentSymbols", {{"git", "⎇"}}}})},
+       "format = \"$git_branch$character\"\n[git_branch]\nformat = '[$symbol$branch]($style) '\nsymbol = \"⎇ \"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(take_over(c.file), "");
+    ASSERT_EQ(send({c.call}), "");
+    ASSERT_EQ(apply(), "");
+    EXPECT_EQ(text(), c.after);
+    ASSERT_EQ(send({c.call}), "");
+    ASSERT_EQ(apply(), "");
+    EXPECT_EQ(text(), c.after) << "a second save";
+  }
+}
+
+}  // namespace
+}  // namespace zarnwick::apply
