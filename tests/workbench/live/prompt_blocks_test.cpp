@@ -215,6 +215,14 @@ TEST(LivePrompt, FromTheFile) {
   ASSERT_TRUE(live);
   EXPECT_EQ(live->protected_modules, (std::vector<std::string>{"nodejs"}));
   EXPECT_TRUE(live->own_format) << "the text is the user's own";
+  home.write(".config/starship.toml", "[directory]\nstyle = \"bold cyan\"\n");
+  live = read_live_starship_prompt();
+  ASSERT_TRUE(live);
+  EXPECT_TRUE(live->own_format) << "starship's default prompt, which a block change replaces";
+  EXPECT_EQ(live->segments, (std::vector<std::string>{"user", "dir", "git", "rust"})) << "the modules it shows";
+  home.write(".config/starship.toml", "format = \"$username$nodejs hello $character\"\n");
+  live = read_live_starship_prompt();
+  ASSERT_TRUE(live);
   EXPECT_EQ(live->add_newline, std::nullopt);
 
   // A STARSHIP_CONFIG inside the per-terminal folders is ignored.

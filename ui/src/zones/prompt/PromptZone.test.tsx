@@ -78,7 +78,7 @@ describe("the basic prompt controls", () => {
 
   it("separator, two lines and the own-format note", async () => {
     mount({ live_prompt_own_format: true });
-    expect(screen.getByTestId("prompt-own-format").textContent).toContain("Zarnwick rewrites the layout");
+    expect(screen.getByTestId("prompt-own-format").textContent).toContain("Zarnwick writes its own layout in its place");
     await click(screen.getByRole("button", { name: "Slant (spaced)" }));
     await click(screen.getByRole("switch", { name: "Two lines" }));
     expect(fake.argsOf("v2_save_draft_prompt_options")).toEqual([{ addNewline: null, transient: null, separator: "slant_spaced" }]);
