@@ -103,9 +103,73 @@ bool same_style(const std::optional<toml::Value>& present, std::string_view styl
   return present && present->is_string() && same_style_text(present->text, style);
 }
 
+bool is_modifier(std::string_view word) {
+  for (std::string_view m : {"italic", "underline", "dimmed", "inverted", "blink", "hidden", "strikethrough", "none"})
+    if (word == m) return true;
+  return false;
+}
+
+// What one save changes in a style: each member set is changed (an empty colour removes it).
+struct StyleChange {
+  std::optional<std::optional<ColorRgb>> fg, bg;
+  std::optional<bool> bold;
+};
+
+// The user's style text with only the changed parts replaced: their other words (italic, a
+// colour name they kept), their order and the side each colour stands on stay.
+std::string restyle(std::string_view text, const StyleChange& change) {
+  std::vector<std::string> words;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = text.find_first_not_of(" \t", pos);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    words.emplace_back(text.substr(start, end - start));
+    pos = end;
+  }
+  enum class Kind { Bold, Fg, Bg, Other };
+  const auto kind_of = [](std::string_view w) {
+    if (w == "bold") return Kind::Bold;
+    if (w.starts_with("bg:")) return Kind::Bg;
+    if (w.starts_with("fg:")) return Kind::Fg;
+    return is_modifier(w) ? Kind::Other : Kind::Fg;  // a bare colour: a name or "#rrggbb"
+  };
+  const auto replace = [&](Kind kind, const std::optional<ColorRgb>& colour, std::string_view prefix) {
+    std::vector<std::string> out;
+    bool placed = false;
+    for (const std::string& w : words) {
+      if (kind_of(w) != kind) {
+        out.push_back(w);
+        continue;
+      }
+      if (placed || !colour) continue;
+      const bool bare = kind == Kind::Fg && w.starts_with("#");
+      out.push_back((bare ? "" : std::string(prefix)) + format_hex(*colour));
+      placed = true;
+    }
+    if (!placed && colour) out.push_back(std::string(prefix) + format_hex(*colour));
+    words = std::move(out);
+  };
+  if (change.bg) replace(Kind::Bg, *change.bg, "bg:");
+  if (change.fg) replace(Kind::Fg, *change.fg, "fg:");
+  if (change.bold) {
+    const bool has = std::ranges::any_of(words, [&](const std::string& w) { return kind_of(w) == Kind::Bold; });
+    if (*change.bold && !has) words.emplace_back("bold");
+    if (!*change.bold) std::erase_if(words, [&](const std::string& w) { return kind_of(w) == Kind::Bold; });
+  }
+  return fmt::format("{}", fmt::join(words, " "));
+}
+
+bool plain_joining(PromptSeparator s) { return s == PromptSeparator::None; }
+
+// Writes a layout into the document. With `before` (the layout the current file reads as), an
+// item changes only the settings in which it differs from the file's own: a colour edit writes
+// that colour into the module's style and leaves its format, symbol and other words alone.
+// Without it (or where the module is new to the file, or the joining changes) the whole look of
+// each item is written.
 class Merger {
  public:
-  Merger(toml::Document& doc, const StarshipLayout& layout) : doc_(doc), layout_(layout) {}
+  Merger(toml::Document& doc, const StarshipLayout& layout, const StarshipLayout* before)
+      : doc_(doc), layout_(layout), before_(before) {}
 
   lib::Result<void> run_module_pass() {
     for (const auto& line : layout_.lines)
@@ -118,16 +182,30 @@ class Merger {
     if (!item.enabled) return {};
     const PromptModuleSpec* row = design::model::prompt_catalog_find_module(item.module);
     if (!row || item.keep_native) return {};
+    if (item.module == "character") return merge_character(item, *row);
+    const LayoutItem* was = before_item(item.module);
+    const bool fresh = was == nullptr || plain_joining(before_->separator) != plain_joining(layout_.separator);
+    const bool colours = fresh || was->fg != item.fg || was->bg != item.bg || was->bold != item.bold;
+    const bool format = fresh || was->symbol != item.symbol || before_->padding != layout_.padding;
+    const bool enable = fresh || !was->enabled;
+    const bool show = item.show && (fresh || was->show != item.show);
+    const bool min_time = item.min_seconds && (fresh || was->min_seconds != item.min_seconds);
+    if (!colours && !format && !enable && !show && !min_time) return {};
     auto has_table = table_for(item.module);
     if (!has_table) return std::unexpected(has_table.error());
     if (!*has_table) return {};
-    const std::string& id = item.module;
-    const toml::KeyPath table{id};
-    if (id == "character") return merge_character(item, *row);
-    return merge_module(item, row, table);
+    return merge_module(item, *row, fresh ? nullptr : was, format, enable, show, min_time);
   }
 
  private:
+  const LayoutItem* before_item(std::string_view module) const {
+    if (!before_) return nullptr;
+    for (const auto& line : before_->lines)
+      for (const auto& item : line)
+        if (item.module == module) return &item;
+    return nullptr;
+  }
+
   // The module's table: existing (header or inline), or appended; nothing when the key holds
   // something else.
   lib::Result<bool> table_for(const std::string& id) {
@@ -141,25 +219,77 @@ class Merger {
     return {};
   }
 
-  lib::Result<void> merge_module(const LayoutItem& item, const PromptModuleSpec* row_ptr, const toml::KeyPath& table) {
-    const PromptModuleSpec* row = row_ptr;
+  // `was`: the item as the file has it, when only what differs from it is written.
+  lib::Result<void> merge_module(const LayoutItem& item, const PromptModuleSpec& row, const LayoutItem* was,
+                                 bool format, bool enable, bool show, bool min_time) {
     const std::string& id = item.module;
+    const toml::KeyPath table{id};
     const bool plain = layout_.separator == PromptSeparator::None;
-    const ColorRgb text_colour = (plain && !item.fg && !item.bg) ? row->default_bg : resolved_fg(item, *row);
-    std::vector<std::string> words;
-    if (!plain || item.bg) words.push_back("bg:" + format_hex(resolved_bg(item, *row)));
-    words.push_back("fg:" + format_hex(text_colour));
-    if (item.bold) words.emplace_back("bold");
-    const std::string style = fmt::format("{}", fmt::join(words, " "));
-    for (std::string_view key : row->style_keys())
-      if (!same_style(doc_.value_at(table, key), style))
-        if (auto r = doc_.set_string(table, key, style); !r) return r;
+    StyleChange change;
+    const ColorRgb text_colour = (plain && !item.fg && !item.bg) ? row.default_bg : resolved_fg(item, row);
+    const std::optional<ColorRgb> background =
+        (!plain || item.bg) ? std::optional<ColorRgb>(resolved_bg(item, row)) : std::nullopt;
+    if (!was || was->bg != item.bg) change.bg = background;
+    if (!was || was->fg != item.fg) change.fg = text_colour;
+    if (!was || was->bold != item.bold) change.bold = item.bold;
+    // A new look is written whole; an edit goes into the user's own style text.
+    std::string whole;
+    if (!was) {
+      std::vector<std::string> words;
+      if (background) words.push_back("bg:" + format_hex(*background));
+      words.push_back("fg:" + format_hex(text_colour));
+      if (item.bold) words.emplace_back("bold");
+      whole = fmt::format("{}", fmt::join(words, " "));
+    }
+    if (change.fg || change.bg || change.bold)
+      for (std::string_view key : row.style_keys()) {
+        auto present = doc_.value_at(table, key);
+        const std::string next =
+            was ? restyle(present && present->is_string() ? present->text : "", change) : whole;
+        if (!same_style(present, next))
+          if (auto r = doc_.set_string(table, key, next); !r) return r;
+      }
 
-    std::string value(row->value_template);
+    if (format)
+      if (auto r = merge_format(item, row, was); !r) return r;
+    if (enable)
+      if (auto r = enable_if_needed(id, row); !r) return r;
+
+    const ModuleVisibility vis = design::model::prompt_module_visibility_defaults(id);
+    if (show && vis.kind == ModuleVisibility::Kind::Toggle) {
+      const bool always = *item.show == SegmentShow::Always;
+      if (auto r = doc_.set_bool(table, vis.key, always ? vis.value_for_always : !vis.value_for_always); !r) return r;
+    }
+    if (min_time && vis.kind == ModuleVisibility::Kind::DurationThreshold)
+      return doc_.set_integer(table, "min_time", static_cast<std::int64_t>(*item.min_seconds) * 1000);
+    return {};
+  }
+
+  lib::Result<void> merge_format(const LayoutItem& item, const PromptModuleSpec& row, const LayoutItem* was) {
+    const std::string& id = item.module;
+    const toml::KeyPath table{id};
+    const bool plain = layout_.separator == PromptSeparator::None;
+    // Only the symbol changed in a format of the user's that shows the module's own symbol:
+    // the symbol goes into the module's `symbol` key, the format stays.
+    if (was && before_->padding == layout_.padding) {
+      auto own = doc_.value_at(table, "format");
+      if (own && own->is_string() && !is_generated_module_format(own->text, row) &&
+          own->text.find("$symbol") != std::string::npos) {
+        if (!item.symbol || item.symbol->empty()) {
+          if (auto r = doc_.remove(table, "symbol"); !r) return std::unexpected(r.error());
+          return {};
+        }
+        auto old = doc_.value_at(table, "symbol");
+        std::string tail = " ";
+        if (old && old->is_string()) tail = old->text.substr(lib::trim_unicode_end(old->text).size());
+        return doc_.set_string(table, "symbol", *item.symbol + tail);
+      }
+    }
+    std::string value(row.value_template);
     if (item.symbol && !item.symbol->empty())
-      value = row->value_template == "$symbol"
+      value = row.value_template == "$symbol"
                   ? escape_format_text(*item.symbol)
-                  : fmt::format("{} {}", escape_format_text(*item.symbol), row->value_template);
+                  : fmt::format("{} {}", escape_format_text(*item.symbol), row.value_template);
     const std::string pad(plain ? layout_.padding : std::max<std::uint8_t>(layout_.padding, 1), ' ');
     std::string segment = "[" + pad + value + pad + "]($style)" + (plain ? " " : "");
     if (id == "git_status") segment = "(" + segment + ")";
@@ -171,37 +301,90 @@ class Merger {
         if (auto next = rewritten_home_symbol(home->text))
           if (auto r = doc_.set_string(table, "home_symbol", *next); !r) return r;
     }
-    if (auto r = enable_if_needed(id, *row); !r) return r;
-
-    const ModuleVisibility vis = design::model::prompt_module_visibility_defaults(id);
-    if (vis.kind == ModuleVisibility::Kind::Toggle && item.show) {
-      const bool always = *item.show == SegmentShow::Always;
-      return doc_.set_bool(table, vis.key, always ? vis.value_for_always : !vis.value_for_always);
-    }
-    if (vis.kind == ModuleVisibility::Kind::DurationThreshold && item.min_seconds)
-      return doc_.set_integer(table, "min_time", static_cast<std::int64_t>(*item.min_seconds) * 1000);
     return {};
   }
 
+  // The input character. Written whole without a current file; else against the file's own:
+  // only a changed glyph or colour is written, into the user's own text, keeping its other
+  // style words, its error symbol and the white space around it.
   lib::Result<void> merge_character(const LayoutItem& item, const PromptModuleSpec& row) {
     const toml::KeyPath table{"character"};
-    const std::string success =
-        escape_format_text(layout_.success_symbol.value_or(std::string(kDefaultPromptSymbol)));
+    const std::string wanted = layout_.success_symbol.value_or(std::string(kDefaultPromptSymbol));
+    if (before_ == nullptr) return write_character(item, row, wanted);
+    if (auto kind = doc_.kind_at(table); kind && *kind != toml::ValueKind::Table) return {};
+    const auto text_of = [&](std::string_view key) -> std::optional<std::string> {
+      auto v = doc_.value_at(table, key);
+      if (!v || !v->is_string()) return std::nullopt;
+      return v->text;
+    };
+    const auto success_text = text_of(kSuccessKey), error_text = text_of(kErrorKey);
+    const auto success = success_text ? read_symbol_text(*success_text) : std::nullopt;
+    const auto error = error_text ? read_symbol_text(*error_text) : std::nullopt;
+    // A key this editor cannot read changes only when the layout names a glyph for it.
+    const bool success_unread = success_text && !success;
+    const bool glyph = success_unread ? layout_.success_symbol.has_value()
+                                      : wanted != (success ? success->symbol : std::string(kDefaultPromptSymbol));
+    bool error_glyph = false;
+    if (layout_.error_symbol)
+      error_glyph = !error || *layout_.error_symbol != error->symbol;
+    else if (!(error_text && !error))
+      error_glyph = glyph;  // the error symbol follows a new glyph where the layout has none of its own
+
+    const std::string generated = "fg:" + format_hex(resolved_fg(item, row)) + (item.bold ? " bold" : "");
+    const std::string style_now = success && success->style ? *success->style : std::string(kStarshipSuccessStyle);
+    const auto parsed = parse_starship_style(style_now);
+    StyleChange change;
+    if (item.fg && (!parsed || parsed->fg != rgb_of(item.fg))) change.fg = resolved_fg(item, row);
+    // No control edits the character's weight: the user's "bold" stays as it is.
+    const bool colour = !success_unread && change.fg;
+    if (!glyph && !error_glyph && !colour) return {};
+    auto has_table = doc_.ensure_table(table);
+    if (!has_table) return std::unexpected(has_table.error());
+
+    if (glyph || colour) {
+      SymbolText next = success ? *success : SymbolText{};
+      if (glyph || !success) next.symbol = wanted;
+      if (!success || !success->style)
+        next.style = colour || !success ? generated : std::optional<std::string>();
+      else if (colour)
+        next.style = restyle(style_now, change);
+      if (auto r = doc_.set_string(table, kSuccessKey, write_symbol_text(next)); !r) return r;
+    }
+    if (error_glyph) {
+      SymbolText next = error ? *error : SymbolText{{}, {}, std::string(item.bold ? "bold red" : "red"), {}};
+      next.symbol = layout_.error_symbol.value_or(wanted);
+      if (auto r = doc_.set_string(table, kErrorKey, write_symbol_text(next)); !r) return r;
+    }
+    return {};
+  }
+
+  // The whole input character, as written onto no file.
+  lib::Result<void> write_character(const LayoutItem& item, const PromptModuleSpec& row, const std::string& wanted) {
+    const toml::KeyPath table{"character"};
+    auto has_table = table_for("character");
+    if (!has_table) return std::unexpected(has_table.error());
+    if (!*has_table) return {};
+    const std::string success = escape_format_text(wanted);
     const std::string error = layout_.error_symbol ? escape_format_text(*layout_.error_symbol) : success;
     const std::string generated = "fg:" + format_hex(resolved_fg(item, row)) + (item.bold ? " bold" : "");
     std::string success_style = generated;
-    if (auto present = style_in_symbol(doc_.value_at(table, "success_symbol")))
+    if (auto present = style_in_symbol(doc_.value_at(table, kSuccessKey)))
       if (!item.fg || same_style_text(*present, generated)) success_style = *present;
     std::string error_style = item.bold ? "bold red" : "red";
-    if (auto present = style_in_symbol(doc_.value_at(table, "error_symbol"))) error_style = *present;
-    if (auto r = doc_.set_string(table, "success_symbol", "[" + success + "](" + success_style + ")"); !r)
-      return r;
-    if (auto r = doc_.set_string(table, "error_symbol", "[" + error + "](" + error_style + ")"); !r) return r;
+    if (auto present = style_in_symbol(doc_.value_at(table, kErrorKey))) error_style = *present;
+    if (auto r = doc_.set_string(table, kSuccessKey, "[" + success + "](" + success_style + ")"); !r) return r;
+    if (auto r = doc_.set_string(table, kErrorKey, "[" + error + "](" + error_style + ")"); !r) return r;
     return enable_if_needed("character", row);
   }
 
+  static constexpr std::string_view kSuccessKey = "success_symbol";
+  static constexpr std::string_view kErrorKey = "error_symbol";
+  // starship's own style of the input character where the file sets none
+  static constexpr std::string_view kStarshipSuccessStyle = "bold green";
+
   toml::Document& doc_;
   const StarshipLayout& layout_;
+  const StarshipLayout* before_;
 };
 
 }  // namespace
@@ -266,7 +449,7 @@ std::string build_starship_format(const StarshipLayout& layout) {
 lib::Result<bool> merge_changes_module(const toml::Document& doc, std::string_view printed, const StarshipLayout& layout,
                                        const LayoutItem& item) {
   toml::Document copy = doc;
-  Merger merger(copy, layout);
+  Merger merger(copy, layout, nullptr);
   if (auto r = merger.merge_item(item); !r) return std::unexpected(r.error());
   return copy.print() != printed;
 }
@@ -283,10 +466,15 @@ lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyReq
                     parsed.error().text())));
   toml::Document& doc = *parsed;
 
+  // What the current file reads as: a save writes only where the layout differs from it.
+  std::optional<StarshipLayout> before;
+  if (current_text)
+    if (auto imported = import_starship_toml(*current_text)) before = std::move(imported->layout);
+
   if (request.add_newline)
     if (auto r = doc.set_bool({}, "add_newline", *request.add_newline); !r) return std::unexpected(r.error());
 
-  Merger merger(doc, layout);
+  Merger merger(doc, layout, before ? &*before : nullptr);
   if (auto r = merger.run_module_pass(); !r) return std::unexpected(r.error());
 
   if (layout.short_dir) {
@@ -325,12 +513,21 @@ lib::Result<std::optional<std::string>> merge_starship_toml(const PromptApplyReq
   const bool has_format = doc.value_at({}, "format").has_value();
   // A format the layout would draw just as it draws the file's own (the user changed nothing
   // it shows) keeps the user's text, with its literals and the places of modules turned off.
-  const auto drawn_as_before = [&] {
-    auto before = import_starship_toml(current_text ? std::string_view(*current_text) : std::string_view());
-    return before && build_starship_format(before->layout) == build_starship_format(layout);
+  // A file without `format` has starship's whole default prompt, which it keeps in the same way.
+  // Whether starship keeps an item's own look does not change what the line shows, and the
+  // module shown on the right is no part of it (starship's `$all` leaves it out there).
+  const auto drawn = [&](StarshipLayout l) {
+    for (auto& line : l.lines) {
+      for (auto& item : line) item.keep_native = false;
+      std::erase_if(line, [&](const LayoutItem& item) {
+        return item.module == layout.right_prompt || (before && item.module == before->right_prompt);
+      });
+    }
+    return build_starship_format(l);
   };
-  if ((!has_format && names_module) ||
-      (has_format && layout.format_policy == design::model::MergePolicy::Replace && !drawn_as_before()))
+  const bool drawn_as_before = before && drawn(*before) == drawn(layout);
+  if (!drawn_as_before &&
+      ((!has_format && names_module) || (has_format && layout.format_policy == design::model::MergePolicy::Replace)))
     if (auto r =
             doc.set_string({}, "format", build_starship_format(layout), toml::SetOptions{.replace = true});
         !r)

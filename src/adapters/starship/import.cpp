@@ -157,6 +157,17 @@ const toml::Value* table_of(const toml::Value& root, std::string_view key) {
   return v && v->is_table() ? v : nullptr;
 }
 
+bool has_bold_word(std::string_view style) {
+  for (std::size_t pos = 0; pos < style.size();) {
+    const std::size_t start = style.find_first_not_of(" \t", pos);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(style.find_first_of(" \t", start), style.size());
+    if (style.substr(start, end - start) == "bold") return true;
+    pos = end;
+  }
+  return false;
+}
+
 bool contains(const std::vector<std::string>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
@@ -171,6 +182,13 @@ std::optional<std::pair<std::string, std::string>> split_symbol(const std::strin
   rest.pop_back();
   return std::make_pair(t.substr(1, open - 1), rest);
 }
+
+// What starship's `$all` stands for (and so the prompt of a file without `format`), in its
+// order, as far as the prompt module table knows the modules; "line_break" where it breaks.
+constexpr std::string_view kAllModules[] = {
+    "username", "hostname", "directory", "git_branch", "git_status", "docker_context",
+    "package",  "golang",   "nodejs",    "python",     "rust",       "cmd_duration",
+    "line_break", "jobs",   "time",      "status",     "os",         "character"};
 
 struct FormatShape {
   std::uint8_t padding = 0;
@@ -201,6 +219,7 @@ std::optional<FormatShape> read_format_shape(std::string text, const PromptModul
     if (!core.ends_with(tail) || core.size() == tail.size()) return std::nullopt;
     symbol = core.substr(0, core.size() - tail.size());
   }
+  if (has_format_variable(symbol)) return std::nullopt;
   symbol = unescape_format_text(symbol);
   if (!is_valid_prompt_symbol(symbol)) return std::nullopt;
   shape.symbol = symbol;
@@ -211,6 +230,42 @@ struct Importer {
   const toml::Value& root;
   StarshipImport result;
   bool padding_taken = false;
+  bool expand = true;
+
+  // `$all` followed by the modules it shows: those not named elsewhere in the format, off by
+  // default ones only where the file turns them on.
+  std::vector<Token> expand_all(std::vector<Token> tokens, bool line_break_off) const {
+    std::vector<std::string> named;
+    for (const Token& t : tokens)
+      if (t.kind == Token::Kind::Module && t.text != "all") named.push_back(t.text);
+    // starship leaves the modules of the right prompt out of `$all`.
+    if (const toml::Value* right = root.find("right_format"); right && right->is_string())
+      for (const Token& t : tokenize(right->text))
+        if (t.kind == Token::Kind::Module) named.push_back(t.text);
+    std::vector<Token> out;
+    for (Token& t : tokens) {
+      const bool all = t.kind == Token::Kind::Module && t.text == "all";
+      out.push_back(std::move(t));
+      if (!all) continue;
+      for (std::string_view id : kAllModules) {
+        if (contains(named, id)) continue;
+        if (id == "line_break") {
+          if (!line_break_off) out.push_back({Token::Kind::LineBreak, {}});
+          continue;
+        }
+        const PromptModuleSpec* row = design::model::prompt_catalog_find_module(id);
+        if (!row) continue;
+        if (row->off_by_default) {
+          const toml::Value* table = table_of(root, id);
+          const toml::Value* d = table ? table->find("disabled") : nullptr;
+          if (!d || d->kind != toml::ValueKind::Boolean || d->boolean) continue;
+        }
+        out.push_back({Token::Kind::Module, std::string(id)});
+        named.emplace_back(id);  // `$all` twice shows a module once
+      }
+    }
+    return out;
+  }
 
   void walk_format() {
     auto& report = result.report;
@@ -218,11 +273,12 @@ struct Importer {
     layout.lines.assign(1, {});
     const toml::Value* format = root.find("format");
     report.format_present = format && format->is_string();
-    if (!report.format_present) return;
-    std::vector<Token> tokens = tokenize(format->text);
+    std::vector<Token> tokens =
+        report.format_present ? tokenize(format->text) : std::vector<Token>{{Token::Kind::Module, "all"}};
     const toml::Value* line_break = table_of(root, "line_break");
     const toml::Value* lb_disabled = line_break ? line_break->find("disabled") : nullptr;
     const bool lb_off = lb_disabled && lb_disabled->kind == toml::ValueKind::Boolean && lb_disabled->boolean;
+    if (expand) tokens = expand_all(std::move(tokens), lb_off);
     for (auto& t : tokens)
       if (t.kind == Token::Kind::Module && t.text == "line_break" && !lb_off)
         t = {Token::Kind::LineBreak, {}};
@@ -240,8 +296,9 @@ struct Importer {
                                                   "the format has more than two lines")});
           break;
         case Token::Kind::Module:
-          if (t.text == "all")
-            report.unmapped.push_back({"all", "$all"});
+          if (t.text == "all") {
+            if (report.format_present) report.unmapped.push_back({"all", "$all"});
+          }
           else if (design::model::prompt_catalog_find_module(t.text)) {
             LayoutItem item;
             item.module = t.text;
@@ -271,7 +328,7 @@ struct Importer {
         }
       }
     }
-    if (has_pill_opening(format->text)) layout.separator = spaced(layout.separator);
+    if (report.format_present && has_pill_opening(format->text)) layout.separator = spaced(layout.separator);
     if (spaces != 0) report.unmapped.push_back({"spacing", fmt::format("{}", spaces)});
   }
 
@@ -280,28 +337,37 @@ struct Importer {
     for (std::string_view key : {"success_symbol", "error_symbol"}) {
       const toml::Value* v = table.find(key);
       if (!v || !v->is_string()) continue;
+      // The strict shape is the one written here; a bare glyph or white space around it is
+      // the user's own and still shown (and kept) as their symbol.
       auto parts = split_symbol(v->text);
-      if (parts) parts->first = unescape_format_text(parts->first);
-      if (!parts || !is_valid_prompt_symbol(parts->first)) {
+      if (!parts || has_format_variable(parts->first) ||
+          !is_valid_prompt_symbol(unescape_format_text(parts->first)))
+        clean = false;
+      auto read = read_symbol_text(v->text);
+      if (!read || read->symbol.empty() || !is_valid_prompt_symbol(read->symbol)) {
         clean = false;
         continue;
       }
       if (key == "success_symbol") {
-        result.layout.success_symbol = parts->first;
-        auto style = parse_starship_style(parts->second);
-        if (!style) {
+        result.layout.success_symbol = read->symbol;
+        auto style = parse_starship_style(read->style.value_or(""));
+        if (!style || !read->style) {
           clean = false;
+          item.bold = read->style && has_bold_word(*read->style);
         } else {
           if (style->fg) item.fg = *style->fg;
           item.bold = style->bold;
         }
       } else {
-        result.layout.error_symbol = parts->first;
+        result.layout.error_symbol = read->symbol;
       }
     }
     for (const auto& entry : table.entries)
       if (entry.key != "disabled" && entry.key != "success_symbol" && entry.key != "error_symbol")
         clean = false;
+    // The user's own "disabled = true" stays: the generator leaves a disabled item alone.
+    if (const toml::Value* d = table.find("disabled"); d && d->kind == toml::ValueKind::Boolean && d->boolean)
+      item.enabled = false;
     item.keep_native = !clean;
   }
 
@@ -346,6 +412,7 @@ struct Importer {
           item.bold = style->bold;
         } else {
           clean = false;
+          item.bold = has_bold_word(v->text);  // the weight is read beside a colour name too
         }
       }
     }
@@ -361,6 +428,12 @@ struct Importer {
         clean = false;
       }
     }
+    // A module's own symbol beside a format of the user's.
+    if (!item.symbol)
+      if (const toml::Value* v = table.find("symbol"); v && v->is_string()) {
+        const std::string symbol(lib::trim_unicode(v->text));
+        if (!symbol.empty() && is_valid_prompt_symbol(symbol)) item.symbol = symbol;
+      }
     if (const toml::Value* d = table.find("disabled"); d && d->kind == toml::ValueKind::Boolean && d->boolean)
       item.enabled = false;
     item.keep_native = !clean;
@@ -383,6 +456,13 @@ struct Importer {
         else
           read_module(item, *table, *design::model::prompt_catalog_find_module(item.module));
         if (item.keep_native) report.kept_native.push_back(item.module);
+      }
+    // The user's input symbols, where the format does not show the character: an edit that
+    // takes the character over starts from them.
+    if (!contains(report.imported_modules, "character"))
+      if (const toml::Value* table = table_of(root, "character")) {
+        LayoutItem unused;
+        read_character(unused, *table);
       }
   }
 
@@ -412,6 +492,10 @@ struct Importer {
 };
 
 }  // namespace
+
+bool is_generated_module_format(std::string_view format, const PromptModuleSpec& row) {
+  return read_format_shape(std::string(format), row).has_value();
+}
 
 std::optional<std::string> generated_right_prompt(const toml::Value& root) {
   const toml::Value* rf = root.find("right_format");
@@ -472,7 +556,7 @@ std::optional<StarshipStyle> parse_starship_style(std::string_view style) {
   return out;
 }
 
-lib::Result<StarshipImport> import_starship_toml(std::string_view text) {
+lib::Result<StarshipImport> import_starship_toml(std::string_view text, AllModules all) {
   auto doc = toml::Document::parse(text);
   if (!doc)
     return std::unexpected(lib::AppError::parse_error(
@@ -481,6 +565,7 @@ lib::Result<StarshipImport> import_starship_toml(std::string_view text) {
                     doc.error().text())));
   const toml::Value root = doc->root();
   Importer importer{root, {}};
+  importer.expand = all == AllModules::Shown;
   importer.walk_format();
   auto& report = importer.result.report;
   report.format_fully_mapped = report.format_present && report.unmapped.empty();

@@ -43,14 +43,22 @@ struct StarshipStyle {
   bool operator==(const StarshipStyle&) const = default;
 };
 
+// What stands for starship's `$all` (and for a file without `format`): the modules it shows, or
+// nothing, for a prompt built from the modules a file names.
+enum class AllModules { Shown, Left };
+
 // Fails only on text that is not TOML.
-lib::Result<StarshipImport> import_starship_toml(std::string_view text);
+lib::Result<StarshipImport> import_starship_toml(std::string_view text, AllModules all = AllModules::Shown);
 // Nothing when the style uses anything but bold, fg:#rrggbb, bg:#rrggbb and #rrggbb.
 std::optional<StarshipStyle> parse_starship_style(std::string_view style);
 // Exactly "#" and six hexadecimal digits.
 std::optional<design::model::ColorRgb> parse_style_hex_color(std::string_view text);
 
 platform::json::Json to_json(const StarshipImportReport& report);
+
+// A module `format` of the shape the generator writes ("[" padding value padding "]($style)"),
+// which the import reads back into the item's symbol and the layout's padding.
+bool is_generated_module_format(std::string_view format, const design::model::PromptModuleSpec& row);
 
 // The right prompt as this system writes it: `right_format` exactly "$" and one of the modules
 // it offers there (time, cmd_duration, status), that module running: an off-by-default module

@@ -69,7 +69,8 @@ void give_default_colours(model::StarshipLayout& layout) {
 }
 
 Step import_prompt_zone(std::string_view content, DesignModel& draft, ZoneImportResult& result) {
-  auto imported = adapters::starship::import_starship_toml(content);
+  // A prompt made from the modules the file names: starship's `$all` gives none of them.
+  auto imported = adapters::starship::import_starship_toml(content, adapters::starship::AllModules::Left);
   if (!imported) return std::unexpected(not_toml());
   for (const auto& finding : imported->report.unmapped) push_unique_string(result.left_out, finding.detail);
   model::StarshipLayout& layout = imported->layout;

@@ -213,7 +213,13 @@ lib::Result<Piece> insertion(const Index& ix, const std::string& text, NodeId t,
   auto inline_insert = [&](NodeId owner, const std::vector<std::string>& key) {
     const Node& in = ix.nodes[owner];
     std::string entry = join_key(key) + " = " + value;
-    if (in.entries.empty()) return Piece{in.open + 1, in.close, " " + entry + " "};
+    if (in.entries.empty()) {
+      // The white space the user left inside the braces stays: the entry goes after its first
+      // character.
+      if (in.close == in.open + 1) return Piece{in.open + 1, in.close, " " + entry + " "};
+      const std::uint32_t after = in.open + 2;
+      return Piece{after, after, entry + (after == in.close ? " " : "")};
+    }
     std::uint32_t at = ix.kvs[in.entries.back()].value_end;
     return Piece{at, at, ", " + entry};
   };

@@ -36,6 +36,15 @@ const ColorRgb* explicit_colour(const std::optional<ColorValue>& v) {
   return v ? std::get_if<ColorRgb>(&*v) : nullptr;
 }
 
+// The colour the segment colour table reports for an item: the background of a filled layout,
+// the text colour of a plain one, else the other.
+std::optional<ColorRgb> shown_colour(const design::model::LayoutItem& item, bool filled) {
+  const auto& first = filled ? item.bg : item.fg;
+  const auto& chosen = first ? first : (filled ? item.fg : item.bg);
+  if (const ColorRgb* rgb = explicit_colour(chosen)) return *rgb;
+  return std::nullopt;
+}
+
 void set_marker(DesignModel& draft, std::string_view key) { draft.extra[std::string(key)] = true; }
 
 Json opt_bool_json(std::optional<bool> v) { return v ? Json(*v) : Json(nullptr); }
@@ -237,17 +246,26 @@ commands::Outcome v2_save_draft_prompt_colors(const commands::Args& args) {
               item.fg.reset();
               item.bg.reset();
             } else if (auto it = in.coloured.find(item.module); it != in.coloured.end()) {
+              // The colour the page shows for the item, sent back: no edit.
+              if (shown_colour(item, filled) == it->second) continue;
               item.keep_native = false;
               if (filled) {
                 item.bg = it->second;
                 item.fg = filled_segment_text_color(it->second);
+              } else if (item.bg && !item.fg) {
+                item.bg = it->second;  // the colour stays the background it was in the user's style
               } else {
-                item.fg = it->second;
-                item.bg.reset();
+                item.fg = it->second;  // the colour shown; a background beside it stays
               }
             }
           }
-        if (in.accent) workbench::live::take_over_character_item(layout);
+        if (in.accent) {
+          workbench::live::take_over_character_item(layout);
+          // The character's own colour gives way to the accent the apply fills in.
+          for (auto& line : layout.lines)
+            for (auto& item : line)
+              if (item.module == workbench::live::kCharacterModule) item.fg.reset();
+        }
         draft.global.prompt.layout = std::move(layout);
         return {};
       },

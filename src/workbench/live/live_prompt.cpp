@@ -18,7 +18,8 @@ std::expected<LivePromptSettings, std::string> live_prompt_from_toml(const std::
   out.protected_modules = std::move(blocks.protected_modules);
   out.segment_colors = prompt_segment_colors(imported->layout);
   out.separator = std::string(design::model::enum_name(imported->layout.separator));
-  out.own_format = imported->report.format_present && !imported->report.format_fully_mapped;
+  // starship's default prompt (no `format`) is no layout of ours either: a rewrite replaces it.
+  out.own_format = !imported->report.format_fully_mapped;
   out.add_newline = imported->add_newline;
   out.layout = std::move(imported->layout);
   return out;

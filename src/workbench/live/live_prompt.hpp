@@ -17,7 +17,7 @@ struct LivePromptSettings {
   std::optional<std::vector<std::string>> segments;  // the prompt blocks of the layout, in order
   std::optional<std::string> separator;              // "none", "powerline_arrow", … "slant_spaced"
   std::map<std::string, std::string> segment_colors;  // block id to "#rrggbb"
-  bool own_format = false;  // the live format holds text or modules a layout rewrite drops
+  bool own_format = false;  // the live prompt (its format, or starship's default) is one a layout rewrite replaces
   std::optional<bool> add_newline;
   bool operator==(const LivePromptSettings&) const = default;
 };

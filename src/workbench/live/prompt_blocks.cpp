@@ -204,9 +204,10 @@ void take_over_character_item(StarshipLayout& layout) {
         found = true;
       }
   if (found) return;
+  // The item carries the symbol and colour into the character's table; a format of the user's
+  // that does not show the character stays theirs.
   if (layout.lines.empty()) layout.lines.emplace_back();
   layout.lines.back().push_back(new_item(kCharacterModule));
-  layout.format_policy = design::model::MergePolicy::Replace;
 }
 
 }  // namespace zarnwick::workbench::live

@@ -61,7 +61,8 @@ std::expected<std::optional<StarshipLayout>, std::string> draft_prompt_or_live(c
 // user, dir, git.
 std::expected<StarshipLayout, std::string> draft_prompt_layout_or_default(const design::document::DesignModel& draft);
 
-// The character items stop keeping the native look; a layout without one gets one at the end.
+// The character items stop keeping the native look; a layout without one gets one at the end
+// (its format policy unchanged).
 void take_over_character_item(StarshipLayout& layout);
 
 }  // namespace zarnwick::workbench::live

@@ -50,9 +50,23 @@ std::expected<std::optional<StarshipLayout>, std::string> project_design_into_dr
     if (!live) return std::unexpected(std::move(live.error()));
     base = std::move(live->layout);
   }
-  auto built = workbench::live::build_prompt_layout(base, blocks);
-  if (!built) return std::unexpected(std::move(built.error()));
-  StarshipLayout out = std::move(*built);
+  // The same blocks in the same order keep the layout as it is: its order, the modules the user
+  // turned off and its own format stay (a rebuild would fill a turned-off module's place).
+  StarshipLayout out;
+  const bool kept = base && workbench::live::prompt_blocks_from_modules(base->lines).block_ids == blocks;
+  if (kept) {
+    out = std::move(*base);
+    // As a rebuild leaves it: the line is the design's now, and bare foreign modules keep
+    // starship's own look.
+    out.format_policy = design::model::MergePolicy::Replace;
+    for (auto& line : out.lines)
+      for (LayoutItem& item : line)
+        if (!workbench::live::is_editor_item(item) && workbench::live::is_bare(item)) item.keep_native = true;
+  } else {
+    auto built = workbench::live::build_prompt_layout(base, blocks);
+    if (!built) return std::unexpected(std::move(built.error()));
+    out = std::move(*built);
+  }
 
   // The blocks look as the design styled them.
   for (auto& line : out.lines)
@@ -60,8 +74,9 @@ std::expected<std::optional<StarshipLayout>, std::string> project_design_into_dr
       if (!workbench::live::prompt_block_for_module(item.module)) continue;
       const LayoutItem* styled = first_item(theirs->lines, [&](const LayoutItem& t) { return t.module == item.module; });
       if (!styled) continue;
+      const bool enabled = kept ? item.enabled : true;  // a module the user turned off stays off
       item = *styled;
-      item.enabled = true;
+      item.enabled = enabled;
     }
 
   // The design's character segment, when it is its own rather than starship's native one.

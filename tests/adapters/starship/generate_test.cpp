@@ -152,8 +152,9 @@ TEST(StarshipGenerate, ModulePassRules) {
   for (const char* m : {"time", "status"}) EXPECT_EQ(value(text, m, "disabled")->boolean, false) << m;
   EXPECT_FALSE(value(text, "cmd_duration", "disabled"));
 
-  // Home symbols: empty becomes "~", letters or "~" stay.
+  // Home symbols, where the directory's format is written: empty becomes "~", letters or "~" stay.
   auto dir = layout_of({{"directory"}}, PromptSeparator::None, 0);
+  dir.lines[0][0].symbol = "D";
   EXPECT_EQ(
       value(merged(dir, std::string("[directory]\nhome_symbol = \"\"\n")), "directory", "home_symbol")->text,
       "~");
@@ -218,9 +219,12 @@ TEST(StarshipGenerate, LayoutWideKeysAndPolicy) {
 
 TEST(StarshipGenerate, InlineTablesAreEditedInPlace) {
   auto layout = layout_of({{"directory"}}, PromptSeparator::None, 0);
+  layout.lines[0][0].symbol = "D";
+  layout.lines[0][0].fg = ColorRgb{0x12, 0x34, 0x56};
   const std::string text = merged(layout, std::string("directory = { truncation_length = 2 }\n"));
   EXPECT_EQ(value(text, "directory", "truncation_length")->integer, 2);
-  EXPECT_EQ(value(text, "directory", "format")->text, "[$path]($style) ");
+  EXPECT_EQ(value(text, "directory", "format")->text, "[D $path]($style) ");
+  EXPECT_EQ(value(text, "directory", "style")->text, "fg:#123456");
   EXPECT_EQ(text.find("[directory]"), std::string::npos) << text;
 }
 

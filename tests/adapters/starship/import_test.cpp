@@ -112,10 +112,21 @@ TEST(StarshipImport, PromptLineReport) {
     bool present;
   };
   lib::ui_language_english.store(true);
+  // No format is starship's `$all`: every module it shows, in its order, off-by-default ones
+  // where the file turns them on; `$all` beside named modules stands for the others.
+  const std::vector<std::vector<std::string>> all = {
+      {"username", "hostname", "directory", "git_branch", "git_status", "docker_context", "package", "golang", "nodejs",
+       "python", "rust", "cmd_duration"},
+      {"jobs", "character"}};
   const Case cases[] = {
-      {"", {{}}, {}, false},
+      {"", all, {}, false},
       {"format = \"\"", {{}}, {}, true},
-      {"format = \"$all\"", {{}}, {{"all", "$all"}}, true},
+      {"format = \"$all\"", all, {{"all", "$all"}}, true},
+      {"format = \"$character$all\"\n[time]\ndisabled = false\n[line_break]\ndisabled = true",
+       {{"character", "username", "hostname", "directory", "git_branch", "git_status", "docker_context", "package",
+         "golang", "nodejs", "python", "rust", "cmd_duration", "jobs", "time"}},
+       {{"all", "$all"}},
+       true},
       {"format = \"$username $directory\"", {{"username", "directory"}}, {{"spacing", "1"}}, true},
       {"format = \"$directory\\n\\n$git_branch$character\"",
        {{"directory"}, {"git_branch", "character"}},
@@ -205,8 +216,10 @@ TEST(StarshipImport, ModuleSettingsDecideNativeItems) {
   EXPECT_EQ(r.layout.lines[0][2].fg, (ColorValue{ColorRgb{0xa3, 0xbe, 0x8c}}));
   EXPECT_EQ(r.layout.success_symbol, "\u279c");
   EXPECT_EQ(r.layout.lines[0][3].show, SegmentShow::Auto);
-  EXPECT_EQ(imported("[cmd_duration]\nmin_time = 2500\nformat = \"x\"\nformat2 = 1").layout.lines[0].size(),
-            0u);
+  const auto odd = imported("format = \"$cmd_duration\"\n[cmd_duration]\nmin_time = 2500\nformat = \"x\"\nformat2 = 1");
+  ASSERT_EQ(odd.layout.lines[0].size(), 1u);
+  EXPECT_TRUE(odd.layout.lines[0][0].keep_native);
+  EXPECT_FALSE(odd.layout.lines[0][0].min_seconds);
 }
 
 TEST(StarshipImport, LayoutWideValuesAndTablesNotTakenOver) {
@@ -216,8 +229,12 @@ TEST(StarshipImport, LayoutWideValuesAndTablesNotTakenOver) {
   EXPECT_FALSE(r.add_newline);
   EXPECT_EQ(r.layout.right_prompt, "time");
   EXPECT_TRUE(r.layout.short_dir);
-  EXPECT_EQ(r.report.protected_modules, (std::vector<std::string>{"directory", "time"}));
-  EXPECT_EQ(r.report.other_tables, (std::vector<std::string>{"directory", "time", "status"}));
+  // Without a format, starship shows the directory; the time it shows on the right only.
+  EXPECT_EQ(r.report.protected_modules, (std::vector<std::string>{"time"}));
+  EXPECT_EQ(r.report.other_tables, (std::vector<std::string>{"time", "status"}));
+  r = imported("format = \"$status\"\n[directory]\nfish_style_pwd_dir_length = 1\n[time]\ndisabled = false\n");
+  EXPECT_EQ(r.report.protected_modules, (std::vector<std::string>{"directory"}));
+  EXPECT_EQ(r.report.other_tables, (std::vector<std::string>{"directory", "time"}));
   EXPECT_FALSE(imported("right_format = \"$battery$time\"").layout.right_prompt);
   EXPECT_EQ(imported("add_newline = true").add_newline, true);
 
@@ -355,6 +372,10 @@ TEST(StarshipImportRoundTrip, FileWithoutFormatComesBackByteIdentical) {
   auto merged = merge_starship_toml(request, std::string("format = '$directory'\n"));
   ASSERT_TRUE(merged && *merged);
   EXPECT_EQ(**merged, "format = \"\"\n");
+  auto all = import_starship_toml("format = '$all'\n");
+  ASSERT_TRUE(all);
+  request.layout = all->layout;
+  request.layout->format_policy = design::model::MergePolicy::Replace;
   merged = merge_starship_toml(request, std::string("format = '$all'\n"));
   ASSERT_TRUE(merged && *merged);
   EXPECT_EQ(**merged, "format = '$all'\n");

@@ -97,6 +97,13 @@ const EditCase kEdits[] = {
      "os = {}\n",
      [](Document& d) { return d.set_bool({"os"}, "disabled", false); },
      "os = { disabled = false }\n"},
+    {"append_into_empty_inline_table_keeps_its_spaces",
+     "with_cmt ={            }#nothing here\none = { }\n",
+     [](Document& d) -> lib::Result<void> {
+       if (auto r = d.set_bool({"with_cmt"}, "disabled", true); !r) return r;
+       return d.set_integer({"one"}, "n", 1);
+     },
+     "with_cmt ={ disabled = true           }#nothing here\none = { n = 1 }\n"},
     {"append_into_dotted_table_writes_dotted_key",
      "os.disabled = true # off\nother = 1\n",
      [](Document& d) { return d.set_string({"os"}, "format", "[$symbol]($style) "); },

@@ -164,7 +164,8 @@ TEST_F(PromptCommands, ColoursAccentAndMarkers) {
   EXPECT_EQ(d.extra.at(std::string(workbench::live::markers::kPromptAccentBefore)), false);
   EXPECT_TRUE(workbench::live::markers::flag(d.extra, workbench::live::markers::kPromptAccentEdited));
   EXPECT_EQ(d.global.prompt.layout->lines.back().back().module, "character") << "the accent takes the symbol";
-  EXPECT_EQ(d.global.prompt.layout->format_policy, design::model::MergePolicy::Replace);
+  EXPECT_EQ(d.global.prompt.layout->format_policy, l.format_policy) << "the user's own format stays";
+  EXPECT_FALSE(d.global.prompt.layout->lines.back().back().fg) << "the character takes the accent at the apply";
   run("v2_save_draft_prompt_colors", {{"accentHex", "#00ff00"}, {"segColors", Json::object()}});
   EXPECT_EQ(stored().extra.at(std::string(workbench::live::markers::kPromptAccentBefore)), false) << "noted once";
 

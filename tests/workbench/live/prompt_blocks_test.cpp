@@ -161,7 +161,7 @@ TEST(CharacterItem, MarkersAndTakeOver) {
   auto l = layout_of({{item("os")}, {item("directory")}});
   take_over_character_item(l);
   EXPECT_EQ(modules(l), "os | directory character");
-  EXPECT_EQ(l.format_policy, MergePolicy::Replace);
+  EXPECT_EQ(l.format_policy, MergePolicy::Preserve) << "a format of the user's without the character stays";
   auto empty = layout_of({});
   take_over_character_item(empty);
   EXPECT_EQ(modules(empty), "character");
@@ -215,6 +215,14 @@ TEST(LivePrompt, FromTheFile) {
   ASSERT_TRUE(live);
   EXPECT_EQ(live->protected_modules, (std::vector<std::string>{"nodejs"}));
   EXPECT_TRUE(live->own_format) << "the text is the user's own";
+  home.write(".config/starship.toml", "[directory]\nstyle = \"bold cyan\"\n");
+  live = read_live_starship_prompt();
+  ASSERT_TRUE(live);
+  EXPECT_TRUE(live->own_format) << "starship's default prompt, which a block change replaces";
+  EXPECT_EQ(live->segments, (std::vector<std::string>{"user", "dir", "git", "rust"})) << "the modules it shows";
+  home.write(".config/starship.toml", "format = \"$username$nodejs hello $character\"\n");
+  live = read_live_starship_prompt();
+  ASSERT_TRUE(live);
   EXPECT_EQ(live->add_newline, std::nullopt);
 
   // A STARSHIP_CONFIG inside the per-terminal folders is ignored.

@@ -126,6 +126,16 @@ std::vector<Case> cases() {
     out.push_back({"git then dir, styled and enabled", kCurrent, std::nullopt, "", design_with(design),
                    std::optional<StarshipLayout>(want)});
   }
+  // The same blocks as the current layout: it stays in its order, and a module the user turned
+  // off keeps its place and stays off (a rebuild would put the directory in its place).
+  {
+    const auto base = layout_of({{disabled("username"), item("directory"), item("os"), item("character")}});
+    auto design = layout_of({{styled("directory", "D"), item("character")}});
+    StarshipLayout want = replaced(base);
+    want.lines = {{disabled("username"), styled("directory", "D"), native(item("os")), item("character")}};
+    out.push_back({"the same blocks: a turned-off module stays off and in its place", base, std::nullopt, "",
+                   design_with(design), std::optional<StarshipLayout>(want)});
+  }
   // The character segment: kept native and unmarked it stays as built; a marker or an own look wins.
   // The design's absent symbols and right prompt take the current ones away.
   auto base_char = layout_of({{item("username"), character("%", false)}});

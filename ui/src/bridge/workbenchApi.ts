@@ -84,7 +84,7 @@ export const WorkbenchApi = {
   loadPreset: <T = unknown>(preset: DesignPayload & { terminalId: string }) => call<T>("v2_load_preset", preset),
   saveDraftColors: <T = unknown>(terminalId: string, bgHex: string, fgHex: string) =>
     call<T>("v2_save_draft_colors", { terminalId, bgHex, fgHex }),
-  saveDraftPromptColors: <T = unknown>(accentHex: string, segColors: unknown) =>
+  saveDraftPromptColors: <T = unknown>(accentHex: string | null, segColors: unknown) =>
     call<T>("v2_save_draft_prompt_colors", { accentHex, segColors }),
   saveDraftFastfetch: <T = unknown>(args: unknown) => call<T>("v2_save_draft_fastfetch", { args }),
   saveDraftFastfetchExtras: <T = unknown>(extras: unknown) => call<T>("v2_save_draft_fastfetch_extras", { extras }),

@@ -469,7 +469,7 @@ export const DE: LanguageTexts = {
     "rightPromptWhen_cmd_duration": "Erscheint erst nach einem Befehl, der länger als 2 Sekunden lief.",
     "rightPromptWhen_status": "Erscheint erst nach einem Befehl, der mit einem Fehler endete.",
     "rightPromptBash": "In Bash zeigt Starship den Rechts-Prompt nur zusammen mit ble.sh. In Zsh und Fish geht er so.",
-    "ownFormat": "Deine starship.toml hat eigenen Text oder eigene Module im Aufbau. Änderst du Bausteine, Reihenfolge, Trennzeichen oder Zeilenzahl, schreibt Zarnwick den Aufbau neu und diese Teile fallen weg.",
+    "ownFormat": "Deine starship.toml hat einen eigenen Aufbau (den Standard-Prompt von starship oder eigenen Text oder eigene Module). Änderst du Bausteine, Reihenfolge, Trennzeichen oder Zeilenzahl, schreibt Zarnwick an seiner Stelle einen eigenen Aufbau und diese Teile fallen weg. Farben und Symbole ändern nur die Einstellungen, die du bearbeitest.",
   },
   common: {
     "cancel": "Abbrechen",

@@ -469,7 +469,7 @@ export const EN: LanguageTexts = {
     "rightPromptWhen_cmd_duration": "Appears only after a command that ran longer than 2 seconds.",
     "rightPromptWhen_status": "Appears only after a command that ended with an error.",
     "rightPromptBash": "In Bash, Starship shows the right prompt only together with ble.sh. Zsh and Fish need nothing extra.",
-    "ownFormat": "Your starship.toml has own text or modules in its layout. If you change blocks, order, separators or line count, Zarnwick rewrites the layout and those parts are dropped.",
+    "ownFormat": "Your starship.toml has a layout of its own (starship's default prompt, or own text or modules). If you change blocks, order, separators or line count, Zarnwick writes its own layout in its place and those parts are dropped. Colours and symbols change only the settings you edit.",
   },
   common: {
     "cancel": "Cancel",

@@ -33,13 +33,27 @@ const details = () => fake.argsOf("v2_save_draft_prompt_details");
 const open = { forceAdvancedOpen: true };
 
 describe("the basic prompt controls", () => {
-  it("a clicked git segment shows its colour field above the accent; a change keeps the accent", async () => {
+  it("a clicked git segment shows its colour field above the accent; a change sends that colour alone", async () => {
     mount({}, { segmentId: "git" });
     const labels = Array.from(document.querySelectorAll("[data-setting-id] > .zw-setting-label")).map((l) => l.textContent);
     expect(labels.slice(0, 2)).toEqual(["Block color (Git branch)", "Accent color"]);
     fireEvent.change(screen.getByLabelText("Block color (Git branch)"), { target: { value: "#ABCDEF" } });
     await settle();
-    expect(fake.argsOf("v2_save_draft_prompt_colors")).toEqual([{ accentHex: "#d97736", segColors: { dir: "#89b4fa", git: "#abcdef" } }]);
+    expect(fake.argsOf("v2_save_draft_prompt_colors")).toEqual([{ accentHex: null, segColors: { git: "#abcdef" } }]);
+  });
+
+  it("a value picked as it is shown saves nothing; the accent shown is the input character's own colour", async () => {
+    mount({ symbol_color: "#4e9a06", draft_right_prompt: "time", ...prompt({ symbol: "λ" }) }, { segmentId: "dir", ...open });
+    const accent = screen.getByLabelText("Accent color") as HTMLInputElement;
+    expect(accent.value).toBe("#4e9a06");
+    fireEvent.change(accent, { target: { value: "#4E9A06" } });
+    fireEvent.change(screen.getByLabelText("Block color (Directory)"), { target: { value: "#89B4FA" } });
+    await click(within(screen.getByRole("group", { name: "Prompt character" })).getByRole("button", { name: "λ" }));
+    await settle();
+    expect(fake.names()).toEqual([]);
+    fireEvent.change(accent, { target: { value: "#123456" } });
+    await settle();
+    expect(fake.argsOf("v2_save_draft_prompt_colors")).toEqual([{ accentHex: "#123456", segColors: {} }]);
   });
 
   it("a segment outside the samples opens the zone without a segment colour", () => {
@@ -64,7 +78,7 @@ describe("the basic prompt controls", () => {
 
   it("separator, two lines and the own-format note", async () => {
     mount({ live_prompt_own_format: true });
-    expect(screen.getByTestId("prompt-own-format").textContent).toContain("Zarnwick rewrites the layout");
+    expect(screen.getByTestId("prompt-own-format").textContent).toContain("Zarnwick writes its own layout in its place");
     await click(screen.getByRole("button", { name: "Slant (spaced)" }));
     await click(screen.getByRole("switch", { name: "Two lines" }));
     expect(fake.argsOf("v2_save_draft_prompt_options")).toEqual([{ addNewline: null, transient: null, separator: "slant_spaced" }]);
@@ -156,8 +170,8 @@ describe("the prompt reset", () => {
     await click(screen.getByRole("button", { name: /↺/ }));
     expect(fake.sent).toEqual([
       { cmd: "v2_save_draft_prompt", args: { segments: ["user", "dir"] } },
-      { cmd: "v2_save_draft_prompt_colors", args: { accentHex: "#d97736", segColors: { dir: "#89b4fa", git: "" } } },
-      { cmd: "v2_save_draft_prompt_options", args: { addNewline: false, transient: false, separator: "rounded" } },
+      { cmd: "v2_save_draft_prompt_colors", args: { accentHex: null, segColors: { dir: "#89b4fa", git: "" } } },
+      { cmd: "v2_save_draft_prompt_options", args: { addNewline: false, transient: null, separator: "rounded" } },
       {
         cmd: "v2_save_draft_prompt_details",
         args: { twoLine: false, symbol: "", rules: null, segmentSymbols: { user: "", dir: "▸" }, shortDir: false, rightPrompt: "" },

@@ -28,8 +28,10 @@ import {
   offeredSegments,
   resetSegColors,
   resetSegmentSymbols,
+  sameColour,
   savedInputCharacter,
   segmentName,
+  shownAccent,
   shownInputCharacter,
   withoutSegment,
 } from "./segments";
@@ -58,6 +60,16 @@ export function PromptZone(props: ZoneInspectorProps) {
 
   const segment = props.segmentId !== null && isSampleSegment(props.segmentId) ? props.segmentId : null;
   const symbol = shownInputCharacter(design.promptSymbol);
+  const accent = shownAccent(design);
+  const segmentColour = segment !== null ? design.segColors[segment] ?? design.accent : null;
+  // A value picked as it is shown is no edit: nothing is saved, so the user's file keeps it.
+  // A segment's colour goes alone, without the accent.
+  const saveSegmentColour = (seg: string, c: string) => {
+    if (!sameColour(c, segmentColour)) run(() => WorkbenchApi.saveDraftPromptColors(null, { [seg]: c }));
+  };
+  const saveAccent = (c: string) => {
+    if (!sameColour(c, accent)) run(() => WorkbenchApi.saveDraftPromptColors(c, {}));
+  };
 
   const basic = (
     <div className="zw-prompt-basic">
@@ -66,18 +78,18 @@ export function PromptZone(props: ZoneInspectorProps) {
         <Setting id="prompt.segmentColor" label={t("promptZone.segmentColor", { label: segmentName(t, segment) })}>
           <ColorField
             ariaLabel={t("promptZone.segmentColor", { label: segmentName(t, segment) })}
-            value={design.segColors[segment] ?? design.accent}
+            value={segmentColour ?? design.accent}
             suggestions={suggestions}
-            onChange={(c) => run(() => WorkbenchApi.saveDraftPromptColors(design.accent, { ...design.segColors, [segment]: c }))}
+            onChange={(c) => saveSegmentColour(segment, c)}
           />
         </Setting>
       ) : null}
       <Setting id="prompt.accentColor" label={t("promptZone.accentColor")}>
         <ColorField
           ariaLabel={t("promptZone.accentColor")}
-          value={design.accent}
+          value={accent}
           suggestions={suggestions}
-          onChange={(c) => run(() => WorkbenchApi.saveDraftPromptColors(c, { ...design.segColors }))}
+          onChange={saveAccent}
         />
       </Setting>
       <Setting id="prompt.separator" label={t("promptZone.separator")}>
@@ -85,7 +97,9 @@ export function PromptZone(props: ZoneInspectorProps) {
           ariaLabel={t("promptZone.separator")}
           options={SEPARATORS.map(([value, key]) => ({ value, label: t(`promptZone.${key}`) }))}
           value={design.separator}
-          onChange={(v) => saveOptions(null, null, v)}
+          onChange={(v) => {
+            if (v !== design.separator) saveOptions(null, null, v);
+          }}
         />
       </Setting>
       <SwitchSetting id="prompt.twoLine" label={t("promptZone.twoLine")} checked={design.promptTwoLine} onChange={(v) => saveDetails({ twoLine: v })} />
@@ -95,7 +109,9 @@ export function PromptZone(props: ZoneInspectorProps) {
             ariaLabel={t("promptZone.symbol")}
             options={INPUT_CHARACTERS.map((c) => ({ value: c, label: c }))}
             value={symbol}
-            onChange={(c) => saveDetails({ symbol: savedInputCharacter(c) })}
+            onChange={(c) => {
+              if (c !== symbol) saveDetails({ symbol: savedInputCharacter(c) });
+            }}
           />
           <CommitInput
             value={design.promptSymbol ?? ""}
@@ -229,7 +245,9 @@ export function PromptZone(props: ZoneInspectorProps) {
             ...RIGHT_PROMPTS.map((v) => ({ value: v, label: t(`promptZone.rightPrompt_${v}`) })),
           ]}
           value={design.rightPrompt ?? ""}
-          onChange={(v) => saveDetails({ rightPrompt: v })}
+          onChange={(v) => {
+            if (v !== (design.rightPrompt ?? "")) saveDetails({ rightPrompt: v });
+          }}
         />
         {design.rightPrompt === "cmd_duration" || design.rightPrompt === "status" ? (
           <p className="zw-inspector-note">{t(`promptZone.rightPromptWhen_${design.rightPrompt}`)}</p>
@@ -249,8 +267,19 @@ export function PromptZone(props: ZoneInspectorProps) {
     if (!baseline) return;
     const steps: (() => Promise<unknown>)[] = [
       () => WorkbenchApi.saveDraftPrompt([...baseline.segments]),
-      () => WorkbenchApi.saveDraftPromptColors(baseline.accent, resetSegColors(design.segColors, baseline.segColors)),
-      () => WorkbenchApi.saveDraftPromptOptions(baseline.addNewline, baseline.transient, baseline.separator),
+      // The accent goes only where it differs from the one shown: an imported prompt has none
+      // of its own, and the default shown in its place is not the user's.
+      () =>
+        WorkbenchApi.saveDraftPromptColors(
+          sameColour(shownAccent(baseline), accent) ? null : shownAccent(baseline),
+          resetSegColors(design.segColors, baseline.segColors),
+        ),
+      () =>
+        WorkbenchApi.saveDraftPromptOptions(
+          baseline.addNewline === design.addNewline ? null : baseline.addNewline,
+          baseline.transient === design.transient ? null : baseline.transient,
+          baseline.separator === design.separator ? null : baseline.separator,
+        ),
       () =>
         WorkbenchApi.saveDraftPromptDetails({
           twoLine: baseline.promptTwoLine,

@@ -55,6 +55,13 @@ export function withoutSegment(list: readonly string[], id: string): string[] | 
 export const shownInputCharacter = (symbol: string | null) => (symbol === null || symbol === "" ? DEFAULT_INPUT_CHARACTER : symbol);
 export const savedInputCharacter = (choice: string) => (choice === DEFAULT_INPUT_CHARACTER ? "" : choice);
 
+/** Colours that say the same: a pick of the colour shown is no edit. */
+export const sameColour = (a: string | null | undefined, b: string | null | undefined) =>
+  (a ?? "").trim().toLowerCase() === (b ?? "").trim().toLowerCase();
+
+/** The prompt's accent as the page shows it: the input character's own colour, else the design's accent. */
+export const shownAccent = (design: Pick<WorkingDesign, "symbolColor" | "accent">) => design.symbolColor ?? design.accent;
+
 /** The colours the reset sends: every current key emptied, overlaid with the baseline's colours. */
 export const resetSegColors = replacingMap;
 
