@@ -200,16 +200,18 @@ lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std:
 }
 
 lib::Result<void> write_saved_state(const SavedPath& saved) {
-  if (auto ok = verify_saved_file_state(saved); !ok) return ok;
   if (std::holds_alternative<lib::SavedMissing>(saved.state)) return design::store::remove_file_if_exists(saved.path);
+  // The bytes that were checked against the stored hash are the bytes written.
   if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
     auto content = decode_saved_hex(reg->content_hex);
     if (!content) return std::unexpected(content.error());
+    if (auto ok = check_saved_bytes(saved, *content, reg->hash); !ok) return ok;
     return lib::atomic_write(saved.path, *content, static_cast<mode_t>(reg->mode & 07777));
   }
   const auto& link = std::get<lib::SavedSymlink>(saved.state);
   auto target = decode_saved_hex(link.target_hex);
   if (!target) return std::unexpected(target.error());
+  if (auto ok = check_saved_bytes(saved, *target, link.hash); !ok) return ok;
   return atomic_replace_symlink(saved.path, *target);
 }
 
