@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/files.hpp"
+#include "lib/utf8.hpp"
 #include "lib/work_memo.hpp"
 
 namespace zarnwick::lib {
@@ -60,7 +61,7 @@ TEST(WorkMemo, EachDistinctInputOnce) {
   EXPECT_EQ(f.calls, 10) << "nothing is remembered after the memo";
 }
 
-TEST(WorkMemo, HashesAreTheSameWithAndWithout) {
+TEST(WorkMemo, HashesAndUtf8ChecksAreTheSameWithAndWithout) {
   const std::string text = "font_size 11\n" + std::string(3000, 'a');
   const std::string plain = sha256_hex(text);
   const WorkMemo memo;
@@ -68,6 +69,14 @@ TEST(WorkMemo, HashesAreTheSameWithAndWithout) {
   EXPECT_EQ(sha256_hex(text), plain);
   EXPECT_EQ(sha256_hex(text + "b"), sha256_hex(text + "b"));
   EXPECT_NE(sha256_hex(text + "b"), plain);
+  // A long text checked once, then the same length with a broken sequence where the key does
+  // not sample it.
+  std::string long_text(20000, 'a');
+  EXPECT_TRUE(is_valid_utf8(long_text));
+  long_text[10000] = '\xff';
+  EXPECT_FALSE(is_valid_utf8(long_text));
+  long_text[10000] = 'a';
+  EXPECT_TRUE(is_valid_utf8(long_text));
 }
 
 }  // namespace
