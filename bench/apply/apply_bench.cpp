@@ -3,13 +3,18 @@
 // terminals, shells, fetch starter and start animation of this machine; no stand-ins on PATH,
 // their start-up is not ours), and does the same durable writes bare with atomic_write; and
 // one write + fsync per written target. Reported: the medians of wall and CPU time and the
-// ratios apply/bare and apply/write+fsync.
+// ratios apply/bare and apply/write+fsync, the CPU time the apply spends beyond its bare writes,
+// and what one more apply opens and hashes (counted by work_counter, outside the program).
+// It runs in a process namespace of its own: the reload it asks for reaches only the stand-ins
+// it starts there (as many processes as the machine runs, one of them named "kitty").
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -22,7 +27,9 @@
 #include "lib/paths.hpp"
 #include "platform/json/json.hpp"
 #include "support/median.hpp"
+#include "support/own_processes.hpp"
 #include "support/temp_home.hpp"
+#include "work_counter.hpp"
 
 namespace {
 
@@ -31,6 +38,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 using test::median;
+
+// Counted before the benchmark entered its own namespace.
+std::size_t machine_processes = 0;
 
 // The newest document in the folder. (The file clock's epoch lies in the future: a
 // default-made time point is later than every file's.)
@@ -51,6 +61,7 @@ void copy_sample(test::TempHome& home, const fs::path& relative, const fs::path&
 }
 
 void BM_ApplyAllAgainstBareWrites(benchmark::State& state) {
+  const test::StandInProcesses running(machine_processes > 2 ? machine_processes - 2 : 0, {"kitty"});
   test::TempHome home;
   // The machine's programs only.
   home.set_env("PATH", "/usr/local/bin:/usr/bin:/bin");
@@ -181,6 +192,31 @@ void BM_ApplyAllAgainstBareWrites(benchmark::State& state) {
     plain.push_back(std::chrono::duration<double>(Clock::now() - t2).count());
     state.SetIterationTime(full.wall.back());
   }
+  // One more apply, counted: the opens of each file, of /proc, and the SHA-256 work.
+  if (!edit_draft(++shade)) return state.SkipWithError("the draft could not be stored");
+  bench::start_counting();
+  const bool counted = apply().has_value();
+  const bench::WorkCounts work = bench::stop_counting();
+  if (!counted) return;
+  last = written_by_last_apply();
+  std::size_t journal_opens = 0, target_opens = 0, most_target_opens = 0;
+  const std::string journals = lib::journal_dir().value().string() + "/";
+  auto journal_doc = platform::json::parse(last.journal);
+  for (const auto& [path, n] : work.opens)
+    if (path.starts_with(journals) && path.ends_with(".json")) journal_opens += n;
+  if (journal_doc)
+    for (const auto& step : (*journal_doc)["steps"]) {
+      const auto it = work.opens.find(step["path"].get<std::string>());
+      const std::size_t n = it == work.opens.end() ? 0 : it->second;
+      target_opens += n;
+      most_target_opens = std::max(most_target_opens, n);
+    }
+  if (std::getenv("ZW_BENCH_LIST_OPENS"))
+    for (const auto& [path, n] : work.opens) std::fprintf(stderr, "%4zu %s\n", n, path.c_str());
+  double load[1] = {0};
+  ::getloadavg(load, 1);
+
+  state.counters["load1"] = load[0];
   state.counters["targets"] = static_cast<double>(last.targets.size());
   state.counters["apply_ms"] = median(full.wall) * 1e3;
   state.counters["bare_atomic_ms"] = median(bare.wall) * 1e3;
@@ -190,7 +226,24 @@ void BM_ApplyAllAgainstBareWrites(benchmark::State& state) {
   state.counters["apply_cpu_ms"] = median(full.cpu) * 1e3;
   state.counters["bare_cpu_ms"] = median(bare.cpu) * 1e3;
   state.counters["cpu_ratio"] = median(full.cpu) / median(bare.cpu);
+  state.counters["cpu_beyond_bare_ms"] = (median(full.cpu) - median(bare.cpu)) * 1e3;
+  state.counters["opens_target"] = static_cast<double>(target_opens);
+  state.counters["opens_target_max"] = static_cast<double>(most_target_opens);
+  state.counters["opens_journal"] = static_cast<double>(journal_opens);
+  state.counters["opens_proc"] = static_cast<double>(work.proc_opens);
+  state.counters["sha256"] = static_cast<double>(work.hashes);
+  state.counters["sha256_kb"] = static_cast<double>(work.hashed_bytes) / 1024.0;
 }
 BENCHMARK(BM_ApplyAllAgainstBareWrites)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  machine_processes = zarnwick::test::count_processes();
+  if (!zarnwick::test::enter_own_process_namespace()) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

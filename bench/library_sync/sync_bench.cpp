@@ -1,11 +1,13 @@
 // compute_sync_state against its floor in the same run: one plan_draft_apply of the same draft
 // (the sync state plans it once and renders the prompt and system information a second time).
-// The default draft for kitty, applied once, so every zone compares files with the record.
+// The default draft for kitty, applied once, so every zone compares files with the record; in a
+// process namespace of its own, so that the apply's reload reaches no program of the user.
 #include <benchmark/benchmark.h>
 
 #include "apply/command/apply_draft.hpp"
 #include "apply/scope.hpp"
 #include "design/store/draft.hpp"
+#include "support/own_processes.hpp"
 #include "support/temp_home.hpp"
 #include "workbench/draft/edit.hpp"
 #include "library/sync/sync.hpp"
@@ -55,3 +57,12 @@ void one_plan(benchmark::State& state) {
 
 BENCHMARK(one_plan)->Unit(benchmark::kMillisecond);
 BENCHMARK(sync_state)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (!zarnwick::test::enter_own_process_namespace()) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

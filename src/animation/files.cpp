@@ -289,13 +289,6 @@ bool any_animation_file(const std::filesystem::path& folder) {
 
 namespace {
 
-// What the view needs of one generation: the notice, or the files an apply would write (absent
-// when the animation is not played at start or its files were refused).
-struct Generated {
-  std::optional<AnimationNotice> notice;
-  std::optional<AnimationFiles> files;
-};
-
 // Everything the generation reads besides the fastfetch program, which the distribution logo
 // asks; those designs are never cached. A new outside input of the generator belongs here too.
 struct GenerationKey {
@@ -309,52 +302,126 @@ struct GenerationKey {
   bool operator==(const GenerationKey&) const = default;
 };
 
-std::optional<GenerationKey> generation_key(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities,
-                                            std::optional<std::string> user_fetch_config) {
+bool cached_at_all(const DesignModel& draft) { return draft.global.logo.mode != design::logo::LogoMode::Distro; }
+
+// The key's parts compared where they are: a draft of 160 pictures is not copied to be compared.
+bool key_is(const GenerationKey& key, const DesignModel& draft, const std::vector<FeatureSupport>& capabilities,
+            const std::optional<std::string>& user_fetch_config) {
   const auto& g = draft.global;
-  if (g.logo.mode == design::logo::LogoMode::Distro) return std::nullopt;
+  return key.english == lib::english() && key.user_fetch_config == user_fetch_config && key.logo == g.logo &&
+         key.fastfetch == g.fastfetch && key.palette == g.palette && key.capabilities == capabilities &&
+         key.animation == g.animation;
+}
+
+GenerationKey generation_key(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities,
+                             std::optional<std::string> user_fetch_config) {
+  const auto& g = draft.global;
   return GenerationKey{g.animation,  g.logo,         g.fastfetch, g.palette,
                        capabilities, lib::english(), std::move(user_fetch_config)};
 }
 
-// The last result of a pure computation and what it was made from.
+// The last result of a pure computation and what it was made from, shared, not copied.
 template <class Key, class Value>
 class LastResult {
  public:
-  template <class Make>
-  std::shared_ptr<const Value> get(Key key, Make&& make) {
+  template <class Matches, class MakeKey, class Make>
+  std::shared_ptr<const Value> get(Matches&& matches, MakeKey&& make_key, Make&& make) {
     {
       std::lock_guard lock(mutex_);
-      if (value_ && key_ == key) return value_;
+      if (value_ && matches(*key_)) return value_;
     }
     auto fresh = std::make_shared<const Value>(make());
+    auto key = make_key();
     std::lock_guard lock(mutex_);
     key_ = std::move(key);
     value_ = fresh;
     return fresh;
   }
+  std::pair<std::optional<Key>, std::shared_ptr<const Value>> last() const {
+    std::lock_guard lock(mutex_);
+    return {key_, value_};
+  }
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::optional<Key> key_;
   std::shared_ptr<const Value> value_;
+};
+
+using FramesOrNotice = std::variant<AnimationFrames, AnimationNotice>;
+using BuiltFiles = std::expected<AnimationFiles, std::string>;
+
+class ProgramAnimationBuilder final : public AnimationBuilder {
+ public:
+  // An apply plans three times from one draft, and the draft view asks on every change: the
+  // pictures and their files are made once for the same inputs.
+  std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
+      const DesignModel& design, const std::vector<FeatureSupport>& capabilities) const override {
+    return *shared_frames(design, capabilities);
+  }
+  std::expected<AnimationFiles, std::string> build_animation_files(const AnimationFrames& frames,
+                                                                   bool show_sysinfo) const override {
+    return *shared_files(source_of(frames), show_sysinfo);
+  }
+
+  std::shared_ptr<const FramesOrNotice> shared_frames(const DesignModel& design,
+                                                      const std::vector<FeatureSupport>& capabilities) const {
+    auto user_fetch_config = read_user_fetch_config();
+    auto make = [&] { return animation::generate_animation_frames(design, capabilities, user_fetch_config); };
+    if (!cached_at_all(design)) return std::make_shared<const FramesOrNotice>(make());
+    return frames_.get([&](const GenerationKey& k) { return key_is(k, design, capabilities, user_fetch_config); },
+                       [&] { return generation_key(design, capabilities, user_fetch_config); }, make);
+  }
+  // The files are keyed by the pictures they were made from, as held by this builder.
+  std::shared_ptr<const BuiltFiles> shared_files(const std::shared_ptr<const FramesOrNotice>& source,
+                                                 bool show_sysinfo) const {
+    const auto key = std::pair(source, show_sysinfo);
+    return files_.get([&](const auto& k) { return k == key; }, [&] { return key; },
+                      [&] { return animation::build_animation_files(std::get<AnimationFrames>(*source), show_sysinfo); });
+  }
+  // The pictures an apply hands back are a copy of the last ones made, mostly: then they share
+  // their key; other pictures are held as `own` or as a copy.
+  std::shared_ptr<const FramesOrNotice> source_of(const AnimationFrames& frames,
+                                                  std::shared_ptr<const FramesOrNotice> own = nullptr) const {
+    const auto files_key = files_.last().first;
+    for (const auto& held : {frames_.last().second, files_key ? files_key->first : nullptr})
+      if (const auto* f = held ? std::get_if<AnimationFrames>(held.get()) : nullptr; f && (f == &frames || *f == frames))
+        return held;
+    return own ? std::move(own) : std::make_shared<const FramesOrNotice>(frames);
+  }
+
+ private:
+  mutable LastResult<GenerationKey, FramesOrNotice> frames_;
+  mutable LastResult<std::pair<std::shared_ptr<const FramesOrNotice>, bool>, BuiltFiles> files_;
+};
+
+const ProgramAnimationBuilder& program_builder() {
+  static const ProgramAnimationBuilder builder;
+  return builder;
+}
+
+// What the view needs of one generation: the notice, or the files an apply would write (absent
+// when the animation is not played at start or its files were refused), shared with the builder.
+struct Generated {
+  std::optional<AnimationNotice> notice;
+  std::shared_ptr<const BuiltFiles> files;
 };
 
 // The draft view asks on every change, mostly of an unchanged draft: the program's builder
 // keeps the last generation.
 Generated generate_for_view(const DesignModel& draft, const std::vector<FeatureSupport>& capabilities) {
-  const AnimationBuilder& builder = program_animation_builder();
+  const ProgramAnimationBuilder& builder = program_builder();
   Generated out;
-  auto generated = builder.generate_animation_frames(draft, capabilities);
-  if (auto* notice = std::get_if<AnimationNotice>(&generated)) {
-    out.notice = std::move(*notice);
+  auto generated = builder.shared_frames(draft, capabilities);
+  if (const auto* notice = std::get_if<AnimationNotice>(generated.get())) {
+    out.notice = *notice;
     return out;
   }
   const auto& g = draft.global;
   if (!g.animation.play_at_start) return out;
-  if (auto files = builder.build_animation_files(std::get<AnimationFrames>(generated),
-                                                 g.fastfetch.run_at_start || g.animation.show_sysinfo))
-    out.files = std::move(*files);
+  const auto& frames = std::get<AnimationFrames>(*generated);
+  auto files = builder.shared_files(builder.source_of(frames, generated), g.fastfetch.run_at_start || g.animation.show_sysinfo);
+  if (*files) out.files = std::move(files);
   return out;
 }
 
@@ -365,9 +432,10 @@ AnimationGeneration animation_generation_state(const DesignModel& draft, const s
   const Generated generated = generate_for_view(draft, capabilities);
   AnimationGeneration out;
   out.notice = generated.notice;
-  if (const auto& files = generated.files) {
+  if (generated.files) {
+    const AnimationFiles& files = **generated.files;
     const auto names = animation_file_names(folder);
-    const std::array<const std::string*, 3> texts = {&files->player, &files->manifest, &files->frames};
+    const std::array<const std::string*, 3> texts = {&files.player, &files.manifest, &files.frames};
     for (std::size_t i = 0; i < names.size(); ++i) {
       // One byte over the built text is enough to tell a longer file apart.
       auto on_disk = lib::read_file_capped(names[i], texts[i]->size() + 1);
@@ -382,36 +450,6 @@ AnimationGeneration animation_generation_state(const DesignModel& draft, const s
   return out;
 }
 
-namespace {
-
-class ProgramAnimationBuilder final : public AnimationBuilder {
- public:
-  // An apply plans three times from one draft, and the draft view asks on every change: the
-  // pictures and their files are made once for the same inputs.
-  std::variant<AnimationFrames, AnimationNotice> generate_animation_frames(
-      const DesignModel& design, const std::vector<FeatureSupport>& capabilities) const override {
-    const auto user_fetch_config = read_user_fetch_config();
-    auto key = generation_key(design, capabilities, user_fetch_config);
-    auto make = [&] { return animation::generate_animation_frames(design, capabilities, user_fetch_config); };
-    if (!key) return make();
-    return *frames_.get(std::move(*key), make);
-  }
-  std::expected<AnimationFiles, std::string> build_animation_files(const AnimationFrames& frames,
-                                                                   bool show_sysinfo) const override {
-    return *files_.get(std::pair(frames, show_sysinfo),
-                       [&] { return animation::build_animation_files(frames, show_sysinfo); });
-  }
-
- private:
-  mutable LastResult<GenerationKey, std::variant<AnimationFrames, AnimationNotice>> frames_;
-  mutable LastResult<std::pair<AnimationFrames, bool>, std::expected<AnimationFiles, std::string>> files_;
-};
-
-}  // namespace
-
-const AnimationBuilder& program_animation_builder() {
-  static const ProgramAnimationBuilder builder;
-  return builder;
-}
+const AnimationBuilder& program_animation_builder() { return program_builder(); }
 
 }  // namespace zarnwick::animation

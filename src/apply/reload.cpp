@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <thread>
@@ -138,29 +139,38 @@ std::optional<std::uint64_t> read_process_start_time(pid_t pid) {
   return std::nullopt;
 }
 
-std::expected<std::vector<ReloadCandidate>, std::string> collect_reload_candidates(const std::string& name) {
+std::expected<std::vector<std::vector<ReloadCandidate>>, std::string> collect_reload_candidates(
+    const std::vector<std::string>& names) {
   DIR* dir = ::opendir("/proc");
   if (dir == nullptr) {
     return std::unexpected(dv::localized("laufende Programme konnten nicht geprüft werden: {}",
                                          "could not scan running processes: {}",
                                          lib::describe_app_error(lib::AppError::from_errno(errno))));
   }
-  std::vector<ReloadCandidate> out;
+  std::vector<std::vector<ReloadCandidate>> out(names.size());
   const uid_t uid = ::getuid();
   while (const dirent* entry = ::readdir(dir)) {
     const auto pid = pid_of_entry(entry->d_name);
     if (!pid) continue;
     // The name first: it rules out nearly every process, the owner only the few left.
     const auto named = read_process_name(*pid);
-    if (!named || *named != name) continue;
+    if (!named) continue;
+    const auto which = std::find(names.begin(), names.end(), *named);
+    if (which == names.end()) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
     const auto start = read_process_start_time(*pid);
     if (!start) continue;
-    out.push_back({*pid, *start});
+    out[static_cast<std::size_t>(which - names.begin())].push_back({*pid, *start});
   }
   ::closedir(dir);
   return out;
+}
+
+std::expected<std::vector<ReloadCandidate>, std::string> collect_reload_candidates(const std::string& name) {
+  auto found = collect_reload_candidates(std::vector<std::string>{name});
+  if (!found) return std::unexpected(std::move(found.error()));
+  return std::move(found->front());
 }
 
 ReloadResult signal_reload_candidates(const std::string& component, const adapters::ReloadSignal& action,
@@ -270,11 +280,23 @@ ReloadResult run_reload_command(const std::string& component, const adapters::Re
 }
 
 std::vector<ReloadResult> reload_running_terminals(const std::vector<PlannedComponent>& components) {
+  // One look at the process table for every name the plan signals, before the first signal.
+  std::vector<std::string> names;
+  for (const auto& c : components)
+    if (const auto* s = std::get_if<adapters::ReloadSignal>(&c.reload); s && !c.files.empty())
+      if (std::find(names.begin(), names.end(), s->process_name) == names.end()) names.push_back(s->process_name);
+  std::expected<std::vector<std::vector<ReloadCandidate>>, std::string> running{};
+  if (!names.empty()) running = collect_reload_candidates(names);
   std::vector<ReloadResult> out;
   for (const auto& c : components) {
     if (c.files.empty()) continue;
     if (const auto* s = std::get_if<adapters::ReloadSignal>(&c.reload)) {
-      out.push_back(signal_processes(c.component, *s));
+      if (!running) {
+        out.push_back({ReloadStatus::failed, running.error(), c.component});
+        continue;
+      }
+      const auto at = static_cast<std::size_t>(std::find(names.begin(), names.end(), s->process_name) - names.begin());
+      out.push_back(signal_reload_candidates(c.component, *s, (*running)[at]));
     } else if (const auto* cmd = std::get_if<adapters::ReloadCommand>(&c.reload)) {
       out.push_back(run_reload_command(c.component, *cmd));
     }

@@ -24,7 +24,8 @@ struct ReloadResult {
   bool operator==(const ReloadResult&) const = default;
 };
 
-// One result per component with at least one planned file and a reload action, in order.
+// One result per component with at least one planned file and a reload action, in order. The
+// process table is read once for all of them.
 std::vector<ReloadResult> reload_running_terminals(const std::vector<PlannedComponent>& components);
 
 // /proc/<pid>/comm without surrounding white space.
@@ -46,6 +47,9 @@ struct ReloadCandidate {
 // The current real user's processes named exactly `name`, in /proc's order; the error is the
 // message of a failed scan.
 std::expected<std::vector<ReloadCandidate>, std::string> collect_reload_candidates(const std::string& name);
+// The same for several names in one pass over /proc: the candidates of each name, in `names`' order.
+std::expected<std::vector<std::vector<ReloadCandidate>>, std::string> collect_reload_candidates(
+    const std::vector<std::string>& names);
 // Signals the candidates that are still the processes found (same start time and name) and
 // take the signal; the others count as not reloaded.
 ReloadResult signal_reload_candidates(const std::string& component, const adapters::ReloadSignal& action,

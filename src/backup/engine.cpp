@@ -41,15 +41,13 @@ lib::Result<std::string> current_fingerprint(const fs::path& path) {
   return file_state_fingerprint(current->state);
 }
 
-lib::Result<void> run_step(TransactionJournal& journal, const SavedPath& target, const Snapshot& safety,
+// `before_fp` is the step's expected fingerprint, taken from the safety snapshot's entry when
+// the journal was made.
+lib::Result<void> run_step(TransactionJournal& journal, const SavedPath& target, const std::string& before_fp,
                            const fs::path& journal_folder) {
   auto now = current_fingerprint(target.path);
   if (!now) return lib::Unexpected(now.error());
-  auto before = find_in_safety_snapshot(safety.files, target.path);
-  if (!before) return lib::Unexpected(before.error());
-  auto before_fp = file_state_fingerprint((*before)->state);
-  if (!before_fp) return lib::Unexpected(before_fp.error());
-  if (*now != *before_fp) {
+  if (*now != before_fp) {
     return lib::Unexpected(lib::AppError::validation_failed(
         lib::english() ? fmt::format("restore refused: external change detected for {}", target.path.string())
                        : fmt::format("Wiederherstellen abgelehnt: {} wurde außerhalb von Zarnwick geändert",
@@ -242,7 +240,7 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
   forget_applied_entries(targets);
 
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    auto ok = run_step(*journal, targets[i], safety_snapshot, journal_folder);
+    auto ok = run_step(*journal, targets[i], journal->steps[i].expected_before_fingerprint, journal_folder);
     if (!ok) {
       const lib::AppError step_error = ok.error();
       bool any_begun = false;

@@ -26,6 +26,7 @@
 #include <openssl/sha.h>
 
 #include "lib/utf8.hpp"
+#include "lib/work_memo.hpp"
 
 namespace zarnwick::lib {
 namespace fs = std::filesystem;
@@ -438,9 +439,11 @@ std::string Sha256::hex_digest() {
 }
 
 std::string sha256_hex(std::string_view bytes) {
-  Sha256 hasher;
-  hasher.update(bytes);
-  return hasher.hex_digest();
+  return *WorkMemo::remembered(WorkMemo::Work::sha256_hex, 0, bytes, [&]() -> std::optional<std::string> {
+    Sha256 hasher;
+    hasher.update(bytes);
+    return hasher.hex_digest();
+  });
 }
 
 Result<void> ensure_owned_by_current_user(const struct stat& st, const fs::path& path) {

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
+#include "lib/work_memo.hpp"
+
 namespace zarnwick::lib {
 namespace {
 
@@ -42,13 +46,20 @@ std::size_t sequence_at(std::string_view s, std::size_t i, std::size_t& bad) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t bad = 0;
-    const std::size_t n = sequence_at(bytes, i, bad);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
+  const auto check = [&]() -> std::optional<std::string> {
+    for (std::size_t i = 0; i < bytes.size();) {
+      std::size_t bad = 0;
+      const std::size_t n = sequence_at(bytes, i, bad);
+      if (n == 0) return std::string();
+      i += n;
+    }
+    return std::string("1");
+  };
+  // A whole file is checked at several steps of an apply: once, then looked up. Short texts
+  // are checked faster than they are looked up.
+  constexpr std::size_t kRemembered = 4096;
+  if (bytes.size() < kRemembered) return !check()->empty();
+  return !WorkMemo::remembered(WorkMemo::Work::utf8_check, 0, bytes, check)->empty();
 }
 
 std::string lossy_utf8(std::string_view bytes) {

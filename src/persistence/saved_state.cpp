@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <type_traits>
@@ -12,6 +14,7 @@
 
 #include "design/store/store.hpp"
 #include "lib/utf8.hpp"
+#include "lib/work_memo.hpp"
 #include "persistence/document.hpp"
 
 namespace zarnwick::persistence {
@@ -66,7 +69,9 @@ std::string domain_sha256_hex(std::string_view domain, std::initializer_list<std
   return domain_sha256_hex(domain, std::span<const std::string_view>(parts.begin(), parts.size()));
 }
 
-lib::Result<std::string> decode_saved_hex(std::string_view hex) {
+namespace {
+
+lib::Result<std::string> decode_hex_now(std::string_view hex) {
   if (hex.size() % 2 != 0) {
     return std::unexpected(lib::AppError::validation_failed(
         fmt::format("hex text has an odd number of digits ({})", hex.size())));
@@ -90,16 +95,40 @@ lib::Result<std::string> decode_saved_hex(std::string_view hex) {
   return out;
 }
 
+// `compute` remembered for the apply under way (see lib/work_memo.hpp); its error passed on.
+lib::Result<std::string> remembered(lib::WorkMemo::Work work, std::uint32_t tag, std::string_view input,
+                                    const std::function<lib::Result<std::string>()>& compute) {
+  std::optional<lib::AppError> failure;
+  auto out = lib::WorkMemo::remembered(work, tag, input, [&]() -> std::optional<std::string> {
+    auto r = compute();
+    if (r) return std::move(*r);
+    failure = std::move(r.error());
+    return std::nullopt;
+  });
+  if (!out) return std::unexpected(std::move(*failure));
+  return std::move(*out);
+}
+
+}  // namespace
+
+lib::Result<std::string> decode_saved_hex(std::string_view hex) {
+  return remembered(lib::WorkMemo::Work::hex_decode, 0, hex, [&] { return decode_hex_now(hex); });
+}
+
 namespace {
 
 std::string symlink_fingerprint(std::string_view target) {
-  return domain_sha256_hex(kFileStateDomain, {"symlink", target});
+  return *lib::WorkMemo::remembered(lib::WorkMemo::Work::link_fingerprint, 0, target, [&]() -> std::optional<std::string> {
+    return domain_sha256_hex(kFileStateDomain, {"symlink", target});
+  });
 }
 
 std::string regular_fingerprint(std::uint32_t mode, std::string_view content) {
-  const char bytes[4] = {static_cast<char>((mode >> 24) & 0xff), static_cast<char>((mode >> 16) & 0xff),
-                         static_cast<char>((mode >> 8) & 0xff), static_cast<char>(mode & 0xff)};
-  return domain_sha256_hex(kFileStateDomain, {"regular", std::string_view(bytes, 4), content});
+  return *lib::WorkMemo::remembered(lib::WorkMemo::Work::file_fingerprint, mode, content, [&]() -> std::optional<std::string> {
+    const char bytes[4] = {static_cast<char>((mode >> 24) & 0xff), static_cast<char>((mode >> 16) & 0xff),
+                           static_cast<char>((mode >> 8) & 0xff), static_cast<char>(mode & 0xff)};
+    return domain_sha256_hex(kFileStateDomain, {"regular", std::string_view(bytes, 4), content});
+  });
 }
 
 lib::Result<void> check_saved_bytes(const SavedPath& saved, std::string_view bytes, const std::string& hash) {
@@ -200,16 +229,18 @@ lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std:
 }
 
 lib::Result<void> write_saved_state(const SavedPath& saved) {
-  if (auto ok = verify_saved_file_state(saved); !ok) return ok;
   if (std::holds_alternative<lib::SavedMissing>(saved.state)) return design::store::remove_file_if_exists(saved.path);
+  // The bytes that were checked against the stored hash are the bytes written.
   if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
     auto content = decode_saved_hex(reg->content_hex);
     if (!content) return std::unexpected(content.error());
+    if (auto ok = check_saved_bytes(saved, *content, reg->hash); !ok) return ok;
     return lib::atomic_write(saved.path, *content, static_cast<mode_t>(reg->mode & 07777));
   }
   const auto& link = std::get<lib::SavedSymlink>(saved.state);
   auto target = decode_saved_hex(link.target_hex);
   if (!target) return std::unexpected(target.error());
+  if (auto ok = check_saved_bytes(saved, *target, link.hash); !ok) return ok;
   return atomic_replace_symlink(saved.path, *target);
 }
 

@@ -33,9 +33,12 @@ lib::Result<void> check_manifest_paths(const std::vector<SavedPath>& files) {
   return {};
 }
 
-lib::Result<std::string> snapshot_manifest_hash(const Snapshot& snapshot) {
+namespace {
+
+// The manifest hash over the saved paths' own hashes, in file order.
+std::string manifest_hash_over(const Snapshot& snapshot, std::vector<std::string> path_hashes) {
   std::vector<std::string> owned;
-  owned.reserve(8 + snapshot.files.size());
+  owned.reserve(8 + path_hashes.size());
   owned.push_back(be_bytes(snapshot.header.schema_version, 4));
   owned.emplace_back("snapshot");
   owned.emplace_back(snapshot.id.raw());
@@ -43,13 +46,22 @@ lib::Result<std::string> snapshot_manifest_hash(const Snapshot& snapshot) {
   owned.push_back(snapshot.label ? "some:" + *snapshot.label : std::string("none"));
   owned.push_back(snapshot.transaction_id ? std::string(snapshot.transaction_id->raw()) : std::string());
   owned.push_back(be_bytes(snapshot.files.size(), 8));
+  for (auto& h : path_hashes) owned.push_back(std::move(h));
+  std::vector<std::string_view> parts(owned.begin(), owned.end());
+  return domain_sha256_hex(kSnapshotDomain, parts);
+}
+
+}  // namespace
+
+lib::Result<std::string> snapshot_manifest_hash(const Snapshot& snapshot) {
+  std::vector<std::string> hashes;
+  hashes.reserve(snapshot.files.size());
   for (const auto& f : snapshot.files) {
     auto h = saved_path_hash(f);
     if (!h) return lib::Unexpected(h.error());
-    owned.push_back(std::move(*h));
+    hashes.push_back(std::move(*h));
   }
-  std::vector<std::string_view> parts(owned.begin(), owned.end());
-  return domain_sha256_hex(kSnapshotDomain, parts);
+  return manifest_hash_over(snapshot, std::move(hashes));
 }
 
 lib::Result<Snapshot> build_target_snapshot(std::vector<SavedPath> files, std::optional<std::string> label,
@@ -70,16 +82,19 @@ lib::Result<void> validate_snapshot(const Snapshot& snapshot) {
   if (auto ok = check_document_header(snapshot.header, StoredDocumentKind::snapshot); !ok) return ok;
   if (auto ok = check_manifest_paths(snapshot.files); !ok) return ok;
   const std::string id = lib::format_uuid(snapshot.id);
+  // Each state is checked against its stored hash and hashed for the manifest from one decoding.
+  std::vector<std::string> hashes;
+  hashes.reserve(snapshot.files.size());
   for (const auto& f : snapshot.files) {
-    if (auto ok = verify_saved_file_state(f); !ok) {
-      const std::string inner = lib::describe_app_error(ok.error());
+    auto h = verified_saved_path_hash(f);
+    if (!h) {
+      const std::string inner = lib::describe_app_error(h.error());
       return lib::Unexpected(lib::AppError::snapshot_integrity_failed(
           lib::english() ? fmt::format("snapshot {}: {}", id, inner) : fmt::format("Sicherung {}: {}", id, inner)));
     }
+    hashes.push_back(std::move(*h));
   }
-  auto hash = snapshot_manifest_hash(snapshot);
-  if (!hash) return lib::Unexpected(hash.error());
-  if (*hash != snapshot.manifest_hash) {
+  if (manifest_hash_over(snapshot, std::move(hashes)) != snapshot.manifest_hash) {
     return lib::Unexpected(lib::AppError::snapshot_integrity_failed(
         lib::english() ? fmt::format("snapshot {} manifest mismatch", id)
                        : fmt::format("das Verzeichnis der Sicherung {} stimmt nicht", id)));

@@ -248,6 +248,7 @@ TEST(ProgramAnimationBuilder, GivesWhatAFreshGenerationGivesAsTheInputsChange) {
       {"off", [&] { d.global.logo.mode = LogoMode::Off; }},
   };
   const test::LanguageScope language(true);
+  std::optional<AnimationFrames> previous;
   for (const auto& [name, change] : steps) {
     change();
     const auto fresh = generate_animation_frames(d, kAll);
@@ -255,6 +256,9 @@ TEST(ProgramAnimationBuilder, GivesWhatAFreshGenerationGivesAsTheInputsChange) {
     if (const auto* frames = std::get_if<AnimationFrames>(&fresh))
       for (bool sysinfo : {false, true})
         EXPECT_EQ(builder.build_animation_files(*frames, sysinfo), build_animation_files(*frames, sysinfo)) << name;
+    // Pictures other than the last ones made get files of their own.
+    if (previous) EXPECT_EQ(builder.build_animation_files(*previous, true), build_animation_files(*previous, true)) << name;
+    if (const auto* frames = std::get_if<AnimationFrames>(&fresh)) previous = *frames;
   }
 }
 

@@ -181,5 +181,35 @@ TEST_F(Reload, OnlyComponentsWithFilesAndAnAction) {
   EXPECT_EQ(results[0].status, ReloadStatus::not_reloaded);
 }
 
+// The process table is read once for every component: each still gets the processes of its own
+// name, and a second component of the same name finds them too.
+TEST_F(Reload, ComponentsOfSeveralNamesAreServedByOneScan) {
+  const std::string other = name + "b";
+  const fs::path log = folder.path() / "own.log";
+  const fs::path other_log = folder.path() / "other.log";
+  Child own({folder.script(name, log).string()}, log);
+  Child second({folder.script(other, other_log).string()}, other_log);
+  ASSERT_TRUE(wait_lines(log, 1));
+  ASSERT_TRUE(wait_lines(other_log, 1));
+  std::vector<PlannedComponent> components(3);
+  const char* labels[] = {"kitty", "second", "again"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    components[i].component = labels[i];
+    components[i].files.push_back(adapters::managed::new_planned_file("/tmp/x", "x", "y"));
+  }
+  components[0].reload = adapters::ReloadSignal{name, SIGUSR1};
+  components[1].reload = adapters::ReloadSignal{other, SIGUSR1};
+  components[2].reload = adapters::ReloadSignal{name, SIGUSR1};
+  const auto results = reload_running_terminals(components);
+  ASSERT_EQ(results.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string& n = i == 1 ? other : name;
+    EXPECT_EQ(results[i], (ReloadResult{ReloadStatus::reloaded, "sent signal 10 to 1 running '" + n + "' process(es)",
+                                        labels[i]}));
+  }
+  EXPECT_TRUE(wait_lines(log, 3)) << "signalled by both of its components";
+  EXPECT_TRUE(wait_lines(other_log, 2));
+}
+
 }  // namespace
 }  // namespace zarnwick::apply

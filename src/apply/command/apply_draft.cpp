@@ -23,6 +23,7 @@
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "lib/work_memo.hpp"
 #include "persistence/applied_state.hpp"
 #include "persistence/transaction_lock.hpp"
 #include "system/scan.hpp"
@@ -237,6 +238,8 @@ ComponentApplyResult component_apply_outcome(const PlannedComponent& component, 
 }
 
 std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs& args) {
+  // The apply's checks hash and decode the same contents many times over: each once.
+  const lib::WorkMemo memo;
   auto terminal = adapters::registry::resolve_terminal_id(args.terminal_id);
   if (!terminal) return std::unexpected(terminal.error());
 
