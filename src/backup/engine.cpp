@@ -103,17 +103,28 @@ std::vector<SavedPath> normal_targets(const std::vector<SavedPath>& targets) {
   return out;
 }
 
-// Every step outside the home folder gets the user's link that leads to it, when one is known.
-void record_link_routes(std::vector<TransactionStep>& steps, const std::vector<fs::path>& links) {
+// Every step gets the way to its path; a path the recovery would not take back (outside the
+// home folder with no way there that can be recorded) is refused before anything is written.
+lib::Result<void> record_routes(std::vector<TransactionStep>& steps, const std::vector<fs::path>& links) {
   auto home_folder = lib::user_home_dir();
-  if (!home_folder) return;
+  if (!home_folder) return lib::Unexpected(home_folder.error());
+  record_step_routes(steps, links, *home_folder);
   const fs::path home = canonical_home(*home_folder);
+  const std::vector<fs::path> roots = route_roots(*home_folder);
   std::optional<std::vector<fs::path>> captured;
-  for (auto& step : steps) {
-    auto in_home = lies_in_home(step.path, home);
-    if (!in_home || *in_home) continue;
-    step.via = find_step_route(step, steps, links, home, captured);
+  for (const auto& step : steps) {
+    if (check_step_path(step, steps, home, roots, captured)) continue;
+    return lib::Unexpected(lib::AppError::validation_failed(lib::english()
+        ? fmt::format("{} lies outside the home folder, and no way there through it can be recorded, so an "
+                      "interrupted change could not be taken back there. Nothing was changed. Reach the file through "
+                      "a link in the home folder or keep it in the home folder.",
+                      step.path.string())
+        : fmt::format("{} liegt außerhalb des Home-Ordners, und kein Weg dorthin über den Home-Ordner lässt sich "
+                      "festhalten; eine unterbrochene Änderung ließe sich dort nicht zurücknehmen. Es wurde nichts "
+                      "geändert. Lege die Datei in den Home-Ordner oder erreiche sie über eine Verknüpfung darin.",
+                      step.path.string())));
   }
+  return {};
 }
 
 lib::AppError rollback_failed(const lib::AppError& step_error, const lib::AppError& rollback_error,
@@ -220,9 +231,9 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
     if (!before_fp) return lib::Unexpected(before_fp.error());
     auto desired_fp = file_state_fingerprint(target.state);
     if (!desired_fp) return lib::Unexpected(desired_fp.error());
-    steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending, {}});
+    steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending, {}, {}, {}});
   }
-  record_link_routes(steps, links);
+  if (auto ok = record_routes(steps, links); !ok) return lib::Unexpected(ok.error());
   auto journal = new_transaction_journal(safety_snapshot.id, std::move(steps));
   if (!journal) return lib::Unexpected(journal.error());
   const RunningTransaction running(journal->id);

@@ -110,6 +110,45 @@ TEST_F(Engine, RecordsNormalPathsAndTheLinkOutOfTheHomeFolder) {
   EXPECT_TRUE(fs::is_symlink(home.home() / ".zshrc"));
 }
 
+// A file outside the home folder that no recordable way leads to is not written: its recovery
+// would refuse the journal. A folder link out of the home folder is recorded and written.
+TEST_F(Engine, WritesOutsideTheHomeFolderOnlyWhereTheWayIsRecorded) {
+  const fs::path ext = home.root() / "dotfiles-config";
+  fs::create_directories(ext / "kitty");
+  std::ofstream(ext / "kitty/kitty.conf") << "old k\n";
+  std::ofstream(ext / "stray.conf") << "old s\n";
+  fs::remove_all(home.config());
+  fs::create_symlink(ext, home.config());
+  const fs::path kitty = home.config() / "kitty/kitty.conf";
+  const Snapshot safety = snapshot_of({kitty, ext / "stray.conf"});
+  for (bool english : {true, false}) {
+    test::LanguageScope language(english);
+    auto r = run_journaled_transaction({{kitty, regular("new k\n")}, {ext / "stray.conf", regular("new s\n")}}, safety,
+                                       journal);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ValidationFailed);
+    const std::string path = (ext / "stray.conf").string();
+    EXPECT_EQ(r.error().text(),
+              english ? path + " lies outside the home folder, and no way there through it can be recorded, so an "
+                               "interrupted change could not be taken back there. Nothing was changed. Reach the file "
+                               "through a link in the home folder or keep it in the home folder."
+                      : path + " liegt außerhalb des Home-Ordners, und kein Weg dorthin über den Home-Ordner lässt sich "
+                               "festhalten; eine unterbrochene Änderung ließe sich dort nicht zurücknehmen. Es wurde "
+                               "nichts geändert. Lege die Datei in den Home-Ordner oder erreiche sie über eine "
+                               "Verknüpfung darin.");
+    EXPECT_TRUE(journal_files().empty());
+    EXPECT_EQ(test::read_file(ext / "kitty/kitty.conf"), "old k\n");
+  }
+  set_step_written_observer([&](std::size_t) {
+    const auto j = only_journal();
+    ASSERT_TRUE(j.steps[0].route);
+    EXPECT_EQ(*j.steps[0].route, (std::vector<RouteLink>{{home.config(), ext}}));
+    EXPECT_TRUE(check_step_paths(j.steps, home.home()));
+  });
+  ASSERT_TRUE(run_journaled_transaction({{kitty, regular("new k\n")}}, safety, journal));
+  EXPECT_EQ(test::read_file(ext / "kitty/kitty.conf"), "new k\n");
+}
+
 TEST_F(Engine, RefusalsBeforeAnythingIsWritten) {
   test::LanguageScope english(true);
   const Snapshot safety = snapshot_of({a, b});
