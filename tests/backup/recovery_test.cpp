@@ -100,6 +100,18 @@ class Recovery : public commands::test::CommandTest {
     return load_transaction_journal(journal_file_path(journal(), j.id)).value();
   }
 
+  // The path check accepts the steps (an empty refusal) or refuses them with that text.
+  static void expect_path_check(const std::vector<TransactionStep>& steps, const fs::path& h, const std::string& refusal) {
+    auto r = check_step_paths(steps, h);
+    if (refusal.empty()) {
+      EXPECT_TRUE(r) << lib::describe_app_error(r.error());
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().kind(), lib::AppErrorKind::SecurityViolation);
+      EXPECT_EQ(r.error().text(), refusal);
+    }
+  }
+
   Json reply(std::string name, Json args, bool ok = true) {
     auto a = call(std::move(name), std::move(args));
     EXPECT_EQ(a->ok, ok) << a->value.dump();
@@ -269,14 +281,7 @@ TEST_F(Recovery, PathCheck) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
-    auto r = check_step_paths({{c.path, "", "", St::pending}}, h);
-    if (c.refusal.empty()) {
-      EXPECT_TRUE(r) << lib::describe_app_error(r.error());
-    } else {
-      ASSERT_FALSE(r);
-      EXPECT_EQ(r.error().kind(), lib::AppErrorKind::SecurityViolation);
-      EXPECT_EQ(r.error().text(), c.refusal);
-    }
+    expect_path_check({{c.path, "", "", St::pending}}, h, c.refusal);
   }
   // A home folder reached through a link is compared in its resolved form.
   fs::create_symlink(h, home.root() / "home-link");
@@ -445,15 +450,7 @@ TEST_F(Recovery, PathsOutsideTheHomeByTheWayTheChangeRecorded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     home.set_env("XDG_CONFIG_HOME", (h / ".config").string());
-    const auto steps = c.journal();
-    auto r = check_step_paths(steps, h);
-    if (c.refusal.empty()) {
-      EXPECT_TRUE(r) << lib::describe_app_error(r.error());
-    } else {
-      ASSERT_FALSE(r);
-      EXPECT_EQ(r.error().kind(), lib::AppErrorKind::SecurityViolation);
-      EXPECT_EQ(r.error().text(), c.refusal);
-    }
+    expect_path_check(c.journal(), h, c.refusal);
   }
   // The way as stored: what the journal holds is what is checked.
   relink(ext);
