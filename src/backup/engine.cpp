@@ -1,8 +1,13 @@
 #include "backup/engine.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "adapters/managed/edits.hpp"
 #include "backup/step_paths.hpp"
@@ -41,6 +46,35 @@ lib::Result<std::string> current_fingerprint(const fs::path& path) {
   return file_state_fingerprint(current->state);
 }
 
+// The folder in which writing `target` would be refused for want of permission: its parent, or
+// the nearest existing ancestor below which the missing folders are made. A removal of
+// something absent writes nothing.
+std::optional<fs::path> unwritable_folder(const SavedPath& target) {
+  struct stat st{};
+  if (std::holds_alternative<lib::SavedMissing>(target.state) && ::lstat(target.path.c_str(), &st) != 0) return {};
+  fs::path folder = target.path.parent_path();
+  while (::stat(folder.c_str(), &st) != 0) {
+    if (folder == folder.parent_path()) return {};
+    folder = folder.parent_path();
+  }
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+  if (errno != EACCES && errno != EPERM && errno != EROFS) return {};
+  return folder;
+}
+
+lib::AppError permission_refusal(const fs::path& folder) {
+  return lib::AppError::io(
+      lib::IoKind::PermissionDenied,
+      lib::english()
+          ? fmt::format("Zarnwick may not write in the folder {} (no write permission), so nothing was changed. Make "
+                        "the folder writable for yourself (for example: chmod u+w '{}') and try again.",
+                        folder.string(), folder.string())
+          : fmt::format("Zarnwick darf im Ordner {} nicht schreiben (keine Schreibberechtigung), deshalb wurde nichts "
+                        "geändert. Mach den Ordner für dich beschreibbar (zum Beispiel: chmod u+w '{}') und versuche "
+                        "es noch einmal.",
+                        folder.string(), folder.string()));
+}
+
 lib::Result<void> run_step(TransactionJournal& journal, const SavedPath& target, const Snapshot& safety,
                            const fs::path& journal_folder) {
   auto now = current_fingerprint(target.path);
@@ -57,7 +91,10 @@ lib::Result<void> run_step(TransactionJournal& journal, const SavedPath& target,
   }
   if (auto ok = mark_step_applying(journal, target.path); !ok) return ok;
   if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
-  if (auto ok = write_saved_state(target); !ok) return ok;
+  if (auto ok = write_saved_state(target); !ok) {
+    if (auto folder = unwritable_folder(target)) return lib::Unexpected(permission_refusal(*folder));
+    return ok;
+  }
   auto matches = path_matches_saved_state(target);
   if (!matches) return lib::Unexpected(matches.error());
   if (!*matches) {
@@ -234,6 +271,9 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
     steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending, {}, {}, {}});
   }
   if (auto ok = record_routes(steps, links); !ok) return lib::Unexpected(ok.error());
+  // A folder the user cannot write in is named before anything is written.
+  for (const auto& target : targets)
+    if (auto folder = unwritable_folder(target)) return lib::Unexpected(permission_refusal(*folder));
   auto journal = new_transaction_journal(safety_snapshot.id, std::move(steps));
   if (!journal) return lib::Unexpected(journal.error());
   const RunningTransaction running(journal->id);
