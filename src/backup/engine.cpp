@@ -164,6 +164,80 @@ lib::Result<void> record_routes(std::vector<TransactionStep>& steps, const std::
   return {};
 }
 
+// `inner` lies below `outer`, compared component by component.
+bool below(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i)
+    if (i == inner.end() || *i != *o) return false;
+  return i != inner.end();
+}
+
+// The folders each step's write will create, outermost first; a folder goes to the first step
+// that needs it. Removals create nothing.
+void record_created_folders(std::vector<TransactionStep>& steps, const std::vector<SavedPath>& targets) {
+  std::vector<fs::path> claimed;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (std::holds_alternative<lib::SavedMissing>(targets[i].state)) continue;
+    std::vector<fs::path> missing;
+    struct stat st{};
+    for (fs::path folder = steps[i].path.parent_path(); folder != folder.parent_path() && ::stat(folder.c_str(), &st) != 0;
+         folder = folder.parent_path())
+      missing.push_back(folder);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (std::find(claimed.begin(), claimed.end(), *it) != claimed.end()) continue;
+      claimed.push_back(*it);
+      steps[i].created_folders.push_back(*it);
+    }
+  }
+}
+
+// Removes, deepest first, the folders among `folders` that are empty; never the home folder or
+// one above it. Failures (not empty, gone, no permission) leave the folder.
+void remove_empty_folders(std::vector<fs::path> folders) {
+  auto home = lib::user_home_dir();
+  if (!home) return;
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+  });
+  for (const auto& f : folders)
+    if (*home != f && !below(*home, f)) ::rmdir(f.c_str());
+}
+
+// The folders the steps' writes created that lie above their own paths (what a journal says of
+// any other place is ignored).
+void add_created_folders(const TransactionStep& step, std::vector<fs::path>& out) {
+  for (const auto& f : step.created_folders)
+    if (below(step.path, f)) out.push_back(f);
+}
+
+// After a change that deleted files: the folders earlier changes created on the way to them go
+// when they are empty now.
+void remove_folders_of_deleted(const TransactionJournal& journal, const std::vector<SavedPath>& targets,
+                               const Snapshot& safety, const fs::path& journal_folder) {
+  std::vector<fs::path> deleted;
+  for (const auto& t : targets) {
+    if (!std::holds_alternative<lib::SavedMissing>(t.state)) continue;
+    auto before = find_in_safety_snapshot(safety.files, t.path);
+    if (before && !std::holds_alternative<lib::SavedMissing>((*before)->state)) deleted.push_back(t.path);
+  }
+  if (deleted.empty()) return;
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  for (fs::directory_iterator it(journal_folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() != ".json") continue;
+    auto earlier = load_transaction_journal(it->path());
+    if (!earlier || earlier->id == journal.id || !is_finished(earlier->status)) continue;
+    for (const auto& step : earlier->steps) {
+      std::vector<fs::path> created;
+      add_created_folders(step, created);
+      for (const auto& f : created)
+        if (std::any_of(deleted.begin(), deleted.end(), [&](const fs::path& d) { return below(d, f); }))
+          folders.push_back(f);
+    }
+  }
+  remove_empty_folders(std::move(folders));
+}
+
 lib::AppError rollback_failed(const lib::AppError& step_error, const lib::AppError& rollback_error,
                               const TransactionJournal& journal, const fs::path& journal_folder) {
   // The inner texts in the reply's language, as the template around them is.
@@ -246,7 +320,12 @@ lib::Result<void> roll_back_transaction(TransactionJournal& journal, const Snaps
     if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
   }
   if (auto ok = finish_rollback(journal); !ok) return ok;
-  return save_transaction_journal(journal, journal_folder);
+  if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
+  // Every begun file is back: the folders their writes created go when empty.
+  std::vector<fs::path> created;
+  for (std::size_t i : begun) add_created_folders(journal.steps[i], created);
+  remove_empty_folders(std::move(created));
+  return {};
 }
 
 lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPath>& given_targets,
@@ -271,6 +350,7 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
     steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending, {}, {}, {}});
   }
   if (auto ok = record_routes(steps, links); !ok) return lib::Unexpected(ok.error());
+  record_created_folders(steps, targets);
   // A folder the user cannot write in is named before anything is written.
   for (const auto& target : targets)
     if (auto folder = unwritable_folder(target)) return lib::Unexpected(permission_refusal(*folder));
@@ -316,6 +396,7 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
                 lib::describe_app_error(committed.error()));
     return FilesRestoredJournalPersistenceFailed{journal->id};
   }
+  remove_folders_of_deleted(*journal, targets, safety_snapshot, journal_folder);
   (void)prune_finished_journals(journal_folder);
   return Committed{};
 }
