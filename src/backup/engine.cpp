@@ -1,8 +1,13 @@
 #include "backup/engine.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "adapters/managed/edits.hpp"
 #include "backup/step_paths.hpp"
@@ -41,6 +46,35 @@ lib::Result<std::string> current_fingerprint(const fs::path& path) {
   return file_state_fingerprint(current->state);
 }
 
+// The folder in which writing `target` would be refused for want of permission: its parent, or
+// the nearest existing ancestor below which the missing folders are made. A removal of
+// something absent writes nothing.
+std::optional<fs::path> unwritable_folder(const SavedPath& target) {
+  struct stat st{};
+  if (std::holds_alternative<lib::SavedMissing>(target.state) && ::lstat(target.path.c_str(), &st) != 0) return {};
+  fs::path folder = target.path.parent_path();
+  while (::stat(folder.c_str(), &st) != 0) {
+    if (folder == folder.parent_path()) return {};
+    folder = folder.parent_path();
+  }
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+  if (errno != EACCES && errno != EPERM && errno != EROFS) return {};
+  return folder;
+}
+
+lib::AppError permission_refusal(const fs::path& folder) {
+  return lib::AppError::io(
+      lib::IoKind::PermissionDenied,
+      lib::english()
+          ? fmt::format("Zarnwick may not write in the folder {} (no write permission), so nothing was changed. Make "
+                        "the folder writable for yourself (for example: chmod u+w '{}') and try again.",
+                        folder.string(), folder.string())
+          : fmt::format("Zarnwick darf im Ordner {} nicht schreiben (keine Schreibberechtigung), deshalb wurde nichts "
+                        "geändert. Mach den Ordner für dich beschreibbar (zum Beispiel: chmod u+w '{}') und versuche "
+                        "es noch einmal.",
+                        folder.string(), folder.string()));
+}
+
 // `before_fp` is the step's expected fingerprint, taken from the safety snapshot's entry when
 // the journal was made.
 lib::Result<void> run_step(TransactionJournal& journal, const SavedPath& target, const std::string& before_fp,
@@ -55,7 +89,10 @@ lib::Result<void> run_step(TransactionJournal& journal, const SavedPath& target,
   }
   if (auto ok = mark_step_applying(journal, target.path); !ok) return ok;
   if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
-  if (auto ok = write_saved_state(target); !ok) return ok;
+  if (auto ok = write_saved_state(target); !ok) {
+    if (auto folder = unwritable_folder(target)) return lib::Unexpected(permission_refusal(*folder));
+    return ok;
+  }
   auto matches = path_matches_saved_state(target);
   if (!matches) return lib::Unexpected(matches.error());
   if (!*matches) {
@@ -101,17 +138,102 @@ std::vector<SavedPath> normal_targets(const std::vector<SavedPath>& targets) {
   return out;
 }
 
-// Every step outside the home folder gets the user's link that leads to it, when one is known.
-void record_link_routes(std::vector<TransactionStep>& steps, const std::vector<fs::path>& links) {
+// Every step gets the way to its path; a path the recovery would not take back (outside the
+// home folder with no way there that can be recorded) is refused before anything is written.
+lib::Result<void> record_routes(std::vector<TransactionStep>& steps, const std::vector<fs::path>& links) {
   auto home_folder = lib::user_home_dir();
-  if (!home_folder) return;
+  if (!home_folder) return lib::Unexpected(home_folder.error());
+  record_step_routes(steps, links, *home_folder);
   const fs::path home = canonical_home(*home_folder);
+  const std::vector<fs::path> roots = route_roots(*home_folder);
   std::optional<std::vector<fs::path>> captured;
-  for (auto& step : steps) {
-    auto in_home = lies_in_home(step.path, home);
-    if (!in_home || *in_home) continue;
-    step.via = find_step_route(step, steps, links, home, captured);
+  for (const auto& step : steps) {
+    if (check_step_path(step, steps, home, roots, captured)) continue;
+    return lib::Unexpected(lib::AppError::validation_failed(lib::english()
+        ? fmt::format("{} lies outside the home folder, and no way there through it can be recorded, so an "
+                      "interrupted change could not be taken back there. Nothing was changed. Reach the file through "
+                      "a link in the home folder or keep it in the home folder.",
+                      step.path.string())
+        : fmt::format("{} liegt außerhalb des Home-Ordners, und kein Weg dorthin über den Home-Ordner lässt sich "
+                      "festhalten; eine unterbrochene Änderung ließe sich dort nicht zurücknehmen. Es wurde nichts "
+                      "geändert. Lege die Datei in den Home-Ordner oder erreiche sie über eine Verknüpfung darin.",
+                      step.path.string())));
   }
+  return {};
+}
+
+// `inner` lies below `outer`, compared component by component.
+bool below(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i)
+    if (i == inner.end() || *i != *o) return false;
+  return i != inner.end();
+}
+
+// The folders each step's write will create, outermost first; a folder goes to the first step
+// that needs it. Removals create nothing.
+void record_created_folders(std::vector<TransactionStep>& steps, const std::vector<SavedPath>& targets) {
+  std::vector<fs::path> claimed;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (std::holds_alternative<lib::SavedMissing>(targets[i].state)) continue;
+    std::vector<fs::path> missing;
+    struct stat st{};
+    for (fs::path folder = steps[i].path.parent_path(); folder != folder.parent_path() && ::stat(folder.c_str(), &st) != 0;
+         folder = folder.parent_path())
+      missing.push_back(folder);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (std::find(claimed.begin(), claimed.end(), *it) != claimed.end()) continue;
+      claimed.push_back(*it);
+      steps[i].created_folders.push_back(*it);
+    }
+  }
+}
+
+// Removes, deepest first, the folders among `folders` that are empty; never the home folder or
+// one above it. Failures (not empty, gone, no permission) leave the folder.
+void remove_empty_folders(std::vector<fs::path> folders) {
+  auto home = lib::user_home_dir();
+  if (!home) return;
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+  });
+  for (const auto& f : folders)
+    if (*home != f && !below(*home, f)) ::rmdir(f.c_str());
+}
+
+// The folders the steps' writes created that lie above their own paths (what a journal says of
+// any other place is ignored).
+void add_created_folders(const TransactionStep& step, std::vector<fs::path>& out) {
+  for (const auto& f : step.created_folders)
+    if (below(step.path, f)) out.push_back(f);
+}
+
+// After a change that deleted files: the folders earlier changes created on the way to them go
+// when they are empty now.
+void remove_folders_of_deleted(const TransactionJournal& journal, const std::vector<SavedPath>& targets,
+                               const Snapshot& safety, const fs::path& journal_folder) {
+  std::vector<fs::path> deleted;
+  for (const auto& t : targets) {
+    if (!std::holds_alternative<lib::SavedMissing>(t.state)) continue;
+    auto before = find_in_safety_snapshot(safety.files, t.path);
+    if (before && !std::holds_alternative<lib::SavedMissing>((*before)->state)) deleted.push_back(t.path);
+  }
+  if (deleted.empty()) return;
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  for (fs::directory_iterator it(journal_folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() != ".json") continue;
+    auto earlier = load_transaction_journal(it->path());
+    if (!earlier || earlier->id == journal.id || !is_finished(earlier->status)) continue;
+    for (const auto& step : earlier->steps) {
+      std::vector<fs::path> created;
+      add_created_folders(step, created);
+      for (const auto& f : created)
+        if (std::any_of(deleted.begin(), deleted.end(), [&](const fs::path& d) { return below(d, f); }))
+          folders.push_back(f);
+    }
+  }
+  remove_empty_folders(std::move(folders));
 }
 
 lib::AppError rollback_failed(const lib::AppError& step_error, const lib::AppError& rollback_error,
@@ -196,7 +318,12 @@ lib::Result<void> roll_back_transaction(TransactionJournal& journal, const Snaps
     if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
   }
   if (auto ok = finish_rollback(journal); !ok) return ok;
-  return save_transaction_journal(journal, journal_folder);
+  if (auto ok = save_transaction_journal(journal, journal_folder); !ok) return ok;
+  // Every begun file is back: the folders their writes created go when empty.
+  std::vector<fs::path> created;
+  for (std::size_t i : begun) add_created_folders(journal.steps[i], created);
+  remove_empty_folders(std::move(created));
+  return {};
 }
 
 lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPath>& given_targets,
@@ -218,9 +345,13 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
     if (!before_fp) return lib::Unexpected(before_fp.error());
     auto desired_fp = file_state_fingerprint(target.state);
     if (!desired_fp) return lib::Unexpected(desired_fp.error());
-    steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending, {}});
+    steps.push_back({target.path, std::move(*before_fp), std::move(*desired_fp), TransactionStepStatus::pending, {}, {}, {}});
   }
-  record_link_routes(steps, links);
+  if (auto ok = record_routes(steps, links); !ok) return lib::Unexpected(ok.error());
+  record_created_folders(steps, targets);
+  // A folder the user cannot write in is named before anything is written.
+  for (const auto& target : targets)
+    if (auto folder = unwritable_folder(target)) return lib::Unexpected(permission_refusal(*folder));
   auto journal = new_transaction_journal(safety_snapshot.id, std::move(steps));
   if (!journal) return lib::Unexpected(journal.error());
   const RunningTransaction running(journal->id);
@@ -263,6 +394,7 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
                 lib::describe_app_error(committed.error()));
     return FilesRestoredJournalPersistenceFailed{journal->id};
   }
+  remove_folders_of_deleted(*journal, targets, safety_snapshot, journal_folder);
   (void)prune_finished_journals(journal_folder);
   return Committed{};
 }

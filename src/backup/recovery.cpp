@@ -35,9 +35,6 @@ bool exists_following(const fs::path& p) {
 }
 
 lib::Unexpected refuse(std::string text) { return lib::Unexpected(lib::AppError::validation_failed(std::move(text))); }
-lib::Unexpected unsafe_path(std::string_view text, const fs::path& path) {
-  return lib::Unexpected(lib::AppError::security_violation(fmt::format(fmt::runtime(text), path.string())));
-}
 
 bool has_steps_all(const TransactionJournal& j, St status) {
   return std::all_of(j.steps.begin(), j.steps.end(), [&](const TransactionStep& s) { return s.status == status; });
@@ -284,25 +281,10 @@ lib::Result<InterruptedTransactionCandidate> classify_interrupted_transaction(co
 
 lib::Result<void> check_step_paths(const std::vector<TransactionStep>& steps, const fs::path& home_folder) {
   const fs::path home = canonical_home(home_folder);
+  const std::vector<fs::path> roots = route_roots(home_folder);
   std::optional<std::vector<fs::path>> captured;
-  for (const auto& step : steps) {
-    const fs::path& path = step.path;
-    if (path.empty() || path.native().front() != '/')
-      return unsafe_path("transaction step path is not a clean absolute path: {}", path);
-    // Older versions recorded a stow link's target joined to the link's folder
-    // (".config/fish/../../dotfiles/..."): such a path is taken when the system's own
-    // resolution of it lies inside the home folder.
-    const bool joined = has_parent_component(path);
-    auto in_home = lies_in_home(path, home);
-    if (in_home && *in_home) continue;
-    if (joined) return unsafe_path("transaction step path is not a clean absolute path: {}", path);
-    if (!in_home) return lib::Unexpected(in_home.error());
-    // Outside the home folder: only a file the user's own link inside it leads to.
-    std::vector<fs::path> via;
-    if (step.via) via.push_back(*step.via);
-    if (!find_step_route(step, steps, std::move(via), home, captured))
-      return unsafe_path("transaction step path is outside the user home directory: {}", path);
-  }
+  for (const auto& step : steps)
+    if (auto ok = check_step_path(step, steps, home, roots, captured); !ok) return ok;
   return {};
 }
 

@@ -66,7 +66,8 @@ lib::Result<InterruptedTransactionCandidate> classify_interrupted_transaction(
     const persistence::TransactionJournal& journal, const std::filesystem::path& snapshots_folder);
 lib::Result<std::vector<InterruptedFileState>> recovery_file_states(const persistence::TransactionJournal& journal,
                                                                     const persistence::Snapshot& safety_snapshot);
-// Clean absolute paths whose nearest existing ancestor lies (links resolved) inside the home folder.
+// Clean absolute paths whose nearest existing ancestor lies (links resolved) inside the home
+// folder, or whose recorded way there still holds (see step_paths.hpp).
 lib::Result<void> check_step_paths(const std::vector<persistence::TransactionStep>& steps,
                                    const std::filesystem::path& home_folder);
 // Removes the program's leftovers, whatever their age: its temporaries (files and links) in

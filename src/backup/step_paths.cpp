@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fmt/format.h>
 
@@ -33,7 +34,132 @@ bool inside(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+lib::Unexpected unsafe_path(std::string_view text, const fs::path& path) {
+  return lib::Unexpected(lib::AppError::security_violation(fmt::format(fmt::runtime(text), path.string())));
+}
+
+bool clean_absolute(const fs::path& p) {
+  return !p.empty() && p.native().front() == '/' && !has_parent_component(p);
+}
+
+bool starts_in(const fs::path& p, const std::vector<fs::path>& roots) {
+  return std::any_of(roots.begin(), roots.end(), [&](const fs::path& r) { return !r.empty() && inside(p, r); });
+}
+
+// The way recorded with a step still leads to its path: it starts in one of the roots, meets
+// the same links with the same targets, and (through a link) ends where the path itself does.
+bool route_holds(const persistence::TransactionStep& step, const std::vector<fs::path>& roots) {
+  const fs::path start = step.via.value_or(step.path);
+  if (!clean_absolute(start) || !starts_in(start, roots)) return false;
+  auto traced = trace_route(start, step.via.has_value());
+  if (!traced || traced->links != *step.route) return false;
+  if (!step.via) return true;
+  auto direct = trace_route(step.path, false);
+  return direct && direct->end == traced->end;
+}
+
 }  // namespace
+
+lib::Result<TracedRoute> trace_route(const fs::path& start, bool follow_last) {
+  TracedRoute out;
+  // Components still to walk, the next one last.
+  std::vector<fs::path> pending;
+  const auto push = [&](const fs::path& p) {
+    const std::vector<fs::path> parts(p.begin(), p.end());
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+      if (!it->empty() && *it != "." && *it != "/") pending.push_back(*it);
+  };
+  push(start);
+  fs::path current = "/";
+  bool missing = false;
+  int followed = 0;
+  while (!pending.empty()) {
+    const fs::path part = std::move(pending.back());
+    pending.pop_back();
+    if (part == "..") {
+      current = current.parent_path();
+      continue;
+    }
+    fs::path next = current / part;
+    if (missing || (pending.empty() && !follow_last)) {
+      current = std::move(next);
+      continue;
+    }
+    struct stat st{};
+    if (::lstat(next.c_str(), &st) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return lib::Unexpected(lib::AppError::from_errno(errno));
+      missing = true;
+      current = std::move(next);
+      continue;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      current = std::move(next);
+      continue;
+    }
+    if (++followed > 40) return lib::Unexpected(lib::AppError::from_errno(ELOOP));
+    std::error_code ec;
+    fs::path target = fs::read_symlink(next, ec);
+    if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
+    if (target.is_absolute()) current = "/";
+    push(target);
+    out.links.push_back({std::move(next), std::move(target)});
+  }
+  out.end = std::move(current);
+  return out;
+}
+
+std::vector<fs::path> route_roots(const fs::path& home_folder) {
+  std::vector<fs::path> roots = {home_folder, canonical_home(home_folder)};
+  for (auto folder : {lib::user_config_dir(), lib::user_data_dir()})
+    if (folder && folder->is_absolute()) roots.push_back(adapters::managed::normalize_path_lexically(*folder));
+  return roots;
+}
+
+void record_step_routes(std::vector<persistence::TransactionStep>& steps, const std::vector<fs::path>& links,
+                        const fs::path& home_folder) {
+  const fs::path home = canonical_home(home_folder);
+  const std::vector<fs::path> roots = route_roots(home_folder);
+  std::optional<std::vector<fs::path>> captured;
+  for (auto& step : steps) {
+    auto in_home = lies_in_home(step.path, home);
+    if ((!in_home || !*in_home) && !starts_in(step.path, roots))
+      step.via = find_step_route(step, steps, links, home, captured);
+    auto traced = trace_route(step.via.value_or(step.path), step.via.has_value());
+    if (traced) step.route = std::move(traced->links);
+  }
+}
+
+lib::Result<void> check_step_path(const persistence::TransactionStep& step,
+                                  const std::vector<persistence::TransactionStep>& steps, const fs::path& home,
+                                  const std::vector<fs::path>& roots, std::optional<std::vector<fs::path>>& captured) {
+  const fs::path& path = step.path;
+  if (path.empty() || path.native().front() != '/')
+    return unsafe_path("transaction step path is not a clean absolute path: {}", path);
+  // Older versions recorded a stow link's target joined to the link's folder
+  // (".config/fish/../../dotfiles/..."): such a path is taken when the system's own
+  // resolution of it lies inside the home folder.
+  const bool joined = has_parent_component(path);
+  auto in_home = lies_in_home(path, home);
+  if (in_home && *in_home) return {};
+  if (joined) return unsafe_path("transaction step path is not a clean absolute path: {}", path);
+  if (step.route) {
+    // Outside the home folder: only the way the change recorded, unchanged.
+    if (route_holds(step, roots)) return {};
+    if (!in_home) return lib::Unexpected(in_home.error());
+    const fs::path start = step.via.value_or(path);
+    if (!clean_absolute(start) || !starts_in(start, roots))
+      return unsafe_path("transaction step path is outside the user home directory: {}", path);
+    return unsafe_path("transaction step path no longer leads where the change wrote (a link on the way changed): {}",
+                       path);
+  }
+  if (!in_home) return lib::Unexpected(in_home.error());
+  // A journal of an older version: only a file the user's own link inside the home folder leads to.
+  std::vector<fs::path> via;
+  if (step.via) via.push_back(*step.via);
+  if (!find_step_route(step, steps, std::move(via), home, captured))
+    return unsafe_path("transaction step path is outside the user home directory: {}", path);
+  return {};
+}
 
 fs::path canonical_home(const fs::path& home_folder) {
   std::error_code ec;

@@ -1,7 +1,10 @@
 #pragma once
 // Which paths a journal may name: inside the home folder (links resolved), or outside it when
-// the user's own link inside the home folder leads there. The engine records that link with
-// the step; the recovery confirms it before it touches the path.
+// the way there is the one the change recorded: from a path in the home folder (or in the
+// user's configuration or data folder) through the links it met, each still pointing where it
+// did. The engine records that way with every step and refuses a path it cannot record; the
+// recovery confirms it before it touches the path. Journals of older versions name only the
+// user's link (or none), and are checked as they always were.
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -27,6 +30,31 @@ bool has_parent_component(const std::filesystem::path& path);
 std::optional<std::filesystem::path> find_link_route(const std::filesystem::path& path,
                                                      const std::vector<std::filesystem::path>& links,
                                                      const std::filesystem::path& home);
+
+// `start` resolved as the system resolves it, component by component, with every link met (where
+// it was met, earlier links resolved, and its target); the last component is followed only when
+// `follow_last`. From the first missing component on the rest is taken as written.
+struct TracedRoute {
+  std::vector<persistence::RouteLink> links;
+  std::filesystem::path end;
+};
+lib::Result<TracedRoute> trace_route(const std::filesystem::path& start, bool follow_last);
+
+// The folders a recorded way may start in: the home folder as given and resolved, and the
+// user's configuration and data folders.
+std::vector<std::filesystem::path> route_roots(const std::filesystem::path& home_folder);
+
+// Gives every step outside the home folder the link that leads there (see find_step_route) and
+// every step its route. `links` as for find_step_route.
+void record_step_routes(std::vector<persistence::TransactionStep>& steps, const std::vector<std::filesystem::path>& links,
+                        const std::filesystem::path& home_folder);
+
+// The checks of one step against the canonical `home` and `roots`; `captured` as for
+// find_step_route. security_violation (or io) naming the path.
+lib::Result<void> check_step_path(const persistence::TransactionStep& step,
+                                  const std::vector<persistence::TransactionStep>& steps, const std::filesystem::path& home,
+                                  const std::vector<std::filesystem::path>& roots,
+                                  std::optional<std::vector<std::filesystem::path>>& captured);
 
 // The link that leads to `step`'s path: the first of `links`, then of the other steps' paths,
 // then of the links among the files of the stored original state (the capture took each link

@@ -176,6 +176,29 @@ lib::Result<std::string> serialize_transaction_journal(const TransactionJournal&
       if (!via) return lib::Unexpected(via.error());
       s["via"] = *via;
     }
+    if (step.route) {
+      Json route = Json::array();
+      for (const auto& hop : *step.route) {
+        auto link = path_json_text(hop.link);
+        if (!link) return lib::Unexpected(link.error());
+        auto target = path_json_text(hop.target);
+        if (!target) return lib::Unexpected(target.error());
+        Json h = Json::object();
+        h["link"] = *link;
+        h["target"] = *target;
+        route.push_back(std::move(h));
+      }
+      s["route"] = std::move(route);
+    }
+    if (!step.created_folders.empty()) {
+      Json folders = Json::array();
+      for (const auto& f : step.created_folders) {
+        auto text = path_json_text(f);
+        if (!text) return lib::Unexpected(text.error());
+        folders.push_back(*text);
+      }
+      s["created_folders"] = std::move(folders);
+    }
     steps.push_back(std::move(s));
   }
   doc["steps"] = std::move(steps);
@@ -229,6 +252,25 @@ lib::Result<TransactionJournal> parse_transaction_journal(std::string_view text)
       if (!via) return lib::Unexpected(via.error());
       step.via = fs::path(*via);
     }
+    if (const Json* route = pj::find_member(item, "route")) {
+      if (!route->is_array()) return malformed(pj::invalid_type(*route, "a sequence"));
+      step.route.emplace();
+      for (const auto& h : *route) {
+        if (!h.is_object()) return malformed(pj::invalid_type(h, "struct RouteLink"));
+        auto link = read_text_member(h, "link");
+        if (!link) return lib::Unexpected(link.error());
+        auto target = read_text_member(h, "target");
+        if (!target) return lib::Unexpected(target.error());
+        step.route->push_back({fs::path(*link), fs::path(*target)});
+      }
+    }
+    if (const Json* folders = pj::find_member(item, "created_folders")) {
+      if (!folders->is_array()) return malformed(pj::invalid_type(*folders, "a sequence"));
+      for (const auto& f : *folders) {
+        if (!f.is_string()) return malformed(pj::invalid_type(f, "a string"));
+        step.created_folders.emplace_back(f.get<std::string>());
+      }
+    }
     j.steps.push_back(std::move(step));
   }
   return j;
@@ -260,7 +302,8 @@ lib::Result<void> save_transaction_journal(const TransactionJournal& journal, co
     const auto& old_step = stored->steps[i];
     const auto& new_step = journal.steps[i];
     if (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
-        old_step.desired_fingerprint != new_step.desired_fingerprint || old_step.via != new_step.via) {
+        old_step.desired_fingerprint != new_step.desired_fingerprint || old_step.via != new_step.via ||
+        old_step.route != new_step.route || old_step.created_folders != new_step.created_folders) {
       return refuse("immutable transaction step fields changed");
     }
     if (!step_transition_allowed(old_step.status, new_step.status)) return refuse("invalid transaction step transition");

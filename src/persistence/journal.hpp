@@ -19,6 +19,14 @@ namespace zarnwick::persistence {
 enum class TransactionStatus { prepared, applying, committed, rollback_required, rolled_back, abandoned };
 enum class TransactionStepStatus { pending, applying, applied, rolled_back };
 
+// A link met on the way to a step's path, where it was met (earlier links resolved) and its
+// target as it read then.
+struct RouteLink {
+  std::filesystem::path link;
+  std::filesystem::path target;
+  bool operator==(const RouteLink&) const = default;
+};
+
 struct TransactionStep {
   std::filesystem::path path;
   std::string expected_before_fingerprint;
@@ -27,6 +35,13 @@ struct TransactionStep {
   // For a path outside the home folder: the user's own link inside it that leads there, so the
   // recovery can confirm the path (absent in journals that need none and in older ones).
   std::optional<std::filesystem::path> via;
+  // Every link on the way from `via` (or from the path itself) to the path, in the order the
+  // system follows them; the recovery takes a path outside the home folder only while its way
+  // there is still the same. Absent in journals of older versions.
+  std::optional<std::vector<RouteLink>> route;
+  // The folders this step's write creates (absent when the change began), outermost first: a
+  // rollback removes them again when they are empty.
+  std::vector<std::filesystem::path> created_folders;
 };
 
 struct TransactionJournal {

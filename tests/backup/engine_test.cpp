@@ -110,6 +110,83 @@ TEST_F(Engine, RecordsNormalPathsAndTheLinkOutOfTheHomeFolder) {
   EXPECT_TRUE(fs::is_symlink(home.home() / ".zshrc"));
 }
 
+// A file outside the home folder that no recordable way leads to is not written: its recovery
+// would refuse the journal. A folder link out of the home folder is recorded and written.
+TEST_F(Engine, WritesOutsideTheHomeFolderOnlyWhereTheWayIsRecorded) {
+  const fs::path ext = home.root() / "dotfiles-config";
+  fs::create_directories(ext / "kitty");
+  std::ofstream(ext / "kitty/kitty.conf") << "old k\n";
+  std::ofstream(ext / "stray.conf") << "old s\n";
+  fs::remove_all(home.config());
+  fs::create_symlink(ext, home.config());
+  const fs::path kitty = home.config() / "kitty/kitty.conf";
+  const Snapshot safety = snapshot_of({kitty, ext / "stray.conf"});
+  for (bool english : {true, false}) {
+    test::LanguageScope language(english);
+    auto r = run_journaled_transaction({{kitty, regular("new k\n")}, {ext / "stray.conf", regular("new s\n")}}, safety,
+                                       journal);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ValidationFailed);
+    const std::string path = (ext / "stray.conf").string();
+    EXPECT_EQ(r.error().text(),
+              english ? path + " lies outside the home folder, and no way there through it can be recorded, so an "
+                               "interrupted change could not be taken back there. Nothing was changed. Reach the file "
+                               "through a link in the home folder or keep it in the home folder."
+                      : path + " liegt außerhalb des Home-Ordners, und kein Weg dorthin über den Home-Ordner lässt sich "
+                               "festhalten; eine unterbrochene Änderung ließe sich dort nicht zurücknehmen. Es wurde "
+                               "nichts geändert. Lege die Datei in den Home-Ordner oder erreiche sie über eine "
+                               "Verknüpfung darin.");
+    EXPECT_TRUE(journal_files().empty());
+    EXPECT_EQ(test::read_file(ext / "kitty/kitty.conf"), "old k\n");
+  }
+  set_step_written_observer([&](std::size_t) {
+    const auto j = only_journal();
+    ASSERT_TRUE(j.steps[0].route);
+    EXPECT_EQ(*j.steps[0].route, (std::vector<RouteLink>{{home.config(), ext}}));
+    EXPECT_TRUE(check_step_paths(j.steps, home.home()));
+  });
+  ASSERT_TRUE(run_journaled_transaction({{kitty, regular("new k\n")}}, safety, journal));
+  EXPECT_EQ(test::read_file(ext / "kitty/kitty.conf"), "new k\n");
+}
+
+// The folders a change's writes create go again, when empty, with its rollback and with a later
+// change that deletes its files; folders that were there before, or that hold something else, stay.
+TEST_F(Engine, FoldersAChangeCreatedGoWithItsFiles) {
+  test::LanguageScope english(true);
+  const fs::path h = home.home();
+  fs::create_directories(h / "mine");
+  const fs::path deep = h / "new/deeper/file.conf", beside = h / "new/other.conf", kept = h / "mine/x.conf";
+  {
+    const Snapshot safety = snapshot_of({deep, beside, kept, b});
+    set_step_written_observer([&](std::size_t i) {
+      if (i == 2) home.write("b.conf", "edited");
+    });
+    auto r = run_journaled_transaction(
+        {{deep, regular("d")}, {beside, regular("o")}, {kept, regular("k")}, {b, regular("new b")}}, safety, journal);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), lib::AppErrorKind::ApplyRolledBack);
+    const auto j = only_journal();
+    EXPECT_EQ(j.steps[0].created_folders, (std::vector<fs::path>{h / "new", h / "new/deeper"}));
+    EXPECT_TRUE(j.steps[1].created_folders.empty()) << "made by the step before";
+    EXPECT_TRUE(j.steps[2].created_folders.empty());
+    EXPECT_FALSE(fs::exists(h / "new"));
+    EXPECT_TRUE(fs::is_directory(h / "mine")) << "there before";
+    fs::remove(journal_files().at(0));
+    set_step_written_observer({});
+  }
+  home.write("b.conf", "old b\n");
+  for (bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "a file of the user's beside" : "nothing else there");
+    const Snapshot before = snapshot_of({deep, beside});
+    ASSERT_TRUE(run_journaled_transaction({{deep, regular("d")}, {beside, regular("o")}}, before, journal));
+    if (foreign) home.write("new/notes.txt", "mine");
+    const Snapshot applied = snapshot_of({deep, beside});
+    ASSERT_TRUE(run_journaled_transaction({{deep, lib::SavedMissing{}}, {beside, lib::SavedMissing{}}}, applied, journal));
+    EXPECT_FALSE(fs::exists(h / "new/deeper"));
+    EXPECT_EQ(fs::exists(h / "new"), foreign);
+  }
+}
+
 TEST_F(Engine, RefusalsBeforeAnythingIsWritten) {
   test::LanguageScope english(true);
   const Snapshot safety = snapshot_of({a, b});

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -17,6 +18,7 @@
 
 #include "backup/engine.hpp"
 #include "backup/original_state.hpp"
+#include "backup/step_paths.hpp"
 #include "commands/call.hpp"
 #include "lib/files.hpp"
 #include "lib/paths.hpp"
@@ -96,6 +98,18 @@ class Recovery : public commands::test::CommandTest {
 
   TransactionJournal stored(const TransactionJournal& j) {
     return load_transaction_journal(journal_file_path(journal(), j.id)).value();
+  }
+
+  // The path check accepts the steps (an empty refusal) or refuses them with that text.
+  static void expect_path_check(const std::vector<TransactionStep>& steps, const fs::path& h, const std::string& refusal) {
+    auto r = check_step_paths(steps, h);
+    if (refusal.empty()) {
+      EXPECT_TRUE(r) << lib::describe_app_error(r.error());
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().kind(), lib::AppErrorKind::SecurityViolation);
+      EXPECT_EQ(r.error().text(), refusal);
+    }
   }
 
   Json reply(std::string name, Json args, bool ok = true) {
@@ -267,14 +281,7 @@ TEST_F(Recovery, PathCheck) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
-    auto r = check_step_paths({{c.path, "", "", St::pending}}, h);
-    if (c.refusal.empty()) {
-      EXPECT_TRUE(r) << lib::describe_app_error(r.error());
-    } else {
-      ASSERT_FALSE(r);
-      EXPECT_EQ(r.error().kind(), lib::AppErrorKind::SecurityViolation);
-      EXPECT_EQ(r.error().text(), c.refusal);
-    }
+    expect_path_check({{c.path, "", "", St::pending}}, h, c.refusal);
   }
   // A home folder reached through a link is compared in its resolved form.
   fs::create_symlink(h, home.root() / "home-link");
@@ -346,6 +353,125 @@ TEST_F(Recovery, PathsThroughTheUsersOwnLinks) {
   auto stored = write_original_state(*state, lib::ist_state_dir().value());
   ASSERT_TRUE(stored) << lib::describe_app_error(stored.error());
   EXPECT_TRUE(check_step_paths({step(out / "zshrc")}, h));
+}
+
+// A configuration folder that is a link (as a dotfiles repository makes it) or that the
+// environment puts outside the home folder: the way the change recorded decides, and only that
+// way as it still is.
+TEST_F(Recovery, PathsOutsideTheHomeByTheWayTheChangeRecorded) {
+  const fs::path h = home.home();
+  const fs::path ext = home.root() / "dotfiles-config";
+  const fs::path xdg = home.root() / "xdg-config";
+  for (const fs::path& f : {ext / "kitty/kitty.conf", ext / "moved/kitty/kitty.conf", xdg / "kitty/kitty.conf",
+                            h / "dotfiles/config/kitty/kitty.conf"}) {
+    fs::create_directories(f.parent_path());
+    std::ofstream(f) << "x";
+  }
+  fs::remove_all(h / ".config");
+  const auto recorded = [&](fs::path p, std::optional<fs::path> via = std::nullopt) {
+    std::vector<TransactionStep> steps = {{std::move(p), "", "", St::pending, std::move(via)}};
+    record_step_routes(steps, {}, h);
+    return steps;
+  };
+  const auto relink = [&](const fs::path& target) {
+    fs::remove(h / ".config");
+    fs::create_symlink(target, h / ".config");
+  };
+  const std::string outside = "transaction step path is outside the user home directory: ";
+  const std::string changed = "transaction step path no longer leads where the change wrote (a link on the way changed): ";
+  struct Case {
+    std::string name;
+    std::function<std::vector<TransactionStep>()> journal;  // sets the home up, then the journal's steps
+    std::string refusal;                                     // empty: accepted
+  };
+  const fs::path kitty = h / ".config/kitty/kitty.conf";
+  const std::vector<Case> cases = {
+      {"a folder link into the home folder", [&] { relink(h / "dotfiles/config"); return recorded(kitty); }, ""},
+      {"a folder link out of it, as recorded", [&] { relink(ext); return recorded(kitty); }, ""},
+      {"the same with a relative link", [&] { relink("../dotfiles-config"); return recorded(kitty); }, ""},
+      {"re-pointed after the change",
+       [&] {
+         relink(ext);
+         auto steps = recorded(kitty);
+         relink(ext / "moved");
+         return steps;
+       },
+       changed + kitty.string()},
+      {"a link on the way that was a folder then",
+       [&] {
+         fs::create_directories(h / "cfg-real/kitty");
+         relink(h / "cfg-real");
+         auto steps = recorded(h / ".config/kitty/kitty.conf");
+         fs::remove_all(h / "cfg-real/kitty");
+         fs::create_symlink(ext / "kitty", h / "cfg-real/kitty");
+         return steps;
+       },
+       changed + kitty.string()},
+      {"a path the change never went to",
+       [&] {
+         relink(ext);
+         auto steps = recorded(kitty);
+         steps[0].path = ext / "moved/kitty/kitty.conf";
+         return steps;
+       },
+       outside + (ext / "moved/kitty/kitty.conf").string()},
+      {"a way that starts outside the home folder",
+       [&] {
+         relink(ext);
+         return std::vector<TransactionStep>{{ext / "kitty/kitty.conf", "", "", St::pending, ext / "kitty/kitty.conf",
+                                              std::vector<RouteLink>{}}};
+       },
+       outside + (ext / "kitty/kitty.conf").string()},
+      {"the configuration folder outside the home folder, as the environment names it",
+       [&] {
+         home.set_env("XDG_CONFIG_HOME", xdg.string());
+         return recorded(xdg / "kitty/kitty.conf");
+       },
+       ""},
+      {"the same after the environment changed",
+       [&] {
+         home.set_env("XDG_CONFIG_HOME", xdg.string());
+         auto steps = recorded(xdg / "kitty/kitty.conf");
+         home.set_env("XDG_CONFIG_HOME", std::nullopt);
+         return steps;
+       },
+       outside + (xdg / "kitty/kitty.conf").string()},
+      {"an older journal, no way recorded", [&] {
+         relink(ext);
+         return std::vector<TransactionStep>{{kitty, "", "", St::pending}};
+       },
+       outside + kitty.string()},
+      {"an older journal inside the home folder", [&] {
+         relink(h / "dotfiles/config");
+         return std::vector<TransactionStep>{{kitty, "", "", St::pending}};
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    home.set_env("XDG_CONFIG_HOME", (h / ".config").string());
+    expect_path_check(c.journal(), h, c.refusal);
+  }
+  // The way as stored: what the journal holds is what is checked.
+  relink(ext);
+  auto j = make({{".config/kitty/kitty.conf", a, a2, a, St::pending}}, TransactionStatus::prepared);
+  EXPECT_FALSE(scan_interrupted_transactions(journal(), h, snapshots()).value().unreadable.empty())
+      << "written without a way";
+  auto steps = j.steps;
+  record_step_routes(steps, {}, h);
+  ASSERT_TRUE(steps[0].route);
+  EXPECT_EQ(*steps[0].route, (std::vector<RouteLink>{{h / ".config", ext}}));
+  auto again = new_transaction_journal(j.snapshot_id, steps).value();
+  ASSERT_TRUE(save_transaction_journal(again, journal()));
+  const TransactionJournal loaded = stored(again);
+  EXPECT_EQ(loaded.steps[0].route, steps[0].route);
+  auto report = scan_interrupted_transactions(journal(), h, snapshots()).value();
+  ASSERT_EQ(report.candidates.size(), 1u);
+  EXPECT_EQ(report.candidates[0].transaction_id, again.id);
+  relink(ext / "moved");
+  EXPECT_EQ(resolve(again, Action::rollback).error().kind(), lib::AppErrorKind::SecurityViolation);
+  relink(ext);
+  EXPECT_EQ(resolve(again, Action::rollback), ResolveOutcome::rolled_back);
 }
 
 // The first scan that holds the lock itself removes what killed writes left, whatever its age and

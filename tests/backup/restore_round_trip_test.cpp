@@ -116,6 +116,7 @@ TEST_F(RestoreRoundTrip, RestoresTheListingTakenBeforeTheApply) {
   for (const fs::path& p : {overrides(), starter(), marker(), home.config() / "zarnwick/terminals", home.config() / "mirevane"})
     EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
   EXPECT_TRUE(fs::exists(home.config() / "zarnwick/notes.txt")) << "a folder holding a user file stays";
+  EXPECT_TRUE(left_folders.empty()) << "the folders the apply created go with its files";
   EXPECT_EQ(snapshot_count(kOriginalRestoreSafetyLabel), 1u);
   std::cout << "[ info ] " << preview->value["files"].size() << " targets, " << changed << " changed, animation files "
             << (animated ? "generated" : "not generated") << "; folders kept:";

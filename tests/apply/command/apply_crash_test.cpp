@@ -1,8 +1,10 @@
 // An apply killed with SIGKILL at each durable file operation in turn, for the first apply
 // (with the capture of the original state), a second one and the restore of the original
-// state, on three homes: plain files; GNU stow links into ~/dotfiles (relative links one and two
-// folders deep, the linked folder ~/.config/kitty); and start files linked to files outside the
-// home folder. Every user file is wholly old or wholly new, a fresh process resolves what the
+// state, on six homes: plain files; GNU stow links into ~/dotfiles (relative links one and two
+// folders deep, the linked folder ~/.config/kitty); start files linked to files outside the
+// home folder; ~/.config a link to a dotfiles folder outside the home folder, with
+// XDG_CONFIG_HOME unset and set to the link's target; and XDG_CONFIG_HOME outside the home
+// folder. Every user file is wholly old or wholly new, a fresh process resolves what the
 // scan of interrupted transactions lists (finalizing a complete change, rolling back any
 // other) with no journal unreadable, a stored original state still holds the files as they were
 // before the first apply, no temporary file or folder of the program is left anywhere it writes
@@ -44,7 +46,7 @@ using backup::InterruptedTransactionKind;
 using platform::json::Json;
 using Files = std::map<fs::path, lib::SavedFileState>;
 
-enum class Home { plain, stow, outside };
+enum class Home { plain, stow, outside, config_link, config_link_xdg, config_outside };
 enum class Op { first, second, restore };
 
 struct KillPoint {
@@ -54,7 +56,17 @@ struct KillPoint {
   int shard, shards;
 };
 
-std::string home_name(Home h) { return h == Home::plain ? "Plain" : h == Home::stow ? "Stow" : "Outside"; }
+std::string home_name(Home h) {
+  switch (h) {
+    case Home::plain: return "Plain";
+    case Home::stow: return "Stow";
+    case Home::outside: return "Outside";
+    case Home::config_link: return "ConfigLink";
+    case Home::config_link_xdg: return "ConfigLinkXdg";
+    case Home::config_outside: return "ConfigOutside";
+  }
+  return "";
+}
 std::string op_name(Op o) { return o == Op::first ? "First" : o == Op::second ? "Second" : "Restore"; }
 
 void PrintTo(const KillPoint& k, std::ostream* os) {
@@ -105,6 +117,24 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
         fs::create_symlink(fs::path("..") / outside().filename() / "bashrc", home.home() / ".bashrc");
         home.write(".config/kitty/kitty.conf", kitty);
         break;
+      case Home::config_link:
+      case Home::config_link_xdg:
+      case Home::config_outside: {
+        // The configuration folder in a dotfiles folder outside the home folder, reached through
+        // the link ~/.config or named by XDG_CONFIG_HOME.
+        const fs::path config = outside() / "config";
+        fs::create_directories(config / "kitty");
+        write_outside("config/kitty/kitty.conf", kitty);
+        if (GetParam().home != Home::config_outside) {
+          fs::remove_all(home.config());
+          fs::create_symlink(config, home.config());
+        }
+        home.set_env("XDG_CONFIG_HOME", GetParam().home == Home::config_link ? std::nullopt
+                                                                              : std::optional(config.string()));
+        home.write(".bashrc", bashrc);
+        home.write(".zshrc", zshrc);
+        break;
+      }
     }
     design::document::DesignModel d = design::presets::builtin_presets().front().design;
     d.name = "Abendrot";
@@ -155,12 +185,17 @@ class ApplyCrash : public ::testing::TestWithParam<KillPoint> {
 
   fs::path outside() const { return home.root() / "outside"; }
   fs::path tmp() const { return home.root() / "tmp"; }
+  // The configuration folder as the program names it.
+  fs::path config_dir() const {
+    const Home h = GetParam().home;
+    return h == Home::config_link_xdg || h == Home::config_outside ? outside() / "config" : home.config();
+  }
   void write_outside(const std::string& name, const std::string& text) {
     std::ofstream(outside() / name, std::ios::binary) << text;
   }
 
   std::vector<fs::path> watched_paths() const {
-    return {home.home() / ".bashrc", home.home() / ".zshrc", home.config() / "kitty/kitty.conf"};
+    return {home.home() / ".bashrc", home.home() / ".zshrc", config_dir() / "kitty/kitty.conf"};
   }
   std::vector<fs::path> user_paths() const {
     std::set<fs::path> all(written.begin(), written.end());
@@ -336,7 +371,7 @@ std::vector<KillPoint> kill_points() {
                                                           {"rename", 2}, {"unlink", 3},   {"unlinkat", 1},
                                                           {"renameat2", 1}, {"symlink", 1}};
   std::vector<KillPoint> out;
-  for (Home home : {Home::plain, Home::stow, Home::outside})
+  for (Home home : {Home::plain, Home::stow, Home::outside, Home::config_link, Home::config_link_xdg, Home::config_outside})
     for (Op op : {Op::first, Op::second, Op::restore})
       for (const auto& [call, shards] : calls)
         for (int shard = 0; shard < shards; ++shard) out.push_back({home, op, call, shard, shards});

@@ -33,6 +33,7 @@
 #include "persistence/journal.hpp"
 #include "persistence/snapshot.hpp"
 #include "support/temp_home.hpp"
+#include "support/unprivileged.hpp"
 #include "system/scan.hpp"
 
 namespace zarnwick::apply::command {
@@ -151,6 +152,59 @@ TEST_F(ApplyDraft, FirstApplyCapturesTheOriginalStateAndWrites) {
   EXPECT_EQ(test::read_file(lib::ist_state_dir().value() / "original.json"), stored);
 }
 
+// A folder of the user's that is read-only: the apply and the restore say so in the reply's
+// language, naming the folder and what to do, and change nothing.
+TEST_F(ApplyDraft, AReadOnlyFolderIsNamedWithWhatToDoAndNothingIsWritten) {
+  ZW_RUN_UNPRIVILEGED();
+  home.set_env("SHELL", "/usr/bin/fish");
+  system::testing::reset_scan_cache();
+  store_preset_draft("kitty");
+  const fs::path fish = home.config() / "fish";
+  const std::string english_text = "Zarnwick may not write in the folder " + fish.string() +
+                                   " (no write permission), so nothing was changed. Make the folder writable for "
+                                   "yourself (for example: chmod u+w '" + fish.string() + "') and try again.";
+  // The user's files: everything but the program's own data, cache and backup files.
+  const auto before = [&] {
+    std::map<fs::path, std::string> out;
+    const auto own = [](const fs::path& p) {
+      for (auto folder : {lib::app_data_dir(), lib::app_cache_dir(), lib::backup_export_dir()})
+        if (p.string().starts_with(folder.value().string())) return true;
+      return false;
+    };
+    for (const auto& e : fs::recursive_directory_iterator(home.home()))
+      if (e.is_regular_file() && !own(e.path())) out[e.path()] = test::read_file(e.path());
+    return out;
+  };
+  ASSERT_EQ(::chmod(fish.c_str(), 0555), 0);
+  const auto files = before();
+  auto refused = apply(kitty_args());
+  ASSERT_FALSE(refused->ok) << refused->value.dump();
+  EXPECT_EQ(refused->value, "I/O error: " + english_text);
+  {
+    test::LanguageScope german(false);
+    auto again = apply(kitty_args());
+    ASSERT_FALSE(again->ok);
+    EXPECT_EQ(again->value, "Fehler beim Lesen oder Schreiben: Zarnwick darf im Ordner " + fish.string() +
+                                " nicht schreiben (keine Schreibberechtigung), deshalb wurde nichts geändert. Mach den "
+                                "Ordner für dich beschreibbar (zum Beispiel: chmod u+w '" + fish.string() +
+                                "') und versuche es noch einmal.");
+  }
+  EXPECT_EQ(before(), files);
+  EXPECT_TRUE(backup::ensure_no_pending_transactions(lib::journal_dir().value())) << "no journal left to resolve";
+
+  // Writable again, applied; read-only once more, the restore is refused the same way.
+  ASSERT_EQ(::chmod(fish.c_str(), 0755), 0);
+  ASSERT_TRUE(apply(kitty_args())->ok);
+  ASSERT_EQ(::chmod(fish.c_str(), 0555), 0);
+  const auto applied = before();
+  auto restore = call("restore_ist_state_cmd", Json::object());
+  ASSERT_FALSE(restore->ok);
+  EXPECT_EQ(restore->value["kind"], "io");
+  EXPECT_EQ(restore->value["message"], "I/O error: " + english_text);
+  EXPECT_EQ(before(), applied);
+  ASSERT_EQ(::chmod(fish.c_str(), 0755), 0);
+}
+
 TEST_F(ApplyDraft, UnknownTerminalAndNoOriginalStateRefusedBeforeWriting) {
   const std::string before = test::read_file(home.home() / ".bashrc");
   auto unknown = apply(Json{{"terminalId", " NoSuchTerm "}, {"applyAll", false}});
@@ -179,7 +233,7 @@ TEST_F(ApplyDraft, HandEditedFilesAreRefusedUnlessNamed) {
   ASSERT_TRUE(fs::exists(managed));
   std::ofstream(managed, std::ios::app) << "# edited by hand\n";
   auto refused = apply(kitty_args());
-  ASSERT_FALSE(refused->ok);
+  ASSERT_FALSE(refused->ok) << refused->value.dump();
   EXPECT_EQ(refused->value,
             "Files changed outside Zarnwick are not overwritten without explicit confirmation: " + managed.string());
   auto allowed = apply(Json{{"terminalId", "kitty"}, {"applyAll", false}, {"overwriteDrifted", Json::array({managed.string()})}});
