@@ -130,6 +130,30 @@ void forget_applied_entries(const std::vector<lib::SavedPath>& files) {
   forget_applied_entries(paths);
 }
 
+KeptAppliedState keep_applied_state_record() {
+  auto path = applied_state_path();
+  if (!path) return {};
+  auto bytes = lib::read_file_capped(*path, kStoredDocumentCap);
+  if (!bytes) return {};
+  return KeptAppliedState{std::move(*bytes)};
+}
+
+void put_back_applied_state_record(const KeptAppliedState& kept) {
+  auto path = applied_state_path();
+  if (!path) return;
+  if (!kept.bytes) {
+    remove_applied_state_record(*path);
+    return;
+  }
+  auto now = lib::read_file_capped(*path, kStoredDocumentCap);
+  if (now && *now == *kept.bytes) return;
+  if (auto ok = lib::atomic_write(*path, *kept.bytes); !ok) {
+    ZW_LOG_WARN(kAppliedStateLogTarget, "applied-state record could not be updated: {}",
+                lib::describe_app_error(ok.error()));
+    remove_applied_state_record(*path);
+  }
+}
+
 void remove_applied_state_record(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     ZW_LOG_WARN(kAppliedStateLogTarget, "applied-state record could not be removed: {}", std::strerror(errno));

@@ -36,6 +36,14 @@ void record_applied_files(const std::vector<lib::SavedPath>& files);
 // Before a change writes its first file, and for the begun steps of a rollback.
 void forget_applied_entries(const std::vector<lib::SavedPath>& files);
 void forget_applied_entries(const std::vector<std::filesystem::path>& paths);
+// The record as stored (its bytes, or absent), taken before a change forgets entries, and put
+// back exactly when the change is rolled back: a failed change leaves the baseline of drift
+// detection as it was.
+struct KeptAppliedState {
+  std::optional<std::string> bytes;
+};
+KeptAppliedState keep_applied_state_record();
+void put_back_applied_state_record(const KeptAppliedState& kept);
 // Deletes the file; absence is success, other failures are logged.
 void remove_applied_state_record(const std::filesystem::path& path);
 

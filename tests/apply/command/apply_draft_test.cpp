@@ -30,6 +30,7 @@
 #include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
+#include "persistence/applied_state.hpp"
 #include "persistence/journal.hpp"
 #include "persistence/snapshot.hpp"
 #include "support/temp_home.hpp"
@@ -569,6 +570,101 @@ TEST_F(ApplyDraft, DraftEditDuringLoadAndStoreIsKept) {
   auto stored = design::store::load_draft_for_target_terminal("kitty").value();
   EXPECT_EQ(stored.extra.at("edited_meanwhile"), true) << "the edit was not overwritten";
   EXPECT_EQ(stored.extra.at("v2_target_terminal"), "kitty");
+}
+
+// Makes one file immutable for as long as it lives (root may write anything else).
+class Immutable {
+ public:
+  explicit Immutable(fs::path p) : path_(std::move(p)) { ok_ = std::system(("chattr +i '" + path_.string() + "' 2>/dev/null").c_str()) == 0; }
+  ~Immutable() {
+    if (ok_) (void)std::system(("chattr -i '" + path_.string() + "'").c_str());
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  fs::path path_;
+  bool ok_ = false;
+};
+
+// The bytes of every path, the absent ones as absent.
+std::map<fs::path, std::optional<std::string>> bytes_of(const std::vector<fs::path>& paths) {
+  std::map<fs::path, std::optional<std::string>> out;
+  for (const auto& p : paths) out[p] = fs::exists(p) ? std::optional(test::read_file(p)) : std::nullopt;
+  return out;
+}
+
+// A failed apply is undone as a whole: the files, the applied-state record and the original state
+// are as before it, so a hand edit made afterwards is still asked about. Each file of the apply
+// made unwritable in turn; after every failure each recorded file is edited by hand and the apply
+// tried again: the refusal lists the same files as without any failure before, nothing is lost.
+TEST_F(ApplyDraft, AFailedApplyLeavesTheRecordSoHandEditsAreStillAskedAbout) {
+  store_preset_draft("kitty");
+  const Json all = {{"terminalId", "kitty"}, {"applyAll", true}};
+  // Two designs applied in turn: a file the switch does not write lets the apply succeed.
+  std::vector<DesignModel> designs(2, design::store::load_draft_for_target_terminal("kitty").value());
+  designs[1].global.font.family = "DejaVu Sans Mono";
+  designs[1].name = "Zweiter";
+  std::size_t applied = 0;
+  const auto apply_other = [&] {
+    EXPECT_TRUE(design::store::save_draft(designs[1 - applied]));
+    auto reply = apply(all);
+    if (reply->ok) applied = 1 - applied;
+    return reply;
+  };
+  ASSERT_TRUE(design::store::save_draft(designs[0]));
+  ASSERT_TRUE(apply(all)->ok);
+  const fs::path record = persistence::applied_state_path().value();
+  const fs::path original = lib::ist_state_dir().value() / "original.json";
+  std::vector<fs::path> files;
+  const auto recorded = persistence::load_applied_state(record).value();
+  for (const auto& [key, entry] : recorded.files)
+    if (entry != "missing" && !entry.starts_with("link:")) files.emplace_back(key);
+  ASSERT_GE(files.size(), 5u);
+  {
+    Immutable probe(files.front());
+    if (!probe.ok()) GTEST_SKIP() << "chattr +i is not possible here";
+  }
+  const std::string refusal = "Files changed outside Zarnwick are not overwritten without explicit confirmation: ";
+  // Every file edited by hand: the refusal names the drifted ones, and no byte of them is lost.
+  std::optional<std::string> asked[2];
+  const auto hand_edits_are_asked_about = [&] {
+    const auto clean = bytes_of(files);
+    for (const auto& f : files) {
+      const std::string ext = f.extension().string();
+      if (ext == ".json") continue;
+      std::ofstream(f, std::ios::app) << (ext == ".jsonc" ? "// edited by hand\n" : "# edited by hand\n");
+    }
+    const auto edited = bytes_of(files);
+    const std::size_t state = applied;
+    auto again = apply_other();
+    ASSERT_FALSE(again->ok) << "a hand edit was overwritten: " << again->value.dump();
+    const std::string text = again->value.get<std::string>();
+    ASSERT_TRUE(text.starts_with(refusal)) << text;
+    EXPECT_NE(text.find((home.config() / "kitty/zarnwick.conf").string()), std::string::npos) << text;
+    // The first time in each state is the control, with no failed apply before it.
+    if (!asked[state]) asked[state] = text;
+    EXPECT_EQ(text, *asked[state]);
+    EXPECT_EQ(bytes_of(files), edited) << "nothing of the hand edits lost";
+    for (const auto& [p, text] : clean) std::ofstream(p, std::ios::trunc) << *text;
+  };
+  hand_edits_are_asked_about();
+
+  std::size_t failed = 0;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.string());
+    const auto before = bytes_of(files);
+    const auto stored = bytes_of({record, original});
+    {
+      Immutable frozen(f);
+      ASSERT_TRUE(frozen.ok());
+      if (apply_other()->ok) continue;  // this file was not written by the switch
+      ++failed;
+    }
+    EXPECT_EQ(bytes_of(files), before) << "every file as before the failed apply";
+    EXPECT_EQ(bytes_of({record, original}), stored) << "the record and the original state as before";
+    hand_edits_are_asked_about();
+  }
+  EXPECT_GE(failed, 3u) << "the sweep made applies fail";
 }
 
 TEST(ReadLogoColorKeys, ColourAndGradientFromTheExtraKeys) {
