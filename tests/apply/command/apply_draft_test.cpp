@@ -27,6 +27,7 @@
 #include "design/presets/builtin.hpp"
 #include "design/store/draft.hpp"
 #include "design/store/lock.hpp"
+#include "design/sysinfo/sysinfo.hpp"
 #include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
@@ -60,16 +61,20 @@ class ApplyDraft : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    system::testing::reset_scan_cache();
-    home.write(".bashrc", test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash")));
-    home.write(".zshrc", test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common")));
-    home.write(".config/fish/config.fish", test::read_file(test::installed_sample("/etc/fish/config.fish", "fish")));
-    home.write(".config/foot/foot.ini", test::read_file(test::installed_sample("/etc/xdg/foot/foot.ini", "foot")));
-    home.write(".config/kitty/kitty.conf", test::read_file(test::kitty_example_conf()));
-    home.set_env("SHELL", "/usr/bin/bash");
+    populate(home);
     auto draft = design::document::new_empty_design("d1", "  Abendrot  ");
     draft.extra["v2_target_terminal"] = Json("kitty");
     ASSERT_TRUE(design::store::save_draft(draft));
+  }
+  // Debian's start files in a home, as a new user has them.
+  static void populate(test::TempHome& h) {
+    system::testing::reset_scan_cache();
+    h.write(".bashrc", test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash")));
+    h.write(".zshrc", test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common")));
+    h.write(".config/fish/config.fish", test::read_file(test::installed_sample("/etc/fish/config.fish", "fish")));
+    h.write(".config/foot/foot.ini", test::read_file(test::installed_sample("/etc/xdg/foot/foot.ini", "foot")));
+    h.write(".config/kitty/kitty.conf", test::read_file(test::kitty_example_conf()));
+    h.set_env("SHELL", "/usr/bin/bash");
   }
   void TearDown() override {
     CommandTest::TearDown();
@@ -665,6 +670,97 @@ TEST_F(ApplyDraft, AFailedApplyLeavesTheRecordSoHandEditsAreStillAskedAbout) {
     hand_edits_are_asked_about();
   }
   EXPECT_GE(failed, 3u) << "the sweep made applies fail";
+}
+
+// A built-in design with a framed, spinning custom logo: an apply to every terminal writes the
+// most files it can.
+DesignModel widest_design() {
+  DesignModel d = design::presets::builtin_presets().front().design;
+  d.name = "Abendrot";
+  d.extra["v2_target_terminal"] = Json("kitty");
+  design::sysinfo::FetchLayout layout;
+  for (const char* m : {"os", "cpu"}) layout.items.push_back(design::sysinfo::new_fetch_item(m));
+  layout.group_box = design::sysinfo::GroupBoxStyle::Rounded;
+  layout.logo = design::sysinfo::FetchLogoCustom{.lines = {" /\\ ", "/__\\"}, .color = design::model::ColorRgb{220, 60, 40}, .line_colors = {}};
+  layout.logo_spin = true;
+  d.global.fastfetch.layout = layout;
+  d.global.fastfetch.run_at_start = true;
+  return d;
+}
+
+// Every path an apply writes made, before the first apply, a link to a file of the user inside
+// the home folder and outside it: the apply writes through the link, and the restore of the
+// original state gives back the link and its target byte for byte with the target's mode.
+TEST_F(ApplyDraft, EveryWrittenPathMadeALinkIsGivenBackWithItsTargetByTheRestore) {
+  const Json all = {{"terminalId", "kitty"}, {"applyAll", true}};
+  ASSERT_TRUE(design::store::save_draft(widest_design()));
+  auto plain = apply(all);
+  ASSERT_TRUE(plain->ok) << plain->value.dump();
+  std::vector<fs::path> written;
+  for (const auto& f : plain->value["applied_files"]) {
+    const fs::path p = f.get<std::string>();
+    if (fs::is_regular_file(fs::symlink_status(p))) written.push_back(fs::relative(p, home.home()));
+  }
+  ASSERT_GE(written.size(), 8u) << plain->value.dump();
+  EXPECT_NE(std::find(written.begin(), written.end(), ".config/fastfetch/zarnwick-spin-logo.txt"), written.end());
+
+  for (const auto& relative : written)
+    for (const bool inside : {true, false}) {
+      SCOPED_TRACE(relative.string() + (inside ? " -> a file in the home folder" : " -> a file outside it"));
+      test::TempHome h;
+      populate(h);
+      ASSERT_TRUE(design::store::save_draft(widest_design()));
+      const fs::path link = h.home() / relative;
+      const fs::path target = (inside ? h.home() / "notes" : h.root() / "outside") / relative.filename();
+      const std::string ext = relative.extension().string();
+      const std::string own = fs::exists(link) ? test::read_file(link)
+                              : ext == ".lua"  ? "-- the user's own notes\nlocal config = {}\nreturn config\n"
+                              : ext == ".jsonc" ? "// the user's own notes\n{}\n"
+                                                : "# the user's own notes\n";
+      fs::create_directories(target.parent_path());
+      std::ofstream(target, std::ios::binary) << own;
+      fs::permissions(target, fs::perms(0640));
+      fs::remove(link);
+      fs::create_directories(link.parent_path());
+      fs::create_symlink(target, link);
+
+      auto reply = apply(all);
+      ASSERT_TRUE(reply->ok) << reply->value.dump();
+      EXPECT_TRUE(fs::is_symlink(link)) << "the apply writes through the user's link";
+      auto restored = call("restore_ist_state_cmd", Json::object());
+      ASSERT_TRUE(restored->ok) << restored->value.dump();
+      ASSERT_TRUE(fs::is_symlink(link)) << "the link is back";
+      EXPECT_EQ(fs::read_symlink(link), target);
+      EXPECT_EQ(test::read_file(target), own);
+      EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    }
+}
+
+// A link made after the original state was taken: the file it leads to is added to the
+// original state before the apply writes it, and the restore gives it back.
+TEST_F(ApplyDraft, ALinkMadeAfterTheFirstApplyLeadsToAFileTheRestoreGivesBack) {
+  const Json all = {{"terminalId", "kitty"}, {"applyAll", true}};
+  ASSERT_TRUE(design::store::save_draft(widest_design()));
+  ASSERT_TRUE(apply(all)->ok);
+  ASSERT_TRUE(call("restore_ist_state_cmd", Json::object())->ok);
+  const fs::path spin = home.config() / "fastfetch/zarnwick-spin-logo.txt";
+  ASSERT_FALSE(fs::exists(spin));
+  for (const fs::path& notes : {home.home() / "notes.txt", home.root() / "elsewhere/notes.txt"}) {
+    SCOPED_TRACE(notes.string());
+    fs::create_directories(notes.parent_path());
+    std::ofstream(notes) << "my notes\n";
+    fs::permissions(notes, fs::perms(0600));
+    fs::remove(spin);
+    fs::create_symlink(notes, spin);
+    auto reply = apply(all);
+    ASSERT_TRUE(reply->ok) << reply->value.dump();
+    EXPECT_NE(test::read_file(notes), "my notes\n") << "the logo is written through the link";
+    auto restored = call("restore_ist_state_cmd", Json::object());
+    ASSERT_TRUE(restored->ok) << restored->value.dump();
+    EXPECT_EQ(test::read_file(notes), "my notes\n");
+    EXPECT_EQ(fs::status(notes).permissions(), fs::perms(0600));
+    EXPECT_FALSE(lib::entry_exists(spin)) << "the original state had no file there";
+  }
 }
 
 TEST(ReadLogoColorKeys, ColourAndGradientFromTheExtraKeys) {
