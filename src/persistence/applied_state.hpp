@@ -21,6 +21,9 @@ struct AppliedState {
 };
 
 std::optional<std::filesystem::path> applied_state_path();
+// The entry of a path, found by its normal form (the key under which entries are kept).
+std::string applied_entry_key(const std::filesystem::path& path);
+const std::string* find_applied_entry(const AppliedState& state, const std::filesystem::path& path);
 // {"files": {...}} or [{...}]; repeated entry keys keep the last value; anything else
 // (missing file, bad JSON, missing or repeated "files", a non-text entry) is no record.
 std::optional<AppliedState> load_applied_state(const std::filesystem::path& path);
