@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -760,6 +761,37 @@ TEST_F(ApplyDraft, ALinkMadeAfterTheFirstApplyLeadsToAFileTheRestoreGivesBack) {
     EXPECT_EQ(test::read_file(notes), "my notes\n");
     EXPECT_EQ(fs::status(notes).permissions(), fs::perms(0600));
     EXPECT_FALSE(lib::entry_exists(spin)) << "the original state had no file there";
+  }
+}
+
+// foot.ini at 0664 (a group of one's own): every restore gives it back with that mode, the one
+// from the backup file in the home folder as well.
+TEST_F(ApplyDraft, EveryRestoreKeepsTheModeOfTheUsersFile) {
+  const fs::path foot = home.config() / "foot/foot.ini";
+  const std::string own = test::read_file(foot);
+  fs::permissions(foot, fs::perms(0664));
+  const auto backup_text = [&] {
+    for (const auto& e : fs::directory_iterator(home.home() / "Zarnwick-Sicherung")) return test::read_file(e.path());
+    return std::string();
+  };
+  struct Restore {
+    const char* command;
+    std::function<Json()> args;
+  };
+  const std::vector<Restore> restores = {
+      {"restore_from_ist_backup_cmd", [&] { return Json{{"text", backup_text()}, {"confirmed", true}, {"adoptAsIst", false}}; }},
+      {"restore_ist_state_cmd", [] { return Json::object(); }},
+      {"v2_restore_ist", [] { return Json{{"terminalId", "foot"}}; }},
+  };
+  for (const auto& r : restores) {
+    SCOPED_TRACE(r.command);
+    auto applied = apply(Json{{"terminalId", "foot"}, {"applyAll", false}});
+    ASSERT_TRUE(applied->ok) << applied->value.dump();
+    ASSERT_NE(test::read_file(foot), own);
+    auto restored = call(r.command, r.args());
+    ASSERT_TRUE(restored->ok) << restored->value.dump();
+    EXPECT_EQ(test::read_file(foot), own);
+    EXPECT_EQ(fs::status(foot).permissions(), fs::perms(0664));
   }
 }
 
