@@ -795,6 +795,14 @@ TEST_F(ApplyDraft, EveryRestoreKeepsTheModeOfTheUsersFile) {
   }
 }
 
+// Debian's own foot.ini: the apply only appends "[main]" and the include line, so the preview
+// lists it among the files replaced no more than it lists an untouched file.
+TEST_F(ApplyDraft, ThePreviewDoesNotCallAnAppendedIncludeAReplacement) {
+  auto diff = call("v2_preview_draft_diff", Json{{"terminalId", "foot"}, {"applyAll", false}});
+  ASSERT_TRUE(diff->ok) << diff->value.dump();
+  EXPECT_EQ(diff->value["users_files_replaced"], Json::array()) << diff->value["users_files_replaced"].dump();
+}
+
 TEST(ReadLogoColorKeys, ColourAndGradientFromTheExtraKeys) {
   using design::model::ColorRgb;
   const ColorRgb red{0xff, 0, 0}, blue{0, 0, 0xff}, old{1, 2, 3};
