@@ -803,6 +803,28 @@ TEST_F(ApplyDraft, ThePreviewDoesNotCallAnAppendedIncludeAReplacement) {
   EXPECT_EQ(diff->value["users_files_replaced"], Json::array()) << diff->value["users_files_replaced"].dump();
 }
 
+// A home path with a line break cannot stand in foot's include line: that apply is refused,
+// naming foot.ini, and nothing is written; the shells' files quote such a path and are fine.
+TEST_F(ApplyDraft, AHomePathWithALineBreakIsRefusedForFootsInclude) {
+  const fs::path odd = home.root() / "ho\nme";
+  fs::create_directories(odd);
+  fs::rename(home.home() / ".config", odd / ".config");
+  home.set_env("XDG_CONFIG_HOME", (odd / ".config").string());
+  system::testing::reset_scan_cache();
+  const fs::path foot = odd / ".config/foot/foot.ini";
+  const std::string before = test::read_file(foot);
+  for (const bool english : {true, false}) {
+    test::LanguageScope language(english);
+    auto reply = apply(Json{{"terminalId", "foot"}, {"applyAll", false}});
+    ASSERT_FALSE(reply->ok);
+    const std::string text = reply->value.get<std::string>();
+    EXPECT_NE(text.find(foot.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(english ? "line break" : "Zeilenumbruch"), std::string::npos) << text;
+    EXPECT_EQ(test::read_file(foot), before);
+    EXPECT_FALSE(fs::exists(odd / ".config/foot/zarnwick.ini"));
+  }
+}
+
 TEST(ReadLogoColorKeys, ColourAndGradientFromTheExtraKeys) {
   using design::model::ColorRgb;
   const ColorRgb red{0xff, 0, 0}, blue{0, 0, 0xff}, old{1, 2, 3};
