@@ -795,6 +795,40 @@ TEST_F(ApplyDraft, EveryRestoreKeepsTheModeOfTheUsersFile) {
   }
 }
 
+// A home under .../home/alice with every terminal applied: the diagnostics report in either
+// format names no one, not in the path columns and not in a detail that quotes a line of a file
+// (foot's include line holds the full path).
+TEST_F(ApplyDraft, TheDiagnosticsReportNamesNoOne) {
+  const fs::path alice = home.root() / "home/alice";
+  fs::create_directories(alice);
+  fs::rename(home.home() / ".bashrc", alice / ".bashrc");
+  fs::rename(home.home() / ".config", alice / ".config");
+  fs::create_directories(alice / ".local/share");
+  fs::rename(home.data() / "zarnwick", alice / ".local/share/zarnwick");
+  home.set_env("HOME", alice.string());
+  home.set_env("XDG_CONFIG_HOME", (alice / ".config").string());
+  home.set_env("XDG_DATA_HOME", (alice / ".local/share").string());
+  home.set_env("XDG_CACHE_HOME", (alice / ".cache").string());
+  system::testing::reset_scan_cache();
+  ASSERT_TRUE(design::store::save_draft(widest_design()));
+  auto applied = apply(Json{{"terminalId", "kitty"}, {"applyAll", true}});
+  ASSERT_TRUE(applied->ok) << applied->value.dump();
+  ASSERT_NE(test::read_file(alice / ".config/foot/foot.ini").find("include=" + alice.string()), std::string::npos);
+  for (const char* format : {"markdown", "json"}) {
+    SCOPED_TRACE(format);
+    auto exported = call("export_diagnostics_to_file_cmd", Json{{"format", format}});
+    ASSERT_TRUE(exported->ok) << exported->value.dump();
+    std::vector<fs::path> reports;
+    for (const auto& e : fs::recursive_directory_iterator(alice))
+      if (e.path().filename().string().starts_with("zarnwick-pruefbericht")) reports.push_back(e.path());
+    ASSERT_FALSE(reports.empty());
+    const std::string text = test::read_file(reports.back());
+    EXPECT_NE(text.find("foot"), std::string::npos);
+    EXPECT_EQ(text.find("alice"), std::string::npos) << text.substr(text.find("alice") > 200 ? text.find("alice") - 200 : 0, 400);
+    fs::remove(reports.back());
+  }
+}
+
 // Debian's own foot.ini: the apply only appends "[main]" and the include line, so the preview
 // lists it among the files replaced no more than it lists an untouched file.
 TEST_F(ApplyDraft, ThePreviewDoesNotCallAnAppendedIncludeAReplacement) {
