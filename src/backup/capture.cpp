@@ -2,13 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include <fmt/format.h>
 
 #include "backup/capture_scope.hpp"
 #include "backup/ist_adopt.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/original_state.hpp"
+#include "backup/restore.hpp"
 #include "lib/paths.hpp"
+#include "lib/utf8.hpp"
 #include "logging/logging.hpp"
 #include "persistence/snapshot.hpp"
 
@@ -85,7 +91,8 @@ lib::Result<CaptureContext> default_capture_context() {
 
 lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context, const system::SystemInfo& snapshot,
                                                    const adapters::AdapterRegistry& registry,
-                                                   const lib::LocalDateTime& local_time) {
+                                                   const lib::LocalDateTime& local_time,
+                                                   const std::vector<fs::path>& also) {
   const fs::path staging = context.ist_dir.parent_path() / kStagingFolderName;
   if (!status_ok(context.ist_dir) && status_ok(staging)) {
     if (auto ok = finish_staged_replacement(staging, context.ist_dir); !ok) {
@@ -103,7 +110,10 @@ lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context
   }
 
   const auto candidates = collect_capture_candidates(registry, snapshot);
-  const auto paths = collect_capture_paths(candidates, context.home);
+  auto paths = collect_capture_paths(candidates, context.home);
+  if (!paths.empty())
+    for (const auto& p : also)
+      if (std::none_of(paths.begin(), paths.end(), [&](const fs::path& q) { return same_path(p, q); })) paths.push_back(p);
   if (ist_state_present(context.ist_dir)) {
     complete_present_state(context, snapshot, local_time);
     return CaptureOutcome(AlreadyPresent{});
@@ -134,6 +144,68 @@ lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context
     ZW_LOG_WARN(kIstLogTarget, "the first backup file could not be written: {}", lib::describe_app_error(written.error()));
   }
   return CaptureOutcome(Captured{read_back->files.size()});
+}
+
+lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context, const std::vector<fs::path>& paths,
+                                                  const lib::LocalDateTime& local_time) {
+  auto stored = load_original_state(context.ist_dir);
+  if (!stored) return lib::Unexpected(stored.error());
+  auto here = original_state_for_this_home(context.ist_dir, *stored);
+  if (!here) return lib::Unexpected(here.error());
+  std::vector<fs::path> missing;
+  for (const auto& p : paths) {
+    const bool held = std::any_of(here->files.begin(), here->files.end(),
+                                  [&](const lib::SavedPath& f) { return same_path(f.path, p.lexically_normal()); });
+    if (!held && std::none_of(missing.begin(), missing.end(), [&](const fs::path& q) { return same_path(p, q); }))
+      missing.push_back(p.lexically_normal());
+  }
+  CoveredPaths covered;
+  if (missing.empty()) return covered;
+  const auto captured_home = captured_home_of(context.ist_dir, *stored);
+  if (captured_home && !same_path(*captured_home, context.home)) {
+    return lib::Unexpected(lib::AppError::validation_failed(fmt::format(
+        fmt::runtime(lib::lang_text(
+            "{} ist nicht im Ursprungszustand enthalten, und der wurde im Benutzerordner {} aufgenommen: Zarnwick "
+            "schreibt die Datei nicht, damit sie sich wiederherstellen lässt. Es wurde nichts geschrieben.",
+            "{} is not in the original state, which was captured in the home folder {}: Zarnwick does not write the "
+            "file, so that it can always be restored. Nothing was written.")),
+        lib::path_to_lossy_text(missing.front()), lib::path_to_lossy_text(*captured_home))));
+  }
+  auto now = persistence::capture_path_states(missing);
+  if (!now) return lib::Unexpected(now.error());
+  std::vector<lib::SavedPath> files = stored->files;
+  files.insert(files.end(), now->begin(), now->end());
+  auto state = new_original_state(std::move(files), stored->captured_at);
+  if (!state) return lib::Unexpected(state.error());
+  auto profile = system::load_system_profile(context.ist_dir, stored->manifest_hash);
+  const auto rebased =
+      rebase_system_profile(profile ? *profile : std::nullopt, context.home, state->manifest_hash);
+  auto installed = install_original_state(context.ist_dir, context.archive_dir, *state, rebased, local_time);
+  if (!installed) return lib::Unexpected(installed.error());
+  covered.archived_to = installed->archived_to;
+  ZW_LOG_INFO(kIstLogTarget, "{} file(s) added to the original state before their first change", missing.size());
+  auto written = write_ist_backup_file(context.backup_dir, build_ist_backup_package(*state, rebased), local_time);
+  if (written) covered.backup_file = *written;
+  else ZW_LOG_WARN(kIstLogTarget, "the backup file could not be written: {}", lib::describe_app_error(written.error()));
+  return covered;
+}
+
+void put_back_original_state(const CaptureContext& context, const CoveredPaths& covered) {
+  if (covered.backup_file) (void)::unlink(covered.backup_file->c_str());
+  if (!covered.archived_to) return;
+  const fs::path set_aside = context.ist_dir.parent_path() / kStagingFolderName;
+  std::error_code ec;
+  fs::remove_all(set_aside, ec);
+  // The new state is moved aside first, so that a crash leaves one state or the other in place.
+  if (::rename(context.ist_dir.c_str(), set_aside.c_str()) != 0 ||
+      ::rename(covered.archived_to->c_str(), context.ist_dir.c_str()) != 0) {
+    ZW_LOG_WARN(kIstLogTarget, "the original state before the failed change could not be put back: {}",
+                std::strerror(errno));
+    if (!lib::entry_exists(context.ist_dir)) (void)::rename(set_aside.c_str(), context.ist_dir.c_str());
+    return;
+  }
+  fs::remove_all(set_aside, ec);
+  (void)lib::fsync_folder(context.ist_dir.parent_path());
 }
 
 }  // namespace zarnwick::backup

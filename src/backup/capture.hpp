@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "adapters/registry/registry.hpp"
 #include "lib/app_error.hpp"
@@ -43,9 +44,27 @@ struct NothingToCapture {
 };
 using CaptureOutcome = std::variant<AlreadyPresent, Captured, EarlierStatesFound, NothingToCapture>;
 
-// The caller holds the transaction lock; `local_time` names the first backup file.
+// The caller holds the transaction lock; `local_time` names the first backup file. `also` are
+// paths a change is about to write: a first capture takes them with the paths in scope.
 lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context, const system::SystemInfo& snapshot,
                                                    const adapters::AdapterRegistry& registry,
-                                                   const lib::LocalDateTime& local_time);
+                                                   const lib::LocalDateTime& local_time,
+                                                   const std::vector<std::filesystem::path>& also = {});
+
+// Before a change writes `paths`: each one the stored original state does not hold yet (a file
+// reached through a link, a tool installed after the capture) is captured as it is now, since
+// nothing of ours has touched it, and the state is replaced by one holding it too (the old one
+// archived, a new backup file written). Refused, naming the path, when it cannot be captured or
+// the state was captured in another home folder. The caller holds the transaction lock.
+struct CoveredPaths {
+  std::optional<std::filesystem::path> archived_to;  // the state before, when it was replaced
+  std::optional<std::filesystem::path> backup_file;
+};
+lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context,
+                                                  const std::vector<std::filesystem::path>& paths,
+                                                  const lib::LocalDateTime& local_time);
+// After the change failed and was undone: the state before it back in place, the new backup
+// file removed. Failures are logged; the state in place is still true then.
+void put_back_original_state(const CaptureContext& context, const CoveredPaths& covered);
 
 }  // namespace zarnwick::backup

@@ -215,8 +215,8 @@ lib::Result<bool> file_unchanged_since_apply(const fs::path& path) {
   const std::string fingerprint = persistence::applied_entry_fingerprint_text(current->state);
   const auto record = load_applied_state_for_this_home();
   if (!record) return false;
-  const auto it = record->files.find(lib::path_to_lossy_text(path));
-  return it != record->files.end() && it->second == fingerprint;
+  const std::string* entry = persistence::find_applied_entry(*record, path);
+  return entry != nullptr && *entry == fingerprint;
 }
 
 adapters::TerminalRemovalContext terminal_removal_context(bool remove_managed_files, bool lenient) {

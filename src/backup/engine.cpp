@@ -368,6 +368,7 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
   if (auto ok = save_transaction_journal(*journal, journal_folder); !ok) return lib::Unexpected(ok.error());
   if (auto ok = begin_applying(*journal); !ok) return lib::Unexpected(ok.error());
   if (auto ok = save_transaction_journal(*journal, journal_folder); !ok) return lib::Unexpected(ok.error());
+  const KeptAppliedState kept_record = keep_applied_state_record();
   forget_applied_entries(targets);
 
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -378,6 +379,8 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
       for (const auto& s : journal->steps) any_begun = any_begun || is_begun(s.status);
       auto rolled = roll_back_transaction(*journal, safety_snapshot, journal_folder);
       if (!rolled) return lib::Unexpected(rollback_failed(step_error, rolled.error(), *journal, journal_folder));
+      // Every file is back as it was: so is the record that drift detection compares against.
+      put_back_applied_state_record(kept_record);
       if (any_begun) return lib::Unexpected(lib::AppError::apply_rolled_back(lib::localize_app_error(step_error).message));
       return lib::Unexpected(step_error);
     }

@@ -23,8 +23,9 @@ using platform::json::Json;
 
 constexpr std::uint64_t kHelperContentLimit = 1048576;
 constexpr std::size_t kHelperFolderDepth = 5;
-// Bits a restored file never gets back: setuid, setgid, sticky, group and other write.
-constexpr std::uint32_t kClearedModeBits = 07022;
+// Bits a restored file never gets back: setuid, setgid, sticky and write for others. Group
+// write stays: with a group of one's own (Debian's default) 0664 is an ordinary mode.
+constexpr std::uint32_t kClearedModeBits = 07002;
 
 AppError not_a_backup() {
   return AppError::validation_failed(

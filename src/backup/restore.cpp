@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "adapters/fastfetch/generate_config.hpp"
 #include "adapters/paths.hpp"
 #include "adapters/registry/registry.hpp"
 #include "animation/animation.hpp"
@@ -137,6 +138,9 @@ std::vector<SavedPath> list_generated_artefacts() {
   if (auto config = lib::user_config_dir()) {
     for (const auto& file : animation::animation_file_names(*config / "mirevane" / "animation"))
       if (lib::entry_exists(file)) out.push_back(missing(file));
+    // The spin logo beside fastfetch's configuration; a link there is the user's and stays.
+    if (auto spin = adapters::fastfetch::spin_logo_path(*config / "fastfetch" / "config.jsonc"))
+      if (lib::lstat_kind(*spin, S_IFREG)) out.push_back(missing(*spin));
   }
   return out;
 }

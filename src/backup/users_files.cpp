@@ -19,8 +19,9 @@ namespace managed = adapters::managed;
 
 namespace {
 
-// The target and bytes of a planned file that is written whole.
+// The target and bytes of a planned file that is written whole; a removal has no bytes.
 std::optional<std::pair<fs::path, const std::string*>> whole_write(const managed::PlannedFile& file) {
+  if (std::holds_alternative<managed::Remove>(file.desired)) return std::pair{file.target, nullptr};
   if (const auto* w = std::get_if<managed::Write>(&file.desired)) return std::pair{file.target, &w->content};
   if (const auto* w = std::get_if<managed::WriteWithMode>(&file.desired)) return std::pair{file.target, &w->content};
   if (const auto* i = std::get_if<managed::IncludeManaged>(&file.desired)) return std::pair{i->managed_file, &i->content};
@@ -34,7 +35,8 @@ std::vector<fs::path> users_files_replaced(const std::vector<managed::PlannedCom
   std::vector<fs::path> out;
   std::optional<std::optional<persistence::AppliedState>> record;
   std::optional<lib::Result<OriginalIstState>> state;
-  std::optional<std::vector<fs::path>> candidates;
+  (void)registry;
+  (void)snapshot;
   for (const auto& c : components)
     for (const auto& f : c.files) {
       const auto write = whole_write(f);
@@ -42,22 +44,31 @@ std::vector<fs::path> users_files_replaced(const std::vector<managed::PlannedCom
       auto now = lib::read_path_state(write->first);
       if (!now) continue;
       const auto* regular = std::get_if<lib::SavedRegular>(&now->state);
-      if (!regular || regular->hash == lib::sha256_hex(*write->second)) continue;
+      if (!regular) continue;
+      if (write->second) {
+        if (regular->hash == lib::sha256_hex(*write->second)) continue;
+        // A write that keeps the file's text and only adds to it (foot.ini's include) replaces nothing.
+        if (auto bytes = persistence::decode_saved_hex(regular->content_hex); bytes && write->second->starts_with(*bytes))
+          continue;
+      }
       if (!record) record = load_applied_state_for_this_home();
-      if (*record && (*record)->files.count(lib::path_to_lossy_text(write->first))) continue;
+      if (*record && persistence::find_applied_entry(**record, write->first)) continue;
       // Kept only where the original state has it, or will have it.
       auto ist = lib::ist_state_dir();
       if (!ist) continue;
       bool kept = false;
       if (ist_state_present(*ist)) {
         if (!state) state = load_original_state_for_this_home(*ist);
-        if (*state)
-          kept = std::ranges::any_of((**state).files, [&](const lib::SavedPath& s) {
-            return same_path(s.path, write->first) && s.state == now->state;
-          });
+        // The original state has it as it is, or has nothing for it yet and takes it before the
+        // write (a file at one of the program's own paths, a file reached through a link).
+        if (*state) {
+          const auto& files = (**state).files;
+          const auto entry = std::ranges::find_if(files, [&](const lib::SavedPath& s) { return same_path(s.path, write->first); });
+          kept = entry == files.end() || entry->state == now->state;
+        }
       } else {
-        if (!candidates) candidates = collect_capture_candidates(registry, snapshot);
-        kept = std::ranges::any_of(*candidates, [&](const fs::path& p) { return same_path(p, write->first); });
+        // The first capture takes every path the apply writes.
+        kept = true;
       }
       if (kept) out.push_back(write->first);
     }

@@ -9,10 +9,12 @@
 
 namespace zarnwick::backup {
 
-// The targets of planned whole-file writes (a file written anew, an include's managed file such
-// as kitty's zarnwick.conf) that hold other bytes now, that no apply wrote (the applied-state
+// The targets of planned whole-file writes and removals (a file written anew, an include's
+// managed file such as kitty's zarnwick.conf, a per-terminal file) that hold other bytes now, that no apply wrote (the applied-state
 // record has no entry for them) and that the original state keeps: its entry is the file as it
-// is, or, before the first capture, the capture takes the path. In plan order, each once.
+// is, or it has none and the apply adds the file, or, before the first capture, the capture
+// takes the path. A write that keeps the file's text and only adds to it is not listed. In plan
+// order, each once.
 std::vector<std::filesystem::path> users_files_replaced(const std::vector<adapters::managed::PlannedComponent>& components,
                                                         const adapters::AdapterRegistry& registry,
                                                         const system::SystemInfo& snapshot);

@@ -20,20 +20,22 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<fs::path> home_folder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home);
+  // One folder is one path text whatever its spelling ("//", "/./", a final "/"), so that every
+  // stored path compares equal to the same one found later.
+  if (const char* home = std::getenv("HOME"); home && *home) return normalize_path_lexically(home);
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
   struct passwd pw {};
   struct passwd* found = nullptr;
   if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
       *found->pw_dir)
-    return fs::path(found->pw_dir);
+    return normalize_path_lexically(found->pw_dir);
   return std::nullopt;
 }
 
 // An XDG variable counts only when it holds an absolute path.
 std::optional<fs::path> xdg_folder(const char* variable, const char* below_home) {
-  if (const char* v = std::getenv(variable); v && v[0] == '/') return fs::path(v);
+  if (const char* v = std::getenv(variable); v && v[0] == '/') return normalize_path_lexically(v);
   auto home = home_folder();
   if (!home) return std::nullopt;
   return *home / below_home;
@@ -96,6 +98,30 @@ std::optional<fs::path> user_dirs_entry(std::string_view key, const std::optiona
 }
 
 }  // namespace
+
+fs::path normalize_path_lexically(const fs::path& path) {
+  const std::string& s = path.native();
+  const bool absolute = !s.empty() && s.front() == '/';
+  std::vector<std::string_view> kept;
+  std::string_view rest(s);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(part);
+  }
+  std::string out = absolute ? "/" : "";
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) out += '/';
+    out += kept[i];
+  }
+  return fs::path(std::move(out));
+}
 
 Result<fs::path> user_home_dir() {
   if (auto home = home_folder()) return *home;

@@ -11,6 +11,9 @@
 namespace zarnwick::lib {
 
 // HOME when set and not empty, else the password database's home folder when not empty.
+// "." and empty components dropped, ".." taking the one before it; no final "/". Without
+// looking at the disk.
+std::filesystem::path normalize_path_lexically(const std::filesystem::path& path);
 Result<std::filesystem::path> user_home_dir();
 // XDG_CONFIG_HOME when absolute, else home + ".config".
 Result<std::filesystem::path> user_config_dir();

@@ -22,7 +22,7 @@ std::optional<std::map<std::string, std::string>> read_files_map(const Json& val
   std::map<std::string, std::string> out;
   for (const auto& [key, entry] : value.items()) {
     if (!entry.is_string()) return std::nullopt;
-    out[key] = entry.get<std::string>();
+    out[applied_entry_key(key)] = entry.get<std::string>();
   }
   return out;
 }
@@ -43,6 +43,17 @@ void write_record(const std::filesystem::path& path, const AppliedState& state, 
 }
 
 }  // namespace
+
+// Entries are keyed by the path in normal form: a folder spelled otherwise ("//", "/./", a
+// final "/") is still the same folder when the record is read.
+std::string applied_entry_key(const std::filesystem::path& path) {
+  return lib::path_to_lossy_text(lib::normalize_path_lexically(path));
+}
+
+const std::string* find_applied_entry(const AppliedState& state, const std::filesystem::path& path) {
+  const auto it = state.files.find(applied_entry_key(path));
+  return it == state.files.end() ? nullptr : &it->second;
+}
 
 std::optional<std::filesystem::path> applied_state_path() {
   auto data = lib::app_data_dir();
@@ -97,7 +108,7 @@ void record_applied_files(const std::vector<lib::SavedPath>& files) {
   auto path = applied_state_path();
   if (!path) return;
   AppliedState state = load_applied_state(*path).value_or(AppliedState{});
-  for (const auto& f : files) state.files[lib::path_to_lossy_text(f.path)] = applied_entry_fingerprint_text(f.state);
+  for (const auto& f : files) state.files[applied_entry_key(f.path)] = applied_entry_fingerprint_text(f.state);
   std::error_code ec;
   std::filesystem::create_directories(path->parent_path(), ec);
   if (ec) {
@@ -114,7 +125,7 @@ void forget_applied_entries(const std::vector<std::filesystem::path>& paths) {
   auto state = load_applied_state(*path);
   if (!state) return;
   std::size_t removed = 0;
-  for (const auto& p : paths) removed += state->files.erase(lib::path_to_lossy_text(p));
+  for (const auto& p : paths) removed += state->files.erase(applied_entry_key(p));
   if (removed == 0) return;
   if (state->files.empty()) {
     remove_applied_state_record(*path);
@@ -128,6 +139,30 @@ void forget_applied_entries(const std::vector<lib::SavedPath>& files) {
   paths.reserve(files.size());
   for (const auto& f : files) paths.push_back(f.path);
   forget_applied_entries(paths);
+}
+
+KeptAppliedState keep_applied_state_record() {
+  auto path = applied_state_path();
+  if (!path) return {};
+  auto bytes = lib::read_file_capped(*path, kStoredDocumentCap);
+  if (!bytes) return {};
+  return KeptAppliedState{std::move(*bytes)};
+}
+
+void put_back_applied_state_record(const KeptAppliedState& kept) {
+  auto path = applied_state_path();
+  if (!path) return;
+  if (!kept.bytes) {
+    remove_applied_state_record(*path);
+    return;
+  }
+  auto now = lib::read_file_capped(*path, kStoredDocumentCap);
+  if (now && *now == *kept.bytes) return;
+  if (auto ok = lib::atomic_write(*path, *kept.bytes); !ok) {
+    ZW_LOG_WARN(kAppliedStateLogTarget, "applied-state record could not be updated: {}",
+                lib::describe_app_error(ok.error()));
+    remove_applied_state_record(*path);
+  }
 }
 
 void remove_applied_state_record(const std::filesystem::path& path) {

@@ -21,6 +21,9 @@ struct AppliedState {
 };
 
 std::optional<std::filesystem::path> applied_state_path();
+// The entry of a path, found by its normal form (the key under which entries are kept).
+std::string applied_entry_key(const std::filesystem::path& path);
+const std::string* find_applied_entry(const AppliedState& state, const std::filesystem::path& path);
 // {"files": {...}} or [{...}]; repeated entry keys keep the last value; anything else
 // (missing file, bad JSON, missing or repeated "files", a non-text entry) is no record.
 std::optional<AppliedState> load_applied_state(const std::filesystem::path& path);
@@ -36,6 +39,14 @@ void record_applied_files(const std::vector<lib::SavedPath>& files);
 // Before a change writes its first file, and for the begun steps of a rollback.
 void forget_applied_entries(const std::vector<lib::SavedPath>& files);
 void forget_applied_entries(const std::vector<std::filesystem::path>& paths);
+// The record as stored (its bytes, or absent), taken before a change forgets entries, and put
+// back exactly when the change is rolled back: a failed change leaves the baseline of drift
+// detection as it was.
+struct KeptAppliedState {
+  std::optional<std::string> bytes;
+};
+KeptAppliedState keep_applied_state_record();
+void put_back_applied_state_record(const KeptAppliedState& kept);
 // Deletes the file; absence is success, other failures are logged.
 void remove_applied_state_record(const std::filesystem::path& path);
 

@@ -85,7 +85,7 @@ TEST_F(IstAdopt, HostileModesAndUpperCaseHexRestoreSafely) {
   auto reply = restore(text, true, false);
   EXPECT_EQ(reply, (Json{{"outcome", Json{{"kind", "committed"}}}, {"adopted", false}, {"adopt_error", nullptr}}));
   EXPECT_EQ(test::read_file(h / ".bashrc"), "# from the backup\n");
-  EXPECT_EQ(mode_of(h / ".bashrc"), 0755u) << "setuid and world-writable bits are cleared";
+  EXPECT_EQ(mode_of(h / ".bashrc"), 0775u) << "setuid and world-writable bits are cleared";
   EXPECT_FALSE(fs::exists(ist())) << "without adoption the original state stays as it was";
   ASSERT_EQ(names_in(folders().snapshots_dir).size(), 1u);
 

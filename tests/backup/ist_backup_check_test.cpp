@@ -210,9 +210,9 @@ TEST(IstBackupCheck, ModesAreNeverTrusted) {
   ASSERT_TRUE(parsed) << lib::describe_app_error(parsed.error());
   EXPECT_EQ(paths_of(*parsed), (std::vector<fs::path>{kBert / ".bashrc", kBert / ".config/kitty/kitty.conf",
                                                        kBert / ".config/theme/a/b/c/four.conf"}));
-  EXPECT_EQ(std::get<lib::SavedRegular>(parsed->files[0].state).mode, 0755u);
-  EXPECT_EQ(std::get<lib::SavedRegular>(parsed->files[1].state).mode, 0644u);
-  EXPECT_EQ(std::get<lib::SavedRegular>(parsed->files[2].state).mode, 0755u);
+  EXPECT_EQ(std::get<lib::SavedRegular>(parsed->files[0].state).mode, 0775u);
+  EXPECT_EQ(std::get<lib::SavedRegular>(parsed->files[1].state).mode, 0664u);
+  EXPECT_EQ(std::get<lib::SavedRegular>(parsed->files[2].state).mode, 0775u);
   EXPECT_EQ(reason_of(*parsed, kAnna / ".config/theme/a/b/c/d/five.conf"), "not a file Zarnwick manages on this machine");
   EXPECT_EQ(reason_of(*parsed, kAnna / ".config/theme/suid.conf"),
             "a helper file with setuid, setgid or sticky bits is not restored");

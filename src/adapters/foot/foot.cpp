@@ -211,6 +211,15 @@ Result<PlannedComponent> foot_render_managed(const FootAdapterData& data, const 
   const Path managed_path = data.folder / "zarnwick.ini";
   const std::string path_text = managed_path.string();
   const Path main_path = data.folder / "foot.ini";
+  // An "include=" line holds the path up to the end of its line: a line break in it would leave
+  // a broken line behind in the user's foot.ini.
+  if (path_text.find_first_of("\n\r") != std::string::npos)
+    return std::unexpected(lib::AppError::validation_failed(dv::localized(
+        "{} kann {} nicht einbinden: der Pfad enthält einen Zeilenumbruch, den eine Zeile von foot.ini nicht fassen "
+        "kann. foot.ini bleibt unverändert.",
+        "{} cannot include {}: the path holds a line break, which a line of foot.ini cannot hold. foot.ini stays "
+        "unchanged.",
+        main_path.string(), path_text)));
   std::string current;
   std::error_code ec;
   if (std::filesystem::exists(main_path, ec)) {

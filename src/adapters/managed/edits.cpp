@@ -1,5 +1,7 @@
 #include "adapters/managed/edits.hpp"
 
+#include "lib/paths.hpp"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -322,29 +324,7 @@ std::string_view text_line_ending(std::string_view text) {
   return text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
 }
 
-fs::path normalize_path_lexically(const fs::path& path) {
-  const std::string& s = path.native();
-  const bool absolute = !s.empty() && s.front() == '/';
-  std::vector<std::string_view> kept;
-  std::string_view rest(s);
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(part);
-  }
-  std::string out = absolute ? "/" : "";
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) out += '/';
-    out += kept[i];
-  }
-  return fs::path(std::move(out));
-}
+fs::path normalize_path_lexically(const fs::path& path) { return lib::normalize_path_lexically(path); }
 
 lib::Result<std::string> apply_hook_line(std::string_view main_text, std::string_view hook_line) {
   const std::string_view hook = trim(hook_line);

@@ -309,7 +309,7 @@ std::string detection_block() {
 }
 
 constexpr std::string_view kFetchWrapper =
-    "    if test -x " ZW_SHELL_FETCH_STARTER_QUOTED "; or test -x \"$ZARNWICK_FETCH_BIN\"\n"
+    "    if begin; test -x " ZW_SHELL_FETCH_STARTER_QUOTED "; and test -f " ZW_SHELL_FETCH_MARKER_QUOTED "; end; or test -x \"$ZARNWICK_FETCH_BIN\"\n"
     "        function fastfetch --wraps fastfetch\n"
     "            if test -n \"$ZARNWICK_FETCH_BIN\"; and test -x \"$ZARNWICK_FETCH_BIN\"\n"
     "                \"$ZARNWICK_FETCH_BIN\" $argv\n"

@@ -73,7 +73,7 @@ constexpr Flavor kBash{
     // The alias names the program that passed its test, in the launcher's order of preference.
     "if [ -n \"${ZARNWICK_FETCH_BIN-}\" ] && [ -f \"$ZARNWICK_FETCH_BIN\" ] && [ -x \"$ZARNWICK_FETCH_BIN\" ]; then\n"
     "    " ZW_POSIX_FETCH_ALIAS "'\"$ZARNWICK_FETCH_BIN\"'\n"
-    "elif [ -x " ZW_SHELL_FETCH_STARTER_QUOTED " ]; then\n"
+    "elif [ -x " ZW_SHELL_FETCH_STARTER_QUOTED " ] && [ -f " ZW_SHELL_FETCH_MARKER_QUOTED " ]; then\n"
     "    " ZW_POSIX_FETCH_ALIAS "'" ZW_SHELL_FETCH_STARTER_QUOTED "'\n"
     "fi\n",
     "    if [ \"$rc\" -ne 0 ]; then\n"
@@ -143,7 +143,7 @@ constexpr Flavor kZsh{
     "fi\n",
     "if [[ -n \"${ZARNWICK_FETCH_BIN-}\" && -f \"$ZARNWICK_FETCH_BIN\" && -x \"$ZARNWICK_FETCH_BIN\" ]]; then\n"
     "    " ZW_POSIX_FETCH_ALIAS "'\"$ZARNWICK_FETCH_BIN\"'\n"
-    "elif [[ -x " ZW_SHELL_FETCH_STARTER_QUOTED " ]]; then\n"
+    "elif [[ -x " ZW_SHELL_FETCH_STARTER_QUOTED " && -f " ZW_SHELL_FETCH_MARKER_QUOTED " ]]; then\n"
     "    " ZW_POSIX_FETCH_ALIAS "'" ZW_SHELL_FETCH_STARTER_QUOTED "'\n"
     "fi\n",
     "    if (( rc != 0 )); then\n"

@@ -15,6 +15,8 @@ namespace zarnwick::adapters::shells {
 // Macros, so that the block templates of posix.cpp and fish.cpp are spliced from these very
 // literals at compile time; the constants below are what the rest of the program compares with.
 #define ZW_SHELL_FETCH_STARTER_QUOTED "\"$HOME/.local/bin/zarnwick-fetch\""
+// The starter is ours only beside our marker: a zarnwick-fetch of the user's is never fastfetch.
+#define ZW_SHELL_FETCH_MARKER_QUOTED "\"$HOME/.local/bin/.zarnwick-fetch.managed\""
 #define ZW_SHELL_FASTFETCH_CONFIG_CALL "command fastfetch --config \"$ZARNWICK_FASTFETCH_CONFIG\""
 #define ZW_SHELL_OVERRIDE_HEADER "# Zarnwick Per-Terminal Override Detection"
 #define ZW_SHELL_STARSHIP_INIT "starship init "

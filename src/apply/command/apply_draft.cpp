@@ -117,12 +117,12 @@ std::expected<void, std::string> check_drift_gate(const std::vector<PlannedCompo
       "Files changed outside Zarnwick are not overwritten without explicit confirmation: {}", joined));
 }
 
-std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured() {
+std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured(const std::vector<fs::path>& targets) {
   auto context = backup::default_capture_context();
   if (!context) return std::unexpected(localized_message(context.error()));
   const auto snapshot = system::scan_system();
   const auto registry = adapters::build_adapter_registry();
-  auto outcome = backup::capture_original_state(*context, snapshot, registry, lib::local_now());
+  auto outcome = backup::capture_original_state(*context, snapshot, registry, lib::local_now(), targets);
   if (!outcome) return std::unexpected(localized_message(outcome.error()));
   if (std::holds_alternative<backup::EarlierStatesFound>(*outcome)) {
     return std::unexpected(lib::lang_text(
@@ -185,17 +185,32 @@ lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_co
     }
   const std::string name(lib::trim_unicode(planning_copy.name));
   const std::string label = name.empty() ? "Vor dem Anwenden des Designs" : fmt::format("Vor dem Anwenden von '{}'", name);
-  auto snapshots = lib::snapshots_dir();
-  if (!snapshots) return lib::Unexpected(snapshots.error());
-  auto safety = persistence::write_snapshot(targets, *snapshots, label, std::nullopt);
-  if (!safety) return lib::Unexpected(safety.error());
+  // Every file about to be written is in the original state first, so a restore gives it back.
+  auto context = backup::default_capture_context();
+  if (!context) return lib::Unexpected(context.error());
+  // The user's links that lead to them too: a restore puts each link back as well as its file.
+  std::vector<fs::path> covered_paths = targets;
+  for (const auto& c : *plan_a)
+    for (const auto& f : c.files) covered_paths.insert(covered_paths.end(), f.links.begin(), f.links.end());
+  auto covered = backup::cover_in_original_state(*context, covered_paths, lib::local_now());
+  if (!covered) return lib::Unexpected(covered.error());
+  auto written = [&]() -> lib::Result<WriteStageResult> {
+    auto snapshots = lib::snapshots_dir();
+    if (!snapshots) return lib::Unexpected(snapshots.error());
+    auto safety = persistence::write_snapshot(targets, *snapshots, label, std::nullopt);
+    if (!safety) return lib::Unexpected(safety.error());
 
-  auto plan_b = render_managed_files(registry, planning_copy, snapshot, planned_scope);
-  if (!plan_b) return lib::Unexpected(plan_b.error());
-  if (auto ok = compare_plans(*plan_a, *plan_b); !ok) return lib::Unexpected(ok.error());
-  auto journal = lib::journal_dir();
-  if (!journal) return lib::Unexpected(journal.error());
-  return write_and_record_apply(*plan_b, *safety, *journal);
+    auto plan_b = render_managed_files(registry, planning_copy, snapshot, planned_scope);
+    if (!plan_b) return lib::Unexpected(plan_b.error());
+    if (auto ok = compare_plans(*plan_a, *plan_b); !ok) return lib::Unexpected(ok.error());
+    auto journal = lib::journal_dir();
+    if (!journal) return lib::Unexpected(journal.error());
+    return write_and_record_apply(*plan_b, *safety, *journal);
+  }();
+  // A change that wrote nothing, or was undone, leaves the original state as it found it.
+  if (!written && written.error().kind() != lib::AppErrorKind::ApplyRollbackFailed)
+    backup::put_back_original_state(*context, *covered);
+  return written;
 }
 
 ComponentApplyResult component_apply_outcome(const PlannedComponent& component, const std::vector<ReloadResult>& reloads) {
@@ -273,7 +288,13 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   reply.terminal_id = *terminal;
   reply.applied_files = collect_target_path_texts(first->components);
   reply.skipped_areas = first->skipped_areas;
-  if (auto captured = ensure_original_state_captured(); !captured) return std::unexpected(captured.error());
+  std::vector<fs::path> first_targets;
+  for (const auto& c : first->components)
+    for (const auto& f : c.files) {
+      for (const auto& p : collect_planned_paths({f})) first_targets.push_back(managed::normalize_path_lexically(p));
+      first_targets.insert(first_targets.end(), f.links.begin(), f.links.end());
+    }
+  if (auto captured = ensure_original_state_captured(first_targets); !captured) return std::unexpected(captured.error());
 
   auto written = apply_plan_to_files(planning, first->scope);
   if (!written) return std::unexpected(localized_message(written.error()));

@@ -64,7 +64,9 @@ void read_logo_color_keys(design::document::DesignModel& draft);
 // The drifted files of the first plan that the page did not name; the refusal lists them.
 std::expected<void, std::string> check_drift_gate(const std::vector<PlannedComponent>& components,
                                                   const std::optional<std::vector<std::string>>& allowed);
-std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured();
+// `targets`: the paths the first plan writes, taken into a first capture with the paths in scope.
+std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured(
+    const std::vector<std::filesystem::path>& targets = {});
 lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedComponent>& components,
                                                      const persistence::Snapshot& safety,
                                                      const std::filesystem::path& journal_folder);

@@ -101,13 +101,13 @@ std::expected<std::vector<std::string>, std::string> find_drifted_files(
     if (std::any_of(excluded.begin(), excluded.end(), [&](const fs::path& p) { return same_components(p, desired.path); }))
       continue;
     const std::string key = lib::path_to_lossy_text(desired.path);
-    const auto entry = record->files.find(key);
-    if (entry == record->files.end()) continue;
+    const std::string* entry = persistence::find_applied_entry(*record, desired.path);
+    if (entry == nullptr) continue;
     auto current = lib::read_path_state(desired.path);
     if (!current) continue;
     const std::string now = persistence::applied_entry_fingerprint_text(current->state);
     if (now == persistence::applied_entry_fingerprint_text(desired.state)) continue;
-    if (now != entry->second && !texts_equal_ignoring_whitespace(*current, desired) &&
+    if (now != *entry && !texts_equal_ignoring_whitespace(*current, desired) &&
         std::find(out.begin(), out.end(), key) == out.end())
       out.push_back(key);
   }

@@ -6,6 +6,7 @@
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "logging/sanitize.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::diagnostics::service {
@@ -81,9 +82,48 @@ std::string status_text(ExternalChangeStatus s) {
   return {};
 }
 
+void redact(std::string& text) { text = logging::redact_personal_data(text); }
+void redact(std::optional<std::string>& text) {
+  if (text) redact(*text);
+}
+void redact(DiagnosticComponent& c) {
+  redact(c.name);
+  redact(c.version);
+  redact(c.path);
+}
+
+// Every text of the report through the redaction, whichever check wrote it: a detail that
+// quotes a line of a file can name the home folder as well as a path column can.
+DiagnosticReport redacted(DiagnosticReport r) {
+  for (auto* text : {&r.os.name, &r.os.pretty_name, &r.os.family, &r.os.desktop_environment, &r.os.session_type,
+                     &r.os.package_manager, &r.os.kernel_arch})
+    redact(*text);
+  redact(r.os.version_id);
+  redact(r.os.compositor);
+  for (auto* list : {&r.terminals, &r.shells, &r.optional_programs})
+    for (auto& c : *list) redact(c);
+  for (auto& e : r.config_validity) {
+    redact(e.path);
+    redact(e.syntax_error);
+  }
+  for (auto& f : r.fonts.nerd_font_families) redact(f);
+  for (auto& e : r.managed_layer) {
+    redact(e.target_path);
+    redact(e.details);
+  }
+  for (auto& e : r.external_changes) {
+    redact(e.path);
+    redact(e.details);
+  }
+  for (auto& e : r.capabilities.entries) redact(e.reason);
+  for (auto& w : r.warnings) redact(w);
+  return r;
+}
+
 }  // namespace
 
-Json diagnostic_report_to_json(const DiagnosticReport& r) {
+Json diagnostic_report_to_json(const DiagnosticReport& report) {
+  const DiagnosticReport r = redacted(report);
   Json j = Json::object();
   j["timestamp"] = r.timestamp;
   j["zarnwick_version"] = r.zarnwick_version;
@@ -172,7 +212,8 @@ std::string diagnostic_report_json_text(const DiagnosticReport& report) {
   return platform::json::write_pretty(diagnostic_report_to_json(report));
 }
 
-std::string diagnostic_report_markdown(const DiagnosticReport& r) {
+std::string diagnostic_report_markdown(const DiagnosticReport& report) {
+  const DiagnosticReport r = redacted(report);
   Lines md;
   md.add("# Zarnwick – Diagnosebericht", "# Zarnwick – Diagnostic report");
   md.blank();

@@ -68,7 +68,7 @@ ZoneSyncState compare_zone_files(std::string zone, const std::vector<lib::SavedP
     changed = changed || file_changed;
     const std::string* recorded = nullptr;
     if (record)
-      if (auto it = record->files.find(key); it != record->files.end()) recorded = &it->second;
+      recorded = persistence::find_applied_entry(*record, file.path);
     if (recorded == nullptr)
       z.drift_known = false;
     else if (file_changed && now != *recorded)

@@ -42,6 +42,7 @@ class Interactive : public ::testing::TestWithParam<ShellCase> {
   void prepare_home() {
     write_text(home_.home() / ".local/bin/zarnwick-fetch",
                "#!/bin/sh\nexec " + (test::fakes_bin() / "zarnwick-fetch").string() + " \"$@\"\n", true);
+    write_text(home_.home() / ".local/bin/.zarnwick-fetch.managed", "managed\n");
     write_text(kitty_dir() / "starship.toml", "");
     write_text(kitty_dir() / "fastfetch.jsonc", "{}");
   }
@@ -115,6 +116,16 @@ TEST_P(Interactive, AWorkingFetchBinIsPreferred) {
   EXPECT_EQ(count_lines(log, "my-fetch "), 1) << log;  // the start-up run
   EXPECT_EQ(count_lines(log, "my-fetch --probe"), 1) << log;
   EXPECT_EQ(count_lines(log, "zarnwick-fetch"), 0) << log;
+}
+
+// A zarnwick-fetch of the user's own (no marker of ours beside it) is never what "fastfetch" runs.
+TEST_P(Interactive, AUsersOwnStarterIsNeverAliasedAsFastfetch) {
+  prepare_home();
+  std::filesystem::remove(home_.home() / ".local/bin/.zarnwick-fetch.managed");
+  write_text(home_.home() / ".local/bin/zarnwick-fetch", "#!/bin/sh\necho \"users-script $*\" >>\"$FAKE_LOG\"\n", true);
+  install(hostile_request());
+  run("fastfetch --probe 2>/dev/null; true");
+  EXPECT_EQ(count_lines(home_.read_fake_log(), "users-script --probe"), 0) << home_.read_fake_log();
 }
 
 TEST_P(Interactive, PlaysTheAnimationOncePerShellTree) {

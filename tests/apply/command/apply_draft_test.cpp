@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -27,9 +28,11 @@
 #include "design/presets/builtin.hpp"
 #include "design/store/draft.hpp"
 #include "design/store/lock.hpp"
+#include "design/sysinfo/sysinfo.hpp"
 #include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/paths.hpp"
+#include "persistence/applied_state.hpp"
 #include "persistence/journal.hpp"
 #include "persistence/snapshot.hpp"
 #include "support/temp_home.hpp"
@@ -60,16 +63,20 @@ class ApplyDraft : public commands::test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    system::testing::reset_scan_cache();
-    home.write(".bashrc", test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash")));
-    home.write(".zshrc", test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common")));
-    home.write(".config/fish/config.fish", test::read_file(test::installed_sample("/etc/fish/config.fish", "fish")));
-    home.write(".config/foot/foot.ini", test::read_file(test::installed_sample("/etc/xdg/foot/foot.ini", "foot")));
-    home.write(".config/kitty/kitty.conf", test::read_file(test::kitty_example_conf()));
-    home.set_env("SHELL", "/usr/bin/bash");
+    populate(home);
     auto draft = design::document::new_empty_design("d1", "  Abendrot  ");
     draft.extra["v2_target_terminal"] = Json("kitty");
     ASSERT_TRUE(design::store::save_draft(draft));
+  }
+  // Debian's start files in a home, as a new user has them.
+  static void populate(test::TempHome& h) {
+    system::testing::reset_scan_cache();
+    h.write(".bashrc", test::read_file(test::installed_sample("/etc/skel/.bashrc", "bash")));
+    h.write(".zshrc", test::read_file(test::installed_sample("/etc/zsh/newuser.zshrc.recommended", "zsh-common")));
+    h.write(".config/fish/config.fish", test::read_file(test::installed_sample("/etc/fish/config.fish", "fish")));
+    h.write(".config/foot/foot.ini", test::read_file(test::installed_sample("/etc/xdg/foot/foot.ini", "foot")));
+    h.write(".config/kitty/kitty.conf", test::read_file(test::kitty_example_conf()));
+    h.set_env("SHELL", "/usr/bin/bash");
   }
   void TearDown() override {
     CommandTest::TearDown();
@@ -623,6 +630,287 @@ TEST_F(ApplyDraft, DraftEditDuringLoadAndStoreIsKept) {
   auto stored = design::store::load_draft_for_target_terminal("kitty").value();
   EXPECT_EQ(stored.extra.at("edited_meanwhile"), true) << "the edit was not overwritten";
   EXPECT_EQ(stored.extra.at("v2_target_terminal"), "kitty");
+}
+
+// Makes one file immutable for as long as it lives (root may write anything else).
+class Immutable {
+ public:
+  explicit Immutable(fs::path p) : path_(std::move(p)) { ok_ = std::system(("chattr +i '" + path_.string() + "' 2>/dev/null").c_str()) == 0; }
+  ~Immutable() {
+    if (ok_) (void)std::system(("chattr -i '" + path_.string() + "'").c_str());
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  fs::path path_;
+  bool ok_ = false;
+};
+
+// The bytes of every path, the absent ones as absent.
+std::map<fs::path, std::optional<std::string>> bytes_of(const std::vector<fs::path>& paths) {
+  std::map<fs::path, std::optional<std::string>> out;
+  for (const auto& p : paths) out[p] = fs::exists(p) ? std::optional(test::read_file(p)) : std::nullopt;
+  return out;
+}
+
+// A failed apply is undone as a whole: the files, the applied-state record and the original state
+// are as before it, so a hand edit made afterwards is still asked about. Each file of the apply
+// made unwritable in turn; after every failure each recorded file is edited by hand and the apply
+// tried again: the refusal lists the same files as without any failure before, nothing is lost.
+TEST_F(ApplyDraft, AFailedApplyLeavesTheRecordSoHandEditsAreStillAskedAbout) {
+  store_preset_draft("kitty");
+  const Json all = {{"terminalId", "kitty"}, {"applyAll", true}};
+  // Two designs applied in turn: a file the switch does not write lets the apply succeed.
+  std::vector<DesignModel> designs(2, design::store::load_draft_for_target_terminal("kitty").value());
+  designs[1].global.font.family = "DejaVu Sans Mono";
+  designs[1].name = "Zweiter";
+  std::size_t applied = 0;
+  const auto apply_other = [&] {
+    EXPECT_TRUE(design::store::save_draft(designs[1 - applied]));
+    auto reply = apply(all);
+    if (reply->ok) applied = 1 - applied;
+    return reply;
+  };
+  ASSERT_TRUE(design::store::save_draft(designs[0]));
+  ASSERT_TRUE(apply(all)->ok);
+  const fs::path record = persistence::applied_state_path().value();
+  const fs::path original = lib::ist_state_dir().value() / "original.json";
+  std::vector<fs::path> files;
+  const auto recorded = persistence::load_applied_state(record).value();
+  for (const auto& [key, entry] : recorded.files)
+    if (entry != "missing" && !entry.starts_with("link:")) files.emplace_back(key);
+  ASSERT_GE(files.size(), 5u);
+  {
+    Immutable probe(files.front());
+    if (!probe.ok()) GTEST_SKIP() << "chattr +i is not possible here";
+  }
+  const std::string refusal = "Files changed outside Zarnwick are not overwritten without explicit confirmation: ";
+  // Every file edited by hand: the refusal names the drifted ones, and no byte of them is lost.
+  std::optional<std::string> asked[2];
+  const auto hand_edits_are_asked_about = [&] {
+    const auto clean = bytes_of(files);
+    for (const auto& f : files) {
+      const std::string ext = f.extension().string();
+      if (ext == ".json") continue;
+      std::ofstream(f, std::ios::app) << (ext == ".jsonc" ? "// edited by hand\n" : "# edited by hand\n");
+    }
+    const auto edited = bytes_of(files);
+    const std::size_t state = applied;
+    auto again = apply_other();
+    ASSERT_FALSE(again->ok) << "a hand edit was overwritten: " << again->value.dump();
+    const std::string text = again->value.get<std::string>();
+    ASSERT_TRUE(text.starts_with(refusal)) << text;
+    EXPECT_NE(text.find((home.config() / "kitty/zarnwick.conf").string()), std::string::npos) << text;
+    // The first time in each state is the control, with no failed apply before it.
+    if (!asked[state]) asked[state] = text;
+    EXPECT_EQ(text, *asked[state]);
+    EXPECT_EQ(bytes_of(files), edited) << "nothing of the hand edits lost";
+    for (const auto& [p, text] : clean) std::ofstream(p, std::ios::trunc) << *text;
+  };
+  hand_edits_are_asked_about();
+
+  std::size_t failed = 0;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.string());
+    const auto before = bytes_of(files);
+    const auto stored = bytes_of({record, original});
+    {
+      Immutable frozen(f);
+      ASSERT_TRUE(frozen.ok());
+      if (apply_other()->ok) continue;  // this file was not written by the switch
+      ++failed;
+    }
+    EXPECT_EQ(bytes_of(files), before) << "every file as before the failed apply";
+    EXPECT_EQ(bytes_of({record, original}), stored) << "the record and the original state as before";
+    hand_edits_are_asked_about();
+  }
+  EXPECT_GE(failed, 3u) << "the sweep made applies fail";
+}
+
+// A built-in design with a framed, spinning custom logo: an apply to every terminal writes the
+// most files it can.
+DesignModel widest_design() {
+  DesignModel d = design::presets::builtin_presets().front().design;
+  d.name = "Abendrot";
+  d.extra["v2_target_terminal"] = Json("kitty");
+  design::sysinfo::FetchLayout layout;
+  for (const char* m : {"os", "cpu"}) layout.items.push_back(design::sysinfo::new_fetch_item(m));
+  layout.group_box = design::sysinfo::GroupBoxStyle::Rounded;
+  layout.logo = design::sysinfo::FetchLogoCustom{.lines = {" /\\ ", "/__\\"}, .color = design::model::ColorRgb{220, 60, 40}, .line_colors = {}};
+  layout.logo_spin = true;
+  d.global.fastfetch.layout = layout;
+  d.global.fastfetch.run_at_start = true;
+  return d;
+}
+
+// Every path an apply writes made, before the first apply, a link to a file of the user inside
+// the home folder and outside it: the apply writes through the link, and the restore of the
+// original state gives back the link and its target byte for byte with the target's mode.
+TEST_F(ApplyDraft, EveryWrittenPathMadeALinkIsGivenBackWithItsTargetByTheRestore) {
+  const Json all = {{"terminalId", "kitty"}, {"applyAll", true}};
+  ASSERT_TRUE(design::store::save_draft(widest_design()));
+  auto plain = apply(all);
+  ASSERT_TRUE(plain->ok) << plain->value.dump();
+  std::vector<fs::path> written;
+  for (const auto& f : plain->value["applied_files"]) {
+    const fs::path p = f.get<std::string>();
+    if (fs::is_regular_file(fs::symlink_status(p))) written.push_back(fs::relative(p, home.home()));
+  }
+  ASSERT_GE(written.size(), 8u) << plain->value.dump();
+  EXPECT_NE(std::find(written.begin(), written.end(), ".config/fastfetch/zarnwick-spin-logo.txt"), written.end());
+
+  for (const auto& relative : written)
+    for (const bool inside : {true, false}) {
+      SCOPED_TRACE(relative.string() + (inside ? " -> a file in the home folder" : " -> a file outside it"));
+      test::TempHome h;
+      populate(h);
+      ASSERT_TRUE(design::store::save_draft(widest_design()));
+      const fs::path link = h.home() / relative;
+      const fs::path target = (inside ? h.home() / "notes" : h.root() / "outside") / relative.filename();
+      const std::string ext = relative.extension().string();
+      const std::string own = fs::exists(link) ? test::read_file(link)
+                              : ext == ".lua"  ? "-- the user's own notes\nlocal config = {}\nreturn config\n"
+                              : ext == ".jsonc" ? "// the user's own notes\n{}\n"
+                                                : "# the user's own notes\n";
+      fs::create_directories(target.parent_path());
+      std::ofstream(target, std::ios::binary) << own;
+      fs::permissions(target, fs::perms(0640));
+      fs::remove(link);
+      fs::create_directories(link.parent_path());
+      fs::create_symlink(target, link);
+
+      auto reply = apply(all);
+      ASSERT_TRUE(reply->ok) << reply->value.dump();
+      EXPECT_TRUE(fs::is_symlink(link)) << "the apply writes through the user's link";
+      auto restored = call("restore_ist_state_cmd", Json::object());
+      ASSERT_TRUE(restored->ok) << restored->value.dump();
+      ASSERT_TRUE(fs::is_symlink(link)) << "the link is back";
+      EXPECT_EQ(fs::read_symlink(link), target);
+      EXPECT_EQ(test::read_file(target), own);
+      EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    }
+}
+
+// A link made after the original state was taken: the file it leads to is added to the
+// original state before the apply writes it, and the restore gives it back.
+TEST_F(ApplyDraft, ALinkMadeAfterTheFirstApplyLeadsToAFileTheRestoreGivesBack) {
+  const Json all = {{"terminalId", "kitty"}, {"applyAll", true}};
+  ASSERT_TRUE(design::store::save_draft(widest_design()));
+  ASSERT_TRUE(apply(all)->ok);
+  ASSERT_TRUE(call("restore_ist_state_cmd", Json::object())->ok);
+  const fs::path spin = home.config() / "fastfetch/zarnwick-spin-logo.txt";
+  ASSERT_FALSE(fs::exists(spin));
+  for (const fs::path& notes : {home.home() / "notes.txt", home.root() / "elsewhere/notes.txt"}) {
+    SCOPED_TRACE(notes.string());
+    fs::create_directories(notes.parent_path());
+    std::ofstream(notes) << "my notes\n";
+    fs::permissions(notes, fs::perms(0600));
+    fs::remove(spin);
+    fs::create_symlink(notes, spin);
+    auto reply = apply(all);
+    ASSERT_TRUE(reply->ok) << reply->value.dump();
+    EXPECT_NE(test::read_file(notes), "my notes\n") << "the logo is written through the link";
+    auto restored = call("restore_ist_state_cmd", Json::object());
+    ASSERT_TRUE(restored->ok) << restored->value.dump();
+    EXPECT_EQ(test::read_file(notes), "my notes\n");
+    EXPECT_EQ(fs::status(notes).permissions(), fs::perms(0600));
+    EXPECT_FALSE(lib::entry_exists(spin)) << "the original state had no file there";
+  }
+}
+
+// foot.ini at 0664 (a group of one's own): every restore gives it back with that mode, the one
+// from the backup file in the home folder as well.
+TEST_F(ApplyDraft, EveryRestoreKeepsTheModeOfTheUsersFile) {
+  const fs::path foot = home.config() / "foot/foot.ini";
+  const std::string own = test::read_file(foot);
+  fs::permissions(foot, fs::perms(0664));
+  const auto backup_text = [&] {
+    for (const auto& e : fs::directory_iterator(home.home() / "Zarnwick-Sicherung")) return test::read_file(e.path());
+    return std::string();
+  };
+  struct Restore {
+    const char* command;
+    std::function<Json()> args;
+  };
+  const std::vector<Restore> restores = {
+      {"restore_from_ist_backup_cmd", [&] { return Json{{"text", backup_text()}, {"confirmed", true}, {"adoptAsIst", false}}; }},
+      {"restore_ist_state_cmd", [] { return Json::object(); }},
+      {"v2_restore_ist", [] { return Json{{"terminalId", "foot"}}; }},
+  };
+  for (const auto& r : restores) {
+    SCOPED_TRACE(r.command);
+    auto applied = apply(Json{{"terminalId", "foot"}, {"applyAll", false}});
+    ASSERT_TRUE(applied->ok) << applied->value.dump();
+    ASSERT_NE(test::read_file(foot), own);
+    auto restored = call(r.command, r.args());
+    ASSERT_TRUE(restored->ok) << restored->value.dump();
+    EXPECT_EQ(test::read_file(foot), own);
+    EXPECT_EQ(fs::status(foot).permissions(), fs::perms(0664));
+  }
+}
+
+// A home under .../home/alice with every terminal applied: the diagnostics report in either
+// format names no one, not in the path columns and not in a detail that quotes a line of a file
+// (foot's include line holds the full path).
+TEST_F(ApplyDraft, TheDiagnosticsReportNamesNoOne) {
+  const fs::path alice = home.root() / "home/alice";
+  fs::create_directories(alice);
+  fs::rename(home.home() / ".bashrc", alice / ".bashrc");
+  fs::rename(home.home() / ".config", alice / ".config");
+  fs::create_directories(alice / ".local/share");
+  fs::rename(home.data() / "zarnwick", alice / ".local/share/zarnwick");
+  home.set_env("HOME", alice.string());
+  home.set_env("XDG_CONFIG_HOME", (alice / ".config").string());
+  home.set_env("XDG_DATA_HOME", (alice / ".local/share").string());
+  home.set_env("XDG_CACHE_HOME", (alice / ".cache").string());
+  system::testing::reset_scan_cache();
+  ASSERT_TRUE(design::store::save_draft(widest_design()));
+  auto applied = apply(Json{{"terminalId", "kitty"}, {"applyAll", true}});
+  ASSERT_TRUE(applied->ok) << applied->value.dump();
+  ASSERT_NE(test::read_file(alice / ".config/foot/foot.ini").find("include=" + alice.string()), std::string::npos);
+  for (const char* format : {"markdown", "json"}) {
+    SCOPED_TRACE(format);
+    auto exported = call("export_diagnostics_to_file_cmd", Json{{"format", format}});
+    ASSERT_TRUE(exported->ok) << exported->value.dump();
+    std::vector<fs::path> reports;
+    for (const auto& e : fs::recursive_directory_iterator(alice))
+      if (e.path().filename().string().starts_with("zarnwick-pruefbericht")) reports.push_back(e.path());
+    ASSERT_FALSE(reports.empty());
+    const std::string text = test::read_file(reports.back());
+    EXPECT_NE(text.find("foot"), std::string::npos);
+    EXPECT_EQ(text.find("alice"), std::string::npos) << text.substr(text.find("alice") > 200 ? text.find("alice") - 200 : 0, 400);
+    fs::remove(reports.back());
+  }
+}
+
+// Debian's own foot.ini: the apply only appends "[main]" and the include line, so the preview
+// lists it among the files replaced no more than it lists an untouched file.
+TEST_F(ApplyDraft, ThePreviewDoesNotCallAnAppendedIncludeAReplacement) {
+  auto diff = call("v2_preview_draft_diff", Json{{"terminalId", "foot"}, {"applyAll", false}});
+  ASSERT_TRUE(diff->ok) << diff->value.dump();
+  EXPECT_EQ(diff->value["users_files_replaced"], Json::array()) << diff->value["users_files_replaced"].dump();
+}
+
+// A home path with a line break cannot stand in foot's include line: that apply is refused,
+// naming foot.ini, and nothing is written; the shells' files quote such a path and are fine.
+TEST_F(ApplyDraft, AHomePathWithALineBreakIsRefusedForFootsInclude) {
+  const fs::path odd = home.root() / "ho\nme";
+  fs::create_directories(odd);
+  fs::rename(home.home() / ".config", odd / ".config");
+  home.set_env("XDG_CONFIG_HOME", (odd / ".config").string());
+  system::testing::reset_scan_cache();
+  const fs::path foot = odd / ".config/foot/foot.ini";
+  const std::string before = test::read_file(foot);
+  for (const bool english : {true, false}) {
+    test::LanguageScope language(english);
+    auto reply = apply(Json{{"terminalId", "foot"}, {"applyAll", false}});
+    ASSERT_FALSE(reply->ok);
+    const std::string text = reply->value.get<std::string>();
+    EXPECT_NE(text.find(foot.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(english ? "line break" : "Zeilenumbruch"), std::string::npos) << text;
+    EXPECT_EQ(test::read_file(foot), before);
+    EXPECT_FALSE(fs::exists(odd / ".config/foot/zarnwick.ini"));
+  }
 }
 
 TEST(ReadLogoColorKeys, ColourAndGradientFromTheExtraKeys) {

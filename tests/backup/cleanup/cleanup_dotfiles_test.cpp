@@ -21,6 +21,7 @@
 #include "backup/cleanup/cleanup_request.hpp"
 #include "backup/dotfiles_home.hpp"
 #include "backup/engine.hpp"
+#include "backup/ist_adopt.hpp"
 #include "backup/killed_change.hpp"
 #include "backup/original_state.hpp"
 #include "backup/recovery.hpp"
@@ -28,6 +29,7 @@
 #include "design/store/draft.hpp"
 #include "commands/call.hpp"
 #include "lib/lang_guard.hpp"
+#include "lib/local_time.hpp"
 #include "lib/paths.hpp"
 #include "logging/sanitize.hpp"
 #include "persistence/applied_state.hpp"
@@ -104,6 +106,19 @@ class CleanupDotfiles : public commands::test::CommandTest {
 
   void expect_before_apply_listing() { (void)expect_listing_as_before(home, before_apply); }
 
+  // The original state as an earlier version captured it, without the program's own files (an
+  // apply now adds every file it writes to the original state first).
+  void as_captured_before_the_generated_files() {
+    const auto folders = default_ist_folders().value();
+    auto state = load_original_state(folders.ist_dir).value();
+    std::erase_if(state.files, [](const lib::SavedPath& f) {
+      const std::string p = f.path.string();
+      return p.find("/zarnwick/terminals/") != std::string::npos || p.find("/.local/bin/") != std::string::npos;
+    });
+    auto rebuilt = new_original_state(state.files, state.captured_at).value();
+    ASSERT_TRUE(install_original_state(folders.ist_dir, folders.archive_dir, rebuilt, std::nullopt, lib::local_now()));
+  }
+
   // The paths of the managed-removal list the original state does not hold.
   std::vector<lib::SavedPath> leftovers() {
     const auto state = load_original_state(lib::ist_state_dir().value()).value();
@@ -125,6 +140,7 @@ class CleanupDotfiles : public commands::test::CommandTest {
 TEST_F(CleanupDotfiles, RestoreOriginalPutsBackTheListingAndRemovesEveryGeneratedFile) {
   apply();
   if (HasFatalFailure()) return;
+  as_captured_before_the_generated_files();
   const auto left = leftovers();
   ASSERT_FALSE(left.empty()) << "the starter, its marker and the per-terminal files are outside the original state";
   const auto state = load_original_state(lib::ist_state_dir().value()).value();
@@ -144,6 +160,7 @@ TEST_F(CleanupDotfiles, RestoreOriginalPutsBackTheListingAndRemovesEveryGenerate
 TEST_F(CleanupDotfiles, RestoreOriginalReportsAFailedLeftoverRemovalAndKeepsTheOriginalState) {
   apply();
   if (HasFatalFailure()) return;
+  as_captured_before_the_generated_files();
   const auto left = leftovers();
   ASSERT_FALSE(left.empty());
   // Something changes one leftover while the original state is written back, so the second

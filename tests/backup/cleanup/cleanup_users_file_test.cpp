@@ -86,5 +86,46 @@ TEST_P(UsersFileAtAProgramPath, IsNamedBeforeTheApplyAndGivenBackByTheCleanup) {
 INSTANTIATE_TEST_SUITE_P(EveryFileChangingMode, UsersFileAtAProgramPath,
                          ::testing::Values("restore_original", "remove_managed_only", "factory_reset"));
 
+// A user's own file at one of the per-terminal paths: named before the apply like any file of the
+// user's it replaces, and never lost by a cleanup: given back in place, or kept in the archive.
+class UsersFileAtAPerTerminalPath : public UsersFileAtAProgramPath {};
+
+TEST_P(UsersFileAtAPerTerminalPath, IsNamedAndNeverLost) {
+  const std::string mode = GetParam();
+  fs::remove(users());
+  const std::string own[] = {"# my own prompt\nadd_newline = false\n", "// my own fetch\n{}\n"};
+  const fs::path folder = home.config() / "zarnwick/terminals/kitty";
+  const fs::path files[] = {folder / "starship.toml", folder / "fastfetch.jsonc"};
+  for (std::size_t i = 0; i < 2; ++i) home.write(fs::relative(files[i], home.home()), own[i]);
+  system::testing::reset_scan_cache();
+  const std::string named = preview()["users_files_replaced"].dump();
+  auto applied = call("v2_apply_draft", Json{{"terminalId", "kitty"}, {"applyAll", false}});
+  ASSERT_TRUE(applied->ok) << applied->value.dump();
+  std::vector<std::size_t> written;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (fs::exists(files[i]) && test::read_file(files[i]) == own[i]) continue;
+    EXPECT_THAT(named, HasSubstr("~/" + fs::relative(files[i], home.home()).string())) << "named before the apply";
+    if (fs::exists(files[i])) written.push_back(i);
+  }
+  ASSERT_FALSE(written.empty()) << applied->value.dump();
+  auto reply = call("execute_cleanup_cmd", Json{{"request", test_support::cleanup_request(mode)}});
+  ASSERT_TRUE(reply->ok) << reply->value.dump();
+  // Every file the apply wrote over is given back, or kept in the archive.
+  for (const std::size_t i : written) {
+    if (mode == "factory_reset" && !fs::exists(files[i])) {
+      const std::string archive = reply->value["archive_path"];
+      EXPECT_EQ(test::read_file(home.home() / archive.substr(2) / fs::relative(files[i], home.home())), own[i]) << files[i];
+    } else {
+      EXPECT_EQ(test::read_file(files[i]), own[i]) << files[i];
+    }
+  }
+  // Back to the original state gives back a removed one too.
+  if (mode == "restore_original")
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(test::read_file(files[i]), own[i]) << files[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFileChangingMode, UsersFileAtAPerTerminalPath,
+                         ::testing::Values("restore_original", "remove_managed_only", "factory_reset"));
+
 }  // namespace
 }  // namespace zarnwick::backup

@@ -41,7 +41,7 @@ if status is-interactive
         end
     end
 
-    if test -x "$HOME/.local/bin/zarnwick-fetch"; or test -x "$ZARNWICK_FETCH_BIN"
+    if begin; test -x "$HOME/.local/bin/zarnwick-fetch"; and test -f "$HOME/.local/bin/.zarnwick-fetch.managed"; end; or test -x "$ZARNWICK_FETCH_BIN"
         function fastfetch --wraps fastfetch
             if test -n "$ZARNWICK_FETCH_BIN"; and test -x "$ZARNWICK_FETCH_BIN"
                 "$ZARNWICK_FETCH_BIN" $argv

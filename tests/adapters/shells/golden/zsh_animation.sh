@@ -71,7 +71,7 @@ case $- in
         fi
         if [[ -n "${ZARNWICK_FETCH_BIN-}" && -f "$ZARNWICK_FETCH_BIN" && -x "$ZARNWICK_FETCH_BIN" ]]; then
             alias fastfetch='"$ZARNWICK_FETCH_BIN"'
-        elif [[ -x "$HOME/.local/bin/zarnwick-fetch" ]]; then
+        elif [[ -x "$HOME/.local/bin/zarnwick-fetch" && -f "$HOME/.local/bin/.zarnwick-fetch.managed" ]]; then
             alias fastfetch='"$HOME/.local/bin/zarnwick-fetch"'
         fi
         ;;
