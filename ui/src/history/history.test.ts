@@ -6,6 +6,7 @@ import { EntryDropGuard } from "../dialogs/entryDropGuard";
 import { DraftHistoryController } from "./controller";
 import { canRedo, canUndo, changedZoneCount, emptyHistory, push, redo, undo, zoneCountsAsChanged } from "./draftHistory";
 import { buildReplayCalls, buildStepCalls, runReplayCalls } from "./replay";
+import { zoneDiffersFromLive } from "./liveMarks";
 import { changedZoneCountOf } from "../shell/actions";
 import { workbenchSteps } from "../workbench/steps";
 
@@ -66,6 +67,16 @@ describe("marks of zones written to one file", () => {
     ["a change the page cannot place marks both, as the file says", at({}), at({}), ["background", "fontCursor"]],
   ] as const)("%s", (_l, design, baseline, marked) => {
     expect(dots(design, baseline)).toEqual(marked);
+  });
+});
+
+describe("a zone against the live system", () => {
+  it.each([
+    ["an untitled box the file reads back", { draft_group_titles: ["Hardware"], live_group_titles: ["Hardware", ""] }, false],
+    ["a box with another title", { draft_group_titles: ["Hardware"], live_group_titles: ["Hardware", "Extra"] }, true],
+    ["a value the draft leaves unset", { draft_group_titles: null, live_group_titles: ["Extra"] }, false],
+  ])("%s", (_l, view, differs) => {
+    expect(zoneDiffersFromLive("sysinfo", view)).toBe(differs);
   });
 });
 

@@ -1,4 +1,4 @@
-import type { ZoneId } from "../design/compare";
+import { untitledTrimmed, type ZoneId } from "../design/compare";
 import { isObject } from "../design/values";
 
 /** The view members of each zone that the live system reads back as well. */
@@ -32,6 +32,9 @@ export function zoneDiffersFromLive(zone: ZoneId, view: Record<string, unknown> 
   return LIVE_FIELDS[zone].some((field) => {
     const draft = view[`draft_${field}`];
     if (draft === undefined || draft === null) return false;
-    return JSON.stringify(folded(draft)) !== JSON.stringify(folded(view[`live_${field}`] ?? null));
+    const live = view[`live_${field}`] ?? null;
+    const read = field === "group_titles" ? (t: unknown) => untitledTrimmed(t as string[]) : folded;
+    return JSON.stringify(read(draft)) !== JSON.stringify(read(live));
   });
 }
+
