@@ -64,7 +64,7 @@ export function zoneCountsAsChanged(
   if (isObject(entry) && typeof entry.state === "string") {
     if (!CHANGED_STATES.includes(entry.state)) return false;
     if (entry.state !== "draft_changed" || !design) return true;
-    return !sharesFileWithOtherChange(zone, entry, syncZones!, design, baseline) || ownChange(zone, design, baseline);
+    return !sharesFile(zone, entry, syncZones!) || ownChange(zone, design, baseline);
   }
   return !!design && zoneChanged(zone, design, baseline);
 }
@@ -74,23 +74,16 @@ const ownChange = (zone: ZoneId, design: WorkingDesign, baseline: WorkingDesign 
   zoneDiffersFromLive(zone, design.source) || zoneChanged(zone, design, baseline);
 
 /**
- * Another changed zone is written to one of this zone's files, and it changed by the page's own
- * reading: the file's change is that zone's, so this zone is marked only for a change of its own.
+ * Another changed zone is written to one of this zone's files: the file's change tells neither
+ * zone apart, so each is marked only for a change the page sees in it. A file that would only be
+ * written anew in the program's own form (a look just taken over) marks nothing.
  */
-function sharesFileWithOtherChange(
-  zone: ZoneId,
-  entry: Record<string, unknown>,
-  syncZones: Record<string, unknown>,
-  design: WorkingDesign,
-  baseline: WorkingDesign | null | undefined,
-): boolean {
+function sharesFile(zone: ZoneId, entry: Record<string, unknown>, syncZones: Record<string, unknown>): boolean {
   const files = Array.isArray(entry.files) ? entry.files : [];
-  if (files.length === 0) return false;
   return ZONES.some((other) => {
     if (other === zone) return false;
     const e = syncZones[SYNC_KEYS[other]];
-    if (!isObject(e) || e.state !== "draft_changed" || !Array.isArray(e.files)) return false;
-    return e.files.some((f) => files.includes(f)) && ownChange(other, design, baseline);
+    return isObject(e) && e.state === "draft_changed" && Array.isArray(e.files) && e.files.some((f) => files.includes(f));
   });
 }
 

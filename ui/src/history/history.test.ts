@@ -64,7 +64,8 @@ describe("marks of zones written to one file", () => {
   it.each([
     ["an undone background after an apply marks the window only", at({ draft_bg: "#11141a", live_bg: "#1e1e2e" }), at({ draft_bg: "#1e1e2e", live_bg: "#1e1e2e" }), ["background"]],
     ["a font the live file does not have marks the font only", at({ draft_font_family: "Hack" }), at({}), ["fontCursor"]],
-    ["a change the page cannot place marks both, as the file says", at({}), at({}), ["background", "fontCursor"]],
+    ["a file only written anew in the program's form marks neither", at({}), at({}), []],
+    ["a palette the live file does not have marks the window", at({ draft_ansi: Array(16).fill("#111111"), live_ansi: Array(16).fill("#222222") }), at({ draft_ansi: Array(16).fill("#111111") }), ["background"]],
   ] as const)("%s", (_l, design, baseline, marked) => {
     expect(dots(design, baseline)).toEqual(marked);
   });

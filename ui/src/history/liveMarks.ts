@@ -3,7 +3,7 @@ import { isObject } from "../design/values";
 
 /** The view members of each zone that the live system reads back as well. */
 const LIVE_FIELDS: Record<ZoneId, readonly string[]> = {
-  background: ["bg", "fg", "opacity", "blur", "hide_decorations", "background_image"],
+  background: ["bg", "fg", "ansi", "opacity", "blur", "hide_decorations", "background_image"],
   fontCursor: ["font_family", "font_size", "cursor_style", "line_height_percent", "letter_spacing_px", "cursor_blink", "cursor_trail"],
   logo: ["show_logo", "logo_style", "logo_small", "logo_distro", "logo_color", "logo_gradient_to", "logo_width", "logo_type"],
   sysinfo: [
@@ -31,7 +31,8 @@ export function zoneDiffersFromLive(zone: ZoneId, view: Record<string, unknown> 
   if (!view) return false;
   return LIVE_FIELDS[zone].some((field) => {
     const draft = view[`draft_${field}`];
-    if (draft === undefined || draft === null) return false;
+    // A draft without a palette of its own sends an empty one.
+    if (draft === undefined || draft === null || (Array.isArray(draft) && draft.length === 0)) return false;
     const live = view[`live_${field}`] ?? null;
     const read = field === "group_titles" ? (t: unknown) => untitledTrimmed(t as string[]) : folded;
     return JSON.stringify(read(draft)) !== JSON.stringify(read(live));
