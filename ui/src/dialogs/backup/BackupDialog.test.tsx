@@ -274,6 +274,28 @@ describe("earlier original states", () => {
   });
 });
 
+describe("the restore review", () => {
+  it("names each component once, counts only what changed outside, and takes the focus", async () => {
+    const file = (path: string, component: string, external: boolean) => ({ path, component, diff_kind: "modified", is_externally_modified: external });
+    fake.answer("preview_restore_ist_state_cmd", {
+      ...PREVIEW,
+      files: [file("/h/.config/kitty/kitty.conf", "kitty", false), file("/h/.config/kitty/zarnwick.conf", "kitty", false), file("/h/.bashrc", "bash", true)],
+      total_files: 3,
+      changed_files_count: 3,
+      external_drift_count: 1,
+    });
+    await mount();
+    const opener = within(screen.getByTestId("backup-ist")).getByRole("button", { name: "Prüfen & wiederherstellen" });
+    opener.focus();
+    await click("Prüfen & wiederherstellen", screen.getByTestId("backup-ist"));
+    expect(panel()!.textContent).toContain("Betroffen: kitty, bash");
+    expect(panel()!.textContent).toContain("Hinweis: 1 Datei wurde außerhalb von Zarnwick verändert.");
+    expect(document.activeElement).toBe(panel());
+    await click("Abbrechen", panel()!);
+    expect(document.activeElement).toBe(opener);
+  });
+});
+
 describe("original state and restore points", () => {
   it("restores the original state after its preview and closes", async () => {
     fake.answer("restore_ist_state_cmd", { kind: "committed" });
