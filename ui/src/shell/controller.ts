@@ -304,7 +304,7 @@ export class WorkbenchController {
     const r = isObject(reply) ? reply : {};
     const record = buildWorkingDesign(r.colors, r.capabilities, {
       id: String(r.id ?? "draft"),
-      name: String(r.name ?? "Entwurf"),
+      name: String(r.name ?? this.t("saveDialog.defaultName")),
       demoCmd: this.state.design?.demoCmd,
     });
     return { record, view: r.colors };
@@ -339,7 +339,7 @@ export class WorkbenchController {
     const previous = this.state.design;
     const record = buildWorkingDesign(view, capabilities, {
       id: previous?.id ?? "draft",
-      name: previous?.name ?? "Entwurf",
+      name: previous?.name ?? this.t("saveDialog.defaultName"),
       demoCmd: previous?.demoCmd ?? "fastfetch",
     });
     return keepImageData(previous, record);
