@@ -274,6 +274,23 @@ describe("earlier original states", () => {
   });
 });
 
+describe("the restore points", () => {
+  it("tell two points before the same design apart by their time", async () => {
+    const label = "Vor dem Anwenden von 'Retro CRT (Amber)'";
+    fake.answer("list_snapshots_cmd", {
+      snapshots: [
+        { id: "a", label, created_at: "2026-12-28T10:15:00Z" },
+        { id: "b", label, created_at: "2026-12-28T11:40:00Z" },
+      ],
+      damaged_count: 0,
+    });
+    await mount();
+    const rows = screen.getAllByTestId("backup-snapshot").map((row) => row.querySelector("span")!.textContent);
+    expect(rows[0]!.startsWith(`${label} · `)).toBe(true);
+    expect(new Set(rows).size).toBe(2);
+  });
+});
+
 describe("the restore review", () => {
   it("names each component once, counts only what changed outside, and takes the focus", async () => {
     const file = (path: string, component: string, external: boolean) => ({ path, component, diff_kind: "modified", is_externally_modified: external });

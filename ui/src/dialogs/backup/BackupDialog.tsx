@@ -609,9 +609,12 @@ export function BackupDialog(props: BackupDialogProps) {
           {snapshots.map((snapshot, i) => {
             const id = str(snapshot.id) ?? "";
             const label = str(snapshot.label) || id;
+            // Two restore points before the same design differ by their time.
+            const created = str(snapshot.created_at);
+            const when = created && created !== label ? displayTime(created, language) : "";
             return (
               <div key={`s-${id}-${i}`} className="zw-backup-entry" data-testid="backup-snapshot" data-snapshot-id={id}>
-                <span>{displayTime(label, language)}</span>
+                <span>{displayTime(label, language)}{when && when !== created ? ` · ${when}` : ""}</span>
                 <button
                   type="button"
                   className="zw-btn"
