@@ -3,6 +3,7 @@ import { useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import { gradient, readableTextColor } from "../color";
 import { SAMPLE_LOGOS } from "../design";
 import { drawBoxes } from "../preview/boxes";
+import { displayWidth, graphemes } from "../preview/text";
 import { lookFor, drawingLines, type PresetLook, type SampleRow } from "./looks";
 import { drawableFonts } from "./fontStack";
 import type { CataloguePreset } from "./types";
@@ -78,6 +79,18 @@ export function cardLogo(
   return { lines, colors, small };
 }
 
+/**
+ * Bar glyphs often come from a fallback font whose advance is not the cell's: each is set in
+ * cells of its own, as the terminal draws it, so the box's right edge stays in its column.
+ */
+function cells(text: string): ReactNode {
+  return graphemes(text).map((g, i) => (
+    <span key={i} className="zw-card-cell" style={{ width: `${displayWidth(g)}ch` }}>
+      {g}
+    </span>
+  ));
+}
+
 function rowValue(row: SampleRow, look: PresetLook, fg: string): ReactNode {
   const valueColor = look.valueColor || fg;
   if (!("bar" in row) || !look.barStyle) {
@@ -89,8 +102,8 @@ function rowValue(row: SampleRow, look: PresetLook, fg: string): ReactNode {
   return (
     <>
       <span style={{ color: s.color_border ?? valueColor }}>{s.border_left ?? ""}</span>
-      <span style={{ color: s.color_elapsed ?? valueColor }}>{(s.elapsed || "■").repeat(filled)}</span>
-      <span style={{ color: s.color_total ?? valueColor }}>{(s.total || "□").repeat(Math.max(0, total - filled))}</span>
+      <span style={{ color: s.color_elapsed ?? valueColor }}>{cells((s.elapsed || "■").repeat(filled))}</span>
+      <span style={{ color: s.color_total ?? valueColor }}>{cells((s.total || "□").repeat(Math.max(0, total - filled)))}</span>
       <span style={{ color: s.color_border ?? valueColor }}>{s.border_right ?? ""}</span>
       <span style={{ color: valueColor }}>{suffix}</span>
     </>
