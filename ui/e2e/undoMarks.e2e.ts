@@ -2,10 +2,8 @@
 // after an apply takes back the one change and marks one area, its redo none; every preset
 // applied without an edit leaves no mark; a first apply's restore review names no file as
 // changed outside the program and takes the focus; a look taken over is no change.
-import { lstatSync, readFileSync, readdirSync, readlinkSync } from "node:fs";
-import { join, relative } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession } from "./harness";
+import { Session, TempHome, endSession, homeSnapshot as snapshot } from "./harness";
 import { page } from "./page";
 
 class BashHome extends TempHome {
@@ -14,26 +12,6 @@ class BashHome extends TempHome {
   }
 }
 
-/** The program's own state, which is no file of the user's. */
-const OWN_STATE = [".local/share/zarnwick", ".local/share/mirevane", ".cache"];
-
-/** Every file and link below the home folder with its content, the program's own state left out. */
-function snapshot(home: string): Map<string, string> {
-  const out = new Map<string, string>();
-  const walk = (dir: string) => {
-    for (const name of readdirSync(dir)) {
-      const path = join(dir, name);
-      const rel = relative(home, path);
-      if (OWN_STATE.some((own) => rel === own || rel.startsWith(`${own}/`))) continue;
-      const st = lstatSync(path);
-      if (st.isSymbolicLink()) out.set(rel, `-> ${readlinkSync(path)}`);
-      else if (st.isDirectory()) walk(path);
-      else out.set(rel, readFileSync(path).toString("latin1"));
-    }
-  };
-  walk(home);
-  return out;
-}
 
 /** A session on a fresh home, ended after the block. */
 function withSession(name: string, home: TempHome): { session: Session } {
