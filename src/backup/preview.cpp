@@ -8,6 +8,7 @@
 
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
+#include "persistence/applied_state.hpp"
 #include "persistence/saved_state.hpp"
 
 namespace zarnwick::backup {
@@ -348,6 +349,14 @@ lib::Result<RestorePreview> build_restore_preview(std::string source_id, std::op
   const bool en = lib::english();
   RestorePreview preview;
   std::uint64_t changed = 0;
+  std::uint64_t drifted = 0;
+  // What this program last wrote: a file that still holds it was not changed outside.
+  const std::optional<persistence::AppliedState> applied = persistence::load_applied_state_or_empty();
+  const auto written_by_us = [&](const fs::path& path, const lib::SavedFileState& now) {
+    if (!applied) return false;
+    const auto it = applied->files.find(lib::path_to_lossy_text(path));
+    return it != applied->files.end() && it->second == persistence::applied_entry_fingerprint_text(now);
+  };
   for (const auto& target : targets) {
     auto current = lib::read_path_state(target.path);
     if (!current) return lib::Unexpected(current.error());
@@ -402,8 +411,9 @@ lib::Result<RestorePreview> build_restore_preview(std::string source_id, std::op
       }
     }
     file.component = component.value_or("system");
-    file.is_externally_modified = file.diff_kind != RestoreDiffKind::identical;
-    if (file.is_externally_modified) ++changed;
+    if (file.diff_kind != RestoreDiffKind::identical) ++changed;
+    file.is_externally_modified = file.diff_kind != RestoreDiffKind::identical && !written_by_us(target.path, current->state);
+    if (file.is_externally_modified) ++drifted;
     if (parent_write_protected(target.path)) {
       preview.warnings.push_back(fmt::format(
           fmt::runtime(en ? "The target folder for {} is write-protected." : "Zielordner für {} ist schreibgeschützt."),
@@ -425,7 +435,7 @@ lib::Result<RestorePreview> build_restore_preview(std::string source_id, std::op
   preview.captured_at = captured_at;
   preview.total_files = targets.size();
   preview.changed_files_count = changed;
-  preview.external_drift_count = changed;
+  preview.external_drift_count = drifted;
   return preview;
 }
 

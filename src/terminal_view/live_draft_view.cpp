@@ -170,6 +170,7 @@ Json serialize_live_draft_view(const LiveDraftView& v) {
   w["draft_animation"] = animation::to_json(v.draft_animation);
   w.draft("cursor_color", &S::cursor_color);
   w.draft("palette_cursor", &S::palette_cursor);
+  w.live("ansi", &S::ansi);
   w["draft_ansi"] = v.draft_ansi;
   w["draft_padding"] = value(v.draft_padding);
   w["live_background_image"] = value(v.live_background_image);
@@ -424,6 +425,9 @@ std::expected<LiveDraftView, std::string> build_live_draft_view(std::string_view
   // An applied accent shows as the colour of the prompt's symbol; no live file names it otherwise.
   DesignSummary live_for_test = normalised_live(view.live, view.draft, current, live_fetch);
   live_for_test.accent = live_symbol_color(prompt.layout);
+  // A draft without a prompt of its own writes none: its accent shows nowhere (a look taken over
+  // from a terminal holds one from the palette).
+  if (!(current && current->global.prompt.layout)) live_for_test.accent = view.draft.accent;
   view.draft_dirty =
       workbench::draft::design_summaries_differ(live_for_test, view.draft) ||
       fetch_logo_dirty(own_fetch, live_fetch) || view.draft_animation.dirty ||

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/preview.hpp"
+#include "persistence/applied_state.hpp"
 #include "lib/app_error.hpp"
 #include "lib/paths.hpp"
 #include "platform/json/json.hpp"
@@ -314,6 +315,25 @@ TEST_F(RestorePreviewTest, UserNamedAfterAToolKeepsComponentLabels) {
   auto preview = build_restore_preview("id", std::nullopt, lib::Timestamp{}, {{named / ".bashrc", regular("y\n")}});
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->files.at(0).component, "bash");
+}
+
+// A file that still holds what an apply of this program wrote differs from the saved state, but
+// was not changed outside the program; one changed after that apply was.
+TEST_F(RestorePreviewTest, WhatThisProgramWroteIsNoChangeOutsideIt) {
+  const Language english(true);
+  const fs::path h = home.home();
+  const fs::path ours = home.write(".config/kitty/zarnwick.conf", "background #101010\n");
+  const fs::path theirs = home.write(".config/kitty/kitty.conf", "include zarnwick.conf\n");
+  persistence::record_applied_files({{ours, regular("background #101010\n")}, {theirs, regular("include zarnwick.conf\n")}});
+  home.write(".config/kitty/kitty.conf", "include zarnwick.conf\nfont_size 20\n");  // the user's own edit
+  const std::vector<lib::SavedPath> targets = {{ours, lib::SavedMissing{}}, {theirs, regular("font_size 11\n")}};
+  auto preview = build_restore_preview("ist", std::nullopt, lib::Timestamp{}, targets);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->changed_files_count, 2u);
+  EXPECT_EQ(preview->external_drift_count, 1u);
+  ASSERT_EQ(preview->files.size(), 2u);
+  EXPECT_FALSE(preview->files[0].is_externally_modified);
+  EXPECT_TRUE(preview->files[1].is_externally_modified);
 }
 
 TEST_F(RestorePreviewTest, UnreadableTargetFailsThePreview) {

@@ -59,6 +59,43 @@ TEST_F(ImportCommands, TheSystemImportTwiceMakesTwoFiles) {
 }
 
 // The take-over reads the terminal chosen in the header, whichever other configurations exist.
+// The take-over reads the prompt and fetch files the terminal runs: its own copies over the user's.
+TEST_F(ImportCommands, TheTakeOverReadsTheTerminalsOwnPromptAndFetchCopies) {
+  home_.write(".config/kitty/kitty.conf", "background #101820\nforeground #f0e0d0\n");
+  home_.write(".config/fastfetch/config.jsonc", "{\"modules\": [\"os\", \"kernel\"]}\n");
+  home_.write(".config/starship.toml", "format = \"$directory$character\"\n");
+  home_.write(".config/zarnwick/terminals/kitty/fastfetch.jsonc", "{\"modules\": [\"cpu\", \"memory\", \"disk\"]}\n");
+  home_.write(".config/zarnwick/terminals/kitty/starship.toml", "format = \"$username$git_branch$character\"\n");
+  const auto modules_of = [](const design::document::DesignModel& d) {
+    std::vector<std::string> out;
+    if (d.global.fastfetch.layout)
+      for (const auto& item : d.global.fastfetch.layout->items) out.push_back(item.module);
+    return out;
+  };
+  const auto prompt_of = [](const design::document::DesignModel& d) {
+    std::vector<std::string> out;
+    if (d.global.prompt.layout)
+      for (const auto& line : d.global.prompt.layout->lines)
+        for (const auto& item : line) out.push_back(item.module);
+    return out;
+  };
+  struct Case {
+    const char* terminal;
+    std::vector<std::string> modules, prompt;
+  };
+  home_.write(".config/foot/foot.ini", "[colors]\nbackground=282828\n");
+  for (const Case& c : {Case{"kitty", {"cpu", "memory", "disk"}, {"username", "git_branch", "character"}},
+                        Case{"foot", {"os", "kernel"}, {"directory", "character"}}}) {
+    SCOPED_TRACE(c.terminal);
+    auto reply = call("import_system_config_cmd", Json{{"nameOverride", nullptr}, {"terminalId", c.terminal}});
+    ASSERT_TRUE(reply->ok) << reply->value.dump();
+    auto saved = design::store::read_design_file(*design::store::designs_dir() / (reply->value["id"].get<std::string>() + ".json"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(modules_of(*saved), c.modules);
+    EXPECT_EQ(prompt_of(*saved), c.prompt);
+  }
+}
+
 TEST_F(ImportCommands, TheTakeOverReadsTheChosenTerminal) {
   using design::model::ColorRgb;
   using design::model::CursorShape;

@@ -49,7 +49,7 @@ const std::vector<std::string> kViewKeys = {
     "draft_item_labels", "draft_item_icons", "live_show_sysinfo_icons", "draft_show_sysinfo_icons",
     "live_sysinfo_separator", "draft_sysinfo_separator", "live_align_values", "draft_align_values", "live_align_gap",
     "draft_align_gap", "live_show_temps", "draft_show_temps", "live_bar_traffic_light", "draft_bar_traffic_light",
-    "live_ff_extras", "draft_ff_extras", "draft_prompt", "draft_animation", "draft_cursor_color", "draft_palette_cursor", "draft_ansi",
+    "live_ff_extras", "draft_ff_extras", "draft_prompt", "draft_animation", "draft_cursor_color", "draft_palette_cursor", "live_ansi", "draft_ansi",
     "draft_padding", "live_background_image", "draft_background_image", "draft_background_image_cleared",
     "draft_dirty",
 };

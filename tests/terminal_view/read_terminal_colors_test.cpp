@@ -188,6 +188,22 @@ TEST_F(ReadTerminalColors, AnImageLogoIsDirtyUnlessTheLiveOneShowsTheSamePath) {
   }
 }
 
+// A look taken over holds an accent but no prompt: the accent then shows nowhere.
+TEST_F(ReadTerminalColors, AnAccentWithoutAPromptOfTheDraftsIsNoChange) {
+  with_kitty_conf();
+  DesignModel d = design::document::new_empty_design("d", "Draft");
+  d.extra["v2_target_terminal"] = "kitty";
+  d.global.palette.roles[PaletteRole::Accent] = ColorRgb{0x34, 0x65, 0xa4};
+  store(d);
+  EXPECT_FALSE(view()["draft_dirty"].get<bool>());
+  // With a prompt of its own the draft's accent is its symbol's colour, which the live one is not.
+  d.global.prompt.layout = design::model::StarshipLayout{};
+  d.global.prompt.layout->lines = {{item("character")}};
+  store(d);
+  home_.write(".config/zarnwick/terminals/kitty/starship.toml", "format = \"$character\"\n");
+  EXPECT_TRUE(view()["draft_dirty"].get<bool>());
+}
+
 TEST_F(ReadTerminalColors, LiveGroupFramesComeFromTheFramedLayout) {
   // Frames as a design draws them (a title longer than a design holds would make them the
   // user's own rows).

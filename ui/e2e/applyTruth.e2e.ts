@@ -4,11 +4,11 @@
 // starship and fastfetch off PATH the dialog and the toast name the two areas left out. A
 // language switched twice leaves no change dot and no undo step behind.
 import { execFileSync } from "node:child_process";
-import { existsSync, lstatSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from "node:fs";
-import { dirname, join, relative } from "node:path";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession } from "./harness";
+import { Session, TempHome, endSession, homeSnapshot as snapshot } from "./harness";
 import { page } from "./page";
 
 const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
@@ -38,26 +38,6 @@ class FourShellHome extends TempHome {
   }
 }
 
-/** The program's own state, which is no file of the user's: drafts, journal, snapshots, caches. */
-const OWN_STATE = [".local/share/zarnwick", ".local/share/mirevane", ".cache"];
-
-/** Every file and link below the home folder with its content, the program's own state left out. */
-function snapshot(home: string): Map<string, string> {
-  const out = new Map<string, string>();
-  const walk = (dir: string) => {
-    for (const name of readdirSync(dir)) {
-      const path = join(dir, name);
-      const rel = relative(home, path);
-      if (OWN_STATE.some((own) => rel === own || rel.startsWith(`${own}/`))) continue;
-      const st = lstatSync(path);
-      if (st.isSymbolicLink()) out.set(path, `-> ${readlinkSync(path)}`);
-      else if (st.isDirectory()) walk(path);
-      else out.set(path, readFileSync(path).toString("latin1"));
-    }
-  };
-  walk(home);
-  return out;
-}
 
 function changedPaths(before: Map<string, string>, after: Map<string, string>): string[] {
   const all = new Set([...before.keys(), ...after.keys()]);

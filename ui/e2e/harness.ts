@@ -3,10 +3,10 @@
 // of tests/fakes/bin first on PATH; logs and screenshots go to the build folder.
 import { spawn, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
-import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { closeSync, existsSync, lstatSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir, userInfo } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { PNG } from "pngjs";
 import { WebDriver } from "selenium-webdriver";
@@ -556,4 +556,25 @@ export function readJsonc(text: string): unknown {
     } else out += c;
   }
   return JSON.parse(out.replace(/,(\s*[}\]])/g, "$1"));
+}
+
+/** The program's own state, which is no file of the user's: drafts, journal, snapshots, caches. */
+const OWN_STATE = [".local/share/zarnwick", ".local/share/mirevane", ".cache"];
+
+/** Every file and link below the home folder with its content, the program's own state left out. */
+export function homeSnapshot(home: string): Map<string, string> {
+  const out = new Map<string, string>();
+  const walk = (dir: string) => {
+    for (const name of readdirSync(dir)) {
+      const path = join(dir, name);
+      const rel = relative(home, path);
+      if (OWN_STATE.some((own) => rel === own || rel.startsWith(`${own}/`))) continue;
+      const st = lstatSync(path);
+      if (st.isSymbolicLink()) out.set(path, `-> ${readlinkSync(path)}`);
+      else if (st.isDirectory()) walk(path);
+      else out.set(path, readFileSync(path).toString("latin1"));
+    }
+  };
+  walk(home);
+  return out;
 }

@@ -137,6 +137,52 @@ requestAnimationFrame(() => requestAnimationFrame(() => {
   done({ faults, controls: controls.length });
 }));`;
 
+// Every boxed sysinfo block of the gallery's cards and its hero: the rules as wide as the rows,
+// each right edge in the rules' last column (a box of corners only has none; its rows stay
+// within); and no element of the gallery's hero that scrolls sideways.
+const CHECK_GALLERY_BOXES = `
+const faults = [];
+const widthOf = (el) => { const r = document.createRange(); r.selectNodeContents(el); return r.getBoundingClientRect(); };
+const EDGES = /[│┃║]$/;
+const cards = [...document.querySelectorAll("#gallery-screen:not(.hidden) [data-testid^=preset-card-]")];
+for (const card of cards) {
+  const box = card.querySelector(".zw-card-boxed");
+  if (!box) continue;
+  const lines = [...box.children];
+  const top = widthOf(lines[0]).right, bottom = widthOf(lines.at(-1)).right;
+  const id = card.dataset.testid + (card.closest("[data-testid=gallery-hero]") ? " (hero)" : "");
+  if (Math.abs(top - bottom) > 1) faults.push(id + ": rules end at " + top.toFixed(1) + " and " + bottom.toFixed(1));
+  for (const row of lines.slice(1, -1)) {
+    const right = widthOf(row).right;
+    const text = row.textContent;
+    if (EDGES.test(text) ? Math.abs(right - top) > 1 : right > top + 1)
+      faults.push(id + ": row " + JSON.stringify(text.trim()) + " ends at " + right.toFixed(1) + ", the rule at " + top.toFixed(1));
+  }
+}
+const hero = document.querySelector("#gallery-screen:not(.hidden) [data-testid=gallery-hero]");
+for (const el of hero ? [hero, ...hero.querySelectorAll("*")] : []) {
+  const s = getComputedStyle(el);
+  if ((s.overflowX === "auto" || s.overflowX === "scroll") && el.scrollWidth > el.clientWidth + 1)
+    faults.push("hero scrolls sideways: " + el.className + " " + el.scrollWidth + " of " + el.clientWidth + " px");
+}
+return { faults, cards: cards.length };`;
+
+// The canvas preview at its size: nothing in it scrolls sideways.
+const CHECK_CANVAS_SCROLL = `
+const faults = [];
+const canvas = document.querySelector("#terminal-canvas");
+for (let el = canvas; el && el !== document.body; el = el.parentElement) {
+  const s = getComputedStyle(el);
+  if ((s.overflowX === "auto" || s.overflowX === "scroll") && el.scrollWidth > el.clientWidth + 1)
+    faults.push((el.id || el.className) + " " + el.scrollWidth + " of " + el.clientWidth + " px");
+}
+for (const el of canvas ? canvas.querySelectorAll("*") : []) {
+  const s = getComputedStyle(el);
+  if ((s.overflowX === "auto" || s.overflowX === "scroll") && el.scrollWidth > el.clientWidth + 1)
+    faults.push(el.className + " " + el.scrollWidth + " of " + el.clientWidth + " px");
+}
+return faults;`;
+
 describe.each(["de", "en"])("the workbench laid out in %s", (language) => {
   const home = new TempHome();
   let session: Session;
@@ -218,6 +264,45 @@ describe.each(["de", "en"])("the workbench laid out in %s", (language) => {
     await p.backToGallery();
     appendFileSync(join(outDir(), `layout-${language}.faults.txt`), faults.map((f) => `${preset} ${f}\n`).join(""));
     expect(states).toBe(SIZES.length * ZONES.length);
+    expect(faults).toEqual([]);
+  });
+
+  it("draws the gallery's box art straight, keeps the previews from scrolling sideways and the More menu whole", async () => {
+    const faults: string[] = [];
+    for (const [w, h] of [[900, 600], [1280, 800], [1920, 1080]] as const) {
+      await size(w, h);
+      for (const preset of PRESETS) {
+        await p.click(`#gallery-screen:not(.hidden) #gallery-grid [data-preset-id="${preset}"]`);
+        await p.waitFor(`#gallery-screen [data-testid=gallery-hero][data-preset-id="${preset}"]`);
+        const report = await p.script<{ faults: string[]; cards: number }>(CHECK_GALLERY_BOXES);
+        if (report.cards < PRESETS.length) faults.push(`${w}x${h}: ${report.cards} cards drawn`);
+        for (const f of report.faults) faults.push(`${w}x${h} ${preset}: ${f}`);
+      }
+    }
+    await size(900, 600);
+    for (const preset of PRESETS) {
+      await p.click(`#gallery-screen:not(.hidden) #gallery-grid [data-preset-id="${preset}"]`);
+      await p.waitFor(`#gallery-screen [data-testid=gallery-hero][data-preset-id="${preset}"]`);
+      await p.click("#gallery-screen:not(.hidden) #gallery-open-hero");
+      await p.waitFor("#canvas-screen:not(.hidden) #terminal-canvas");
+      // The preview is fitted once it is drawn; what it shows then counts.
+      await session.driver.wait(async () => (await p.script<string[]>(CHECK_CANVAS_SCROLL)).length === 0, 10_000).catch(() => undefined);
+      for (const f of await p.script<string[]>(CHECK_CANVAS_SCROLL)) faults.push(`900x600 canvas ${preset}: ${f}`);
+      if (preset === PRESETS[0]) {
+        await p.click("#canvas-screen:not(.hidden) #btn-more-menu");
+        const menu = await p.script<{ last: string; shown: boolean; scrolls: boolean }>(
+          `const list = document.getElementById("more-menu");
+           const items = [...list.querySelectorAll(".zw-menu-item")];
+           const last = items.at(-1), r = last.getBoundingClientRect(), l = list.getBoundingClientRect();
+           return { last: last.textContent, shown: r.top >= l.top && r.bottom <= l.bottom + 0.5 && r.bottom <= innerHeight,
+                    scrolls: list.scrollHeight > list.clientHeight + 1 };`,
+        );
+        if (!menu.shown || menu.scrolls) faults.push(`900x600 More menu: last entry ${JSON.stringify(menu.last)} shown ${menu.shown}, list scrolls ${menu.scrolls}`);
+        await p.escape();
+      }
+      await p.backToGallery();
+    }
+    appendFileSync(join(outDir(), `layout-${language}.faults.txt`), faults.map((f) => `gallery-boxes ${f}\n`).join(""));
     expect(faults).toEqual([]);
   });
 

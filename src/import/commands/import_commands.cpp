@@ -16,6 +16,7 @@
 #include "lib/utf8.hpp"
 #include "system/process/process.hpp"
 #include "system/scan.hpp"
+#include "workbench/view/view.hpp"
 
 namespace zarnwick::import {
 namespace fs = std::filesystem;
@@ -106,19 +107,38 @@ lib::Result<ImportedDesignRef> create_design_from_import(design::document::Desig
   }
 }
 
+namespace {
+
+// The prompt and fetch files the terminal runs: its own copies where it has them, as the
+// live view reads them; the user's files otherwise.
+std::optional<ImportSourcePaths> terminal_sources(const std::string& terminal) {
+  const auto folder = workbench::view::terminal_config_folder(terminal);
+  if (!folder) return std::nullopt;
+  ImportSourcePaths source;
+  std::error_code ec;
+  if (fs::exists(*folder / "starship.toml", ec)) source.starship_file = *folder / "starship.toml";
+  if (fs::exists(*folder / "fastfetch.jsonc", ec)) source.fastfetch_file = *folder / "fastfetch.jsonc";
+  if (!source.starship_file && !source.fastfetch_file) return std::nullopt;
+  return source;
+}
+
+}  // namespace
+
 commands::Outcome import_system_config_cmd(const commands::Args& args) {
   const auto snapshot = system::scan_system();
   // The terminal chosen in the header is the one whose look is taken over; without one, the
   // first configuration found.
   std::optional<configs::CurrentTerminalSettings> chosen;
+  std::optional<ImportSourcePaths> source;
   if (auto id = args.opt_text("terminalId")) {
     auto terminal = adapters::registry::resolve_terminal_id(*id);
     if (!terminal) return commands::fail_message(std::move(terminal.error()));
     auto read = configs::read_terminal_settings(*terminal);
     if (!read) return commands::fail_message(std::move(read.error()));
     chosen = std::move(*read);
+    source = terminal_sources(*terminal);
   }
-  auto imported = configs::build_design_from_configs(snapshot, std::nullopt, std::move(chosen));
+  auto imported = configs::build_design_from_configs(snapshot, source, std::move(chosen));
   auto folder = design::store::designs_dir();
   if (!folder) return commands::fail(folder.error());
   return reply(create_design_from_import(std::move(imported.design), args.opt_text("nameOverride"), *folder));

@@ -1,5 +1,6 @@
 #include "workbench/draft/dirty.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "adapters/registry/registry.hpp"
@@ -20,6 +21,18 @@ bool text_differs(const Opt<std::string>& live, const Opt<std::string>& draft) {
 template <class T>
 bool exact_differs(const Opt<T>& live, const Opt<T>& draft) {
   return draft && (!live || *live != *draft);
+}
+// A box without a title of its own is drawn untitled, so a title left out equals an empty one.
+bool titles_differ(const Opt<std::vector<std::string>>& live, const Opt<std::vector<std::string>>& draft) {
+  if (!draft) return false;
+  if (!live) return true;
+  const std::size_t n = std::max(live->size(), draft->size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view a = i < live->size() ? std::string_view((*live)[i]) : std::string_view();
+    const std::string_view b = i < draft->size() ? std::string_view((*draft)[i]) : std::string_view();
+    if (a != b) return true;
+  }
+  return false;
 }
 bool number_differs(const Opt<float>& live, const Opt<float>& draft, double tolerance) {
   if (!draft) return false;
@@ -110,7 +123,7 @@ bool design_summaries_differ(const DesignSummary& l, const DesignSummary& d) {
          exact_differs(l.tree_prefixes, d.tree_prefixes) ||                                  // 23
          exact_differs(l.logo_width, d.logo_width) ||                                        // 24
          text_differs(l.logo_type, d.logo_type) || text_differs(l.group_box, d.group_box) ||  // 25
-         exact_differs(l.group_titles, d.group_titles) || exact_differs(l.group_colors, d.group_colors) ||  // 26
+         titles_differ(l.group_titles, d.group_titles) || exact_differs(l.group_colors, d.group_colors) ||  // 26
          text_differs(l.sysinfo_value_color, d.sysinfo_value_color) ||                       // 27
          text_maps_differ_ci(l.item_key_colors, d.item_key_colors) ||
          text_maps_differ_ci(l.item_value_colors, d.item_value_colors) ||                    // 28

@@ -125,6 +125,9 @@ std::vector<RuleCase> rule_cases() {
       {"25 group_box", [](S s) { s.group_box = "rounded"; }, [](S s) { s.group_box = "rounded"; }, none},
       {"26 group_titles", [](S s) { s.group_titles = {{"A"}}; }, [](S s) { s.group_titles = {{"A"}}; },
        [](S s) { s.group_titles = {{"a"}}; }},
+      // The file reads an untitled second box back as an empty title.
+      {"26 group_titles untitled box", [](S s) { s.group_titles = {{"Hardware"}}; },
+       [](S s) { s.group_titles = {{"Hardware", ""}}; }, [](S s) { s.group_titles = {{"Hardware", "Extra"}}; }},
       {"26 group_colors", [](S s) { s.group_colors = {{"#000000"}}; }, [](S s) { s.group_colors = {{"#000000"}}; },
        [](S s) { s.group_colors = {std::vector<std::string>{}}; }},
       {"27 sysinfo_value_color", [](S s) { s.sysinfo_value_color = "#eeeeee"; },

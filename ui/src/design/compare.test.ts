@@ -97,6 +97,7 @@ describe("zone comparators", () => {
     ["absent own flags as true", { sysinfoColorOwn: undefined as unknown as boolean }],
     ["absent extras as none", { ffExtras: {} }],
     ["absent right prompt as empty", { rightPrompt: "" as unknown as null }],
+    ["an untitled box as one without a title", { groupTitles: [...base.groupTitles, ""] }],
     ["a rule that sets nothing as none", { promptRules: [{ module: "username", show: null, min_seconds: null }] }],
   ])("%s", (_label, change) => {
     const b = { ...base, lineHeightPercent: 100, sysinfoColorOwn: true };

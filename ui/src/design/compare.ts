@@ -81,6 +81,13 @@ function logoKey(r: WorkingDesign): Key {
   ];
 }
 
+// A box left without a title is drawn untitled: a title left out equals an empty one.
+export function untitledTrimmed(titles: readonly string[] | null | undefined): string[] {
+  const out = [...(titles ?? [])];
+  while (out.length > 0 && out[out.length - 1] === "") out.pop();
+  return out;
+}
+
 function sysinfoKey(r: WorkingDesign): Key {
   const x = r.ffExtras ?? {};
   return [
@@ -97,7 +104,8 @@ function sysinfoKey(r: WorkingDesign): Key {
     orDefault(r.alignGap, 0),
     r.barMode,
     r.groupBox,
-    ...[r.barStyle, r.groupTitles, r.groupColors, r.itemKeyColors, r.itemValueColors, r.itemLabels, r.itemIcons, r.sysinfoModules].map(
+    json(untitledTrimmed(r.groupTitles)),
+    ...[r.barStyle, r.groupColors, r.itemKeyColors, r.itemValueColors, r.itemLabels, r.itemIcons, r.sysinfoModules].map(
       json,
     ),
     orNull(x.key_language),

@@ -1,4 +1,5 @@
 import type { TextLookup } from "../i18n";
+import { isObject } from "./values";
 
 export type CatalogueKind = "sysinfo" | "segment" | "preset";
 
@@ -14,4 +15,10 @@ export function catalogueDisplayName(t: TextLookup, kind: CatalogueKind, id: str
 export function designDisplayName(t: TextLookup, name: string, presets: readonly { id: string; name: string }[]): string {
   const preset = presets.find((p) => p.name === name);
   return preset ? catalogueDisplayName(t, "preset", preset.id, preset.name) : name;
+}
+
+/** `designDisplayName` with the presets of the page's catalogue reply. */
+export function shownDesignName(t: TextLookup, name: string, catalogue: unknown): string {
+  const presets = isObject(catalogue) && Array.isArray(catalogue.presets) ? catalogue.presets.filter(isObject) : [];
+  return designDisplayName(t, name, presets.map((p) => ({ id: String(p.id ?? ""), name: String(p.name ?? "") })));
 }

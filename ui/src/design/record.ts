@@ -144,6 +144,11 @@ export interface WorkingDesign {
   ffExtras: FetchExtras | null;
   demoCmd: string;
   capabilities: Capabilities;
+  /**
+   * The view the record was built from. Its draft side tells what the draft itself holds: where
+   * the draft sets nothing the record shows the live value, which an undo must not write back.
+   */
+  source?: Record<string, unknown>;
 }
 
 export interface BuildOptions {
@@ -335,6 +340,7 @@ export function buildWorkingDesign(view: unknown, capabilities: unknown, options
     ffExtras: readExtras(isObject(v.draft_ff_extras) ? v.draft_ff_extras : v.live_ff_extras),
     demoCmd: options.demoCmd ?? "fastfetch",
     capabilities: isObject(capabilities) ? capabilities : {},
+    source: v,
   };
 }
 

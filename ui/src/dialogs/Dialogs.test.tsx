@@ -314,6 +314,8 @@ describe("the question before a save drops entries of the user's fastfetch file"
     expect(question()!.textContent).toContain("Deine fastfetch-Konfiguration hat 150 Einträge, der Entwurf hält höchstens 48.");
     await answer("Abbrechen");
     expect([question(), saves(), c.history.canUndo]).toEqual([null, [], true]);
+    // The draft read after the undo holds the logo colour it took back.
+    fake.answer("v2_read_terminal_colors", { ...OVER, draft_logo_color: "#123456" });
     await ctrlZ();
     await answer("Trotzdem speichern");
     expect(saves()).toContain("v2_save_draft_fastfetch");

@@ -13,6 +13,7 @@ import { SaveDesignDialog } from "./save/SaveDesignDialog";
 import { StatusDialog } from "./status/StatusDialog";
 import { ToolsDialog } from "./tools/ToolsDialog";
 import { useLanguage } from "../i18n";
+import { shownDesignName } from "../design/displayNames";
 
 export function Dialogs({ state, controller, actions }: SlotProps) {
   const close = () => controller.closeModal();
@@ -122,7 +123,7 @@ export function Dialogs({ state, controller, actions }: SlotProps) {
       />
       <SaveDesignDialog
         open={state.modal === "save"}
-        defaultName={state.design?.name || t("saveDialog.defaultName")}
+        defaultName={(state.design?.name && shownDesignName(t, state.design.name, state.catalogue)) || t("saveDialog.defaultName")}
         loadedDesignName={loadedDesign ? loadedDesign.name : null}
         onClose={close}
         onSaveAsNew={actions.saveAsNewDesign}

@@ -2,13 +2,13 @@
 import { useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import { gradient, readableTextColor } from "../color";
 import { SAMPLE_LOGOS } from "../design";
-import { boxStyle } from "../preview/boxes";
+import { drawBoxes } from "../preview/boxes";
+import { displayWidth, graphemes } from "../preview/text";
 import { lookFor, drawingLines, type PresetLook, type SampleRow } from "./looks";
 import { drawableFonts } from "./fontStack";
 import type { CataloguePreset } from "./types";
 
 export const TYPING_STEP_MS = 190;
-const RULE_LENGTH = 120;
 
 const CARD_SEGMENT_SAMPLES: Record<string, { icon: string; text: string }> = {
   user: { icon: "◆", text: "alex" },
@@ -79,6 +79,18 @@ export function cardLogo(
   return { lines, colors, small };
 }
 
+/**
+ * Bar glyphs often come from a fallback font whose advance is not the cell's: each is set in
+ * cells of its own, as the terminal draws it, so the box's right edge stays in its column.
+ */
+function cells(text: string): ReactNode {
+  return graphemes(text).map((g, i) => (
+    <span key={i} className="zw-card-cell" style={{ width: `${displayWidth(g)}ch` }}>
+      {g}
+    </span>
+  ));
+}
+
 function rowValue(row: SampleRow, look: PresetLook, fg: string): ReactNode {
   const valueColor = look.valueColor || fg;
   if (!("bar" in row) || !look.barStyle) {
@@ -90,30 +102,45 @@ function rowValue(row: SampleRow, look: PresetLook, fg: string): ReactNode {
   return (
     <>
       <span style={{ color: s.color_border ?? valueColor }}>{s.border_left ?? ""}</span>
-      <span style={{ color: s.color_elapsed ?? valueColor }}>{(s.elapsed || "■").repeat(filled)}</span>
-      <span style={{ color: s.color_total ?? valueColor }}>{(s.total || "□").repeat(Math.max(0, total - filled))}</span>
+      <span style={{ color: s.color_elapsed ?? valueColor }}>{cells((s.elapsed || "■").repeat(filled))}</span>
+      <span style={{ color: s.color_total ?? valueColor }}>{cells((s.total || "□").repeat(Math.max(0, total - filled)))}</span>
       <span style={{ color: s.color_border ?? valueColor }}>{s.border_right ?? ""}</span>
       <span style={{ color: valueColor }}>{suffix}</span>
     </>
   );
 }
 
+/** The row's text as the terminal draws it, for the box around the rows. */
+function rowPlainText(row: SampleRow, look: PresetLook, i: number): string {
+  const last = i === look.rows.length - 1;
+  const tree = look.treePrefixes ? (last ? "└ " : i > 0 ? "├ " : "") : "";
+  let value: string;
+  if (!("bar" in row)) value = row.value;
+  else if (!look.barStyle) value = `${row.bar.filled}/${row.bar.total}${row.bar.suffix}`;
+  else {
+    const s = look.barStyle;
+    const { filled, total, suffix } = row.bar;
+    value = `${s.border_left ?? ""}${(s.elapsed || "■").repeat(filled)}${(s.total || "□").repeat(Math.max(0, total - filled))}${s.border_right ?? ""}${suffix}`;
+  }
+  return tree + row.key + look.keySeparator + value;
+}
+
 function SysinfoBlock({ preset, look }: { preset: CataloguePreset; look: PresetLook }) {
   const boxed = look.box !== "none";
-  const box = boxStyle(look.box);
-  const cornersOnly = boxed && box.cornersOnly;
   const key = (row: SampleRow, i: number) => {
     const last = i === look.rows.length - 1;
     const tree = look.treePrefixes ? (last ? "└ " : i > 0 ? "├ " : "") : "";
     return <b style={{ color: preset.sysinfo_color }}>{tree + row.key}</b>;
   };
+  // The box is as wide as its widest row: every right edge in one column, the rules as wide.
+  const [drawn] = drawBoxes(boxed ? look.box : "rounded", [{ title: look.title, rows: look.rows.map((r, i) => rowPlainText(r, look, i)) }]);
   const rows = look.rows.map((row, i) => (
     <div className="zw-card-row" key={i}>
-      {boxed ? <span>{cornersOnly ? "  " : `${box.v} `}</span> : null}
+      {boxed ? <span>{drawn.rows[i].left}</span> : null}
       {key(row, i)}
       <span style={{ opacity: 0.85 }}>{look.keySeparator}</span>
       {rowValue(row, look, preset.fg)}
-      {boxed && !cornersOnly ? <span>{` ${box.v}`}</span> : null}
+      {boxed ? <span>{drawn.rows[i].fill + drawn.rows[i].right}</span> : null}
     </div>
   ));
   if (!boxed) {
@@ -124,13 +151,11 @@ function SysinfoBlock({ preset, look }: { preset: CataloguePreset; look: PresetL
       </div>
     );
   }
-  const label = cornersOnly ? ` ${look.title} ` : `${box.h} ${look.title} `;
-  const bottom = box.connected ? `${box.h.repeat(8)}┬${box.h.repeat(RULE_LENGTH)}` : box.h.repeat(RULE_LENGTH);
   return (
     <div className="zw-card-sysinfo zw-card-boxed">
-      <div className="zw-card-rule">{`${box.tl}${label}${box.h.repeat(RULE_LENGTH)}${box.tr}`}</div>
+      <div className="zw-card-rule">{drawn.top}</div>
       {rows}
-      <div className="zw-card-rule">{`${box.bl}${bottom}${box.br}`}</div>
+      <div className="zw-card-rule">{drawn.bottom}</div>
     </div>
   );
 }

@@ -1,3 +1,6 @@
+import { displayWidth } from "../preview/text";
+import { boxStyle, rowEdges } from "../preview/boxes";
+import { lookFor } from "./looks";
 import { act, cleanup, fireEvent, render, within } from "@testing-library/react";
 import { readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
@@ -255,8 +258,24 @@ describe("presets section", () => {
     await mount();
     const card = document.querySelector('#gallery-grid [data-testid="preset-card-no-such-look"]')!;
     expect(card.textContent).toContain("┏━ System ━");
-    expect(card.textContent).toContain("┃ RAM: [ ■■■□□ ] 42% ┃");
+    expect(card.textContent).toContain("┃ RAM: [ ■■■□□ ] 42%");
     expect(card.textContent).toContain("████████╗");
+  });
+
+  it.each(["nordic-ember", "gruv-amber", "catppuccin-mocha", "solarized-light"])("draws %s's box straight: rules as wide as the rows, every right edge in one column", async (id) => {
+    fake.answer("v2_get_catalog", { ...CATALOGUE, presets: [{ ...UNKNOWN, id }] });
+    await mount();
+    const card = document.querySelector(`#gallery-grid [data-testid="preset-card-${id}"]`)!;
+    const box = card.querySelector(".zw-card-boxed");
+    if (!box) return; // a look without a box
+    const lines = [...box.children].map((line) => displayWidth(line.textContent ?? ""));
+    const [top, bottom] = [lines[0], lines.at(-1)];
+    const rows = lines.slice(1, -1);
+    expect([rows.length > 0, top]).toEqual([true, bottom]);
+    // A box with a right edge puts each row's in the rules' last column; a box of corners only
+    // has none, and its rows stay within the rules.
+    if (rowEdges(boxStyle(lookFor(id).box)).right !== "") expect(new Set(rows)).toEqual(new Set([top]));
+    else expect(Math.max(...rows)).toBeLessThanOrEqual(top);
   });
 });
 

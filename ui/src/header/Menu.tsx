@@ -86,7 +86,14 @@ export function Menu(props: MenuProps) {
       event.preventDefault();
       event.stopImmediatePropagation();
       changeRef.current(false);
-      buttonRef.current?.focus();
+      // Back by a key: the ring shows where the focus went, also where the browser would not
+      // draw one for a focus the page moved.
+      const button = buttonRef.current;
+      if (button) {
+        button.dataset.keyFocus = "";
+        button.addEventListener("blur", () => delete button.dataset.keyFocus, { once: true });
+        button.focus();
+      }
     };
     document.addEventListener("mousedown", onPress, true);
     window.addEventListener("keydown", onKey, true);

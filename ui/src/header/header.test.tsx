@@ -167,6 +167,10 @@ describe("Menu", () => {
     window.removeEventListener("keydown", pageKeys);
     expect(byId("m-list")).toBeNull();
     expect(focused()).toBe("m-btn");
+    // Marked for its focus ring until the focus moves on.
+    expect(byId("m-btn")!.hasAttribute("data-key-focus")).toBe(true);
+    byId("m-btn")!.blur();
+    expect(byId("m-btn")!.hasAttribute("data-key-focus")).toBe(false);
     expect(pageKeys.mock.results.map((r) => r.value)).toEqual(["ArrowDown"]);
     // Closed, Escape is the page's again.
     window.addEventListener("keydown", pageKeys);

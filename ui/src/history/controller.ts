@@ -1,7 +1,7 @@
 import { callCommand } from "../bridge";
 import type { WorkingDesign } from "../design/record";
 import { canRedo, canUndo, emptyHistory, push, redo, undo, type DraftHistory } from "./draftHistory";
-import { buildReplayCalls, runReplayCalls, type Send } from "./replay";
+import { buildStepCalls, runReplayCalls, type Send } from "./replay";
 
 const FETCH_SAVE = "v2_save_draft_fastfetch";
 
@@ -62,7 +62,7 @@ export class DraftHistoryController {
     const current = ctx.current;
     const result = move(this.history, current);
     if (!result) return;
-    const calls = buildReplayCalls(result.target, current);
+    const calls = buildStepCalls(result.target, current);
     const before = this.history;
     this.running = true;
     if (calls.some((c) => c.cmd === FETCH_SAVE)) {

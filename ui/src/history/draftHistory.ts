@@ -1,6 +1,7 @@
 import { ZONES, zoneChanged, type ZoneId } from "../design/compare";
 import type { WorkingDesign } from "../design/record";
 import { isObject } from "../design/values";
+import { zoneDiffersFromLive } from "./liveMarks";
 
 export const HISTORY_LIMIT = 100;
 
@@ -60,8 +61,30 @@ export function zoneCountsAsChanged(
   baseline: WorkingDesign | null | undefined,
 ): boolean {
   const entry = isObject(syncZones) ? syncZones[SYNC_KEYS[zone]] : undefined;
-  if (isObject(entry) && typeof entry.state === "string") return CHANGED_STATES.includes(entry.state);
+  if (isObject(entry) && typeof entry.state === "string") {
+    if (!CHANGED_STATES.includes(entry.state)) return false;
+    if (entry.state !== "draft_changed" || !design) return true;
+    return !sharesFile(zone, entry, syncZones!) || ownChange(zone, design, baseline);
+  }
   return !!design && zoneChanged(zone, design, baseline);
+}
+
+/** The zone differs from the live system, or from the state it was entered or applied in. */
+const ownChange = (zone: ZoneId, design: WorkingDesign, baseline: WorkingDesign | null | undefined) =>
+  zoneDiffersFromLive(zone, design.source) || zoneChanged(zone, design, baseline);
+
+/**
+ * Another changed zone is written to one of this zone's files: the file's change tells neither
+ * zone apart, so each is marked only for a change the page sees in it. A file that would only be
+ * written anew in the program's own form (a look just taken over) marks nothing.
+ */
+function sharesFile(zone: ZoneId, entry: Record<string, unknown>, syncZones: Record<string, unknown>): boolean {
+  const files = Array.isArray(entry.files) ? entry.files : [];
+  return ZONES.some((other) => {
+    if (other === zone) return false;
+    const e = syncZones[SYNC_KEYS[other]];
+    return isObject(e) && e.state === "draft_changed" && Array.isArray(e.files) && e.files.some((f) => files.includes(f));
+  });
 }
 
 /** The number of zones that count as changed (the sync state keyed by zone, or null). */

@@ -4,8 +4,9 @@ import { FakeTransport, failWithKind, failWithText } from "../test/fakeTransport
 import { record } from "../test/records";
 import { EntryDropGuard } from "../dialogs/entryDropGuard";
 import { DraftHistoryController } from "./controller";
-import { canRedo, canUndo, changedZoneCount, emptyHistory, push, redo, undo } from "./draftHistory";
-import { buildReplayCalls } from "./replay";
+import { canRedo, canUndo, changedZoneCount, emptyHistory, push, redo, undo, zoneCountsAsChanged } from "./draftHistory";
+import { buildReplayCalls, buildStepCalls, runReplayCalls } from "./replay";
+import { zoneDiffersFromLive } from "./liveMarks";
 import { changedZoneCountOf } from "../shell/actions";
 import { workbenchSteps } from "../workbench/steps";
 
@@ -49,6 +50,34 @@ describe("changed-zone count", () => {
     ["a zone the sync state does not name falls back", keyed(["window", "in_sync"]), { ...base, bg: "#000000", accent: "#000000" }, base, 1],
   ] as const)("%s", (_l, sync, design, baseline, count) => {
     expect(changedZoneCount(sync, design as WorkingDesign, baseline as WorkingDesign | null)).toBe(count);
+  });
+});
+
+describe("marks of zones written to one file", () => {
+  const conf = ["/h/.config/kitty/kitty.conf"];
+  const both = { window: { zone: "window", state: "draft_changed", files: conf }, font: { zone: "font", state: "draft_changed", files: conf } };
+  const dots = (design: WorkingDesign, baseline: WorkingDesign) =>
+    (["background", "fontCursor"] as const).filter((z) => zoneCountsAsChanged(z, both, design, baseline));
+  // The live file shows what the draft sets, apart from `changes`.
+  const live = { live_bg: "#202020", live_fg: "#eeeeee", draft_fg: "#eeeeee", live_font_family: "Fira Code", live_font_size: 12, live_cursor_style: "beam", live_line_height_percent: 110, live_letter_spacing_px: 1, live_cursor_blink: true, live_cursor_trail: false, live_opacity: 0.9, live_blur: false, live_hide_decorations: false };
+  const at = (changes: Record<string, unknown>) => record({ ...live, ...changes });
+  it.each([
+    ["an undone background after an apply marks the window only", at({ draft_bg: "#11141a", live_bg: "#1e1e2e" }), at({ draft_bg: "#1e1e2e", live_bg: "#1e1e2e" }), ["background"]],
+    ["a font the live file does not have marks the font only", at({ draft_font_family: "Hack" }), at({}), ["fontCursor"]],
+    ["a file only written anew in the program's form marks neither", at({}), at({}), []],
+    ["a palette the live file does not have marks the window", at({ draft_ansi: Array(16).fill("#111111"), live_ansi: Array(16).fill("#222222") }), at({ draft_ansi: Array(16).fill("#111111") }), ["background"]],
+  ] as const)("%s", (_l, design, baseline, marked) => {
+    expect(dots(design, baseline)).toEqual(marked);
+  });
+});
+
+describe("a zone against the live system", () => {
+  it.each([
+    ["an untitled box the file reads back", { draft_group_titles: ["Hardware"], live_group_titles: ["Hardware", ""] }, false],
+    ["a box with another title", { draft_group_titles: ["Hardware"], live_group_titles: ["Hardware", "Extra"] }, true],
+    ["a value the draft leaves unset", { draft_group_titles: null, live_group_titles: ["Extra"] }, false],
+  ])("%s", (_l, view, differs) => {
+    expect(zoneDiffersFromLive("sysinfo", view)).toBe(differs);
   });
 });
 
@@ -123,6 +152,61 @@ describe("replay calls", () => {
   });
 });
 
+describe("the calls of one step", () => {
+  // Opened while another design was applied: what the draft leaves unset shows that design.
+  const opened = record({
+    draft_bg: "#11141a", draft_separator: null, live_separator: "powerline_arrow",
+    draft_group_colors: null, live_group_colors: ["#fabd2f"], draft_transient: null,
+  });
+  // One background later and applied: the live side is now this design's own.
+  const applied = record({
+    draft_bg: "#1e1e2e", live_bg: "#1e1e2e", draft_separator: null, live_separator: "none",
+    draft_group_colors: null, live_group_colors: ["#7aa2f7"], draft_transient: null,
+  });
+
+  it.each([
+    ["an undo after an apply takes back the one colour", opened, applied, [
+      { cmd: "v2_save_draft_colors", args: { terminalId: "kitty", bgHex: "#11141a", fgHex: null } },
+    ]],
+    ["its redo puts it back", applied, opened, [
+      { cmd: "v2_save_draft_colors", args: { terminalId: "kitty", bgHex: "#1e1e2e", fgHex: null } },
+    ]],
+    ["a separator set first goes back to what the live prompt shows", record({ draft_separator: null, live_separator: "powerline" }), record({ draft_separator: "arrow", live_separator: "powerline" }), [
+      { cmd: "v2_save_draft_prompt_options", args: { addNewline: null, transient: null, separator: "powerline" } },
+    ]],
+    ["a label taken back is removed, the others stay unsent", record({ draft_item_labels: { os: "System" } }), record({ draft_item_labels: { os: "System", cpu: "Prozessor" } }), [
+      { cmd: "v2_save_draft_sysinfo_items", args: { itemLabels: { cpu: "" }, itemIcons: {} } },
+    ]],
+    ["the same draft writes nothing", record(), record(), []],
+  ] as const)("%s", (_label, target, current, calls) => {
+    expect(buildStepCalls(target, current)).toEqual(calls);
+  });
+
+  it("sends the fetch zone only when it changed, with its untouched layout options left as they are", () => {
+    const calls = buildStepCalls(record({ draft_sysinfo_color: "#ff0000" }), record());
+    expect(calls.map((c) => c.cmd)).toEqual(["v2_save_draft_fastfetch"]);
+    const args = (calls[0].args as { args: Record<string, unknown> }).args;
+    expect(args.sysinfoColor).toBe("#ff0000");
+    expect([args.groupBox, args.groupTitles, args.showTemps, args.barStyle]).toEqual([null, null, null, null]);
+  });
+
+  it("lets the palette go before a new background and sets it by hand only when the background did not bring it back", async () => {
+    const palette = (c: string) => Array.from({ length: 16 }, () => c);
+    const target = record({ draft_bg: "#000001", draft_ansi: palette("#111111") });
+    const current = record({ draft_bg: "#000002", draft_ansi: palette("#222222") });
+    const calls = buildStepCalls(target, current);
+    for (const [held, sent] of [[palette("#111111"), []], [palette("#333333"), ["v2_save_draft_window_details"]]] as const) {
+      const names: string[] = [];
+      await runReplayCalls(calls, async (cmd, args) => {
+        names.push(cmd);
+        if (cmd === "v2_save_draft_window_details") expect(args.ansi).toEqual(names.length === 1 ? [] : palette("#111111"));
+        return cmd === "v2_read_terminal_colors" ? { draft_ansi: held } : null;
+      });
+      expect(names).toEqual(["v2_save_draft_window_details", "v2_save_draft_colors", "v2_read_terminal_colors", ...sent]);
+    }
+  });
+});
+
 describe("running a step", () => {
   let fake: FakeTransport;
   beforeEach(() => {
@@ -152,8 +236,8 @@ describe("running a step", () => {
     s.state.next.push(a);
     await c.undo(s.ctx());
     expect(c.history).toEqual({ past: [], future: [a] });
-    expect(fake.names()[0]).toBe("v2_save_draft_colors");
-    expect(fake.names().at(-1)).toBe("v2_save_draft_animation");
+    // The draft already holds the step's target: nothing is written.
+    expect(fake.names()).toEqual([]);
   });
 
   it("ignores a second undo while one runs", async () => {
@@ -178,7 +262,7 @@ describe("running a step", () => {
     ["a text error", failWithText("boom")],
   ])("after %s restores the history and records what the draft holds", async (_label, failure) => {
     const c = new DraftHistoryController();
-    const before = record({ draft_bg: "#000001" });
+    const before = record({ draft_bg: "#000001", draft_font_family: "Hack" });
     const now = record({ draft_bg: "#000002" });
     const s = shell(c, now);
     c.record(before);
@@ -186,7 +270,7 @@ describe("running a step", () => {
     const mixed = record({ draft_bg: "#000001", draft_font_family: "Fira Code" });
     s.state.next.push(mixed);
     await c.undo(s.ctx());
-    expect(fake.names()).toEqual(["v2_save_draft_colors", "v2_save_draft_transparency", "v2_save_draft_font_cursor"]);
+    expect(fake.names()).toEqual(["v2_save_draft_colors", "v2_save_draft_font_cursor"]);
     expect(s.state.errors).toHaveLength(1);
     expect(s.state.current).toBe(mixed);
     expect(c.history).toEqual({ past: [before, now], future: [] });
@@ -204,7 +288,7 @@ describe("running a step", () => {
   ] as const)("on %s the step waits for the user's answer only where it must", async (_label, count, asks) => {
     const c = new DraftHistoryController();
     const s = shell(c, record({ live_fetch_entries_over_limit: count }));
-    c.record(record({ draft_bg: "#000001", live_fetch_entries_over_limit: count }));
+    c.record(record({ draft_bg: "#000001", draft_sysinfo_color: "#000001", live_fetch_entries_over_limit: count }));
     const step = c.undo(s.ctx());
     await Promise.resolve();
     expect([s.guard.asking, fake.names().length > 0]).toEqual([count, !asks]);

@@ -1,5 +1,6 @@
 import { fastfetchArgs } from "../design/fastfetchArgs";
 import {
+  buildWorkingDesign,
   letterSpacingAdjustable,
   lineHeightAdjustable,
   type FetchExtras,
@@ -10,6 +11,8 @@ import {
 export interface ReplayCall {
   cmd: string;
   args: Record<string, unknown>;
+  /** The palette goes only when the draft, after the calls before, holds another one. */
+  paletteUnlessHeld?: boolean;
 }
 
 export const NO_BAR_STYLE = {
@@ -161,9 +164,142 @@ export function buildReplayCalls(target: WorkingDesign, current: WorkingDesign):
   return calls;
 }
 
+// ---- one step of the user's ----
+
+/** View members that describe no part of the draft. */
+const NOT_DRAFT = new Set(["terminal_id", "config_found", "draft_dirty"]);
+const draftMember = (key: string) => !key.startsWith("live_") && !NOT_DRAFT.has(key);
+const same = (a: unknown, b: unknown) => JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
+
+/**
+ * The current record with the target's draft values wherever the two drafts differ: what the
+ * step takes back, and nothing of what either record only showed from the live system. Null
+ * when a record does not know its view.
+ */
+export function stepTarget(target: WorkingDesign, current: WorkingDesign): WorkingDesign | null {
+  const from = viewOf(target);
+  const now = viewOf(current);
+  if (!from || !now) return null;
+  const view: Record<string, unknown> = { ...now };
+  for (const key of new Set([...Object.keys(from), ...Object.keys(now)])) {
+    if (draftMember(key) && !same(from[key], now[key])) view[key] = from[key];
+  }
+  return buildWorkingDesign(view, current.capabilities, { id: target.id, name: target.name, demoCmd: target.demoCmd });
+}
+
+/** What the record shows apart from its pictures, names and view. */
+const shown = (r: WorkingDesign) => {
+  const { source: _s, logoImageDataUrl: _l, backgroundImageDataUrl: _b, id: _i, name: _n, demoCmd: _d, ...rest } = r;
+  return JSON.stringify(rest);
+};
+
+/** The record's view, when the record still shows what the view gives (none was changed after). */
+function viewOf(r: WorkingDesign): Record<string, unknown> | null {
+  if (!r.source) return null;
+  const rebuilt = buildWorkingDesign(r.source, r.capabilities, { id: r.id, name: r.name, demoCmd: r.demoCmd });
+  return shown(rebuilt) === shown(r) ? r.source : null;
+}
+
+/** Both records know their views and the drafts behind them are the same. */
+export function sameDraft(a: WorkingDesign | null | undefined, b: WorkingDesign | null | undefined): boolean {
+  const x = a ? viewOf(a) : null;
+  const y = b ? viewOf(b) : null;
+  if (!x || !y) return false;
+  for (const key of new Set([...Object.keys(x), ...Object.keys(y)])) if (draftMember(key) && !same(x[key], y[key])) return false;
+  return true;
+}
+
+/** Arguments the saves leave as they are when sent as null. */
+const LEAVE_AS_NULL: Record<string, readonly string[]> = {
+  v2_save_draft_colors: ["bgHex", "fgHex"],
+  v2_save_draft_transparency: ["opacity", "blur"],
+  v2_save_draft_font_cursor: ["fontFamily", "fontSize", "cursorStyle"],
+  v2_save_draft_font_spacing: ["lineHeightPercent", "letterSpacingPx"],
+  v2_save_draft_cursor_effects: ["cursorBlink", "cursorTrail"],
+  v2_save_draft_window_details: ["ansi", "padding", "hideDecorations"],
+  v2_save_draft_prompt_colors: ["accentHex"],
+  v2_save_draft_prompt_options: ["addNewline", "transient", "separator"],
+  v2_save_draft_prompt_details: ["twoLine", "symbol", "rules", "segmentSymbols", "shortDir", "rightPrompt"],
+};
+/** The fastfetch save's layout options that it leaves as they are when sent as null. */
+const FETCH_LEAVE_AS_NULL = [
+  "barMode", "barStyle", "treePrefixes", "groupBox", "groupTitles", "groupColors", "sysinfoSeparator",
+  "alignValues", "alignGap", "showTemps", "barTrafficLight",
+];
+/** Maps whose entries the saves take one by one. */
+const ENTRY_MAPS: Record<string, readonly string[]> = {
+  v2_save_draft_prompt_colors: ["segColors"],
+  v2_save_draft_sysinfo_items: ["itemLabels", "itemIcons"],
+};
+
+function changedEntries(sent: unknown, before: unknown): Record<string, string> {
+  const a = (sent ?? {}) as Record<string, string>;
+  const b = (before ?? {}) as Record<string, string>;
+  return Object.fromEntries(Object.entries(a).filter(([k, v]) => b[k] !== v));
+}
+
+/** A call with what it would set unchanged left out (as null, or as an entry not sent). */
+function onlyChanged(call: ReplayCall, before: ReplayCall): ReplayCall {
+  const args = { ...call.args };
+  for (const key of LEAVE_AS_NULL[call.cmd] ?? []) if (same(args[key], before.args[key])) args[key] = null;
+  for (const key of ENTRY_MAPS[call.cmd] ?? []) args[key] = changedEntries(args[key], before.args[key]);
+  if (call.cmd === "v2_save_draft_fastfetch") {
+    const inner = { ...(args.args as Record<string, unknown>) };
+    const was = before.args.args as Record<string, unknown>;
+    for (const key of FETCH_LEAVE_AS_NULL) if (same(inner[key], was[key])) inner[key] = null;
+    args.args = inner;
+  }
+  return { cmd: call.cmd, args };
+}
+
+/**
+ * The calls of one undo or redo step: only those whose arguments differ from what the current
+ * record would send, each with its unchanged values left out. Without the records' views, the
+ * whole target as `buildReplayCalls` sends it.
+ */
+export function buildStepCalls(target: WorkingDesign, current: WorkingDesign): ReplayCall[] {
+  const merged = stepTarget(target, current);
+  if (!merged) return buildReplayCalls(target, current);
+  const before = new Map(buildReplayCalls(current, current).map((c) => [c.cmd, c]));
+  const calls: ReplayCall[] = [];
+  for (const call of buildReplayCalls(merged, current)) {
+    const was = before.get(call.cmd);
+    if (!was) calls.push(call);
+    else if (!same(call.args, was.args)) calls.push(onlyChanged(call, was));
+  }
+  // A new background derives the palette (and the colours that go with it) anew unless the
+  // palette was chosen by hand. So the palette is let go first and derived from the target's
+  // background; only a palette the derivation does not give is then set by hand.
+  const colours = calls.findIndex((c) => c.cmd === "v2_save_draft_colors");
+  const details = calls.find((c) => c.cmd === "v2_save_draft_window_details");
+  if (colours >= 0 && calls[colours].args.bgHex !== null && details && details.args.ansi !== null) {
+    details.paletteUnlessHeld = true;
+    const release = { terminalId: details.args.terminalId, ansi: [], padding: null, hideDecorations: null };
+    calls.splice(colours, 0, { cmd: "v2_save_draft_window_details", args: release });
+  }
+  return calls.filter((c) => !emptySave(c));
+}
+
+/** A call left with nothing to set. */
+function emptySave(call: ReplayCall): boolean {
+  const leave = LEAVE_AS_NULL[call.cmd];
+  if (!leave) return false;
+  const maps = ENTRY_MAPS[call.cmd] ?? [];
+  return leave.every((k) => call.args[k] === null) && maps.every((k) => Object.keys(call.args[k] as object).length === 0);
+}
+
 export type Send = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
 
 /** Sends the calls one after the other; the first failure stops the rest. */
 export async function runReplayCalls(calls: readonly ReplayCall[], send: Send): Promise<void> {
-  for (const c of calls) await send(c.cmd, c.args);
+  for (const c of calls) {
+    let args = c.args;
+    if (c.paletteUnlessHeld) {
+      const view = await send("v2_read_terminal_colors", { terminalId: args.terminalId });
+      const held = typeof view === "object" && view !== null ? (view as Record<string, unknown>).draft_ansi : undefined;
+      if (same(held, args.ansi)) args = { ...args, ansi: null };
+      if (emptySave({ cmd: c.cmd, args })) continue;
+    }
+    await send(c.cmd, args);
+  }
 }

@@ -496,6 +496,8 @@ export const DE: LanguageTexts = {
     "backToStage": "Zurück zur Bühne",
     "systemProtection": "System & Schutz",
     "searchShortcut": "Strg+K",
+    "terminalInstalled": "installiert",
+    "terminalMissing": "fehlt",
   },
   themePair: {
     "title": "Hell/Dunkel-Paar",
@@ -899,6 +901,9 @@ export const DE: LanguageTexts = {
     "mirvSaved": "Design als .mirv gespeichert: {{path}}",
     "timelineMarked": "Stand im Zeitstrahl gemerkt ({{time}})",
     "noDraft": "Kein Entwurf geladen.",
+    "designImported": "„{{name}}“ importiert",
+    "draftSaved": "Entwurf „{{name}}“ gespeichert",
+    "designRenamed": "In „{{name}}“ umbenannt",
   },
   backupDialog: {
     "action.rollback": "Stand davor zurückholen",
@@ -1198,6 +1203,6 @@ export const DE: LanguageTexts = {
     "preset.solarized-light": "Solarized Light",
     "preset.warm-paper": "Warm Paper",
     "preset.gruvbox-light": "Gruvbox Light",
-    "preset.mirevane-default": "Mirevane Default",
+    "preset.mirevane-default": "Zarnwick Standard",
   },
 };

@@ -496,6 +496,8 @@ export const EN: LanguageTexts = {
     "backToStage": "Back to the stage",
     "systemProtection": "System & protection",
     "searchShortcut": "Ctrl+K",
+    "terminalInstalled": "installed",
+    "terminalMissing": "missing",
   },
   themePair: {
     "title": "Light/dark pair",
@@ -899,6 +901,9 @@ export const EN: LanguageTexts = {
     "mirvSaved": "Design saved as .mirv: {{path}}",
     "timelineMarked": "State marked in the timeline ({{time}})",
     "noDraft": "No draft loaded.",
+    "designImported": "“{{name}}” imported",
+    "draftSaved": "Draft “{{name}}” saved",
+    "designRenamed": "Renamed to “{{name}}”",
   },
   backupDialog: {
     "action.rollback": "Bring back the previous state",
@@ -1198,6 +1203,6 @@ export const EN: LanguageTexts = {
     "preset.solarized-light": "Solarized Light",
     "preset.warm-paper": "Warm Paper",
     "preset.gruvbox-light": "Gruvbox Light",
-    "preset.mirevane-default": "Mirevane Default",
+    "preset.mirevane-default": "Zarnwick Default",
   },
 };

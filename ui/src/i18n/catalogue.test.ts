@@ -34,6 +34,11 @@ const OURS = [
   ...["skippedFastfetch", "restoreNothing", "restoreNotCaptured"].map((k) => `confirm.${k}`),
   "saveDialog.nameRule",
   "saveDialog.nameCounter",
+  "header.terminalInstalled",
+  "header.terminalMissing",
+  "toasts.designImported",
+  "toasts.draftSaved",
+  "toasts.designRenamed",
 ];
 
 describe("catalogue", () => {

@@ -88,7 +88,8 @@ export function PromptZone({ design, modules, machine, zones }: PromptZoneProps)
           <span className="prompt-symbol" style={{ color: symbolColor, fontWeight: "bold" }}>
             {design.promptSymbol ?? "❯"}
           </span>
-          <span className="demo-command">{` ${design.demoCmd || "fastfetch"} `}</span>
+          {/* A flex item drops its text's outer spaces unless they are kept: the command stands apart from the symbol. */}
+          <span className="demo-command" style={{ whiteSpace: "pre" }}>{` ${design.demoCmd || "fastfetch"} `}</span>
           {design.cursorTrail && (
             <span
               className="cursor-trail"

@@ -1,16 +1,20 @@
 import { useLayoutEffect, useState, type RefObject } from "react";
 
-/** Below this the preview is not shrunk further; its frame scrolls instead. */
+/** A tall preview is not shrunk below this for its height; its frame scrolls down instead. */
 export const MIN_SCALE = 0.5;
+/** Nor below this for its width, where a window too narrow for it scrolls sideways after all. */
+export const MIN_WIDTH_SCALE = 0.3;
 
 /**
- * The factor that fits a box of `width` × `height` into the room given, never above 1 and never
- * below `MIN_SCALE`.
+ * The factor that fits a box of `width` × `height` into the room given, never above 1: the
+ * height down to `MIN_SCALE` (a tall one then scrolls down), the width down to
+ * `MIN_WIDTH_SCALE`, so that no line of the terminal is cut on the right.
  */
 export function fitScale(width: number, height: number, roomWidth: number, roomHeight: number): number {
   if (width <= 0 || height <= 0 || roomWidth <= 0 || roomHeight <= 0) return 1;
-  const scale = Math.min(1, roomWidth / width, roomHeight / height);
-  return Math.max(MIN_SCALE, Math.floor(scale * 1000) / 1000);
+  const byHeight = Math.max(MIN_SCALE, Math.min(1, roomHeight / height));
+  const scale = Math.min(byHeight, roomWidth / width);
+  return Math.max(MIN_WIDTH_SCALE, Math.floor(scale * 1000) / 1000);
 }
 
 /** The content's factor and the room it takes once scaled. */

@@ -378,6 +378,13 @@ describe("prompt", () => {
     ]);
   });
 
+  it("keeps the command apart from the symbol in its flex line", () => {
+    stage({ promptSymbol: "$", demoCmd: "fastfetch" });
+    const command = document.querySelector<HTMLElement>(".cursor-line .demo-command")!;
+    // The line is a flex box: only kept spaces separate the symbol and the command there.
+    expect([command.textContent, getComputedStyle(command).whiteSpace]).toEqual([" fastfetch ", "pre"]);
+  });
+
   it("shows the user when a rule says always", () => {
     stage({ segments: ["user"], promptRules: [{ module: "user", show: "always" }], segmentSymbols: { user: "@" } });
     expect(pills()).toEqual([["seg-user", "@ nutzer"]]);

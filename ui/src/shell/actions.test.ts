@@ -8,7 +8,7 @@ import type { RootState } from "./state";
 type Host = ActionHost & { toasts: string[]; failures: unknown[]; patches: Partial<RootState>[]; refreshes: number; reloads: number };
 
 function host(language: "de" | "en", state: Partial<ReturnType<ActionHost["state"]>> = {}): Host {
-  const current = { design: record(), baseline: record(), myDesigns: [], terminalId: "kitty", syncZones: null, ...state };
+  const current = { design: record(), baseline: record(), myDesigns: [], terminalId: "kitty", syncZones: null, catalogue: null, ...state };
   const h: Host = {
     toasts: [],
     failures: [],
@@ -48,8 +48,10 @@ describe("shared actions", () => {
   const rows: Row[] = [
     ["pair saved", "en", (a) => a.saveThemePair("a", "b", true), ["v2_save_theme_pair"], "Light/dark pair saved", 0],
     ["deleted", "en", (a) => a.deleteMyDesign("m1", "Nacht"), ["v2_delete_my_design"], "“Nacht” deleted", 1],
-    ["renamed, German in both", "en", (a) => a.renameMyDesign("m1", "Tag"), ["v2_rename_my_design"], "In „Tag“ umbenannt", 1],
-    ["imported, German in both", "en", (a) => a.importDesignFileText("{}"), ["v2_import_mirv"], "„Import“ importiert", 1],
+    ["renamed", "en", (a) => a.renameMyDesign("m1", "Tag"), ["v2_rename_my_design"], "Renamed to “Tag”", 1],
+    ["renamed, in German", "de", (a) => a.renameMyDesign("m1", "Tag"), ["v2_rename_my_design"], "In „Tag“ umbenannt", 1],
+    ["imported", "en", (a) => a.importDesignFileText("{}"), ["v2_import_mirv"], "“Import” imported", 1],
+    ["imported, in German", "de", (a) => a.importDesignFileText("{}"), ["v2_import_mirv"], "„Import“ importiert", 1],
     ["exported", "de", (a) => a.exportDesignFile(), ["v2_export_current_draft_mirv"], "Design als .mirv gespeichert: /h/Nacht.mirv", 0],
     ["timeline marked", "de", (a) => a.markTimelineState(), ["v2_save_timeline_snapshot"], "Stand im Zeitstrahl gemerkt (07:05)", 0],
     ["timeline loaded", "en", (a) => a.loadTimelineState("s1"), ["v2_load_timeline_snapshot"], "State loaded from the timeline", 0],
@@ -61,6 +63,15 @@ describe("shared actions", () => {
     await run(createSharedActions(h));
     expect(fake.names()).toEqual(sent);
     expect([h.toasts, h.failures, h.reloads]).toEqual([[toast], [], reloads]);
+  });
+
+  it("exports a design that bears a preset's stored name under the name the page shows", async () => {
+    const catalogue = { presets: [{ id: "solarized-light", name: "Solarized Light (Hell)" }] };
+    for (const language of ["de", "en"] as const) {
+      const h = host(language, { design: { ...record(), name: "Solarized Light (Hell)" }, catalogue });
+      await createSharedActions(h).exportDesignFile();
+    }
+    expect(fake.sent.map((s) => s.args)).toEqual([{ name: "Solarized Light" }, { name: "Solarized Light" }]);
   });
 
   it("sends the exact arguments", async () => {

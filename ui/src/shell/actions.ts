@@ -3,6 +3,7 @@
 // screen.
 import { WorkbenchApi, type DesignPayload } from "../bridge";
 import { isObject, str } from "../design/values";
+import { shownDesignName } from "../design/displayNames";
 import type { WorkingDesign } from "../design";
 import { changedZoneCount } from "../history";
 import type { TextLookup } from "../i18n";
@@ -10,7 +11,7 @@ import { timeLabel } from "./rules";
 import type { RootState } from "./state";
 
 export interface ActionHost {
-  state(): Pick<RootState, "design" | "baseline" | "myDesigns" | "terminalId" | "syncZones">;
+  state(): Pick<RootState, "design" | "baseline" | "myDesigns" | "terminalId" | "syncZones" | "catalogue">;
   update(patch: Partial<RootState>): void;
   toast(text: string): void;
   fail(error: unknown): void;
@@ -70,7 +71,7 @@ export function createSharedActions(host: ActionHost) {
       guarded(async () => {
         await WorkbenchApi.renameMyDesign(id, newName);
         await host.reloadMyDesigns();
-        host.toast(`In „${newName}“ umbenannt`);
+        host.toast(t("toasts.designRenamed", { name: newName }));
       }),
 
     markTimelineState: () =>
@@ -86,7 +87,7 @@ export function createSharedActions(host: ActionHost) {
       guarded(async () => {
         const reply = await WorkbenchApi.importMirv(content);
         await host.reloadMyDesigns();
-        host.toast(`„${isObject(reply) ? String(reply.name ?? "") : ""}“ importiert`);
+        host.toast(t("toasts.designImported", { name: isObject(reply) ? String(reply.name ?? "") : "" }));
       }),
 
     /** Failures are the save dialog's to show: this one rejects. */
@@ -99,7 +100,7 @@ export function createSharedActions(host: ActionHost) {
       const current = host.state().design ?? design;
       host.update({ design: { ...current, name: finalName, id: str(saved.id) ?? current.id } });
       await host.reloadMyDesigns();
-      host.toast(`Entwurf „${finalName}“ gespeichert`);
+      host.toast(t("toasts.draftSaved", { name: finalName }));
     },
 
     /** Like saving as new, its failures are the save dialog's to show. */
@@ -113,7 +114,9 @@ export function createSharedActions(host: ActionHost) {
 
     exportDesignFile: () =>
       guarded(async () => {
-        const path = await WorkbenchApi.exportCurrentDraftMirv(host.state().design?.name ?? null);
+        // Named as the page shows the design, in the page's language.
+        const { design, catalogue } = host.state();
+        const path = await WorkbenchApi.exportCurrentDraftMirv(design ? shownDesignName(t, design.name, catalogue) : null);
         host.toast(t("toasts.mirvSaved", { path }));
       }),
 

@@ -8,7 +8,7 @@ import { buildWorkingDesign, machineValues, type WorkingDesign } from "../design
 import { isObject, str } from "../design/values";
 import { errorText } from "../errors";
 import { EntryDropGuard } from "../dialogs/entryDropGuard";
-import { DraftHistoryController, buildReplayCalls, runReplayCalls } from "../history";
+import { DraftHistoryController, buildReplayCalls, runReplayCalls, sameDraft } from "../history";
 import type { FetchModuleInfo } from "../preview";
 import { ScreenshotUnavailableError, saveScreenshot } from "../screenshot";
 import { CATALOGUE, announceBackendLanguage, translate, type Language, type TextLookup } from "../i18n";
@@ -304,7 +304,7 @@ export class WorkbenchController {
     const r = isObject(reply) ? reply : {};
     const record = buildWorkingDesign(r.colors, r.capabilities, {
       id: String(r.id ?? "draft"),
-      name: String(r.name ?? "Entwurf"),
+      name: String(r.name ?? this.t("saveDialog.defaultName")),
       demoCmd: this.state.design?.demoCmd,
     });
     return { record, view: r.colors };
@@ -339,7 +339,7 @@ export class WorkbenchController {
     const previous = this.state.design;
     const record = buildWorkingDesign(view, capabilities, {
       id: previous?.id ?? "draft",
-      name: previous?.name ?? "Entwurf",
+      name: previous?.name ?? this.t("saveDialog.defaultName"),
       demoCmd: previous?.demoCmd ?? "fastfetch",
     });
     return keepImageData(previous, record);
@@ -361,8 +361,10 @@ export class WorkbenchController {
       if (generation !== this.generation) return;
       this.capabilityCache = { terminalId, capabilities };
       const previous = this.state.design;
-      this.set({ design: this.rebuilt(view, capabilities), draftDirty: isObject(view) && view.draft_dirty === true });
-      if (record) this.history.record(previous);
+      const next = this.rebuilt(view, capabilities);
+      this.set({ design: next, draftDirty: isObject(view) && view.draft_dirty === true });
+      // A save that left the draft as it was is no step of the user's: an undo of it would change nothing.
+      if (record && !sameDraft(previous, next)) this.history.record(previous);
     } finally {
       if (generation === this.generation) this.set({ saving: false });
     }

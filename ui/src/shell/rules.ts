@@ -61,6 +61,8 @@ export interface SyncZone {
   zone: string;
   state: string;
   drifted_files: string[];
+  /** The files the zone is written to; zones that share one are told apart by the page. */
+  files?: string[];
 }
 
 export type SyncZones = Record<string, SyncZone>;
@@ -74,6 +76,7 @@ export function keyedZones(reply: unknown): SyncZones | null {
       zone: z.zone,
       state: str(z.state) ?? "unknown",
       drifted_files: Array.isArray(z.drifted_files) ? z.drifted_files.filter((f): f is string => typeof f === "string") : [],
+      files: Array.isArray(z.files) ? z.files.filter((f): f is string => typeof f === "string") : [],
     };
   }
   return out;

@@ -307,6 +307,18 @@ describe("a failed load or switch", () => {
   });
 });
 
+describe("a refresh that finds the draft as it was", () => {
+  it("records no step: an undo of it would change nothing", async () => {
+    const c = await mount();
+    await onCanvas(c);
+    await act(() => c.refreshDraft());
+    expect(c.history.canUndo).toBe(false);
+    fake.answer("v2_read_terminal_colors", { ...fullView(), draft_bg: "#333333" });
+    await act(() => c.refreshDraft());
+    expect(c.history.history.past.map((r) => r.bg)).toEqual(["#202020"]);
+  });
+});
+
 describe("sync state", () => {
   it("three edits within 500 ms give one call, for the state after the last", async () => {
     const c = await mount();
@@ -377,6 +389,8 @@ describe("sync state", () => {
       c.acceptOverwrite("font");
     });
     expect(c.state.acceptedOverwrite).toEqual(["window", "font"]);
+    // The adoption writes the live window into the draft.
+    fake.answer("v2_read_terminal_colors", { ...fullView(), draft_bg: "#101010" });
     await act(() => c.adoptZone("window"));
     expect(calls("v2_adopt_system_zone")[0].args).toEqual({ terminalId: "kitty", zone: "window" });
     expect([c.state.acceptedOverwrite, c.history.history.past.length]).toEqual([["font"], 1]);

@@ -98,7 +98,8 @@ export function Explorer(props: ExplorerProps) {
           </button>
         ) : (
           <div className="zw-explorer-original pending" title={t("explorer.originalBeforeFirst")} data-testid="explorer-original">
-            <span>{t("explorer.original")}</span> <span className="zw-badge">{t("explorer.protected")}</span>
+            {/* Nothing is captured yet: the badge says so, as the dialogs do. */}
+            <span>{t("explorer.original")}</span> <span className="zw-badge">{t("backupDialog.istNotCaptured")}</span>
             <div className="zw-explorer-hint">{t("explorer.originalBeforeFirstShort")}</div>
           </div>
         )}

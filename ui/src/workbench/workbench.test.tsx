@@ -136,10 +136,10 @@ describe("Explorer", () => {
     expect([props.onRestoreOriginal, props.onOpenBackups, props.onOpenSystemHub].map((f) => (f as ReturnType<typeof vi.fn>).mock.calls.length)).toEqual([1, 1, 1]);
   });
 
-  it("an original state not yet captured is a status entry", () => {
+  it("an original state not yet captured is a status entry that says so, as the dialogs do", () => {
     explorer();
     const original = screen.getByTestId("explorer-original");
-    expect([original.tagName, original.textContent]).toEqual(["DIV", "Ursprungszustand geschütztVor erster Änderung geschützt"]);
+    expect([original.tagName, original.textContent]).toEqual(["DIV", "Ursprungszustand Noch nicht erfasstVor erster Änderung geschützt"]);
   });
 });
 

@@ -274,6 +274,45 @@ describe("earlier original states", () => {
   });
 });
 
+describe("the restore points", () => {
+  it("tell two points before the same design apart by their time", async () => {
+    const label = "Vor dem Anwenden von 'Retro CRT (Amber)'";
+    fake.answer("list_snapshots_cmd", {
+      snapshots: [
+        { id: "a", label, created_at: "2026-12-28T10:15:00Z" },
+        { id: "b", label, created_at: "2026-12-28T11:40:00Z" },
+      ],
+      damaged_count: 0,
+    });
+    await mount();
+    const rows = screen.getAllByTestId("backup-snapshot").map((row) => row.querySelector("span")!.textContent);
+    expect(rows[0]!.startsWith(`${label} · `)).toBe(true);
+    expect(new Set(rows).size).toBe(2);
+  });
+});
+
+describe("the restore review", () => {
+  it("names each component once, counts only what changed outside, and takes the focus", async () => {
+    const file = (path: string, component: string, external: boolean) => ({ path, component, diff_kind: "modified", is_externally_modified: external });
+    fake.answer("preview_restore_ist_state_cmd", {
+      ...PREVIEW,
+      files: [file("/h/.config/kitty/kitty.conf", "kitty", false), file("/h/.config/kitty/zarnwick.conf", "kitty", false), file("/h/.bashrc", "bash", true)],
+      total_files: 3,
+      changed_files_count: 3,
+      external_drift_count: 1,
+    });
+    await mount();
+    const opener = within(screen.getByTestId("backup-ist")).getByRole("button", { name: "Prüfen & wiederherstellen" });
+    opener.focus();
+    await click("Prüfen & wiederherstellen", screen.getByTestId("backup-ist"));
+    expect(panel()!.textContent).toContain("Betroffen: kitty, bash");
+    expect(panel()!.textContent).toContain("Hinweis: 1 Datei wurde außerhalb von Zarnwick verändert.");
+    expect(document.activeElement).toBe(panel());
+    await click("Abbrechen", panel()!);
+    expect(document.activeElement).toBe(opener);
+  });
+});
+
 describe("original state and restore points", () => {
   it("restores the original state after its preview and closes", async () => {
     fake.answer("restore_ist_state_cmd", { kind: "committed" });

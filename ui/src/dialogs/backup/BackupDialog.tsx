@@ -109,6 +109,21 @@ export function BackupDialog(props: BackupDialogProps) {
   const busy = useRef(false);
   const latest = useRef(props);
   latest.current = props;
+  // The panel opens at the top of the dialog: the focus goes with it, and back to the button
+  // that opened it once it closes.
+  const panelRef = useRef<HTMLElement | null>(null);
+  const opener = useRef<HTMLElement | null>(null);
+  const panelOpen = panel !== null;
+  useEffect(() => {
+    if (panelOpen) {
+      if (document.activeElement instanceof HTMLElement && !panelRef.current?.contains(document.activeElement))
+        opener.current = document.activeElement;
+      panelRef.current?.focus();
+    } else if (opener.current) {
+      if (opener.current.isConnected) opener.current.focus();
+      opener.current = null;
+    }
+  }, [panelOpen, panel?.title]);
 
   const load = async (seq: number) => {
     setPanel(null);
@@ -346,7 +361,7 @@ export function BackupDialog(props: BackupDialogProps) {
       body = <PreviewView text={previewText(p.preview, t)} t={t} />;
     }
     return (
-      <section className="zw-confirm-panel" data-testid="backup-confirm-panel">
+      <section className="zw-confirm-panel" data-testid="backup-confirm-panel" ref={panelRef} tabIndex={-1} aria-label={p.title}>
         <h3>
           <strong>{p.title}</strong>
         </h3>
@@ -594,9 +609,12 @@ export function BackupDialog(props: BackupDialogProps) {
           {snapshots.map((snapshot, i) => {
             const id = str(snapshot.id) ?? "";
             const label = str(snapshot.label) || id;
+            // Two restore points before the same design differ by their time.
+            const created = str(snapshot.created_at);
+            const when = created && created !== label ? displayTime(created, language) : "";
             return (
               <div key={`s-${id}-${i}`} className="zw-backup-entry" data-testid="backup-snapshot" data-snapshot-id={id}>
-                <span>{displayTime(label, language)}</span>
+                <span>{displayTime(label, language)}{when && when !== created ? ` · ${when}` : ""}</span>
                 <button
                   type="button"
                   className="zw-btn"

@@ -30,7 +30,8 @@ export function previewText(reply: unknown, t: TextLookup): PreviewText {
   const total = num(preview.total_files) ?? files.length;
   const drift = num(preview.external_drift_count) ?? 0;
   const warnings = Array.isArray(preview.warnings) ? preview.warnings.filter((w): w is string => typeof w === "string") : [];
-  const names = changedFiles.map((file) => str(file.component) || str(file.path) || "");
+  // Each component once: one name stands for all of its files.
+  const names = [...new Set(changedFiles.map((file) => str(file.component) || str(file.path) || ""))];
   return {
     counts: t("backupDialog.changedOfTotal", { changed, count: total }),
     drift: drift > 0 ? t("backupDialog.externalDrift", { count: drift }) : null,
