@@ -130,8 +130,9 @@ export function CanvasHeader({ state, controller }: SlotProps) {
     label: (
       <>
         <span className="zw-terminal-name">{term.name}</span>
+        {/* German in both languages, as the catalogue's install states are shown everywhere. */}
         <small className={term.installed ? "zw-terminal-installed" : "zw-terminal-missing"}>
-          {t(term.installed ? "header.terminalInstalled" : "header.terminalMissing")}
+          {term.installed ? "installiert" : "fehlt"}
         </small>
       </>
     ),

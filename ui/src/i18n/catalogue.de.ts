@@ -496,8 +496,6 @@ export const DE: LanguageTexts = {
     "backToStage": "Zurück zur Bühne",
     "systemProtection": "System & Schutz",
     "searchShortcut": "Strg+K",
-    "terminalInstalled": "installiert",
-    "terminalMissing": "fehlt",
   },
   themePair: {
     "title": "Hell/Dunkel-Paar",
@@ -901,9 +899,6 @@ export const DE: LanguageTexts = {
     "mirvSaved": "Design als .mirv gespeichert: {{path}}",
     "timelineMarked": "Stand im Zeitstrahl gemerkt ({{time}})",
     "noDraft": "Kein Entwurf geladen.",
-    "designImported": "„{{name}}“ importiert",
-    "draftSaved": "Entwurf „{{name}}“ gespeichert",
-    "designRenamed": "In „{{name}}“ umbenannt",
   },
   backupDialog: {
     "action.rollback": "Stand davor zurückholen",

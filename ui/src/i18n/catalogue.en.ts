@@ -496,8 +496,6 @@ export const EN: LanguageTexts = {
     "backToStage": "Back to the stage",
     "systemProtection": "System & protection",
     "searchShortcut": "Ctrl+K",
-    "terminalInstalled": "installed",
-    "terminalMissing": "missing",
   },
   themePair: {
     "title": "Light/dark pair",
@@ -901,9 +899,6 @@ export const EN: LanguageTexts = {
     "mirvSaved": "Design saved as .mirv: {{path}}",
     "timelineMarked": "State marked in the timeline ({{time}})",
     "noDraft": "No draft loaded.",
-    "designImported": "“{{name}}” imported",
-    "draftSaved": "Draft “{{name}}” saved",
-    "designRenamed": "Renamed to “{{name}}”",
   },
   backupDialog: {
     "action.rollback": "Bring back the previous state",

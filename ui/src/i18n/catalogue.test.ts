@@ -34,11 +34,6 @@ const OURS = [
   ...["skippedFastfetch", "restoreNothing", "restoreNotCaptured"].map((k) => `confirm.${k}`),
   "saveDialog.nameRule",
   "saveDialog.nameCounter",
-  "header.terminalInstalled",
-  "header.terminalMissing",
-  "toasts.designImported",
-  "toasts.draftSaved",
-  "toasts.designRenamed",
 ];
 
 describe("catalogue", () => {

@@ -22,6 +22,9 @@ const GERMAN_BY_DESIGN: Record<string, string> = {
 };
 /** Values that are ids, not texts: the system-information detail levels. */
 const IDS = new Set(["ausführlich", "kompakt"]);
+/** Texts the page shows in German in both languages by design: the terminal menu's install
+ *  states and the toasts of a saved, renamed or imported design (the parts of their templates). */
+const GERMAN_IN_BOTH = new Set(["installiert", "fehlt", "Entwurf „", "“ gespeichert", "In „", "“ umbenannt", "„", "“ importiert"]);
 
 function sources(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
@@ -59,7 +62,7 @@ describe("an English window", () => {
     const german = sources(SRC)
       .filter((path) => !(relative(SRC, path) in GERMAN_BY_DESIGN))
       .flatMap((path) => textsOf(path).map((t) => ({ ...t, path: relative(SRC, path) })))
-      .filter(({ text }) => GERMAN.test(text) && !IDS.has(text))
+      .filter(({ text }) => GERMAN.test(text) && !IDS.has(text) && !GERMAN_IN_BOTH.has(text))
       .map(({ path, line, text }) => `${path}:${line} ${text}`);
     expect(german).toEqual([]);
   });

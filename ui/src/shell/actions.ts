@@ -71,7 +71,7 @@ export function createSharedActions(host: ActionHost) {
       guarded(async () => {
         await WorkbenchApi.renameMyDesign(id, newName);
         await host.reloadMyDesigns();
-        host.toast(t("toasts.designRenamed", { name: newName }));
+        host.toast(`In „${newName}“ umbenannt`);
       }),
 
     markTimelineState: () =>
@@ -87,7 +87,7 @@ export function createSharedActions(host: ActionHost) {
       guarded(async () => {
         const reply = await WorkbenchApi.importMirv(content);
         await host.reloadMyDesigns();
-        host.toast(t("toasts.designImported", { name: isObject(reply) ? String(reply.name ?? "") : "" }));
+        host.toast(`„${isObject(reply) ? String(reply.name ?? "") : ""}“ importiert`);
       }),
 
     /** Failures are the save dialog's to show: this one rejects. */
@@ -100,7 +100,7 @@ export function createSharedActions(host: ActionHost) {
       const current = host.state().design ?? design;
       host.update({ design: { ...current, name: finalName, id: str(saved.id) ?? current.id } });
       await host.reloadMyDesigns();
-      host.toast(t("toasts.draftSaved", { name: finalName }));
+      host.toast(`Entwurf „${finalName}“ gespeichert`);
     },
 
     /** Like saving as new, its failures are the save dialog's to show. */
