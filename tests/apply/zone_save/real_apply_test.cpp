@@ -269,6 +269,34 @@ TEST_F(RealApply, AnUndoOfARowColourKeepsTheFilesColour) {
   }
 }
 
+// An image logo taken over and saved: a width the file never set is not filled in with the
+// default (fastfetch then sizes the picture from its height), one the file set is kept, and a
+// width the user picks is written.
+TEST_F(RealApply, AnImageLogoKeepsTheWidthTheFileGaveIt) {
+  struct Case {
+    std::string name, logo;
+    Json changes;
+    Json width;  // the written logo's width, null for none
+  };
+  const std::vector<Case> cases = {
+      {"only a height, no edit", R"({"type":"kitty","source":"/pics/me.png","height":10})", Json::object(), nullptr},
+      {"only a height, another edit", R"({"type":"kitty","source":"/pics/me.png","height":10})",
+       {{"sysinfoSeparator", " > "}}, nullptr},
+      {"nothing but its source", R"({"type":"sixel","source":"/pics/me.png"})", Json::object(), nullptr},
+      {"a width", R"({"type":"kitty","source":"/pics/me.png","width":40})", Json::object(), 40},
+      {"a width changed by the user", R"({"type":"kitty","source":"/pics/me.png","height":10})", {{"logoWidth", 34}}, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(take_over(R"({"logo":)" + c.logo + R"(,"modules":["os"]})"), "");
+    ASSERT_EQ(save(c.changes), "");
+    ASSERT_EQ(apply(), "");
+    const Json logo = value_of(text())["logo"];
+    EXPECT_EQ(logo.contains("width") ? logo["width"] : Json(nullptr), c.width) << text();
+    EXPECT_EQ(logo.contains("height"), value_of(c.logo).contains("height")) << text();
+  }
+}
+
 std::size_t real_apply_cases() {
   const char* asked = std::getenv("ZW_REAL_APPLY_CASES");
   return asked ? std::strtoul(asked, nullptr, 10) : 10;
