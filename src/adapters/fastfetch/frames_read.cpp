@@ -263,8 +263,15 @@ FramedLayout read_framed_rows(const jsonc::Node& modules, const std::vector<Entr
   bool content = false, rule_open = false, connected = false, shadow = false;
   std::vector<std::u32string> tops;
   std::vector<std::string> top_colours, top_titles, headings, heading_colours;
+  // A top line without a colour that the user drew (no mark), or that stands over a row with a key
+  // colour it would otherwise follow, is in the terminal's own colour.
+  bool unmarked = false;
+  std::vector<bool> plain_tops, plain_user_tops, keyed_tops;
   // The line characters of a top line tell its style; those of its title do not.
   const auto add_top = [&](const std::u32string& body, const std::optional<std::string>& colour) {
+    plain_tops.push_back(!colour);
+    plain_user_tops.push_back(unmarked && !colour);
+    keyed_tops.push_back(false);
     std::string title = title_of_top(body);
     std::u32string frame = body;
     if (const std::u32string t = to_chars(title); !t.empty())
@@ -285,6 +292,7 @@ FramedLayout read_framed_rows(const jsonc::Node& modules, const std::vector<Entr
     }
     if (j < ours.size() && ours[j] && is_group_row_object(*modules.element(j))) {
       std::string format = *modules.element(j)->get("format")->string_value();
+      unmarked = !strip_generated_row_mark(format);
       const GeneratedRowKind kind = classify_generated_row(format, !content);
       if (kind == GeneratedRowKind::not_generated) {
         content = true;
@@ -329,9 +337,14 @@ FramedLayout read_framed_rows(const jsonc::Node& modules, const std::vector<Entr
       continue;
     }
     if (traits[j].typeless_object) continue;
+    // A connected frame's groups are parted by connectors, not breaks: a row belongs to the top above it.
+    if (traits[j].key_color && !keyed_tops.empty()) keyed_tops.back() = true;
     content = true;
   }
 
+  for (std::size_t t = 0; t < tops.size(); ++t)
+    if (plain_user_tops[t] || (plain_tops[t] && keyed_tops[t]))
+      top_colours[t] = std::string(kTerminalForeground);
   if (!tops.empty()) {
     out.style = style_of_top(tops.front(), connected, shadow);
     if (any_non_empty(top_titles)) out.titles = top_titles;

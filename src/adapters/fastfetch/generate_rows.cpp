@@ -66,7 +66,10 @@ std::optional<std::string> group_color(const FetchLayout& layout, std::size_t g)
 // The first "keyColor" text among the entries [begin, end), unless the group has its own colour.
 std::optional<std::string> row_color(const jsonc::Node& array, std::size_t begin, std::size_t end,
                                      const FetchLayout& layout, std::size_t g) {
-  if (auto own = group_color(layout, g)) return own;
+  if (auto own = group_color(layout, g)) {
+    if (lib::trim_unicode(*own) == kTerminalForeground) return std::nullopt;
+    return own;
+  }
   for (std::size_t i = begin; i < end; ++i) {
     const jsonc::Node* e = array.element(i);
     if (!e->is_object()) continue;

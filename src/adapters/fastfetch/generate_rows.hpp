@@ -33,6 +33,9 @@ inline constexpr std::size_t kConnectorColumn = 27;
 // format: printed, it tells the wrapper which rows are ours; in the file, it tells the module
 // writer and the import the same.
 inline constexpr std::string_view kGeneratedRowMark = "{#39;49}";
+// A group colour of the terminal's own foreground: the frame the user drew without a colour. Its
+// rows are drawn with no colour code, and not in the key colour the frames of a design follow.
+inline constexpr std::string_view kTerminalForeground = "39";
 // The format without the mark when it starts with it.
 std::optional<std::string_view> strip_generated_row_mark(std::string_view format);
 // A modules array with the mark taken off every row's format: rows written before the mark

@@ -297,6 +297,10 @@ LogoPhase import_logo(const ImportSourcePaths& located, const std::optional<Path
   for (const ColorRef& ref : custom->line_colors)
     if (const auto* rgb = std::get_if<ColorRgb>(&ref)) line_colors.push_back(*rgb);
   if (line_colors.size() == custom->lines.size()) logo.line_colors = std::move(line_colors);
+  // The file's own logo keeps the file's own place beside the rows, padding or none: the apply
+  // centres only a logo a design draws.
+  logo.manual_align = true;
+  logo.padding = fastfetch.layout->logo_padding;
   ImportComponent c;
   c.component = "logo";
   c.status = ComponentStatus::found;

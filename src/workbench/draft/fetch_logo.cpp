@@ -175,12 +175,14 @@ Checked<FetchLogo> build_image_logo(const std::optional<FetchLogo>& previous, co
                                     const std::optional<std::string>& logo_type) {
   std::optional<std::string> path;
   std::optional<std::string> protocol;
-  std::uint8_t columns = kDefaultImageWidth;
+  // A new image logo gets the default width; one already shown keeps what it had, a width it never set included,
+  // since fastfetch then sizes it from its height or the picture itself.
+  std::optional<std::uint8_t> columns = kDefaultImageWidth;
   if (previous)
     if (const auto* image = std::get_if<FetchLogoImage>(&*previous)) {
       path = lib::resolve_logo_source(image->path);
       protocol = image->logo_type;
-      columns = image->width.value_or(kDefaultImageWidth);
+      columns = image->width;
     }
   if (image_path) {
     const std::string trimmed(lib::trim_unicode(*image_path));

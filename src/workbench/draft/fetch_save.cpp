@@ -1,6 +1,7 @@
 #include "workbench/draft/fetch_save.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "adapters/fastfetch/frames_read.hpp"
 #include "design/model/record_json.hpp"
@@ -546,6 +547,21 @@ void write_item_color_marker(DesignModel& draft, std::string_view key, const Col
   else draft.extra[std::string(key)] = std::move(object);
 }
 
+namespace {
+
+// A padding kept for one drawing (the user's own logo taken over) says nothing of another: a
+// logo the save draws anew is centred by the apply again.
+void align_a_new_logo_anew(design::logo::LogoModel& logo, const design::logo::LogoModel& before) {
+  const auto drawing = [](const design::logo::LogoModel& l) {
+    return std::tie(l.mode, l.custom_art, l.text, l.style, l.size, l.distro);
+  };
+  if (!logo.manual_align || drawing(logo) == drawing(before)) return;
+  logo.manual_align = false;
+  logo.padding.reset();
+}
+
+}  // namespace
+
 std::expected<FetchSettingsReply, std::string> save_draft_fastfetch(V2SaveFastfetchArgs args) {
   design::store::DraftLockGuard guard = design::store::acquire_draft_lock();
   auto in = check_arguments(args);
@@ -562,10 +578,12 @@ std::expected<FetchSettingsReply, std::string> save_draft_fastfetch(V2SaveFastfe
   const ShownLines shown = shown_lines(*draft, live_layout);
   const auto before_markers = draft->extra;
 
+  const design::logo::LogoModel logo_before = draft->global.logo;
   if (auto ok = apply_auto_logo_color(*draft, args, in->logo_style); !ok) return std::unexpected(ok.error());
   if (auto ok = build_fetch_settings(*draft, args, live_layout); !ok) return std::unexpected(ok.error());
   if (auto ok = apply_logo_sources(*draft, args, *in, had_own_logo, previous_logo, shown_logo); !ok)
     return std::unexpected(ok.error());
+  align_a_new_logo_anew(draft->global.logo, logo_before);
   apply_layout_options(*draft, args, *in);
   drop_unchosen_line_markers(*draft, before_markers, args, shown);
   apply_line_colors_and_icons(*draft, args, shown);

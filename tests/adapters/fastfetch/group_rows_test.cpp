@@ -371,11 +371,16 @@ TEST(GroupRows, ReadingFramedLayouts) {
             (FramedLayout{"square", std::nullopt, std::nullopt}));
   for (std::string_view bad : {"", "[]", "{\"modules\": 3}", "{", "{\"modules\": []}"})
     EXPECT_EQ(read_framed_layout(bad, false), FramedLayout{}) << bad;
-  // Comments and trailing commas are fine.
+  // Comments and trailing commas are fine. A frame the user drew without a colour is in the
+  // terminal's own colour, not the key colour a design's frame follows.
   EXPECT_EQ(read_framed_layout("{ // c\n \"modules\": [{\"type\": \"custom\", \"format\": \"╭─ X\"}, \"os\", "
                                "{\"type\": \"custom\", \"format\": \"╰─\"},],}",
                                false),
-            (FramedLayout{"left_rounded", std::vector<std::string>{"X"}, std::nullopt}));
+            (FramedLayout{"left_rounded", std::vector<std::string>{"X"}, std::vector<std::string>{"39"}}));
+  EXPECT_EQ(read_framed_layout(R"({"modules": [{"type": "custom", "format": "{##89b4fa}╭─ X{#}"}, "os",
+                                  {"type": "custom", "format": "{##89b4fa}╰─{#}"}]})",
+                               false),
+            (FramedLayout{"left_rounded", std::vector<std::string>{"X"}, std::vector<std::string>{"#89b4fa"}}));
 }
 
 // The frame fixtures of the box-redrawing goldens hold exactly the rows this writer draws.

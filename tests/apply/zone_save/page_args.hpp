@@ -94,7 +94,7 @@ inline Json page_fetch_args(const Json& view, const Json& changes = Json::object
   if (sent_style == "image") {
     Json path = field(view, "draft_logo_image_path");
     out["logoImagePath"] = path.is_string() ? path : Json(nullptr);
-    out["logoWidth"] = or_default(both(view, "logo_width", number), 28);
+    out["logoWidth"] = both(view, "logo_width", number);
   }
   out["logoType"] = empty_to_null(or_default(both(view, "logo_type", str), "auto"));
   out["showSysinfo"] = or_default(both(view, "show_sysinfo", boolean), true);

@@ -269,6 +269,109 @@ TEST_F(RealApply, AnUndoOfARowColourKeepsTheFilesColour) {
   }
 }
 
+// An image logo taken over and saved: a width the file never set is not filled in with the
+// default (fastfetch then sizes the picture from its height), one the file set is kept, and a
+// width the user picks is written.
+TEST_F(RealApply, AnImageLogoKeepsTheWidthTheFileGaveIt) {
+  struct Case {
+    std::string name, logo;
+    Json changes;
+    Json width;  // the written logo's width, null for none
+  };
+  const std::vector<Case> cases = {
+      {"only a height, no edit", R"({"type":"kitty","source":"/pics/me.png","height":10})", Json::object(), nullptr},
+      {"only a height, another edit", R"({"type":"kitty","source":"/pics/me.png","height":10})",
+       {{"sysinfoSeparator", " > "}}, nullptr},
+      {"nothing but its source", R"({"type":"sixel","source":"/pics/me.png"})", Json::object(), nullptr},
+      {"a width", R"({"type":"kitty","source":"/pics/me.png","width":40})", Json::object(), 40},
+      {"a width changed by the user", R"({"type":"kitty","source":"/pics/me.png","height":10})", {{"logoWidth", 34}}, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(take_over(R"({"logo":)" + c.logo + R"(,"modules":["os"]})"), "");
+    ASSERT_EQ(save(c.changes), "");
+    ASSERT_EQ(apply(), "");
+    const Json logo = value_of(text())["logo"];
+    EXPECT_EQ(logo.contains("width") ? logo["width"] : Json(nullptr), c.width) << text();
+    EXPECT_EQ(logo.contains("height"), value_of(c.logo).contains("height")) << text();
+  }
+}
+
+std::string dashes(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += "─";
+  return out;
+}
+
+// Box rows the user drew, which the take-over reads as the design's frame: a key colour on one
+// of the rows inside leaves the boxes in the colour the user gave them.
+TEST_F(RealApply, ARowsKeyColourLeavesTheUsersOwnBoxAsTheUserColouredIt) {
+  const std::string top = "╭" + dashes(52) + "╮", bottom = "╰" + dashes(52) + "╯";
+  auto box = [&](const std::string& colour, const std::string& rows) {
+    return R"({"type":"custom","format":")" + colour + top + R"("},)" + rows + R"(,{"type":"custom","format":")" +
+           colour + bottom + R"("})";
+  };
+  struct Case {
+    std::string name, modules;
+    Json changes;
+  };
+  const std::vector<Case> cases = {
+      {"two plain boxes, a key colour in the file", "[" + box("", R"({"type":"os","keyColor":"#ff0000"},"kernel")") + "," +
+                                                     box("", R"("cpu","memory")") + "]",
+       Json::object()},
+      {"two plain boxes, a key colour saved", "[" + box("", R"("os","kernel")") + "," + box("", R"("cpu","memory")") + "]",
+       {{"itemKeyColors", {{"os", "#ff0000"}}}}},
+      {"two coloured boxes, a key colour in the file",
+       "[" + box("{#blue}", R"({"type":"os","keyColor":"#ff0000"},"kernel")") + "," + box("{#blue}", R"("cpu")") + "]",
+       Json::object()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(take_over(R"({"modules":)" + c.modules + "}"), "");
+    ASSERT_EQ(save(c.changes), "");
+    ASSERT_EQ(apply(), "");
+    const std::string now = text();
+    EXPECT_EQ(now.find("ff0000}╭"), std::string::npos) << now;
+    EXPECT_EQ(now.find("ff0000}╰"), std::string::npos) << now;
+    // What the page sends next from the view keeps the boxes as they are.
+    ASSERT_EQ(save(Json::object()), "");
+    ASSERT_EQ(apply(), "");
+    EXPECT_EQ(settled(text()), settled(now));
+  }
+}
+
+// The user's own logo taken over and written back: its padding stays as the file gives it, none
+// included; a logo the user then draws anew is centred again by the apply.
+TEST_F(RealApply, ATakenOverLogoKeepsItsPadding) {
+  struct Case {
+    std::string name, logo;
+    Json changes;
+    Json padding;  // the written logo's padding, null for none
+  };
+  const std::string art = R"("source":"AB\nCD","type":"data")";
+  const std::vector<Case> cases = {
+      {"a right padding, no edit", "{" + art + R"(,"padding":{"right":2}})", Json::object(), {{"right", 2}}},
+      {"a right padding, another edit", "{" + art + R"(,"padding":{"right":2}})", {{"sysinfoSeparator", " > "}},
+       {{"right", 2}}},
+      {"a top and a left padding, a key colour", "{" + art + R"(,"padding":{"top":1,"left":2}})",
+       {{"sysinfoColor", "#00ff00"}}, {{"top", 1}, {"left", 2}}},
+      {"no padding, another edit", "{" + art + "}", {{"sysinfoSeparator", " > "}}, nullptr},
+      {"a right padding, then letters drawn", "{" + art + R"(,"padding":{"right":2}})",
+       {{"logoStyle", "generated"}, {"logoText", "ZW"}, {"logoLetters", "ZW"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(take_over(R"({"logo":)" + c.logo + R"(,"modules":["os","kernel"]})"), "");
+    ASSERT_EQ(save(c.changes), "");
+    ASSERT_EQ(apply(), "");
+    const Json logo = value_of(text())["logo"];
+    const Json padding = logo.contains("padding") ? logo["padding"] : Json(nullptr);
+    // Letters drawn anew: their top padding follows the rows' count, the right one is the design's.
+    if (c.changes.contains("logoLetters")) EXPECT_EQ(padding.value("right", 0), 3) << text();
+    else EXPECT_EQ(padding, c.padding) << text();
+  }
+}
+
 std::size_t real_apply_cases() {
   const char* asked = std::getenv("ZW_REAL_APPLY_CASES");
   return asked ? std::strtoul(asked, nullptr, 10) : 10;

@@ -54,6 +54,17 @@ describe("fastfetch arguments", () => {
     expect("logoColorAuto" in args).toBe(false);
   });
 
+  // [view of an image logo, width the save sends]: a width the file never set is not sent as the default
+  it.each([
+    ["the file sets only its height", { draft_logo_width: null, live_logo_width: null }, null],
+    ["the file sets a width", { draft_logo_width: null, live_logo_width: 40 }, 40],
+    ["the draft set a width", { draft_logo_width: 30, live_logo_width: null }, 30],
+  ])("an image logo where %s", (_, widths, sent) => {
+    const view = { draft_logo_style: "image", draft_logo_image_path: "/l.png", ...widths };
+    expect(fastfetchArgs(record(view)).logoWidth).toBe(sent);
+    expect(fastfetchArgs(record(view), { logoWidth: 34 }).logoWidth).toBe(34);
+  });
+
   it("marks the automatic colour when an override moves to a style that shows it", () => {
     const r = record({ draft_logo_style: "minimal" });
     expect(r.logoColorOwn).toBe(false);

@@ -92,7 +92,8 @@ export interface WorkingDesign {
   logoDistro: string | null;
   logoPreviewText: string | null;
   logoType: string;
-  logoWidth: number;
+  /** The image logo's width in columns; null while the file sets none (fastfetch then sizes the picture). */
+  logoWidth: number | null;
   logoLineColors: string[] | null;
   logoImagePath: string | null;
   logoImageDataUrl: string | null;
@@ -287,7 +288,7 @@ export function buildWorkingDesign(view: unknown, capabilities: unknown, options
       present("draft_logo_style") || present("draft_logo_small") ? str(v.draft_logo_distro) : str(v.live_logo_distro),
     logoPreviewText: str(v.draft_logo_preview),
     logoType: both(str, "logo_type") ?? "auto",
-    logoWidth: both(num, "logo_width") ?? 28,
+    logoWidth: both(num, "logo_width"),
     logoLineColors: lineColors && lineColors.length > 0 ? [...lineColors] : null,
     logoImagePath: str(v.draft_logo_image_path),
     logoImageDataUrl: null,

@@ -61,7 +61,7 @@ export function LogoZone({ design, distroLogoText, frame, zones }: LogoZoneProps
   if (!design.showLogo) {
     body = <div className="zone-hidden" style={HIDDEN_BOX}>{t("preview.logoHidden")}</div>;
   } else if (design.logoStyle === "image" && design.logoImageDataUrl) {
-    const width = clamp(Number.isFinite(design.logoWidth) ? design.logoWidth : 28, 14, 48);
+    const width = clamp(Number.isFinite(design.logoWidth ?? NaN) ? (design.logoWidth as number) : 28, 14, 48);
     body = (
       <img
         className="logo-image"
