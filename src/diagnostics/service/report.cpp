@@ -6,6 +6,7 @@
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
+#include "logging/sanitize.hpp"
 #include "system/text/text.hpp"
 
 namespace zarnwick::diagnostics::service {
@@ -79,6 +80,53 @@ std::string status_text(ExternalChangeStatus s) {
     case ExternalChangeStatus::no_baseline: return lang_text("Keine Baseline", "No baseline");
   }
   return {};
+}
+
+// Every text of the report, not only its path columns: details and messages quote paths too
+// (an include line names the managed file by its full path).
+DiagnosticReport redacted(DiagnosticReport r) {
+  const auto text = [](std::string& s) { s = logging::redact_personal_data(s); };
+  const auto maybe = [&](std::optional<std::string>& s) {
+    if (s) text(*s);
+  };
+  const auto each = [&](std::vector<std::string>& list) {
+    for (auto& s : list) text(s);
+  };
+  text(r.timestamp);
+  text(r.zarnwick_version);
+  for (auto* s : {&r.os.name, &r.os.pretty_name, &r.os.family, &r.os.desktop_environment, &r.os.session_type,
+                  &r.os.package_manager, &r.os.kernel_arch})
+    text(*s);
+  maybe(r.os.version_id);
+  maybe(r.os.compositor);
+  for (auto* list : {&r.terminals, &r.shells, &r.optional_programs})
+    for (auto& c : *list) {
+      for (auto* s : {&c.id, &c.name, &c.kind}) text(*s);
+      maybe(c.version);
+      maybe(c.path);
+      maybe(c.managed_strategy);
+    }
+  for (auto& c : r.config_validity) {
+    text(c.component);
+    text(c.path);
+    maybe(c.syntax_error);
+  }
+  each(r.fonts.nerd_font_families);
+  for (auto& g : r.fonts.symbols_tested) {
+    text(g.symbol_name);
+    text(g.codepoint_hex);
+  }
+  for (auto& m : r.managed_layer)
+    for (auto* s : {&m.component, &m.strategy, &m.target_path, &m.details}) text(*s);
+  for (auto& x : r.external_changes)
+    for (auto* s : {&x.component, &x.path, &x.details}) text(*s);
+  for (auto& c : r.capabilities.entries) {
+    text(c.key);
+    text(c.category);
+    maybe(c.reason);
+  }
+  each(r.warnings);
+  return r;
 }
 
 }  // namespace
@@ -280,8 +328,8 @@ std::string diagnostic_report_markdown(const DiagnosticReport& r) {
 
 lib::Result<RenderedReport> render_report(const DiagnosticReport& report, std::string_view format) {
   const std::string wanted(lib::trim_unicode(system::text::unicode_lower(format)));
-  if (wanted == "json") return RenderedReport{diagnostic_report_json_text(report), "json"};
-  if (wanted == "markdown" || wanted == "md") return RenderedReport{diagnostic_report_markdown(report), "md"};
+  if (wanted == "json") return RenderedReport{diagnostic_report_json_text(redacted(report)), "json"};
+  if (wanted == "markdown" || wanted == "md") return RenderedReport{diagnostic_report_markdown(redacted(report)), "md"};
   return std::unexpected(lib::AppError::invalid_input(
       fmt::format(fmt::runtime(lang_text("Nicht unterstütztes Exportformat: {}. Erwartet „json“ oder „markdown“.",
                                          "Unsupported export format: {}. Expected 'json' or 'markdown'.")),
