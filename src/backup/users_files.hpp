@@ -12,7 +12,9 @@ namespace zarnwick::backup {
 // The targets of planned whole-file writes (a file written anew, an include's managed file such
 // as kitty's zarnwick.conf) that hold other bytes now, that no apply wrote (the applied-state
 // record has no entry for them) and that the original state keeps: its entry is the file as it
-// is, or, before the first capture, the capture takes the path. In plan order, each once.
+// is, or, before the first capture, the capture takes the path. In plan order, each once. The
+// user's files the adapters edit (an include's main file, a managed block's or a merge's file)
+// are never named: their writes keep the user's text.
 std::vector<std::filesystem::path> users_files_replaced(const std::vector<adapters::managed::PlannedComponent>& components,
                                                         const adapters::AdapterRegistry& registry,
                                                         const system::SystemInfo& snapshot);
