@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "backup/capture_scope.hpp"
 #include "backup/original_state.hpp"
@@ -28,6 +30,29 @@ std::optional<std::pair<fs::path, const std::string*>> whole_write(const managed
   return std::nullopt;
 }
 
+// The user's own files that the adapters edit and do not replace: the main file of an include
+// (foot's whole-content write only appends "[main]" and the include line), a file holding a
+// managed block, a file merged key by key. Each also as the file its links lead to, since a plan
+// may target that one.
+std::vector<fs::path> edited_users_files(const adapters::AdapterRegistry& registry) {
+  std::vector<fs::path> out;
+  for (const auto& [id, strategy] : adapters::registry::collect_managed_strategies(registry)) {
+    const fs::path* path = std::visit(
+        [](const auto& s) -> const fs::path* {
+          using T = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<T, adapters::DedicatedFile>) return nullptr;
+          else if constexpr (std::is_same_v<T, adapters::IncludeDirective>) return &s.main_config;
+          else return &s.path;
+        },
+        strategy);
+    if (!path) continue;
+    out.push_back(*path);
+    std::error_code ec;
+    if (auto real = fs::weakly_canonical(*path, ec); !ec) out.push_back(std::move(real));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<fs::path> users_files_replaced(const std::vector<managed::PlannedComponent>& components,
@@ -35,12 +60,18 @@ std::vector<fs::path> users_files_replaced(const std::vector<managed::PlannedCom
   std::vector<fs::path> out;
   std::optional<std::optional<persistence::AppliedState>> record;
   std::optional<lib::Result<OriginalIstState>> state;
-  (void)registry;
   (void)snapshot;
+  const std::vector<fs::path> edited = edited_users_files(registry);
+  const auto is_edited = [&](const fs::path& p) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(p, ec);
+    return std::ranges::any_of(edited, [&](const fs::path& e) { return same_path(e, p) || (!ec && same_path(e, real)); });
+  };
   for (const auto& c : components)
     for (const auto& f : c.files) {
       const auto write = whole_write(f);
       if (!write || std::ranges::any_of(out, [&](const fs::path& p) { return same_path(p, write->first); })) continue;
+      if (is_edited(write->first)) continue;
       auto now = lib::read_path_state(write->first);
       if (!now) continue;
       const auto* regular = std::get_if<lib::SavedRegular>(&now->state);

@@ -15,6 +15,8 @@ namespace zarnwick::backup {
 // is, or it has none and the apply adds the file, or, before the first capture, the capture
 // takes the path. A write that keeps the file's text and only adds to it is not listed. In plan
 // order, each once.
+// The user's files the adapters edit (an include's main file, a managed block's or a merge's
+// file) are never named: their writes keep the user's text.
 std::vector<std::filesystem::path> users_files_replaced(const std::vector<adapters::managed::PlannedComponent>& components,
                                                         const adapters::AdapterRegistry& registry,
                                                         const system::SystemInfo& snapshot);

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "lib/utf8.hpp"
+
 namespace zarnwick::lib {
 
 std::atomic<bool> ui_language_english{false};
@@ -56,22 +58,61 @@ IoKind io_kind_of(int err) {
   }
 }
 
-std::string render(std::string_view tmpl, const AppError& e) {
+// The German words for the system's texts users meet with their files; the number stays, so
+// that the page still knows a refused permission by "os error 13".
+std::string_view german_os_text(int err) {
+  switch (err) {
+    case EPERM: return "Die Operation ist nicht erlaubt";
+    case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
+    case EACCES: return "Keine Berechtigung";
+    case EEXIST: return "Die Datei existiert bereits";
+    case ENOTDIR: return "Ist kein Verzeichnis";
+    case EISDIR: return "Ist ein Verzeichnis";
+    case ENOSPC: return "Auf dem Gerät ist kein Speicherplatz mehr verfügbar";
+    case EROFS: return "Das Dateisystem ist nur lesbar";
+    case ENAMETOOLONG: return "Der Dateiname ist zu lang";
+    case ELOOP: return "Zu viele Ebenen aus symbolischen Links";
+    case ENOTEMPTY: return "Das Verzeichnis ist nicht leer";
+    case EBUSY: return "Das Gerät oder die Ressource ist belegt";
+    case EXDEV: return "Ungültiger Link über Gerätegrenzen hinweg";
+    case EIO: return "Eingabe-/Ausgabefehler";
+    default: return {};
+  }
+}
+
+constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
+// The payload of an Io error as a message shows it: the file it happened to in front.
+std::string io_description(const IoError& io, bool english_text) {
+  std::string text = io.text;
+  if (!english_text) {
+    const std::string_view german = german_os_text(io.os_error);
+    if (!german.empty() && io.text == fmt::format("{} (os error {})", std::strerror(io.os_error), io.os_error))
+      text = fmt::format("{} (os error {})", german, io.os_error);
+    else if (io.text == kNotUtf8)
+      text = "enthält kein gültiges UTF-8";
+  }
+  if (io.file.empty()) return text;
+  return fmt::format("{}: {}", io.file, text);
+}
+
+std::string render(std::string_view tmpl, const AppError& e, bool english_text) {
   if (const auto* f = e.rollback_failure()) {
     return fmt::format(fmt::runtime(tmpl), f->restore_error, f->rollback_error, f->transaction_id, f->location);
   }
+  if (const auto* io = e.io_error()) return fmt::format(fmt::runtime(tmpl), io_description(*io, english_text));
   return fmt::format(fmt::runtime(tmpl), e.text());
 }
 
 }  // namespace
 
 AppError AppError::io(IoKind kind, std::string text) {
-  return AppError(AppErrorKind::Io, IoError{kind, std::move(text), 0});
+  return AppError(AppErrorKind::Io, IoError{kind, std::move(text), 0, {}});
 }
 
 AppError AppError::from_errno(int err) {
   return AppError(AppErrorKind::Io,
-                  IoError{io_kind_of(err), fmt::format("{} (os error {})", std::strerror(err), err), err});
+                  IoError{io_kind_of(err), fmt::format("{} (os error {})", std::strerror(err), err), err, {}});
 }
 
 AppError AppError::from_error_code(const std::error_code& ec) {
@@ -79,6 +120,18 @@ AppError AppError::from_error_code(const std::error_code& ec) {
     return from_errno(ec.value());
   }
   return io(IoKind::Other, ec.message());
+}
+
+AppError AppError::from_errno(int err, const std::filesystem::path& file) { return from_errno(err).in_file(file); }
+
+AppError AppError::from_error_code(const std::error_code& ec, const std::filesystem::path& file) {
+  return from_error_code(ec).in_file(file);
+}
+
+AppError AppError::in_file(const std::filesystem::path& file) && {
+  if (auto* io = std::get_if<IoError>(&payload_); io && io->file.empty() && !file.empty())
+    io->file = path_to_lossy_text(file);
+  return std::move(*this);
 }
 
 AppError AppError::serialisation(std::string text) { return AppError(AppErrorKind::Serialisation, std::move(text)); }
@@ -98,12 +151,13 @@ std::string_view app_error_code(AppErrorKind kind) { return kTemplates[static_ca
 std::string_view AppError::code() const { return app_error_code(kind_); }
 
 std::string describe_app_error(const AppError& e) {
-  return render(kTemplates[static_cast<std::size_t>(e.kind())].english, e);
+  return render(kTemplates[static_cast<std::size_t>(e.kind())].english, e, true);
 }
 
 CommandError localize_app_error(const AppError& e) {
   const auto& t = kTemplates[static_cast<std::size_t>(e.kind())];
-  return CommandError{std::string(t.code), render(english() ? t.english : t.german, e)};
+  const bool english_text = english();
+  return CommandError{std::string(t.code), render(english_text ? t.english : t.german, e, english_text)};
 }
 
 nlohmann::ordered_json command_error_to_json(const CommandError& e) {

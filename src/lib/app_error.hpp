@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -52,6 +53,7 @@ struct IoError {
   IoKind kind = IoKind::Other;
   std::string text;  // "No such file or directory (os error 2)" or the creator's message
   int os_error = 0;  // 0 when the error has no number
+  std::string file;  // the file it happened to, as text; empty when the creator did not know it
 };
 
 struct RollbackFailure {
@@ -67,6 +69,11 @@ class AppError {
   // From an errno value: the system's text plus " (os error N)".
   static AppError from_errno(int err);
   static AppError from_error_code(const std::error_code& ec);
+  // The same, naming the file it happened to.
+  static AppError from_errno(int err, const std::filesystem::path& file);
+  static AppError from_error_code(const std::error_code& ec, const std::filesystem::path& file);
+  // An Io error that names no file yet names `file`; any other error stays as it is.
+  AppError in_file(const std::filesystem::path& file) &&;
   static AppError serialisation(std::string text);
   static AppError capability_unsupported(std::string text) { return {AppErrorKind::CapabilityUnsupported, std::move(text)}; }
   static AppError adapter_not_found(std::string text) { return {AppErrorKind::AdapterNotFound, std::move(text)}; }
@@ -106,7 +113,7 @@ class AppError {
 };
 
 inline bool operator==(const IoError& a, const IoError& b) {
-  return a.kind == b.kind && a.text == b.text && a.os_error == b.os_error;
+  return a.kind == b.kind && a.text == b.text && a.os_error == b.os_error && a.file == b.file;
 }
 inline bool operator==(const RollbackFailure& a, const RollbackFailure& b) {
   return a.restore_error == b.restore_error && a.rollback_error == b.rollback_error &&
@@ -117,10 +124,19 @@ template <class T>
 using Result = std::expected<T, AppError>;
 using Unexpected = std::unexpected<AppError>;
 
+// The result with its Io error naming `file` (see AppError::in_file).
+template <class T>
+Result<T> in_file(Result<T> result, const std::filesystem::path& file) {
+  if (!result) return Unexpected(std::move(result.error()).in_file(file));
+  return result;
+}
+
 // The code of a kind, in the table's order.
 std::string_view app_error_code(AppErrorKind kind);
 
-// English template with the payload: the display text.
+// English template with the payload: the display text. An Io error that names its file shows
+// it in front of its text ("I/O error: /h/.config/starship.toml: Permission denied (os error 13)");
+// the German message also gives the system's text in German where it is a common one.
 std::string describe_app_error(const AppError& e);
 
 struct CommandError {

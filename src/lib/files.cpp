@@ -222,11 +222,11 @@ bool is_program_temp_folder_name(std::string_view name) {
   return name.starts_with("zarnwick-") || name.starts_with("zarnwick_");
 }
 
-Result<void> atomic_write(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode) {
+static Result<void> atomic_write_unnamed(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode) {
   return write_atomically(Writer::Replace, target, bytes, mode);
 }
 
-Result<void> atomic_write_new(const fs::path& target, std::string_view bytes) {
+static Result<void> atomic_write_new_unnamed(const fs::path& target, std::string_view bytes) {
   return write_atomically(Writer::New, target, bytes, std::nullopt);
 }
 
@@ -342,7 +342,7 @@ void set_file_stamp_member(FileStamp& stamp, int member, std::int64_t value) {
   }
 }
 
-Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
+static Result<std::string> read_file_capped_unnamed(const fs::path& path, std::uint64_t cap) {
   Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (f.fd < 0) return errno_error(errno);
   struct stat st {};
@@ -358,7 +358,7 @@ Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
   return bytes;
 }
 
-Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
+static Result<std::string> read_file_head_unnamed(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
   Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW))};
   if (f.fd < 0) return errno_error(errno);
   struct stat st {};
@@ -374,7 +374,7 @@ Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes
 
 Result<std::string> read_text_file(const fs::path& path) { return read_text_file_capped(path, kTextFileCap); }
 
-Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t cap) {
+static Result<std::string> read_text_file_capped_unnamed(const fs::path& path, std::uint64_t cap) {
   auto bytes = read_file_capped(path, cap);
   if (!bytes) return bytes;
   if (!is_valid_utf8(*bytes)) return Unexpected(AppError::io(IoKind::InvalidData, "stream did not contain valid UTF-8"));
@@ -504,7 +504,7 @@ Result<SavedFileState> read_regular_state(const fs::path& path) {
 
 }  // namespace
 
-Result<SavedPath> read_path_state(const fs::path& path) {
+static Result<SavedPath> read_path_state_unnamed(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return SavedPath{path, SavedMissing{}};
@@ -552,6 +552,31 @@ bool for_each_folder_entry(const fs::path& folder,
 bool entry_exists(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
+}
+
+// The public readers and writers: an Io error names the file it happened to.
+Result<void> atomic_write(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode) {
+  return in_file(atomic_write_unnamed(target, bytes, mode), target);
+}
+
+Result<void> atomic_write_new(const fs::path& target, std::string_view bytes) {
+  return in_file(atomic_write_new_unnamed(target, bytes), target);
+}
+
+Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
+  return in_file(read_file_capped_unnamed(path, cap), path);
+}
+
+Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
+  return in_file(read_file_head_unnamed(path, max_bytes, follow_links), path);
+}
+
+Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t cap) {
+  return in_file(read_text_file_capped_unnamed(path, cap), path);
+}
+
+Result<SavedPath> read_path_state(const fs::path& path) {
+  return in_file(read_path_state_unnamed(path), path);
 }
 
 }  // namespace zarnwick::lib

@@ -209,21 +209,21 @@ lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std:
   }
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
-  if (ec) return std::unexpected(lib::AppError::from_error_code(ec));
+  if (ec) return std::unexpected(lib::AppError::from_error_code(ec, path));
   std::filesystem::path temp_name;
   {
     auto temp = lib::create_temp_beside(parent);
-    if (!temp) return std::unexpected(temp.error());
+    if (!temp) return std::unexpected(std::move(temp.error()).in_file(path));
     temp_name = temp->path();
     // The temporary file only reserved a unique name; the link takes it over.
   }
   ::unlink(temp_name.c_str());
   std::string target_z(target);
-  if (::symlink(target_z.c_str(), temp_name.c_str()) != 0) return std::unexpected(lib::AppError::from_errno(errno));
+  if (::symlink(target_z.c_str(), temp_name.c_str()) != 0) return std::unexpected(lib::AppError::from_errno(errno, path));
   if (::rename(temp_name.c_str(), path.c_str()) != 0) {
     int err = errno;
     ::unlink(temp_name.c_str());
-    return std::unexpected(lib::AppError::from_errno(err));
+    return std::unexpected(lib::AppError::from_errno(err, path));
   }
   return lib::fsync_folder(parent);
 }

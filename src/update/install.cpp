@@ -21,7 +21,7 @@ namespace zarnwick::update {
 namespace {
 namespace fs = std::filesystem;
 
-lib::Unexpected io_failure(int err) { return lib::Unexpected(lib::AppError::from_errno(err)); }
+lib::Unexpected io_failure(int err, const fs::path& file) { return lib::Unexpected(lib::AppError::from_errno(err, file)); }
 
 std::expected<MinisignPublicKey, std::string> read_update_key(const UpdateInstallSettings& settings) {
   return parse_minisign_public_key(settings.update_key);
@@ -180,20 +180,20 @@ lib::Result<UpdateInstallResult> install_update(std::string_view version, const 
   if (!is_appimage_file(download->path()))
     return refused("die heruntergeladene Datei ist kein AppImage", "the downloaded file is not an AppImage");
 
-  if (::chmod(download->path().c_str(), 0755) != 0) return io_failure(errno);
+  if (::chmod(download->path().c_str(), 0755) != 0) return io_failure(errno, download->path());
   // On disk before it replaces the running release, so a power cut cannot leave a hollow file.
-  if (::fsync(download->fd()) != 0) return io_failure(errno);
-  if (const int err = download->close(); err != 0) return io_failure(err);
+  if (::fsync(download->fd()) != 0) return io_failure(errno, download->path());
+  if (const int err = download->close(); err != 0) return io_failure(err, download->path());
 
   const fs::path previous(plan->previous_path);
   struct stat st {};
-  if (::lstat(previous.c_str(), &st) == 0 && ::unlink(previous.c_str()) != 0) return io_failure(errno);
+  if (::lstat(previous.c_str(), &st) == 0 && ::unlink(previous.c_str()) != 0) return io_failure(errno, previous);
   int (*make_link)(const char*, const char*) = settings.make_hard_link;
   if (!make_link) make_link = &::link;
   if (make_link(target.c_str(), previous.c_str()) != 0) {
     std::error_code ec;
     fs::copy_file(target, previous, fs::copy_options::none, ec);
-    if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
+    if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec, previous));
   }
   if (::rename(download->path().c_str(), target.c_str()) != 0)
     return refused_with("das neue AppImage konnte nicht eingesetzt werden: {}",

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <system_error>
+
 namespace zarnwick::lib {
 namespace {
 
@@ -78,6 +81,51 @@ TEST(AppError, IoErrorForMissingFileNamesOsError) {
   EXPECT_TRUE(e.is_io(IoKind::NotFound));
   EXPECT_EQ(describe_app_error(e), "I/O error: No such file or directory (os error 2)");
   EXPECT_TRUE(AppError::from_errno(EEXIST).is_io(IoKind::AlreadyExists));
+}
+
+// An Io error that knows its file names it in front of the system's text, in both languages;
+// the German message gives the common system texts in German and keeps the number.
+TEST(AppError, IoErrorNamesItsFileInTheMessagesLanguage) {
+  LanguageGuard guard;
+  struct Case {
+    AppError error;
+    std::string english, german;
+  };
+  const std::string f = "/h/.config/starship.toml";
+  const std::vector<Case> cases = {
+      {AppError::io(IoKind::InvalidData, "stream did not contain valid UTF-8").in_file(f),
+       "I/O error: " + f + ": stream did not contain valid UTF-8",
+       "Fehler beim Lesen oder Schreiben: " + f + ": enthält kein gültiges UTF-8"},
+      {AppError::from_errno(EACCES, f), "I/O error: " + f + ": Permission denied (os error 13)",
+       "Fehler beim Lesen oder Schreiben: " + f + ": Keine Berechtigung (os error 13)"},
+      {AppError::from_errno(EPERM, f), "I/O error: " + f + ": Operation not permitted (os error 1)",
+       "Fehler beim Lesen oder Schreiben: " + f + ": Die Operation ist nicht erlaubt (os error 1)"},
+      {AppError::from_errno(ENAMETOOLONG, f), "I/O error: " + f + ": File name too long (os error 36)",
+       "Fehler beim Lesen oder Schreiben: " + f + ": Der Dateiname ist zu lang (os error 36)"},
+      {AppError::from_error_code(std::make_error_code(std::errc::no_such_file_or_directory), f),
+       "I/O error: " + f + ": No such file or directory (os error 2)",
+       "Fehler beim Lesen oder Schreiben: " + f + ": Datei oder Verzeichnis nicht gefunden (os error 2)"},
+      {AppError::from_errno(EISDIR, f), "I/O error: " + f + ": Is a directory (os error 21)",
+       "Fehler beim Lesen oder Schreiben: " + f + ": Ist ein Verzeichnis (os error 21)"},
+      // The first file named stays; a file-less error keeps its text; an uncommon number keeps
+      // the system's words.
+      {AppError::from_errno(EACCES, f).in_file("/other"), "I/O error: " + f + ": Permission denied (os error 13)",
+       "Fehler beim Lesen oder Schreiben: " + f + ": Keine Berechtigung (os error 13)"},
+      {AppError::from_errno(EACCES), "I/O error: Permission denied (os error 13)",
+       "Fehler beim Lesen oder Schreiben: Keine Berechtigung (os error 13)"},
+      {AppError::from_errno(EDOM, f), "I/O error: " + f + ": " + std::strerror(EDOM) + " (os error 33)",
+       "Fehler beim Lesen oder Schreiben: " + f + ": " + std::strerror(EDOM) + " (os error 33)"},
+      {AppError::invalid_input("x").in_file(f), "Invalid input: x", "Ungültige Eingabe: x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    ui_language_english = false;
+    EXPECT_EQ(localize_app_error(c.error).message, c.german);
+    EXPECT_EQ(describe_app_error(c.error), c.english);
+    ui_language_english = true;
+    EXPECT_EQ(localize_app_error(c.error).message, c.english);
+  }
+  EXPECT_EQ(AppError::from_errno(EACCES, f).text(), "Permission denied (os error 13)") << "the payload stays the system's";
 }
 
 TEST(AppError, PlaceholdersTakeTextUnchanged) {

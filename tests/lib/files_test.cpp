@@ -281,6 +281,45 @@ TEST(ReadFileHead, ReadsAtMostTheStartAndKeepsToItsLinkRule) {
   EXPECT_TRUE(read_file_head(home.home() / "missing", 1, true).error().is_io(IoKind::NotFound));
 }
 
+// Every reader and writer names the file its Io error happened to, so that the message does.
+TEST(FileErrors, NameTheFile) {
+  TempHome home;
+  LanguageScope english(true);
+  const fs::path bad = home.write("bad.txt", "ok \xFF");
+  const fs::path dangling = home.home() / "alacritty.yml";
+  fs::create_symlink(home.home() / "gone.yml", dangling);
+  const fs::path blocked = home.write("plain", "a file where a folder belongs") / "x.conf";
+  const fs::path long_name = home.home() / std::string(300, 'n');
+  struct Case {
+    const char* what;
+    Result<void> result;
+    fs::path file;
+    std::string text;
+  };
+  const auto drop = [](auto r) -> Result<void> {
+    if (!r) return Unexpected(r.error());
+    return {};
+  };
+  const std::vector<Case> cases = {
+      {"not UTF-8", drop(read_text_file(bad)), bad, "stream did not contain valid UTF-8"},
+      {"dangling link", drop(read_config_text(dangling)), dangling, "No such file or directory (os error 2)"},
+      {"name too long", drop(read_file_capped(long_name, 10)), long_name, "File name too long (os error 36)"},
+      {"state, name too long", drop(read_path_state(long_name)), long_name, "File name too long (os error 36)"},
+      {"head of a missing file", drop(read_file_head(home.home() / "missing", 4, true)), home.home() / "missing",
+       "No such file or directory (os error 2)"},
+      {"write below a file", atomic_write(blocked, "x"), blocked, "Not a directory (os error 20)"},
+      {"new file below a file", atomic_write_new(blocked, "x"), blocked, "Not a directory (os error 20)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.result);
+    const IoError* io = c.result.error().io_error();
+    ASSERT_NE(io, nullptr) << describe_app_error(c.result.error());
+    EXPECT_EQ(io->file, c.file.string());
+    EXPECT_EQ(describe_app_error(c.result.error()), "I/O error: " + c.file.string() + ": " + c.text);
+  }
+}
+
 TEST(ReadTextFile, RequiresUtf8AndKeepsTheByteOrderMark) {
   TempHome home;
   auto bad = read_text_file(home.write("bad.txt", "ok \xFF"));

@@ -449,6 +449,25 @@ TEST_F(UpdateInstall, ALinkAtThePreviousPathIsReplacedAndItsTargetUntouched) {
   EXPECT_EQ(test::read_file(elsewhere), "not mine to change");
 }
 
+// A folder where the old release is to be kept: the refusal says which path, in the reply's
+// language, and the running release stays.
+TEST_F(UpdateInstall, AFolderAtThePreviousPathIsNamedInTheRefusal) {
+  fs::create_directories(previous() / "inside");
+  publish_release(new_);
+  for (bool english : {true, false}) {
+    test::LanguageScope lang(english);
+    auto reply = call("install_update_cmd", Json{{"version", "1.6.0"}});
+    ASSERT_FALSE(reply->ok);
+    EXPECT_EQ(reply->value, (Json{{"kind", "io"},
+                                  {"message", english ? "I/O error: " + previous().string() + ": Is a directory (os error 21)"
+                                                      : "Fehler beim Lesen oder Schreiben: " + previous().string() +
+                                                            ": Ist ein Verzeichnis (os error 21)"}}));
+  }
+  EXPECT_EQ(test::read_file(target_), old_);
+  EXPECT_TRUE(fs::is_directory(previous() / "inside"));
+  EXPECT_THAT(leftovers(), ::testing::IsEmpty());
+}
+
 TEST_F(UpdateInstall, WithoutHardLinksTheOldReleaseIsCopied) {
   settings_.make_hard_link = [](const char*, const char*) {
     errno = EPERM;

@@ -168,4 +168,13 @@ bool starship_detected(const SystemInfo& snapshot, const std::vector<PromptAdapt
   return false;
 }
 
+StrategyList collect_managed_strategies(const AdapterRegistry& registry) {
+  StrategyList out;
+  for (const auto& a : registry.terminals) out.emplace_back(a->adapter_id(), a->adapter_config_paths());
+  for (const auto& a : registry.shells) out.emplace_back(a->adapter_id(), a->shell_block_target());
+  for (const auto& a : registry.prompts) out.emplace_back(a->adapter_id(), a->prompt_config_target());
+  for (const auto& a : registry.sysinfo) out.emplace_back(a->adapter_id(), a->sysinfo_config_target());
+  return out;
+}
+
 }  // namespace zarnwick::adapters::registry

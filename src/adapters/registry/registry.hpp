@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "adapters/adapter.hpp"
@@ -131,6 +132,11 @@ Handle next_detected_adapter(const std::vector<Handle>& adapters, std::size_t& p
   }
   return nullptr;
 }
+
+// Each adapter's id and managed strategy in registry order: terminals, shells, prompts, system
+// information.
+using StrategyList = std::vector<std::pair<std::string, ManagedStrategy>>;
+StrategyList collect_managed_strategies(const AdapterRegistry& registry);
 
 // Every adapter of the list reported as detected, in list order.
 template <class Handle>

@@ -193,15 +193,6 @@ std::string_view status_name(ExternalChangeStatus s) {
   return "no_baseline";
 }
 
-StrategyList collect_managed_strategies(const adapters::registry::AdapterRegistry& registry) {
-  StrategyList out;
-  for (const auto& a : registry.terminals) out.emplace_back(a->adapter_id(), a->adapter_config_paths());
-  for (const auto& a : registry.shells) out.emplace_back(a->adapter_id(), a->shell_block_target());
-  for (const auto& a : registry.prompts) out.emplace_back(a->adapter_id(), a->prompt_config_target());
-  for (const auto& a : registry.sysinfo) out.emplace_back(a->adapter_id(), a->sysinfo_config_target());
-  return out;
-}
-
 std::string file_display_name(const fs::path& path) {
   const fs::path name = path.filename();
   if (name.empty() || !lib::is_valid_utf8(name.native())) return "file";

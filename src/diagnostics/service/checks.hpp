@@ -138,7 +138,7 @@ struct DiagnosticReport {
   bool operator==(const DiagnosticReport&) const = default;
 };
 
-using StrategyList = std::vector<std::pair<std::string, adapters::ManagedStrategy>>;
+using adapters::registry::StrategyList;
 
 enum class SyntaxKind { Toml, Jsonc, Directives, Fish, ShellStartFile };
 struct ConfigTarget {
@@ -158,8 +158,7 @@ inline constexpr std::uint64_t kSyntaxInspectionLimit = 1024 * 1024;
 // ---- the collection ---------------------------------------------------------------------
 DiagnosticReport run_diagnostic_checks();
 
-// Every adapter's strategy in registry order: terminals, shells, prompts, system information.
-StrategyList collect_managed_strategies(const adapters::registry::AdapterRegistry& registry);
+using adapters::registry::collect_managed_strategies;
 // The final component as text, or "file".
 std::string file_display_name(const std::filesystem::path& path);
 // read_text_file, or "{name} is not readable: {error}" (redacted).

@@ -82,41 +82,50 @@ std::string status_text(ExternalChangeStatus s) {
   return {};
 }
 
-void redact(std::string& text) { text = logging::redact_personal_data(text); }
-void redact(std::optional<std::string>& text) {
-  if (text) redact(*text);
-}
-void redact(DiagnosticComponent& c) {
-  redact(c.name);
-  redact(c.version);
-  redact(c.path);
-}
-
-// Every text of the report through the redaction, whichever check wrote it: a detail that
-// quotes a line of a file can name the home folder as well as a path column can.
+// Every text of the report, not only its path columns: details and messages quote paths too
+// (an include line names the managed file by its full path).
 DiagnosticReport redacted(DiagnosticReport r) {
-  for (auto* text : {&r.os.name, &r.os.pretty_name, &r.os.family, &r.os.desktop_environment, &r.os.session_type,
-                     &r.os.package_manager, &r.os.kernel_arch})
-    redact(*text);
-  redact(r.os.version_id);
-  redact(r.os.compositor);
+  const auto text = [](std::string& s) { s = logging::redact_personal_data(s); };
+  const auto maybe = [&](std::optional<std::string>& s) {
+    if (s) text(*s);
+  };
+  const auto each = [&](std::vector<std::string>& list) {
+    for (auto& s : list) text(s);
+  };
+  text(r.timestamp);
+  text(r.zarnwick_version);
+  for (auto* s : {&r.os.name, &r.os.pretty_name, &r.os.family, &r.os.desktop_environment, &r.os.session_type,
+                  &r.os.package_manager, &r.os.kernel_arch})
+    text(*s);
+  maybe(r.os.version_id);
+  maybe(r.os.compositor);
   for (auto* list : {&r.terminals, &r.shells, &r.optional_programs})
-    for (auto& c : *list) redact(c);
-  for (auto& e : r.config_validity) {
-    redact(e.path);
-    redact(e.syntax_error);
+    for (auto& c : *list) {
+      for (auto* s : {&c.id, &c.name, &c.kind}) text(*s);
+      maybe(c.version);
+      maybe(c.path);
+      maybe(c.managed_strategy);
+    }
+  for (auto& c : r.config_validity) {
+    text(c.component);
+    text(c.path);
+    maybe(c.syntax_error);
   }
-  for (auto& f : r.fonts.nerd_font_families) redact(f);
-  for (auto& e : r.managed_layer) {
-    redact(e.target_path);
-    redact(e.details);
+  each(r.fonts.nerd_font_families);
+  for (auto& g : r.fonts.symbols_tested) {
+    text(g.symbol_name);
+    text(g.codepoint_hex);
   }
-  for (auto& e : r.external_changes) {
-    redact(e.path);
-    redact(e.details);
+  for (auto& m : r.managed_layer)
+    for (auto* s : {&m.component, &m.strategy, &m.target_path, &m.details}) text(*s);
+  for (auto& x : r.external_changes)
+    for (auto* s : {&x.component, &x.path, &x.details}) text(*s);
+  for (auto& c : r.capabilities.entries) {
+    text(c.key);
+    text(c.category);
+    maybe(c.reason);
   }
-  for (auto& e : r.capabilities.entries) redact(e.reason);
-  for (auto& w : r.warnings) redact(w);
+  each(r.warnings);
   return r;
 }
 

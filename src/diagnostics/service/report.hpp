@@ -23,6 +23,7 @@ std::string diagnostic_report_json_text(const DiagnosticReport& report);
 std::string diagnostic_report_markdown(const DiagnosticReport& report);
 
 // The format lower-cased and trimmed: "json", or "markdown" / "md"; anything else InvalidInput.
+// Every text of the report goes through the personal-data redaction first, in both forms.
 lib::Result<RenderedReport> render_report(const DiagnosticReport& report, std::string_view format);
 // Runs every check first (also for a format it then refuses), then render_report.
 lib::Result<RenderedReport> render_diagnostic_report(std::string_view format);

@@ -7,9 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "adapters/registry/registry.hpp"
 #include "commands/call.hpp"
+#include "design/document/document.hpp"
+#include "design/store/draft.hpp"
 #include "lib/lang_guard.hpp"
 #include "support/temp_home.hpp"
+#include "system/scan.hpp"
 
 namespace zarnwick::diagnostics::service {
 namespace {
@@ -180,6 +184,51 @@ TEST_F(ExportDiagnostics, RefusalsAreCommandErrors) {
   auto blocked = call("export_diagnostics_to_file_cmd", Json{{"format", "json"}});
   EXPECT_FALSE(blocked->ok);
   EXPECT_EQ(blocked->value.value("kind", ""), "io");
+}
+
+// A home whose path holds a user-like name (not below "/home/", so only the home rule can hide
+// it), with the start files users have and every terminal applied: the name is in none of the
+// report's texts (the include line of a details column quotes the full path), in either form
+// and either language.
+TEST_F(ExportDiagnostics, ReportOfAnAppliedHomeNamesNoOne) {
+  const std::string name = "alicezw";
+  const fs::path h = home_.root() / "users" / name;
+  fs::create_directories(h / ".config");
+  home_.set_env("HOME", h.string());
+  home_.set_env("XDG_CONFIG_HOME", (h / ".config").string());
+  home_.set_env("XDG_DATA_HOME", (h / ".local/share").string());
+  home_.set_env("XDG_CACHE_HOME", (h / ".cache").string());
+  home_.set_env("SHELL", "/usr/bin/bash");
+  system::testing::reset_scan_cache();
+  const auto put = [&](const fs::path& rel, const fs::path& sample, const std::string& package) {
+    fs::create_directories((h / rel).parent_path());
+    fs::copy_file(zarnwick::test::installed_sample(sample, package), h / rel);
+  };
+  put(".bashrc", "/etc/skel/.bashrc", "bash");
+  put(".config/foot/foot.ini", "/etc/xdg/foot/foot.ini", "foot");
+  put(".config/kitty/kitty.conf", zarnwick::test::kitty_example_conf(), "kitty");
+  LanguageScope english(true);
+  std::vector<std::string> applied;
+  for (const auto& t : adapters::registry::build_adapter_registry().terminals) {
+    auto draft = design::document::new_empty_design("d-" + t->adapter_id(), "Abendrot");
+    draft.extra["v2_target_terminal"] = Json(t->adapter_id());
+    ASSERT_TRUE(design::store::save_draft(draft));
+    auto reply = call("v2_apply_draft", Json{{"terminalId", t->adapter_id()}, {"applyAll", false}});
+    if (reply->ok) applied.push_back(t->adapter_id());
+  }
+  EXPECT_THAT(applied, ::testing::IsSupersetOf({"kitty", "foot", "alacritty"}));
+  ASSERT_NE(zarnwick::test::read_file(h / ".config/foot/foot.ini").find(h.string()), std::string::npos)
+      << "foot's include line names the home";
+  for (bool english_text : {true, false}) {
+    LanguageScope lang(english_text);
+    for (const char* format : {"md", "json"}) {
+      auto written = call("export_diagnostics_to_file_cmd", Json{{"format", format}});
+      ASSERT_TRUE(written->ok) << written->value;
+      const std::string text = zarnwick::test::read_file(written->value.get<std::string>());
+      EXPECT_EQ(text.find(name), std::string::npos) << text;
+      EXPECT_NE(text.find("~/.config/foot/zarnwick.ini'"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

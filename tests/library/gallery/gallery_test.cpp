@@ -201,7 +201,7 @@ TEST_F(MyDesigns, ReservedMissingAndMalformedIds) {
   EXPECT_EQ(run("v2_update_my_design", u), Json("!Draft 'my-7' does not exist"));
   const Json renamed = run("v2_rename_my_design", {{"id", "my-7"}, {"newName", "x"}});
   EXPECT_EQ(renamed, Json("!Internal error: Failed to read design from " + design_path("my-7").string() +
-                          ": I/O error: No such file or directory (os error 2)"));
+                          ": I/O error: " + design_path("my-7").string() + ": No such file or directory (os error 2)"));
   zarnwick::test::LogCapture log(home_.root() / "log");
   EXPECT_EQ(run("v2_delete_my_design", {{"id", "my-7"}}), Json(false));
   EXPECT_EQ(log.text().find("deleted"), std::string::npos);
