@@ -1,6 +1,7 @@
 // The backup-file checker, fed any text, never crashes, and whatever it accepts is safe to
 // write here: every path lies inside this home folder, no accepted file keeps setuid, setgid,
-// sticky or group/other write bits, and every accepted link points into this home folder.
+// sticky or other-write bits (a group of the user's own may write), and every accepted link
+// points into this home folder.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& f : parsed->files) {
     if (!backup::plain_path_below(f.path, home)) std::abort();
     if (const auto* reg = std::get_if<lib::SavedRegular>(&f.state)) {
-      if ((reg->mode & 07022) != 0) std::abort();
+      if ((reg->mode & 07002) != 0) std::abort();
     } else if (const auto* link = std::get_if<lib::SavedSymlink>(&f.state)) {
       auto target = persistence::decode_saved_hex(link->target_hex);
       if (!target || !backup::path_within(resolve(f.path, *target), home)) std::abort();

@@ -780,6 +780,15 @@ TEST_F(ApplyDraft, EveryWrittenPathMadeALinkIsGivenBackWithItsTargetByTheRestore
       fs::create_symlink(target, link);
 
       auto reply = apply(all);
+      if (!inside && relative.filename() == "config.jsonc") {
+        // The spin logo lies beside the link's target: outside the home folder with no link on
+        // its way there, so no crash could be taken back there. Refused, and nothing written.
+        ASSERT_FALSE(reply->ok);
+        EXPECT_NE(reply->value.dump().find("outside the home folder"), std::string::npos) << reply->value.dump();
+        EXPECT_EQ(test::read_file(target), own);
+        EXPECT_FALSE(lib::entry_exists(target.parent_path() / "zarnwick-spin-logo.txt"));
+        continue;
+      }
       ASSERT_TRUE(reply->ok) << reply->value.dump();
       EXPECT_TRUE(fs::is_symlink(link)) << "the apply writes through the user's link";
       auto restored = call("restore_ist_state_cmd", Json::object());
@@ -806,6 +815,8 @@ TEST_F(ApplyDraft, ALinkMadeAfterTheFirstApplyLeadsToAFileTheRestoreGivesBack) {
     std::ofstream(notes) << "my notes\n";
     fs::permissions(notes, fs::perms(0600));
     fs::remove(spin);
+    // The restore took away the folder the first apply had made.
+    fs::create_directories(spin.parent_path());
     fs::create_symlink(notes, spin);
     auto reply = apply(all);
     ASSERT_TRUE(reply->ok) << reply->value.dump();
