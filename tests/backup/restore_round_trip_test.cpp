@@ -97,6 +97,10 @@ TEST_F(RestoreRoundTrip, RestoresTheListingTakenBeforeTheApply) {
   ASSERT_TRUE(preview->ok) << preview->value.dump();
   EXPECT_EQ(preview->value["source_id"], "ist-state");
   EXPECT_EQ(preview->value["source_label"], "Ursprungszustand");
+  // The review and the saved state speak of the same files: one count.
+  auto info = call("get_ist_state_info", Json::object());
+  ASSERT_TRUE(info->ok) << info->value.dump();
+  EXPECT_EQ(info->value["files"].size(), preview->value["total_files"].get<std::size_t>()) << info->value.dump();
   std::map<fs::path, lib::SavedFileState> pre;
   for (const auto& f : preview->value["files"]) pre[f["path"].get<std::string>()] = lib::read_path_state(f["path"].get<std::string>())->state;
 
