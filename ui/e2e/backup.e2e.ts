@@ -124,7 +124,8 @@ describe("the backup dialog after a kitty apply", () => {
     expect(point.length).toBe(1);
     await openDialog("Wiederherstell");
     const entry = `[data-snapshot-id="${point[0].id}"]`;
-    expect(await p.find(`${entry} span`).getText()).toBe("Vor dem Anwenden des Designs");
+    // The label, then the time it was taken.
+    expect(await p.find(`${entry} span`).getText()).toMatch(/^Vor dem Anwenden des Designs · \d\d\.\d\d\.\d\d, \d\d:\d\d$/);
     await p.clickButton(entry, "Prüfen & wiederherstellen");
     await p.waitFor("[data-testid=backup-preview]");
     await p.clickButton("[data-testid=backup-confirm-panel]", "Jetzt wiederherstellen");
