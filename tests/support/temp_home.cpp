@@ -17,11 +17,16 @@ std::optional<std::string> get_env(const std::string& name) {
 }
 }  // namespace
 
-// The compiled-in folder, not __FILE__: ccache's base_dir makes __FILE__ relative to the build
-// folder, and a test's namespace-scope path is built before test_env.cpp sets ZW_SOURCE_DIR.
+// The support library's compiled-in folder, not __FILE__: a compiler cache's base folder makes
+// __FILE__ relative to the build folder, and a test's namespace-scope path is built before
+// test_env.cpp sets ZW_SOURCE_DIR. The benches compile this file on their own, without it.
 fs::path source_dir() {
   if (auto v = get_env("ZW_SOURCE_DIR")) return *v;
+#ifdef ZW_SUPPORT_SOURCE_DIR
   return ZW_SUPPORT_SOURCE_DIR;
+#else
+  return fs::path(__FILE__).parent_path().parent_path().parent_path();
+#endif
 }
 
 fs::path fakes_bin() {
