@@ -3,6 +3,7 @@
 // a row named after that apply, and applied; the design saved, another gallery design applied,
 // and the saved one opened and applied again. The file holds the user's rows, comment and named
 // key colour throughout, and the last apply writes the rows and the logo the saved design wrote.
+// Then the gallery design itself, the other one and it again: the same bytes as its first apply.
 import { readFileSync } from "node:fs";
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -200,5 +201,24 @@ describe("a user's fastfetch file framed, named and applied through a change of 
   // members come in another order.
   it.skip("the saved design again writes the very bytes it wrote before", () => {
     expect(afterAgain).toBe(afterSaved);
+  });
+
+  it("the gallery design itself over that file, then the other one and it again, writes the same bytes", async () => {
+    await p.backToGallery();
+    await p.openPresetCard(FIRST);
+    await applyAll();
+    const first = read();
+    // The design's own colours and rows, round the user's: the comment, the custom line, the name.
+    expect(first).toContain("// my system");
+    expect(rowsOf(first), first).toContainEqual(CUSTOM_ROW);
+    expect(String(ofType(rowsOf(first), "kernel")[0]?.key ?? ""), first).toContain(LABEL);
+    await p.backToGallery();
+    await p.openPresetCard(SECOND);
+    await applyAll();
+    expect(read()).not.toBe(first);
+    await p.backToGallery();
+    await p.openPresetCard(FIRST);
+    await applyAll();
+    expect(read()).toBe(first);
   });
 });
