@@ -7,11 +7,9 @@
 import { readFileSync } from "node:fs";
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession, readJsonc } from "./harness";
+import { DebianHome, Session, endSession, readJsonc } from "./harness";
 import { page } from "./page";
 
-const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
-const SKEL_BASHRC = "/etc/skel/.bashrc";
 const FIRST = "nordic-ember";
 const SECOND = "catppuccin-mocha";
 const SAVED_NAME = "Mein Rahmen";
@@ -32,18 +30,6 @@ const OWN_FILE = `{
 }
 `;
 
-class OwnFetchHome extends TempHome {
-  constructor() {
-    super();
-    this.write(".config/kitty/kitty.conf", readFileSync(KITTY_EXAMPLE));
-    this.write(".bashrc", readFileSync(SKEL_BASHRC));
-    this.write(".config/fastfetch/config.jsonc", OWN_FILE);
-  }
-  env(): NodeJS.ProcessEnv {
-    return { ...super.env(), SHELL: "/usr/bin/bash" };
-  }
-}
-
 type Row = Record<string, unknown>;
 const rowsOf = (text: string): Row[] =>
   ((readJsonc(text) as { modules?: unknown[] }).modules ?? []).map((m) => (typeof m === "string" ? { type: m } : (m as Row)));
@@ -61,7 +47,7 @@ function expectTheUsersRows(text: string): void {
 }
 
 describe("a user's fastfetch file framed, named and applied through a change of design", () => {
-  const home = new OwnFetchHome();
+  const home = new DebianHome({ ".config/fastfetch/config.jsonc": OWN_FILE });
   const shared = `${home.config}/fastfetch/config.jsonc`;
   const read = () => readFileSync(shared, "utf8");
   let session: Session;

@@ -68,6 +68,22 @@ export class TempHome {
   }
 }
 
+/**
+ * A home as a new Debian user has it: kitty's example file, the start file from /etc/skel and
+ * bash as the login shell, with the user's own files (path below HOME → text) beside them.
+ */
+export class DebianHome extends TempHome {
+  constructor(files: Record<string, string> = {}) {
+    super();
+    this.write(".config/kitty/kitty.conf", readFileSync(kittyExample));
+    this.write(".bashrc", readFileSync("/etc/skel/.bashrc"));
+    for (const [path, text] of Object.entries(files)) this.write(path, text);
+  }
+  env(): NodeJS.ProcessEnv {
+    return { ...super.env(), SHELL: "/usr/bin/bash" };
+  }
+}
+
 async function freePort(): Promise<number> {
   return new Promise((done, fail) => {
     const server = createServer();

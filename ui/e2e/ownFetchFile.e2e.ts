@@ -4,11 +4,9 @@
 // and every other byte outside the logo object is the user's.
 import { existsSync, readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { Session, TempHome, endSession, readJsonc } from "./harness";
+import { DebianHome, Session, endSession, readJsonc } from "./harness";
 import { page } from "./page";
 
-const KITTY_EXAMPLE = "/usr/share/doc/kitty/examples/kitty.conf";
-const SKEL_BASHRC = "/etc/skel/.bashrc";
 const ZONE = "[data-zone-id=logo]";
 const NEW_COLOUR = "#ff8800";
 
@@ -34,18 +32,6 @@ const OWN_FILE = `{
 }
 `;
 
-class OwnFetchHome extends TempHome {
-  constructor() {
-    super();
-    this.write(".config/kitty/kitty.conf", readFileSync(KITTY_EXAMPLE));
-    this.write(".bashrc", readFileSync(SKEL_BASHRC));
-    this.write(".config/fastfetch/config.jsonc", OWN_FILE);
-  }
-  env(): NodeJS.ProcessEnv {
-    return { ...super.env(), SHELL: "/usr/bin/bash" };
-  }
-}
-
 /** The user's file with the logo's colours set to the new colour and nothing else changed. */
 function expectOnlyTheLogoColour(after: string): void {
   const wanted = readJsonc(OWN_FILE);
@@ -62,7 +48,7 @@ function expectOnlyTheLogoColour(after: string): void {
 }
 
 describe("a user's own fastfetch file, taken over, with only the logo colour changed", () => {
-  const home = new OwnFetchHome();
+  const home = new DebianHome({ ".config/fastfetch/config.jsonc": OWN_FILE });
   const shared = `${home.config}/fastfetch/config.jsonc`;
   const kittyCopy = `${home.config}/zarnwick/terminals/kitty/fastfetch.jsonc`;
   let session: Session;
