@@ -183,10 +183,11 @@ describe("a user's fastfetch file framed, named and applied through a change of 
   });
 
   // Still found: the other design's display settings (separator, bars, title colour) stay, as
-  // nothing in the file tells them from the user's own; its rows stay spelt as objects; the logo's
-  // members come in another order.
-  it.skip("the saved design again writes the very bytes it wrote before", () => {
-    expect(afterAgain).toBe(afterSaved);
+  // nothing in the file tells them from the user's own. (Bytes differ besides: rows named by
+  // their type come back as objects, the logo's members in another order; fastfetch reads both alike.)
+  it.skip("the saved design again gives the whole file the value it gave it before", () => {
+    const asRead = (text: string) => ({ ...(readJsonc(text) as object), modules: rowsOf(text) });
+    expect(asRead(afterAgain)).toEqual(asRead(afterSaved));
   });
 
   it("the gallery design itself over that file, then the other one and it again, writes the same bytes", async () => {
