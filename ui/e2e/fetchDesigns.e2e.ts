@@ -79,8 +79,15 @@ describe("a user's fastfetch file framed, named and applied through a change of 
     await session.driver.wait(async () => (await p.find("[data-testid=apply-all]").isSelected()), 10_000);
     await p.waitFor("[data-testid=apply-file]");
     await p.click("[data-testid=apply-now]");
-    await p.waitText("#toast", (t) => t.startsWith("Angewendet"), 90_000);
-    await p.waitGone("[data-testid=apply-dialog]");
+    // The dialog closes once the apply is done and stays open when it failed; an earlier apply's
+    // toast may still be up, so only the dialog tells this one's end.
+    await session.driver.wait(
+      async () => !(await p.present("[data-testid=apply-dialog]")) || (await p.present(".zw-error-toast-text")),
+      300_000,
+      "the apply neither ended nor failed",
+    );
+    expect(await p.present(".zw-error-toast-text")).toBe(false);
+    await p.waitText("#toast", (t) => t.startsWith("Angewendet"));
   }
 
   beforeAll(async () => {
