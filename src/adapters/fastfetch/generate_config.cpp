@@ -46,7 +46,7 @@ void remove_cleared(jsonc::Node& root, const FetchLayout& layout) {
       case ClearedFetchOption::Logo:
         if (!design::sysinfo::is_keep(layout.logo)) break;
         if (jsonc_as_object(root.get("logo"))) {
-          for (std::string_view key : {"source", "type", "color", "spin", "width", "height"})
+          for (std::string_view key : {"source", "type", "color", "spin", "width", "height", "padding"})
             remove_key_path(root, {"logo", key});
         } else {
           root.remove("logo");

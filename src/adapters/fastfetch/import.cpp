@@ -462,8 +462,8 @@ bool import_module_keytext(const jsonc::Node& module, FetchItem& item) {
     std::string_view label = rest;
     if (!icon.empty()) {
       label.remove_prefix(icon.size());
+      // A mark after the icon is the label's own (a user's key that began with one).
       if (label.starts_with(' ')) label.remove_prefix(1);
-      if (auto second = leading_tree_mark(label)) label.remove_prefix(second->size());
     }
     const std::optional<std::string_view> icon_or_none =
         icon.empty() ? std::nullopt : std::optional<std::string_view>(icon);

@@ -213,6 +213,9 @@ Checked<void> apply_logo_sources(DesignModel& draft, const V2SaveFastfetchArgs& 
     update_cleared_option(layout.cleared, ClearedFetchOption::Logo, had_own_logo, true);
   } else if (had_own_logo && !small) {
     layout.logo = design::sysinfo::FetchLogoKeep{};
+    // The padding placed the logo that gives way (an earlier design's centring included).
+    layout.logo_padding.reset();
+    layout.logo_padding_bottom.reset();
     update_cleared_option(layout.cleared, ClearedFetchOption::Logo, had_own_logo, false);
   } else if (small) {
     update_cleared_option(layout.cleared, ClearedFetchOption::Logo, had_own_logo, true);

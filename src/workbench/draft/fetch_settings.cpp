@@ -178,6 +178,20 @@ std::vector<FetchItem> reinsert_kept_items(std::vector<FetchItem> items, const s
   return items;
 }
 
+namespace {
+
+// Lines that are just another detail level's own are those an earlier design wrote (the user's
+// own rows beside them make the count look like this level's): the design gives its level's.
+bool lines_of_another_level(const std::vector<FetchItem>& listed, std::string_view level) {
+  std::vector<std::string> ids;
+  for (const FetchItem& item : listed) ids.push_back(item.module);
+  return std::ranges::any_of(kSysinfoStyles, [&](std::string_view other) {
+    return other != level && ids == default_fetch_modules(other);
+  });
+}
+
+}  // namespace
+
 std::string shown_sysinfo_level(const DesignModel& draft, const std::optional<FetchLayout>& base) {
   if (auto level = markers::text(draft.extra, markers::kSysinfoStyle)) return *level;
   const std::size_t count = base ? base->items.size() : 0;
@@ -216,7 +230,8 @@ Checked<void> build_fetch_settings(DesignModel& draft, const V2SaveFastfetchArgs
     auto normalized = normalize_fetch_modules(*zone.sysinfo_modules, listed);
     if (!normalized) return std::unexpected(std::move(normalized.error()));
     ids = std::move(*normalized);
-  } else if (base && !base->items.empty() && *level == shown_sysinfo_level(draft, base)) {
+  } else if (base && !base->items.empty() && *level == shown_sysinfo_level(draft, base) &&
+             !lines_of_another_level(listed, *level)) {
     // No list shown (every line is the user's own) and the detail level as it was: the lines
     // stay, and no default line joins them.
     for (const FetchItem& item : listed) ids.push_back(item.module);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 
 #include "lib/lang_guard.hpp"
 #include "page_args.hpp"
@@ -94,6 +95,26 @@ class RealApply : public workbench::test::DraftCommandTest {
       if (failed(got)) return c["cmd"].get<std::string>() + got.get<std::string>();
     }
     return "";
+  }
+  // The designs loaded and applied in this order onto the file as it stands: for each design
+  // applied again, where the file differs from the file its first apply gave.
+  std::vector<std::string> designs_in_turn(const std::vector<std::string>& order) {
+    std::map<std::string, std::string> first;
+    std::vector<std::string> found;
+    std::string done;
+    for (const std::string& id : order) {
+      done += " " + id;
+      if (auto f = load_gallery(id); !f.empty()) return {done + ": " + f};
+      if (auto f = apply(); !f.empty()) return {done + ": " + f};
+      if (!first.contains(id)) {
+        first[id] = text();
+        continue;
+      }
+      if (settled(text()) != settled(first[id]))
+        found.push_back("after" + done + ":\n  first  " + platform::json::write_compact(value_of(first[id])) +
+                        "\n  now    " + platform::json::write_compact(value_of(text())));
+    }
+    return found;
   }
   std::vector<std::string> gallery_ids() const {
     std::vector<std::string> out;
@@ -422,12 +443,9 @@ TEST_F(RealApply, WhatThePageSendsAfterAnApplyPassesAndChangesNothingInGenerated
 }
 
 // The nine gallery designs in a random order of twelve onto one user's file, then the first
-// again: each design applied again gives the file it gave the first time.
-// Off until the writer tells every row an earlier design wrote from the user's: it still finds a
-// distribution logo keeping an earlier design's logo padding, an earlier design's tree marks
-// kept as labels by the next design, and an icon put again before a user's key holding a tree
-// mark ("├─★") at every cycle. ZW_REAL_APPLY_CASES=40 with --gtest_also_run_disabled_tests.
-TEST_F(RealApply, DISABLED_GalleryDesignsInARandomOrderGiveTheFileEachGaveFirst) {
+// again: each design applied again gives the file it gave the first time. The seed is fixed;
+// ZW_REAL_APPLY_CASES sets how many files (a quarter of it) are tried.
+TEST_F(RealApply, GalleryDesignsInARandomOrderGiveTheFileEachGaveFirst) {
   test::UserFiles files(31, false);
   const std::vector<std::string> ids = gallery_ids();
   ASSERT_EQ(ids.size(), 9u);
@@ -440,25 +458,47 @@ TEST_F(RealApply, DISABLED_GalleryDesignsInARandomOrderGiveTheFileEachGaveFirst)
     std::vector<std::string> order;
     for (int i = 0; i < 12; ++i) order.push_back(ids[std::uniform_int_distribution<std::size_t>(0, 8)(rng)]);
     order.push_back(order.front());
-    std::map<std::string, std::string> first;
-    std::string done;
-    for (const std::string& id : order) {
-      done += " " + id;
-      ASSERT_EQ(load_gallery(id), "") << done;
-      ASSERT_EQ(apply(), "") << done;
-      if (!first.contains(id)) {
-        first[id] = text();
-        continue;
-      }
-      ++runs;
-      if (settled(text()) == settled(first[id])) continue;
+    runs += order.size() - std::set<std::string>(order.begin(), order.end()).size();
+    for (const std::string& finding : designs_in_turn(order)) {
       ++found;
-      ADD_FAILURE() << "file:\n" << user << "\nafter" << done << ":\n  first  "
-                    << platform::json::write_compact(value_of(first[id])) << "\n  now    "
-                    << platform::json::write_compact(value_of(text()));
+      ADD_FAILURE() << "file:\n" << user << "\n" << finding;
     }
   }
   std::printf("%zu files, %zu designs applied again, %zu with findings\n", cases, runs, found);
+}
+
+// Files in the shapes an earlier design's rows were taken as the user's: the designs in turn
+// give the file each gave first, and what the user wrote stays.
+TEST_F(RealApply, AnEarlierDesignsRowsMarksAndLogoPaddingAreTheDesigns) {
+  struct Case {
+    std::string name, file;
+    std::vector<std::string> order;
+    std::string kept;  // a text of the user's the file still holds at the end
+  };
+  const std::vector<Case> cases = {
+      {"a user's key holding a tree mark, beside an earlier design's tree",
+       R"({"modules":[{"type":"memory","percent":{"type":2}},{"type":"shell","key":"├─★"}]})",
+       {"catppuccin-mocha", "nordic-ember", "nordic-ember", "catppuccin-mocha"}, R"("percent":{"type":2})"},
+      {"a user's key holding a mark, one design again and again",
+       R"({"modules":[{"type":"shell","key":"├─★"},"os"]})",
+       {"catppuccin-mocha", "catppuccin-mocha", "catppuccin-mocha"}, R"("type":"os")"},
+      {"a distribution logo after an earlier design's centred logo", "{}",
+       {"catppuccin-mocha", "nordic-ember", "catppuccin-mocha", "gruv-amber", "catppuccin-mocha"}, ""},
+      {"the user's own padding of a distribution logo", R"({"logo":{"padding":{"top":5}},"modules":["os"]})",
+       {"catppuccin-mocha", "solarized-light", "catppuccin-mocha"}, R"("top":5)"},
+      {"rows an earlier design added beside a user's own row",
+       R"({"modules":[{"type":"custom","format":"mine"}]})",
+       {"nordic-ember", "tokyo-slate", "nordic-ember", "tokyo-slate"}, R"("format":"mine")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_home(c.file);
+    for (const std::string& finding : designs_in_turn(c.order)) ADD_FAILURE() << finding;
+    const std::string now = platform::json::write_compact(value_of(text()));
+    if (!c.kept.empty()) {
+      EXPECT_NE(now.find(c.kept), std::string::npos) << now;
+    }
+  }
 }
 
 }  // namespace
