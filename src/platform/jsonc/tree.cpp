@@ -8,6 +8,7 @@
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/jsonc/internal.hpp"
 
@@ -68,6 +69,9 @@ template <class Out>
 void print_items(const Node& n, Out& out, char open, char close) {
   out += open;
   for (const Item& it : Access::items(n)) {
+    // A check that has found a difference need not walk the rest.
+    if constexpr (std::is_same_v<Out, TextCheck>)
+      if (!out.same) return;
     out += it.lead;
     if (n.is_object()) {
       out += it.key;
