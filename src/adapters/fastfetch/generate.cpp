@@ -69,20 +69,21 @@ void set_flag(jsonc::Node& object, std::string_view key, bool value) {
   }
 }
 
-void remove_key_path(jsonc::Node& root, std::span<const std::string_view> path) {
-  if (path.empty()) return;
+bool remove_key_path(jsonc::Node& root, std::span<const std::string_view> path) {
+  if (path.empty()) return false;
   std::vector<jsonc::Node*> chain{&root};
   for (std::size_t i = 0; i + 1 < path.size(); ++i) {
     jsonc::Node* next = jsonc_as_object(chain.back()->get(path[i]));
-    if (!next) return;
+    if (!next) return false;
     chain.push_back(next);
   }
-  if (!chain.back()->remove(path.back())) return;
+  if (!chain.back()->remove(path.back())) return false;
   for (std::size_t i = chain.size() - 1; i > 0 && chain[i]->size() == 0; --i) chain[i - 1]->remove(path[i - 1]);
+  return true;
 }
 
-void remove_key_path(jsonc::Node& root, std::initializer_list<std::string_view> path) {
-  remove_key_path(root, std::span<const std::string_view>(path.begin(), path.size()));
+bool remove_key_path(jsonc::Node& root, std::initializer_list<std::string_view> path) {
+  return remove_key_path(root, std::span<const std::string_view>(path.begin(), path.size()));
 }
 
 namespace {

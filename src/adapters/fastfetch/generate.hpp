@@ -43,8 +43,9 @@ void set_flag(jsonc::Node& object, std::string_view key, bool value);
 
 // Removes the property at the end of the path through nested objects (nothing when a step is
 // missing or not an object), then each parent left empty by that, up to but never the root.
-void remove_key_path(jsonc::Node& root, std::span<const std::string_view> path);
-void remove_key_path(jsonc::Node& root, std::initializer_list<std::string_view> path);
+// True when something was removed.
+bool remove_key_path(jsonc::Node& root, std::span<const std::string_view> path);
+bool remove_key_path(jsonc::Node& root, std::initializer_list<std::string_view> path);
 
 // What the logo writer puts into the configuration's "logo" object.
 struct FetchLogoSpinSettings {

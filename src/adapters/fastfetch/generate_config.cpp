@@ -40,38 +40,44 @@ bool equals_ascii_case(const std::optional<std::string>& text, std::string_view 
 
 // ---- cleared options ---------------------------------------------------------------------
 
-void remove_cleared(jsonc::Node& root, const FetchLayout& layout) {
+// True when it took anything out.
+bool remove_cleared(jsonc::Node& root, const FetchLayout& layout) {
+  bool removed = false;
+  auto drop = [&](std::initializer_list<std::string_view> path) {
+    if (remove_key_path(root, path)) removed = true;
+  };
   for (ClearedFetchOption option : layout.cleared) {
     switch (option) {
       case ClearedFetchOption::Logo:
         if (!design::sysinfo::is_keep(layout.logo)) break;
         if (jsonc_as_object(root.get("logo"))) {
           for (std::string_view key : {"source", "type", "color", "spin", "width", "height", "padding"})
-            remove_key_path(root, {"logo", key});
+            drop({"logo", key});
         } else {
-          root.remove("logo");
+          if (root.remove("logo")) removed = true;
         }
         break;
       case ClearedFetchOption::LogoPosition:
-        if (!layout.logo_position) remove_key_path(root, {"logo", "position"});
+        if (!layout.logo_position) drop({"logo", "position"});
         break;
       case ClearedFetchOption::KeyLanguage:
-        if (!layout.key_language) remove_key_path(root, {"display", "key", "language"});
+        if (!layout.key_language) drop({"display", "key", "language"});
         break;
       case ClearedFetchOption::SizeBinaryPrefix:
-        if (!layout.size_binary_prefix) remove_key_path(root, {"display", "size", "binaryPrefix"});
+        if (!layout.size_binary_prefix) drop({"display", "size", "binaryPrefix"});
         break;
       case ClearedFetchOption::SizeNdigits:
-        if (!layout.size_ndigits) remove_key_path(root, {"display", "size", "ndigits"});
+        if (!layout.size_ndigits) drop({"display", "size", "ndigits"});
         break;
       case ClearedFetchOption::SpaceBeforeUnit:
-        if (!layout.space_before_unit) remove_key_path(root, {"display", "size", "spaceBeforeUnit"});
+        if (!layout.space_before_unit) drop({"display", "size", "spaceBeforeUnit"});
         break;
       case ClearedFetchOption::TrailingZeros:
-        if (!layout.trailing_zeros) remove_key_path(root, {"display", "fraction", "trailingZeros"});
+        if (!layout.trailing_zeros) drop({"display", "fraction", "trailingZeros"});
         break;
     }
   }
+  return removed;
 }
 
 // ---- display section ---------------------------------------------------------------------
@@ -479,11 +485,12 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
                                                    lib::TerminalWidths widths) {
   const bool fresh = !existing || lib::trim_unicode(*existing).empty();
   const std::string_view start = fresh ? std::string_view("{}\n") : std::string_view(*existing);
+  bool as_read = !fresh;  // the tree still prints as the file
   auto open = [&]() -> lib::Result<jsonc::Document> {
     auto doc = parse_fetch_config_root(start);
     if (!doc) return std::unexpected(doc.error());
     if (fresh) doc->root()->append("$schema", Json(std::string(kFetchSchemaUrl)));
-    remove_cleared(*doc->root(), layout);
+    if (remove_cleared(*doc->root(), layout)) as_read = false;
     return doc;
   };
   auto doc = open();
@@ -501,9 +508,12 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
     const RowTexts rows_before(*rows);
     if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths); !ok)
       return std::unexpected(ok.error());
+    // A tree that still prints as the file after the rows were written is the file's own tree,
+    // its rows included: it goes on as it is rather than being read a second time.
+    const bool as_file = as_read && doc->prints_as(start);
     const jsonc::Node* drawn = doc->root()->get("modules");
-    rows_changed = !drawn || !same_rows(*drawn, rows_before);
-    if (!rows_changed) {
+    rows_changed = !drawn || (!as_file && !same_rows(*drawn, rows_before));
+    if (!rows_changed && !as_file) {
       doc = open();
       if (!doc) return std::unexpected(doc.error());
     }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ranges>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/jsonc/internal.hpp"
 
@@ -67,6 +69,9 @@ template <class Out>
 void print_items(const Node& n, Out& out, char open, char close) {
   out += open;
   for (const Item& it : Access::items(n)) {
+    // A check that has found a difference need not walk the rest.
+    if constexpr (std::is_same_v<Out, TextCheck>)
+      if (!out.same) return;
     out += it.lead;
     if (n.is_object()) {
       out += it.key;
@@ -510,7 +515,8 @@ bool Node::rearrange(std::span<const std::size_t> order) {
     if (k >= n || seen[k]) return false;
     seen[k] = true;
   }
-  if (n == 0) return true;
+  // Nothing moves: every slot would get back its own lead, comma and tail.
+  if (std::ranges::equal(order, std::views::iota(std::size_t{0}, n))) return true;
   // Worked out while every lead is still in place.
   const Style st = style_of(*this);
   const std::string own_line = fresh_line(*this, st);
@@ -542,8 +548,13 @@ bool Node::rearrange(std::span<const std::size_t> order) {
     items_[j] = std::move(first);
     moved[j] = true;
   }
+  // An element that stays after one that stays (or first) gets back its own lead unchanged; it
+  // is handed back once every lead has been read.
+  auto stays = [&](std::size_t j) { return order[j] == j && (j == 0 || order[j - 1] == j - 1); };
   // A comment that ended a line must end one again where it lands.
   for (std::size_t j = 0; j < n; ++j) {
+    items_[j].comma = j + 1 < n || last_comma;
+    if (stays(j)) continue;
     const Parts& slot = parts[j];
     const Parts& own = parts[order[j]];
     const std::string_view before = j == 0 ? slot.head : trailing(order[j - 1]);
@@ -553,13 +564,14 @@ bool Node::rearrange(std::span<const std::size_t> order) {
     else
       it.lead = cat(before, slot.nl, own.above, slot.has_newline && own.has_newline ? own.indent : slot.indent,
                     own.pre);
-    it.comma = j + 1 < n || last_comma;
   }
   const std::string_view last_trailing = trailing(order[n - 1]);
   if (!last_trailing.empty() && !t.has_newline)
     tail_ = cat(last_trailing, st.nl, line_indent(*this), t.after_head);
   else
     tail_ = cat(last_trailing, t.after_head);
+  for (std::size_t j = 0; j < n; ++j)
+    if (stays(j)) items_[j].lead = std::move(leads[j]);
   return true;
 }
 

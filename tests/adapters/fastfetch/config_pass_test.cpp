@@ -410,6 +410,29 @@ TEST(FetchConfigPass, EdgeCases) {
   EXPECT_EQ(pass(without, framed).config_text, without);
 }
 
+// A save that draws the group rows as they were keeps the user's text of them, comments beside
+// them included, also when a cleared option takes a key out of the same file.
+TEST(FetchConfigPass, ASecondSaveKeepsTheCommentsBesideTheGroupRows) {
+  FetchLayout layout;
+  layout.group_box = GroupBoxStyle::Square;
+  layout.items = {item("os"), item("break"), item("cpu")};
+  layout.modules_policy = MergePolicy::Replace;
+  const std::string first = pass(std::nullopt, layout).config_text;
+  const std::size_t row = first.find("},\n", first.find("\"custom\""));
+  ASSERT_NE(row, std::string::npos) << first;
+  std::string commented = first;
+  commented.insert(row + 2, " // my frame");
+  EXPECT_EQ(pass(commented, layout).config_text, commented);
+
+  const std::size_t wrap = commented.find("\"disableLinewrap\"");
+  ASSERT_NE(wrap, std::string::npos) << commented;
+  std::string with_language = commented;
+  with_language.insert(wrap, "\"key\": {\"language\": \"de\"},\n        ");
+  FetchLayout cleared = layout;
+  cleared.cleared = {ClearedFetchOption::KeyLanguage};
+  EXPECT_EQ(pass(with_language, cleared).config_text, commented);
+}
+
 TEST(FetchConfigPass, NotesForKeysOfAnotherKind) {
   FetchLayout layout;
   layout.logo = design::sysinfo::FetchLogoBuiltin{"arch"};

@@ -179,6 +179,16 @@ TEST(JsoncEdit, ArrayElements) {
          a.rearrange(order);
        },
        "[\n  3,\n\t1, // one\n    2\n]"},
+      {"rearrange in the same order or keeping the first in place leaves them as written",
+       "[ // a\r\n  1 /* x */ , // one\r\n\t2,\r\n    3 // three\r\n]",
+       [](Node& a) {
+         std::vector<std::size_t> same = {0, 1, 2};
+         EXPECT_TRUE(a.rearrange(same));
+         EXPECT_EQ(a.text(), "[ // a\r\n  1 /* x */ , // one\r\n\t2,\r\n    3 // three\r\n]");
+         std::vector<std::size_t> last_two = {0, 2, 1};
+         EXPECT_TRUE(a.rearrange(last_two));
+       },
+       "[ // a\r\n  1 /* x */ , // one\r\n    3, // three\r\n\t2\r\n]"},
       {"an element from the bracket's line takes the indentation of its new line", "[1,\n\t2]",
        [](Node& a) {
          std::vector<std::size_t> order = {1, 0};
