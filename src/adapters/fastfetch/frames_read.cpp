@@ -553,20 +553,6 @@ std::optional<std::string> marked_row_format(const jsonc::Node& entry) {
   return std::string(*row);
 }
 
-// In an array written with the mark, exactly the marked rows of a group row's shape are ours:
-// whatever a row of the user's looks like, it stays the user's. Nothing when no row is marked.
-std::optional<std::vector<bool>> marked_group_rows(const jsonc::Node& array) {
-  std::optional<std::vector<bool>> out;
-  for (std::size_t j = 0; j < array.size(); ++j) {
-    const auto format = marked_row_format(*array.element(j));
-    if (!format) continue;
-    if (!out) out.emplace(array.size(), false);
-    (*out)[j] = classify_generated_row(*format, at_group_start(j > 0 ? array.element(j - 1) : nullptr)) !=
-                GeneratedRowKind::not_generated;
-  }
-  return out;
-}
-
 }  // namespace
 
 bool holds_marked_rows(const jsonc::Node& array) {
@@ -575,17 +561,31 @@ bool holds_marked_rows(const jsonc::Node& array) {
   return false;
 }
 
-std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
-  std::vector<bool> shaped(array.size(), false);
-  if (!array.is_array()) return shaped;
-  // With the mark only marked rows can be ours; they still have to give the array back, so a
-  // marked row a design cannot hold (a title too long) stays as it is, as the user's.
-  const auto marked = marked_group_rows(array);
-  std::vector<GeneratedRowKind> kinds(array.size());
+std::vector<GeneratedRowKind> generated_row_kinds(const jsonc::Node& array) {
+  std::vector<GeneratedRowKind> kinds(array.size(), GeneratedRowKind::not_generated);
   for (std::size_t j = 0; j < array.size(); ++j)
-    kinds[j] = marked && !(*marked)[j]
-                   ? GeneratedRowKind::not_generated
-                   : classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr);
+    kinds[j] = classify_generated_entry(*array.element(j), j > 0 ? array.element(j - 1) : nullptr);
+  return kinds;
+}
+
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
+  if (!array.is_array()) return std::vector<bool>(array.size(), false);
+  return our_group_rows(array, reading, generated_row_kinds(array));
+}
+
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, std::vector<GeneratedRowKind> kinds) {
+  std::vector<bool> shaped(array.size(), false);
+  if (!array.is_array() || kinds.size() != array.size()) return shaped;
+  // With the mark only marked rows can be ours; they still have to give the array back, so a
+  // marked row a design cannot hold (a title too long) stays as it is, as the user's. A marked
+  // row's kind is the one its entry already has: the mark is read off before the shape.
+  std::vector<bool> marked(array.size(), false);
+  bool any_marked = false;
+  for (std::size_t j = 0; j < array.size(); ++j)
+    if (marked_row_format(*array.element(j))) marked[j] = any_marked = true;
+  if (any_marked)
+    for (std::size_t j = 0; j < array.size(); ++j)
+      if (!marked[j]) kinds[j] = GeneratedRowKind::not_generated;
   // A connector hangs from the bottom line just above it; one anywhere else is the user's.
   std::vector<std::size_t> connectors;
   for (std::size_t j = 0; j < array.size(); ++j) {

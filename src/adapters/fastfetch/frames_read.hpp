@@ -40,6 +40,11 @@ void take_framed_layout(const FramedLayout& framed, design::sysinfo::FetchLayout
 // rows are found again whatever layout it was given, so a second run never draws them twice.
 enum class RowReading { as_the_design_holds, as_drawn };
 std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading = RowReading::as_the_design_holds);
+// The same with each element's kind already read (`generated_row_kinds`), as a caller that
+// walks the entries anyway has it.
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, std::vector<GeneratedRowKind> kinds);
+// `classify_generated_entry` of every element of the array.
+std::vector<GeneratedRowKind> generated_row_kinds(const jsonc::Node& array);
 // Whether a row of the array carries the generator's mark (a file this version has drawn into).
 bool holds_marked_rows(const jsonc::Node& array);
 

@@ -477,8 +477,9 @@ bool written_back_as_the_users(const jsonc::Node& array, const FetchLayout& layo
 }
 
 // The rows the shapes and the drawing find as earlier runs', less those the layout keeps.
-std::vector<bool> found_group_rows(const jsonc::Node& array, const FetchLayout& layout) {
-  std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn);
+std::vector<bool> found_group_rows(const jsonc::Node& array, const FetchLayout& layout,
+                                   std::vector<GeneratedRowKind> kinds) {
+  std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn, std::move(kinds));
   struct Kept {
     std::string fingerprint;
     std::optional<std::uint32_t> origin;
@@ -521,7 +522,12 @@ std::vector<bool> found_group_rows(const jsonc::Node& array, const FetchLayout& 
 // So an unmarked array that the layout writes back unchanged when every row is taken as the
 // user's is what this layout writes: nothing of it is an earlier run's.
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout) {
-  std::vector<bool> ours = found_group_rows(array, layout);
+  return layout_group_rows(array, layout, generated_row_kinds(array));
+}
+
+std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout,
+                                    std::vector<GeneratedRowKind> kinds) {
+  std::vector<bool> ours = found_group_rows(array, layout, std::move(kinds));
   if (std::none_of(ours.begin(), ours.end(), [](bool b) { return b; }) || holds_marked_rows(array)) return ours;
   if (written_back_as_the_users(array, layout)) ours.assign(ours.size(), false);
   return ours;
@@ -586,9 +592,10 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
       if (asked) ex.fingerprint = fetch_fingerprint_number(*array, j);
       existing.push_back(std::move(ex));
     }
-    // Only rows in the shape of a group row can be ours.
-    const std::vector<bool> ours = shaped && earlier == EarlierRows::found ? layout_group_rows(*array, layout)
-                                                                           : std::vector<bool>(array->size(), false);
+    // Only rows in the shape of a group row can be ours; their shapes, read above, are handed on.
+    const std::vector<bool> ours = shaped && earlier == EarlierRows::found
+                                       ? layout_group_rows(*array, layout, shapes)
+                                       : std::vector<bool>(array->size(), false);
     std::size_t p = 0;
     std::vector<std::size_t> connectors;
     for (std::size_t j = 0; j < array->size(); ++j) {

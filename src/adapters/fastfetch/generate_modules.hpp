@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/fastfetch/frames_read.hpp"
 #include "adapters/fastfetch/zarnwick_lines.hpp"
 #include "design/sysinfo/sysinfo.hpp"
 #include "lib/app_error.hpp"
@@ -85,6 +86,9 @@ bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
 // layout writes back unchanged when every row is taken as the user's, none: it is what a run
 // for this layout left there.
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const design::sysinfo::FetchLayout& layout);
+// The same with `generated_row_kinds` of the array already read.
+std::vector<bool> layout_group_rows(const jsonc::Node& array, const design::sysinfo::FetchLayout& layout,
+                                    std::vector<GeneratedRowKind> kinds);
 
 // Writes the root's "modules" array. On error the document is half-edited: discard it.
 // `widths`: the measure of the terminal the configuration is for (the group titles' fill).
