@@ -11,6 +11,7 @@
 
 #include "adapters/managed/edits.hpp"
 #include "backup/step_paths.hpp"
+#include "lib/files.hpp"
 #include "lib/paths.hpp"
 #include "logging/logging.hpp"
 #include "persistence/applied_state.hpp"
@@ -331,6 +332,10 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
                                                       const std::vector<fs::path>& links) {
   auto lock = acquire_transaction_lock(journal_folder);
   if (!lock) return lib::Unexpected(lock.error());
+  // The journal is kept as it was written: each store checks the disk's status of the file and
+  // reads it again only when that is not the file written last. The pending check and the
+  // pruning after the commit share one read of the other journals.
+  const lib::SharedReads journal_reads(journal_folder, lib::SharedReads::Writes::keep);
   if (auto ok = validate_snapshot(safety_snapshot); !ok) return lib::Unexpected(ok.error());
   if (given_targets.empty()) return Committed{};
   if (auto ok = ensure_no_pending_transactions(journal_folder); !ok) return lib::Unexpected(ok.error());

@@ -10,6 +10,7 @@
 
 #include "lib/files.hpp"
 #include "lib/utf8.hpp"
+#include "lib/work_memo.hpp"
 #include "persistence/snapshot.hpp"
 
 namespace zarnwick::backup {
@@ -160,12 +161,27 @@ lib::Result<OriginalIstState> parse_original_state(std::string_view text) {
   return read_state_value(*doc);
 }
 
+namespace {
+// Within one apply (while a WorkMemo is active) the original state is read by several steps:
+// the same bytes are parsed and checked once, a copy of the result handed to each.
+struct LoadedState {
+  std::string bytes;
+  OriginalIstState state;
+};
+thread_local std::optional<LoadedState> loaded_in_this_apply;
+}  // namespace
+
 lib::Result<OriginalIstState> load_original_state(const fs::path& folder) {
   auto bytes = lib::read_file_capped(folder / kOriginalStateFile, persistence::kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
+  if (loaded_in_this_apply && loaded_in_this_apply->bytes == *bytes) return loaded_in_this_apply->state;
   auto state = parse_original_state(*bytes);
   if (!state) return state;
   if (auto ok = validate_original_state(*state); !ok) return lib::Unexpected(ok.error());
+  if (lib::WorkMemo::active()) {
+    if (!loaded_in_this_apply) lib::WorkMemo::at_end([] { loaded_in_this_apply.reset(); });
+    loaded_in_this_apply = LoadedState{std::move(*bytes), *state};
+  }
   return state;
 }
 

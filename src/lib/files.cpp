@@ -13,6 +13,7 @@
 #endif
 
 #include <array>
+#include <unordered_map>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -342,11 +343,12 @@ void set_file_stamp_member(FileStamp& stamp, int member, std::int64_t value) {
   }
 }
 
-static Result<std::string> read_file_capped_unnamed(const fs::path& path, std::uint64_t cap) {
+static Result<std::string> read_file_capped_unnamed(const fs::path& path, std::uint64_t cap, struct stat* status = nullptr) {
   Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (f.fd < 0) return errno_error(errno);
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return errno_error(errno);
+  if (status) *status = st;
   if (!S_ISREG(st.st_mode)) {
     return Unexpected(not_regular(path));
   }
@@ -460,21 +462,19 @@ AppError refuse(std::string_view german, std::string_view english, const fs::pat
   return AppError::validation_failed(fmt::format(fmt::runtime(lang_text(german, english)), display(path)));
 }
 
-Result<SavedFileState> read_regular_state(const fs::path& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
-  if (f.fd < 0) return errno_error(errno);
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return errno_error(errno);
-  if (!S_ISREG(st.st_mode)) {
-    return Unexpected(refuse("keine normale Datei, wird nicht gelesen: {}", "refusing to read non-regular file: {}", path));
-  }
+// The extended attributes of an open file (fd >= 0) or of the entry itself at `path`: only an
+// SELinux label is taken over.
+Result<void> refuse_extended_attributes(int fd, const fs::path& path) {
+  const auto list = [&](char* into, std::size_t size) {
+    return fd >= 0 ? ::flistxattr(fd, into, size) : ::llistxattr(path.c_str(), into, size);
+  };
   std::vector<char> names(4096);
-  ssize_t len = ::flistxattr(f.fd, names.data(), names.size());
+  ssize_t len = list(names.data(), names.size());
   if (len < 0 && errno == ERANGE) {
-    const ssize_t need = ::flistxattr(f.fd, nullptr, 0);
+    const ssize_t need = list(nullptr, 0);
     if (need < 0) return errno_error(errno);
     names.resize(static_cast<std::size_t>(need) + 1);
-    len = ::flistxattr(f.fd, names.data(), names.size());
+    len = list(names.data(), names.size());
   }
   if (len < 0) return errno_error(errno);
   for (std::size_t k = 0; k < static_cast<std::size_t>(len);) {
@@ -485,26 +485,48 @@ Result<SavedFileState> read_regular_state(const fs::path& path) {
     }
     k += name.size() + 1;
   }
-  const auto too_large = [&] {
-    return AppError::validation_failed(fmt::format(
-        fmt::runtime(lang_text("eine Datei größer als {} MiB wird nicht verwaltet: {}",
-                               "refusing to manage a file larger than {} MiB: {}")),
-        mib(kManagedFileCap), display(path)));
-  };
-  if (static_cast<std::uint64_t>(st.st_size) > kManagedFileCap) return Unexpected(too_large());
+  return {};
+}
+
+AppError too_large_to_manage(const fs::path& path) {
+  return AppError::validation_failed(fmt::format(
+      fmt::runtime(lang_text("eine Datei größer als {} MiB wird nicht verwaltet: {}",
+                             "refusing to manage a file larger than {} MiB: {}")),
+      mib(kManagedFileCap), display(path)));
+}
+
+// The state of a regular file from its bytes, once its status passed the checks.
+Result<SavedFileState> regular_state_of(const struct stat& st, std::string_view content, const fs::path& path) {
+  if (auto owned = ensure_owned_by_current_user(st, path); !owned) return Unexpected(owned.error());
+  return SavedRegular{sha256_hex(content), static_cast<std::uint32_t>(st.st_mode & 07777), to_hex(content)};
+}
+
+Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* status = nullptr, std::string* bytes = nullptr) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+  if (f.fd < 0) return errno_error(errno);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return errno_error(errno);
+  if (!S_ISREG(st.st_mode)) {
+    return Unexpected(refuse("keine normale Datei, wird nicht gelesen: {}", "refusing to read non-regular file: {}", path));
+  }
+  if (auto ok = refuse_extended_attributes(f.fd, path); !ok) return Unexpected(ok.error());
+  if (static_cast<std::uint64_t>(st.st_size) > kManagedFileCap) return Unexpected(too_large_to_manage(path));
   bool too_big = false;
   auto content = read_up_to(f.fd, static_cast<std::uint64_t>(st.st_size), kManagedFileCap, too_big);
   if (!content) return Unexpected(content.error());
-  if (too_big) return Unexpected(too_large());
+  if (too_big) return Unexpected(too_large_to_manage(path));
   ::close(f.fd);
   f.fd = -1;
-  if (auto owned = ensure_owned_by_current_user(st, path); !owned) return Unexpected(owned.error());
-  return SavedRegular{sha256_hex(*content), static_cast<std::uint32_t>(st.st_mode & 07777), to_hex(*content)};
+  auto state = regular_state_of(st, *content, path);
+  if (state && status) *status = st;
+  if (state && bytes) *bytes = std::move(*content);
+  return state;
 }
 
 }  // namespace
 
-static Result<SavedPath> read_path_state_unnamed(const fs::path& path) {
+static Result<SavedPath> read_path_state_unnamed(const fs::path& path, struct stat* status = nullptr,
+                                                std::string* bytes = nullptr) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return SavedPath{path, SavedMissing{}};
@@ -522,10 +544,11 @@ static Result<SavedPath> read_path_state_unnamed(const fs::path& path) {
       }
       target.resize(target.size() * 2);
     }
+    if (status) *status = st;
     return SavedPath{path, SavedSymlink{sha256_hex(target), to_hex(target)}};
   }
   if (S_ISREG(st.st_mode)) {
-    auto state = read_regular_state(path);
+    auto state = read_regular_state(path, status, bytes);
     if (!state) return Unexpected(state.error());
     return SavedPath{path, std::move(*state)};
   }
@@ -554,17 +577,115 @@ bool entry_exists(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
 }
 
+struct SharedReads::State {
+  struct Entry {
+    struct stat status {};
+    std::string bytes;               // a regular file's content
+    std::optional<SavedPath> saved;  // its state, once read_path_state asked for it
+  };
+  std::optional<fs::path> only_below;
+  Writes writes = Writes::forget;
+  std::unordered_map<std::string, Entry> entries;
+  std::size_t held_bytes = 0;
+
+  bool covers(const fs::path& p) const {
+    if (!only_below) return true;
+    const std::string& folder = only_below->native();
+    const std::string& path = p.native();
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (folder.ends_with('/') || path[folder.size()] == '/');
+  }
+  // The entry of `p` when `now` is the status it was read with.
+  Entry* find(const fs::path& p, const struct stat& now) {
+    const auto it = entries.find(p.native());
+    if (it == entries.end()) return nullptr;
+    const struct stat& then = it->second.status;
+    const bool same = then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_mode == now.st_mode &&
+                      then.st_uid == now.st_uid && then.st_size == now.st_size &&
+                      then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+                      then.st_ctim.tv_sec == now.st_ctim.tv_sec && then.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
+    return same ? &it->second : nullptr;
+  }
+  void forget(const fs::path& p) {
+    const auto it = entries.find(p.native());
+    if (it == entries.end()) return;
+    held_bytes -= it->second.bytes.size();
+    entries.erase(it);
+  }
+  // Kept while the shared files stay within a few changes' worth.
+  void keep(const fs::path& p, const struct stat& status, std::string bytes, std::optional<SavedPath> saved) {
+    constexpr std::size_t kMostHeldBytes = 64u << 20;
+    forget(p);
+    if (held_bytes + bytes.size() > kMostHeldBytes) return;
+    held_bytes += bytes.size();
+    entries[p.native()] = Entry{status, std::move(bytes), std::move(saved)};
+  }
+};
+
+namespace {
+thread_local SharedReads* sharing = nullptr;
+thread_local SharedReads::State* sharing_state = nullptr;
+
+SharedReads::State* shared_for(const fs::path& p) {
+  return sharing_state != nullptr && sharing_state->covers(p) ? sharing_state : nullptr;
+}
+
+// After a successful write of `target` with `bytes`.
+void note_write(const fs::path& target, std::string_view bytes) {
+  auto* shared = shared_for(target);
+  if (shared == nullptr) return;
+  struct stat st {};
+  if (shared->writes == SharedReads::Writes::keep && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    shared->keep(target, st, std::string(bytes), std::nullopt);
+  else
+    shared->forget(target);
+}
+}  // namespace
+
+SharedReads::SharedReads(std::optional<fs::path> only_below, Writes writes)
+    : state_(std::make_unique<State>()), previous_(sharing), installed_(true) {
+  state_->only_below = std::move(only_below);
+  state_->writes = writes;
+  sharing = this;
+  sharing_state = state_.get();
+}
+
+SharedReads::~SharedReads() {
+  if (!installed_ || sharing != this) return;
+  sharing = previous_;
+  sharing_state = previous_ && !previous_->ended_ ? previous_->state_.get() : nullptr;
+}
+
+void SharedReads::end_on_this_thread() {
+  if (sharing) sharing->ended_ = true;
+  sharing_state = nullptr;
+}
+
 // The public readers and writers: an Io error names the file it happened to.
 Result<void> atomic_write(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode) {
-  return in_file(atomic_write_unnamed(target, bytes, mode), target);
+  auto written = in_file(atomic_write_unnamed(target, bytes, mode), target);
+  if (written) note_write(target, bytes);
+  else if (auto* shared = shared_for(target)) shared->forget(target);
+  return written;
 }
 
 Result<void> atomic_write_new(const fs::path& target, std::string_view bytes) {
-  return in_file(atomic_write_new_unnamed(target, bytes), target);
+  auto written = in_file(atomic_write_new_unnamed(target, bytes), target);
+  if (written) note_write(target, bytes);
+  else if (auto* shared = shared_for(target)) shared->forget(target);
+  return written;
 }
 
 Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
-  return in_file(read_file_capped_unnamed(path, cap), path);
+  auto* shared = shared_for(path);
+  if (shared == nullptr) return in_file(read_file_capped_unnamed(path, cap), path);
+  struct stat now {};
+  if (::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && static_cast<std::uint64_t>(now.st_size) <= cap)
+    if (const auto* e = shared->find(path, now)) return e->bytes;
+  struct stat status {};
+  auto bytes = read_file_capped_unnamed(path, cap, &status);
+  if (bytes) shared->keep(path, status, *bytes, std::nullopt);
+  return in_file(std::move(bytes), path);
 }
 
 Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
@@ -576,7 +697,29 @@ Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t ca
 }
 
 Result<SavedPath> read_path_state(const fs::path& path) {
-  return in_file(read_path_state_unnamed(path), path);
+  auto* shared = shared_for(path);
+  if (shared == nullptr) return in_file(read_path_state_unnamed(path), path);
+  struct stat now {};
+  if (::lstat(path.c_str(), &now) == 0 && (S_ISREG(now.st_mode) || S_ISLNK(now.st_mode))) {
+    if (auto* e = shared->find(path, now)) {
+      if (e->saved) return SavedPath{path, e->saved->state};
+      // Read before as bytes: the checks of a capture, on those bytes.
+      if (S_ISREG(now.st_mode)) {
+        const auto failed = [&](AppError e) { return in_file(Result<SavedPath>(Unexpected(std::move(e))), path); };
+        if (auto ok = refuse_extended_attributes(-1, path); !ok) return failed(ok.error());
+        if (static_cast<std::uint64_t>(now.st_size) > kManagedFileCap) return failed(too_large_to_manage(path));
+        auto state = regular_state_of(now, e->bytes, path);
+        if (!state) return failed(state.error());
+        e->saved = SavedPath{path, *state};
+        return SavedPath{path, std::move(*state)};
+      }
+    }
+  }
+  struct stat status {};
+  std::string bytes;
+  auto state = read_path_state_unnamed(path, &status, &bytes);
+  if (state && !std::holds_alternative<SavedMissing>(state->state)) shared->keep(path, status, std::move(bytes), *state);
+  return in_file(std::move(state), path);
 }
 
 }  // namespace zarnwick::lib

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,6 +168,32 @@ struct SavedPath {
 Result<SavedPath> read_path_state(const std::filesystem::path& path);
 // ValidationFailed unless the status's owner is the effective user (root is not exempt).
 Result<void> ensure_owned_by_current_user(const struct stat& st, const std::filesystem::path& path);
+
+// Within one change the same files are read by several checks in a row. While a SharedReads
+// lives on a thread (and until end_on_this_thread), a file read again hands on the bytes (and
+// the saved state) of the earlier read as long as a status query shows the very same file on
+// disk (device, inode, type, mode, owner, size, modification and change time); anything else
+// reads the disk. Failed reads are not kept. With `only_below`, only files in that folder are
+// shared. A write through atomic_write / atomic_write_new forgets the file, or, with
+// Writes::keep, keeps the bytes as written (the next read still checks the disk's status).
+class SharedReads {
+ public:
+  enum class Writes { forget, keep };
+  explicit SharedReads(std::optional<std::filesystem::path> only_below = std::nullopt, Writes writes = Writes::forget);
+  ~SharedReads();
+  SharedReads(const SharedReads&) = delete;
+  SharedReads& operator=(const SharedReads&) = delete;
+  // From here on this thread's reads go to the disk (until the next SharedReads).
+  static void end_on_this_thread();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+  SharedReads* previous_ = nullptr;
+  bool installed_ = false;
+  bool ended_ = false;
+};
 
 // Lower-case hexadecimal and SHA-256 (plain, no domain tag) of bytes.
 std::string to_hex(std::string_view bytes);

@@ -5,7 +5,7 @@
 namespace zarnwick::lib {
 namespace {
 
-thread_local WorkMemo* active = nullptr;
+thread_local WorkMemo* active_memo = nullptr;
 
 // Kept small: a memo must never hold more than a few apply's worth of files.
 constexpr std::size_t kMostHeldBytes = 64u << 20;
@@ -28,19 +28,27 @@ std::size_t key_of(WorkMemo::Work work, std::uint32_t tag, std::string_view inpu
 }  // namespace
 
 WorkMemo::WorkMemo() {
-  if (active == nullptr) {
-    active = this;
+  if (active_memo == nullptr) {
+    active_memo = this;
     installed_ = true;
   }
 }
 
 WorkMemo::~WorkMemo() {
-  if (installed_) active = nullptr;
+  if (!installed_) return;
+  active_memo = nullptr;
+  for (auto& forget : at_end_) forget();
+}
+
+bool WorkMemo::active() { return active_memo != nullptr; }
+
+void WorkMemo::at_end(std::function<void()> forget) {
+  if (active_memo != nullptr) active_memo->at_end_.push_back(std::move(forget));
 }
 
 std::optional<std::string> WorkMemo::remembered(Work work, std::uint32_t tag, std::string_view input,
                                                 const std::function<std::optional<std::string>()>& compute) {
-  WorkMemo* memo = active;
+  WorkMemo* memo = active_memo;
   if (memo == nullptr) return compute();
   auto& bucket = memo->entries_[key_of(work, tag, input)];
   for (const auto& e : bucket)

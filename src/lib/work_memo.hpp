@@ -29,6 +29,10 @@ class WorkMemo {
   // not remembered.
   static std::optional<std::string> remembered(Work work, std::uint32_t tag, std::string_view input,
                                                const std::function<std::optional<std::string>()>& compute);
+  // Whether a memo is active on this thread; `forget` then runs when it ends (for results a
+  // caller keeps itself, so they live no longer than the memo).
+  static bool active();
+  static void at_end(std::function<void()> forget);
 
  private:
   struct Entry {
@@ -38,6 +42,7 @@ class WorkMemo {
   };
   std::unordered_map<std::size_t, std::vector<Entry>> entries_;
   std::size_t held_bytes_ = 0;
+  std::vector<std::function<void()>> at_end_;
   bool installed_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -282,6 +284,42 @@ lib::Result<TransactionJournal> load_transaction_journal(const fs::path& path) {
   return parse_transaction_journal(*bytes);
 }
 
+namespace {
+
+// The journal stored last, as it was written, and the status of its file right after: a store
+// that finds that very file on disk compares with it instead of reading and parsing it again.
+struct LastStored {
+  std::mutex guard;
+  fs::path file;
+  lib::FileStamp stamp;
+  std::optional<TransactionJournal> journal;
+};
+LastStored& last_stored() {
+  static LastStored last;
+  return last;
+}
+
+void remember_stored(const fs::path& file, const TransactionJournal& journal) {
+  auto& last = last_stored();
+  const std::lock_guard lock(last.guard);
+  const auto stamp = lib::file_stamp(file);
+  if (!stamp) return last.journal.reset();
+  last.file = file;
+  last.stamp = *stamp;
+  last.journal = journal;
+}
+
+lib::Result<TransactionJournal> stored_version(const fs::path& file) {
+  {
+    auto& last = last_stored();
+    const std::lock_guard lock(last.guard);
+    if (last.journal && last.file == file && lib::file_stamp(file) == last.stamp) return *last.journal;
+  }
+  return load_valid(file);
+}
+
+}  // namespace
+
 lib::Result<void> save_transaction_journal(const TransactionJournal& journal, const fs::path& journal_folder) {
   if (auto ok = validate_transaction_journal(journal); !ok) return ok;
   const fs::path file = journal_file_path(journal_folder, journal.id);
@@ -289,9 +327,11 @@ lib::Result<void> save_transaction_journal(const TransactionJournal& journal, co
   if (::stat(file.c_str(), &st) != 0) {
     auto text = serialize_transaction_journal(journal);
     if (!text) return lib::Unexpected(text.error());
-    return lib::atomic_write_new(file, *text);
+    auto written = lib::atomic_write_new(file, *text);
+    if (written) remember_stored(file, journal);
+    return written;
   }
-  auto stored = load_valid(file);
+  auto stored = stored_version(file);
   if (!stored) return lib::Unexpected(stored.error());
   if (stored->id != journal.id || stored->snapshot_id != journal.snapshot_id ||
       stored->created_at != journal.created_at || stored->steps.size() != journal.steps.size()) {
@@ -310,7 +350,9 @@ lib::Result<void> save_transaction_journal(const TransactionJournal& journal, co
   }
   auto text = serialize_transaction_journal(journal);
   if (!text) return lib::Unexpected(text.error());
-  return lib::atomic_write(file, *text);
+  auto written = lib::atomic_write(file, *text);
+  if (written) remember_stored(file, journal);
+  return written;
 }
 
 lib::Result<void> expect_transaction_status(const TransactionJournal& journal, TransactionStatus expected) {

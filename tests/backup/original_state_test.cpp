@@ -12,6 +12,7 @@
 
 #include "backup/original_state.hpp"
 #include "lib/lang_guard.hpp"
+#include "lib/work_memo.hpp"
 #include "ist_fixture.hpp"
 #include "support/app_error_print.hpp"
 #include "support/temp_home.hpp"
@@ -81,6 +82,28 @@ TEST_F(OriginalState, StoredOnceReadOnlyAndReadBackUnchanged) {
   ASSERT_TRUE(loaded) << lib::describe_app_error(loaded.error());
   EXPECT_EQ(*loaded, s);
   EXPECT_EQ(serialize_original_state(*loaded).value(), text) << "reading and rewriting keeps every byte";
+}
+
+// Within one apply the document is parsed and checked once for the same bytes; bytes changed on
+// disk in between are judged afresh (a forged content hash refused, a new state read).
+TEST_F(OriginalState, WithinOneApplyChangedBytesAreJudgedAgain) {
+  const fs::path doc = stored(sample());
+  const lib::WorkMemo memo;
+  ASSERT_TRUE(load_original_state(folder()));
+  fs::permissions(doc, fs::perms(0600));
+  const std::string text = test::read_file(doc);
+  const std::string content = lib::to_hex("alias ll='ls -l'\n");
+  std::string forged = text;
+  forged.replace(forged.find(content), content.size(), lib::to_hex("alias ll='rm -r'\n"));
+  std::ofstream(doc, std::ios::trunc) << forged;
+  auto refused = load_original_state(folder());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind(), lib::AppErrorKind::SnapshotIntegrityFailed) << lib::describe_app_error(refused.error());
+  std::ofstream(doc, std::ios::trunc) << text;
+  EXPECT_EQ(load_original_state(folder()).value(), sample());
+  const auto later = sample(kCaptured + std::chrono::seconds(1));
+  std::ofstream(doc, std::ios::trunc) << serialize_original_state(later).value();
+  EXPECT_EQ(load_original_state(folder()).value(), later);
 }
 
 TEST_F(OriginalState, ManifestHashAgreesWithAnIndependentRecomputation) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_home.hpp"
@@ -183,6 +185,24 @@ TEST_F(JournalDisk, StoreProtectsImmutableFieldsAndTransitions) {
     EXPECT_EQ(error_text(save_transaction_journal(changed, folder)), c.expected);
     if (c.expected != "ok") EXPECT_EQ(test::read_file(journal_file_path(folder, j.id)), before) << "file unchanged";
   }
+
+  // Another writer changed the stored file since: a store judges what the disk holds, not what
+  // it wrote itself (the file rewritten in place, then replaced by a rename).
+  auto j = journal_of({St::applied}, S::applying);
+  ASSERT_TRUE(save_transaction_journal(j, folder));
+  const fs::path file = journal_file_path(folder, j.id);
+  auto committed = j;
+  committed.status = S::committed;
+  std::ofstream(file, std::ios::trunc) << serialize_transaction_journal(committed).value();
+  auto undo = j;
+  undo.status = S::rollback_required;
+  EXPECT_EQ(error_text(save_transaction_journal(undo, folder)), "invalid transaction status transition");
+  auto moved = j;
+  moved.snapshot_id = lib::new_uuid_v4();
+  const fs::path other = folder / "other";
+  std::ofstream(other) << serialize_transaction_journal(moved).value();
+  fs::rename(other, file);
+  EXPECT_EQ(error_text(save_transaction_journal(j, folder)), "immutable transaction fields changed");
 }
 
 TEST_F(JournalDisk, ScanAndPrune) {

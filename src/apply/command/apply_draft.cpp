@@ -19,6 +19,7 @@
 #include "design/store/lock.hpp"
 #include "design/validation/issue.hpp"
 #include "diagnostics/drift/drift.hpp"
+#include "lib/files.hpp"
 #include "lib/local_time.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
@@ -156,6 +157,8 @@ lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedCo
   std::vector<fs::path> links;
   for (const auto& c : components)
     for (const auto& f : c.files) links.insert(links.end(), f.links.begin(), f.links.end());
+  // From here on, every check reads the disk.
+  lib::SharedReads::end_on_this_thread();
   auto outcome = backup::run_snapshot_transaction(*target, safety, journal_folder, links);
   if (!outcome) return lib::Unexpected(outcome.error());
   result.journal_persistence_failed = std::holds_alternative<backup::FilesRestoredJournalPersistenceFailed>(*outcome);
@@ -198,6 +201,11 @@ lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_co
     auto snapshots = lib::snapshots_dir();
     if (!snapshots) return lib::Unexpected(snapshots.error());
     auto safety = persistence::write_snapshot(targets, *snapshots, label, std::nullopt);
+    // Up to the safety snapshot the checks share one read of each file. The second plan reads
+    // the disk again, so a change since the first is seen; the write stage's resolution of it
+    // shares that read, and the transaction reads the disk again.
+    lib::SharedReads::end_on_this_thread();
+    const lib::SharedReads second_plan_reads;
     if (!safety) return lib::Unexpected(safety.error());
 
     auto plan_b = render_managed_files(registry, planning_copy, snapshot, planned_scope);
@@ -280,6 +288,9 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   if (!journal) return std::unexpected(lib::describe_app_error(journal.error()));
   auto lock = persistence::acquire_transaction_lock(*journal);
   if (!lock) return std::unexpected(lib::describe_app_error(lock.error()));
+  // Under the lock nothing of ours writes the user's files before the transaction: the plans,
+  // the drift gate, the captures and the safety snapshot read each file once between them.
+  const lib::SharedReads reads;
 
   auto first = plan_draft_apply(*terminal, planning, args.apply_all);
   if (!first) return std::unexpected(first.error());

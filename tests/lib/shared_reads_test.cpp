@@ -1,0 +1,163 @@
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "lib/files.hpp"
+#include "lang_guard.hpp"
+#include "support/temp_home.hpp"
+
+namespace zarnwick::lib {
+namespace {
+namespace fs = std::filesystem;
+using test::TempHome;
+
+// How often files in a folder are opened, as the kernel reports it: what the program hands on
+// instead of reading again shows here, not in what it returns. The kernel merges an event with
+// an identical one still unread, so each read is followed by a look (`after`).
+class Opens {
+ public:
+  explicit Opens(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+  }
+  ~Opens() { ::close(fd_); }
+  // The result of a read, its opens counted.
+  template <class T>
+  T after(T result) {
+    take();
+    return result;
+  }
+  // Opens of `name` since the last call.
+  int of(const std::string& name) {
+    take();
+    return std::exchange(counted_[name], 0);
+  }
+
+ private:
+  void take() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        if (e->len > 0) ++counted_[e->name];
+        at += sizeof(inotify_event) + e->len;
+      }
+  }
+  int fd_;
+  std::map<std::string, int> counted_;
+};
+
+std::string content_of(const SavedPath& saved) { return std::get<SavedRegular>(saved.state).content_hex; }
+
+TEST(SharedReads, AFileIsOpenedOnceWhileUnchangedAndReadAgainOnceItChangedOrTheSharingEnded) {
+  TempHome home;
+  const fs::path file = home.write("conf/kitty.conf", "font_size 11\n");
+  Opens opens(file.parent_path());
+  {
+    const SharedReads reads;
+    EXPECT_EQ(opens.after(read_file_capped(file, 1 << 20)).value(), "font_size 11\n");
+    const SavedPath first = opens.after(read_path_state(file)).value();
+    EXPECT_EQ(opens.after(read_path_state(file)).value(), first);
+    EXPECT_EQ(opens.after(read_text_file(file)).value(), "font_size 11\n");
+    EXPECT_EQ(opens.of("kitty.conf"), 1) << "the capture and the later reads take the first read's bytes";
+    
+    // Each way a file changes on disk: rewritten in place (another size), its mode changed,
+    // replaced by a rename, turned into a link.
+    struct Change {
+      const char* what;
+      std::function<void()> make;
+      std::string expected;
+    };
+    const std::vector<Change> changes = {
+        {"written in place", [&] { std::ofstream(file, std::ios::app) << "font_size 12\n"; }, "font_size 11\nfont_size 12\n"},
+        {"mode changed", [&] { fs::permissions(file, fs::perms(0600)); }, "font_size 11\nfont_size 12\n"},
+        {"replaced", [&] { home.write("conf/other", "font_size 13\n"), fs::rename(home.home() / "conf/other", file); },
+         "font_size 13\n"},
+    };
+    for (const auto& c : changes) {
+      c.make();
+      (void)opens.of("kitty.conf");
+      const SavedPath now = opens.after(read_path_state(file)).value();
+      EXPECT_EQ(now, opens.after(read_path_state(file)).value());
+      EXPECT_EQ(opens.after(read_file_capped(file, 1 << 20)).value(), c.expected) << c.what;
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(std::get<SavedRegular>(now.state).mode, st.st_mode & 07777) << c.what;
+      EXPECT_EQ(content_of(now), to_hex(c.expected)) << c.what;
+      EXPECT_EQ(opens.of("kitty.conf"), 1) << c.what << ": read again once";
+    }
+    fs::remove(file);
+    fs::create_symlink("elsewhere", file);
+    EXPECT_TRUE(std::holds_alternative<SavedSymlink>(read_path_state(file).value().state));
+    EXPECT_FALSE(read_file_capped(file, 1 << 20).has_value()) << "a dangling link is no file to read";
+    fs::remove(file);
+    EXPECT_TRUE(std::holds_alternative<SavedMissing>(read_path_state(file).value().state));
+    home.write("conf/kitty.conf", "font_size 14\n");
+    EXPECT_EQ(read_file_capped(file, 1 << 20).value(), "font_size 14\n");
+    (void)opens.of("kitty.conf");
+
+    SharedReads::end_on_this_thread();
+    EXPECT_EQ(opens.after(read_file_capped(file, 1 << 20)).value(), "font_size 14\n");
+    (void)opens.after(read_path_state(file));
+    EXPECT_EQ(opens.of("kitty.conf"), 2) << "once the sharing ended every read goes to the disk";
+  }
+  (void)read_file_capped(file, 1 << 20);
+  EXPECT_EQ(opens.of("kitty.conf"), 1);
+}
+
+TEST(SharedReads, TheChecksOfACaptureStillJudgeSharedBytes) {
+  TempHome home;
+  const test::LanguageScope english(true);
+  const fs::path big = home.write("conf/big", std::string(kManagedFileCap + 1, 'x'));
+  const fs::path labelled = home.write("conf/labelled", "a = 1\n");
+  const SharedReads reads;
+  ASSERT_TRUE(read_file_capped(big, kManagedFileCap * 2).has_value());
+  auto refused = read_path_state(big);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(describe_app_error(refused.error()).find("larger than 8 MiB"), std::string::npos) << describe_app_error(refused.error());
+  EXPECT_FALSE(read_file_capped(big, kManagedFileCap).has_value()) << "a smaller cap still refuses a shared file";
+
+  ASSERT_TRUE(read_file_capped(labelled, 1 << 20).has_value());
+  if (::setxattr(labelled.c_str(), "user.origin", "x", 1, 0) != 0) GTEST_SKIP() << "no user attributes here";
+  EXPECT_FALSE(read_path_state(labelled).has_value()) << "a file with extended attributes is refused";
+}
+
+TEST(SharedReads, KeptWritesAreHandedBackAsWrittenWhileTheDiskHoldsThem) {
+  TempHome home;
+  const fs::path folder = home.home() / "journal";
+  fs::create_directories(folder);
+  const fs::path journal = folder / "a.json";
+  const fs::path outside = home.write("conf/b.json", "{}");
+  Opens opens(folder);
+  Opens outside_opens(outside.parent_path());
+  {
+    const SharedReads reads(folder, SharedReads::Writes::keep);
+    ASSERT_TRUE(atomic_write_new(journal, "{\"status\": \"prepared\"}").has_value());
+    EXPECT_EQ(opens.after(read_file_capped(journal, 1 << 20)).value(), "{\"status\": \"prepared\"}");
+    ASSERT_TRUE(atomic_write(journal, "{\"status\": \"applying\"}").has_value());
+    EXPECT_EQ(opens.after(read_file_capped(journal, 1 << 20)).value(), "{\"status\": \"applying\"}");
+    EXPECT_EQ(opens.of("a.json"), 0) << "the journal is kept as written";
+    (void)outside_opens.after(read_file_capped(outside, 1 << 20));
+    (void)outside_opens.after(read_file_capped(outside, 1 << 20));
+    EXPECT_EQ(outside_opens.of("b.json"), 2) << "files outside the folder are not shared";
+
+    // Another writer replaces the file: the disk's version is read.
+    const fs::path other = folder / "other";
+    std::ofstream(other) << "{\"status\": \"abandoned\"}";
+    fs::rename(other, journal);
+    EXPECT_EQ(read_file_capped(journal, 1 << 20).value(), "{\"status\": \"abandoned\"}");
+    EXPECT_EQ(opens.of("a.json"), 1);
+  }
+}
+
+}  // namespace
+}  // namespace zarnwick::lib
