@@ -99,11 +99,11 @@ std::optional<AppliedState> parse_applied_state(std::string_view text) {
   if (!map) return std::nullopt;
   AppliedState state{std::move(*map)};
   if (const Json* texts = doc->is_object() ? pj::find_member(*doc, "user_texts") : nullptr) {
-    auto read = read_user_texts(*texts);
-    if (!read) return std::nullopt;
-    // A text whose file has no entry is of no use: the file's state is unknown.
-    for (auto& [key, text] : *read)
-      if (state.files.contains(key)) state.user_texts[key] = std::move(text);
+    // Texts of another shape are not trusted, and the entries stand without them; a text whose
+    // file has no entry is of no use: the file's state is unknown.
+    if (auto read = read_user_texts(*texts))
+      for (auto& [key, text] : *read)
+        if (state.files.contains(key)) state.user_texts[key] = std::move(text);
   }
   return state;
 }

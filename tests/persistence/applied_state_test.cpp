@@ -73,7 +73,9 @@ TEST_F(AppliedStateRecord, TheUsersTextUnderAWrittenFile) {
   EXPECT_TRUE(state->user_texts.empty()) << test::read_file(record());
 
   const std::string h = lib::sha256_hex("x");
-  EXPECT_FALSE(parse_applied_state(R"({"files":{"/a":")" + h + R"("},"user_texts":{"/a":1}})"));
+  const auto odd = parse_applied_state(R"({"files":{"/a":")" + h + R"("},"user_texts":{"/a":1}})");
+  ASSERT_TRUE(odd) << "the entries stand";
+  EXPECT_TRUE(odd->user_texts.empty());
   auto read = parse_applied_state(R"({"files":{"/a":")" + h + R"("},"user_texts":{"/a":"u","/gone":"v"}})");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->user_texts.size(), 1u) << "a text without its file's entry is dropped";
