@@ -27,6 +27,18 @@ std::optional<std::map<std::string, std::string>> read_files_map(const Json& val
   return out;
 }
 
+// Text or null per entry; anything else spoils the record.
+std::optional<UserTexts> read_user_texts(const Json& value) {
+  if (!value.is_object()) return std::nullopt;
+  UserTexts out;
+  for (const auto& [key, entry] : value.items()) {
+    if (entry.is_null()) out[applied_entry_key(key)] = std::nullopt;
+    else if (entry.is_string()) out[applied_entry_key(key)] = entry.get<std::string>();
+    else return std::nullopt;
+  }
+  return out;
+}
+
 enum class Write { record, update };
 
 void write_record(const std::filesystem::path& path, const AppliedState& state, Write why) {
@@ -55,6 +67,16 @@ const std::string* find_applied_entry(const AppliedState& state, const std::file
   return it == state.files.end() ? nullptr : &it->second;
 }
 
+std::optional<std::optional<std::string>> user_text_under(const AppliedState& state, const std::filesystem::path& path,
+                                                          const std::optional<std::string>& current) {
+  const std::string* entry = find_applied_entry(state, path);
+  const auto it = state.user_texts.find(applied_entry_key(path));
+  if (entry == nullptr || it == state.user_texts.end()) return std::nullopt;
+  const std::string now = current ? lib::sha256_hex(*current) : std::string("missing");
+  if (now != *entry) return std::nullopt;
+  return it->second;
+}
+
 std::optional<std::filesystem::path> applied_state_path() {
   auto data = lib::app_data_dir();
   if (!data) return std::nullopt;
@@ -75,7 +97,15 @@ std::optional<AppliedState> parse_applied_state(std::string_view text) {
   if (files == nullptr) return std::nullopt;
   auto map = read_files_map(*files);
   if (!map) return std::nullopt;
-  return AppliedState{std::move(*map)};
+  AppliedState state{std::move(*map)};
+  if (const Json* texts = doc->is_object() ? pj::find_member(*doc, "user_texts") : nullptr) {
+    // Texts of another shape are not trusted, and the entries stand without them; a text whose
+    // file has no entry is of no use: the file's state is unknown.
+    if (auto read = read_user_texts(*texts))
+      for (auto& [key, text] : *read)
+        if (state.files.contains(key)) state.user_texts[key] = std::move(text);
+  }
+  return state;
 }
 
 std::optional<AppliedState> load_applied_state(const std::filesystem::path& path) {
@@ -101,14 +131,24 @@ std::string serialize_applied_state(const AppliedState& state) {
   for (const auto& [key, value] : state.files) files[key] = value;
   Json doc = Json::object();
   doc["files"] = std::move(files);
+  if (!state.user_texts.empty()) {
+    Json texts = Json::object();
+    for (const auto& [key, text] : state.user_texts) texts[key] = text ? Json(*text) : Json(nullptr);
+    doc["user_texts"] = std::move(texts);
+  }
   return pj::write_pretty(doc);
 }
 
-void record_applied_files(const std::vector<lib::SavedPath>& files) {
+void record_applied_files(const std::vector<lib::SavedPath>& files, const UserTexts& user_texts) {
   auto path = applied_state_path();
   if (!path) return;
   AppliedState state = load_applied_state(*path).value_or(AppliedState{});
-  for (const auto& f : files) state.files[applied_entry_key(f.path)] = applied_entry_fingerprint_text(f.state);
+  for (const auto& f : files) {
+    const std::string key = applied_entry_key(f.path);
+    state.files[key] = applied_entry_fingerprint_text(f.state);
+    if (const auto it = user_texts.find(key); it != user_texts.end()) state.user_texts[key] = it->second;
+    else state.user_texts.erase(key);
+  }
   std::error_code ec;
   std::filesystem::create_directories(path->parent_path(), ec);
   if (ec) {
@@ -125,7 +165,10 @@ void forget_applied_entries(const std::vector<std::filesystem::path>& paths) {
   auto state = load_applied_state(*path);
   if (!state) return;
   std::size_t removed = 0;
-  for (const auto& p : paths) removed += state->files.erase(applied_entry_key(p));
+  for (const auto& p : paths) {
+    removed += state->files.erase(applied_entry_key(p));
+    state->user_texts.erase(applied_entry_key(p));
+  }
   if (removed == 0) return;
   if (state->files.empty()) {
     remove_applied_state_record(*path);

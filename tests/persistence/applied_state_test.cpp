@@ -52,6 +52,36 @@ TEST_F(AppliedStateRecord, ForgettingEntries) {
   remove_applied_state_record(record());  // absence is success
 }
 
+// The user's text under a written file counts only while the file is exactly as written, and
+// goes with the file's entry.
+TEST_F(AppliedStateRecord, TheUsersTextUnderAWrittenFile) {
+  record_applied_files({{"/h/a", regular("W")}, {"/h/b", regular("b")}, {"/h/c", regular("C")}},
+                       {{"/h/a", std::string("mine")}, {"/h/c", std::nullopt}});
+  auto state = load_applied_state_or_empty();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(user_text_under(*state, "/h/a", std::string("W")), std::optional<std::optional<std::string>>("mine"));
+  EXPECT_FALSE(user_text_under(*state, "/h/a", std::string("W, then the user's edit")));
+  EXPECT_FALSE(user_text_under(*state, "/h/a", std::nullopt)) << "deleted since";
+  EXPECT_FALSE(user_text_under(*state, "/h/b", std::string("b"))) << "written onto no text of the user's";
+  const auto none = user_text_under(*state, "/h/c", std::string("C"));
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none) << "the user had no file";
+
+  record_applied_files({{"/h/a", regular("W2")}});
+  forget_applied_entries(std::vector<fs::path>{"/h/c"});
+  state = load_applied_state_or_empty();
+  EXPECT_TRUE(state->user_texts.empty()) << test::read_file(record());
+
+  const std::string h = lib::sha256_hex("x");
+  const auto odd = parse_applied_state(R"({"files":{"/a":")" + h + R"("},"user_texts":{"/a":1}})");
+  ASSERT_TRUE(odd) << "the entries stand";
+  EXPECT_TRUE(odd->user_texts.empty());
+  auto read = parse_applied_state(R"({"files":{"/a":")" + h + R"("},"user_texts":{"/a":"u","/gone":"v"}})");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->user_texts.size(), 1u) << "a text without its file's entry is dropped";
+  EXPECT_EQ(parse_applied_state(serialize_applied_state(*read))->user_texts, read->user_texts);
+}
+
 TEST_F(AppliedStateRecord, ReaderTable) {
   const std::string h = lib::sha256_hex("x");
   struct Case {

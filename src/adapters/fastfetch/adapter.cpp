@@ -137,7 +137,10 @@ Result<SysinfoApplyResult> FastfetchAdapter::sysinfo_apply(const SysinfoApplyReq
   const Path& config = *ctx_.config_path;
   auto existing = read_fetch_config_optional(config);
   if (!existing) return std::unexpected(existing.error());
-  auto generated = generate_fetch_outputs(config, request, *existing);
+  auto target = resolve_link_target(config);
+  if (!target) return std::unexpected(target.error());
+  const std::optional<std::string> user_text = user_fetch_text(*target, *existing);
+  auto generated = generate_fetch_outputs(config, request, user_text);
   if (!generated) return std::unexpected(generated.error());
   SysinfoApplyResult result;
   if (!*generated) return result;
@@ -178,12 +181,11 @@ Result<SysinfoApplyResult> FastfetchAdapter::sysinfo_apply(const SysinfoApplyReq
                     "Fastfetch reports problems with the generated configuration: {}", fmt::join(added, " | "))));
   }
 
-  auto target = resolve_link_target(config);
-  if (!target) return std::unexpected(target.error());
   result.files.push_back(new_planned_file(
       *target,
       lang_text("Aufbau in die Fastfetch-Datei config.jsonc einfügen", "Merge layout into Fastfetch config.jsonc"),
       std::move(text)));
+  result.files.back().user_text = user_text;
   if (spin_file) result.files.push_back(std::move(*spin_file));
   return result;
 }
@@ -197,7 +199,7 @@ Result<std::string> FastfetchAdapter::sysinfo_export(const SysinfoApplyRequest& 
   if (!ctx_.config_path) return std::unexpected(ctx_.config_path.error());
   auto existing = read_fetch_config_optional(*ctx_.config_path);
   if (!existing) return std::unexpected(existing.error());
-  auto generated = generate_fetch_outputs(*ctx_.config_path, request, *existing);
+  auto generated = generate_fetch_outputs(*ctx_.config_path, request, user_fetch_text(*ctx_.config_path, *existing));
   if (!generated) return std::unexpected(generated.error());
   if (*generated) return std::move((*generated)->config_text);
   return existing->value_or(std::string());

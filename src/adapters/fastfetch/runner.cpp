@@ -9,6 +9,7 @@
 #include "adapters/paths.hpp"
 #include "lib/paths.hpp"
 #include "lib/unicode.hpp"
+#include "persistence/applied_state.hpp"
 
 namespace zarnwick::adapters::fastfetch {
 namespace process = system::process;
@@ -94,6 +95,20 @@ lib::Result<std::optional<std::string>> read_fetch_config_optional(const Path& p
 lib::Result<std::optional<std::string>> read_fetch_config(const FastfetchContext& context) {
   if (!context.config_path) return std::unexpected(context.config_path.error());
   return read_fetch_config_optional(*context.config_path);
+}
+
+std::optional<std::string> user_fetch_text(const Path& path, const std::optional<std::string>& existing) {
+  auto target = resolve_link_target(path);
+  if (!target) return existing;
+  if (const auto record = persistence::load_applied_state_or_empty())
+    if (auto kept = persistence::user_text_under(*record, *target, existing)) return std::move(*kept);
+  return existing;
+}
+
+lib::Result<std::optional<std::string>> read_user_fetch_config(const FastfetchContext& context) {
+  auto text = read_fetch_config(context);
+  if (!text) return text;
+  return user_fetch_text(*context.config_path, *text);
 }
 
 std::optional<std::string> find_logo_ignoring_case(const std::vector<std::string>& logos, std::string_view name) {

@@ -55,6 +55,14 @@ lib::Result<std::optional<std::string>> read_fetch_config_optional(const Path& p
 // The same for the context's configuration, refused when its folder is unknown.
 lib::Result<std::optional<std::string>> read_fetch_config(const FastfetchContext& context);
 
+// The text a design is written onto, for a file read as `existing`: while the file is exactly as
+// our last apply left it, the user's own text that apply started from (so what an earlier design
+// wrote and this one leaves unset goes back to the user's); the file as it is once the user has
+// changed it, or when no such text is known.
+std::optional<std::string> user_fetch_text(const Path& path, const std::optional<std::string>& existing);
+// The context's configuration read so.
+lib::Result<std::optional<std::string>> read_user_fetch_config(const FastfetchContext& context);
+
 // Same length, equal when ASCII letters are compared without case, other bytes exactly.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // The list entry, in the list's spelling, equal to the trimmed name ignoring ASCII case.

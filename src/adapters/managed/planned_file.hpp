@@ -58,6 +58,9 @@ struct PlannedFile {
   ManagedEdit desired;
   // The user's own links the paths above were reached through (the owner check follows them).
   std::vector<std::filesystem::path> links{};
+  // Set for a file written onto the user's own text: that text (inner absent: the user had no
+  // file), kept for the next apply.
+  std::optional<std::optional<std::string>> user_text{};
   bool operator==(const PlannedFile&) const = default;
 };
 

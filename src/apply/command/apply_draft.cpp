@@ -162,7 +162,11 @@ lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedCo
   auto outcome = backup::run_snapshot_transaction(*target, safety, journal_folder, links);
   if (!outcome) return lib::Unexpected(outcome.error());
   result.journal_persistence_failed = std::holds_alternative<backup::FilesRestoredJournalPersistenceFailed>(*outcome);
-  persistence::record_applied_files(*resolved);
+  persistence::UserTexts user_texts;
+  for (const auto& c : components)
+    for (const auto& f : c.files)
+      if (f.user_text) user_texts[persistence::applied_entry_key(f.target)] = *f.user_text;
+  persistence::record_applied_files(*resolved, user_texts);
   result.reloads = reload_running_terminals(components);
   return result;
 }

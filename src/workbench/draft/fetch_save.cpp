@@ -572,7 +572,11 @@ std::expected<FetchSettingsReply, std::string> save_draft_fastfetch(V2SaveFastfe
 
   auto draft = load_draft_or_default();
   if (!draft) return std::unexpected(std::move(draft.error()));
-  const std::optional<design::sysinfo::FetchLayout> live_layout = workbench::live::read_live_fetch_layout();
+  // A draft without its own layout (a new design) starts from the user's file, not from what an
+  // earlier design wrote there; what it sends is taken as chosen against that file.
+  const std::optional<design::sysinfo::FetchLayout> live_layout = draft->global.fastfetch.layout
+                                                                      ? workbench::live::read_live_fetch_layout()
+                                                                      : workbench::live::read_user_fetch_layout();
   const bool had_own_logo = draft_has_own_logo(*draft, live_layout);
   std::optional<FetchLogo> previous_logo;
   if (draft->global.fastfetch.layout) previous_logo = draft->global.fastfetch.layout->logo;

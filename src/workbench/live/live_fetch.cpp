@@ -39,12 +39,23 @@ LiveFetchView read_live_fetch_view() {
   return summarize_fetch_config(*text);
 }
 
-std::optional<FetchLayout> read_live_fetch_layout() {
-  auto text = fastfetch::read_fetch_config(fastfetch::fastfetch_context());
+namespace {
+
+std::optional<FetchLayout> layout_of(const lib::Result<std::optional<std::string>>& text) {
   if (!text || !*text) return std::nullopt;
   auto imported = fastfetch::import_fetch_config(**text);
   if (!imported) return std::nullopt;
   return std::move(imported->layout);
+}
+
+}  // namespace
+
+std::optional<FetchLayout> read_live_fetch_layout() {
+  return layout_of(fastfetch::read_fetch_config(fastfetch::fastfetch_context()));
+}
+
+std::optional<FetchLayout> read_user_fetch_layout() {
+  return layout_of(fastfetch::read_user_fetch_config(fastfetch::fastfetch_context()));
 }
 
 }  // namespace zarnwick::workbench::live

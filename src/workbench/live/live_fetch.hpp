@@ -35,5 +35,9 @@ LiveFetchView read_live_fetch_view();
 // Only the layout of read_live_fetch_view (nothing also on an error), without the projections:
 // the fetch commands seed a draft with it on every call.
 std::optional<FetchLayout> read_live_fetch_layout();
+// The layout of the user's own text beneath what our last apply wrote, while the file is still
+// as that apply left it (else the file's): where a new design starts from, so it does not take
+// an earlier design's rows and settings for the user's.
+std::optional<FetchLayout> read_user_fetch_layout();
 
 }  // namespace zarnwick::workbench::live

@@ -82,7 +82,11 @@ class RealApply : public workbench::test::DraftCommandTest {
   }
   // The real apply of every part of the draft; what failed, or nothing.
   std::string apply() {
-    last_reply_ = run("v2_apply_draft", {{"terminalId", "kitty"}, {"applyAll", true}});
+    Json args = {{"terminalId", "kitty"}, {"applyAll", true}};
+    // The user confirmed overwriting the file they changed, as the page asks them to.
+    if (confirmed_) args["overwriteDrifted"] = Json::array({file().string()});
+    confirmed_ = false;
+    last_reply_ = run("v2_apply_draft", args);
     if (failed(last_reply_)) return last_reply_.get<std::string>();
     for (const Json& c : last_reply_["components"])
       if (c["result"] == "failed") return "component failed: " + c.dump();
@@ -124,6 +128,7 @@ class RealApply : public workbench::test::DraftCommandTest {
   }
 
   Json last_reply_;
+  bool confirmed_ = false;
   Json gallery_ = zarnwick::test::golden_preset_calls();
   zarnwick::test::LanguageScope english_{true};
 };
@@ -474,6 +479,8 @@ TEST_F(RealApply, AnEarlierDesignsRowsMarksAndLogoPaddingAreTheDesigns) {
     std::string name, file;
     std::vector<std::string> order;
     std::string kept;  // a text of the user's the file still holds at the end
+    std::string edit{};  // the user's own change after the first design, as a merge patch
+    std::string also_kept{};
   };
   const std::vector<Case> cases = {
       {"a user's key holding a tree mark, beside an earlier design's tree",
@@ -489,15 +496,40 @@ TEST_F(RealApply, AnEarlierDesignsRowsMarksAndLogoPaddingAreTheDesigns) {
       {"rows an earlier design added beside a user's own row",
        R"({"modules":[{"type":"custom","format":"mine"}]})",
        {"nordic-ember", "tokyo-slate", "nordic-ember", "tokyo-slate"}, R"("format":"mine")"},
+      {"a design without a bar style after one with its own bar", R"({"display":{"bar":{"width":7}},"modules":["memory"]})",
+       {"solarized-light", "nordic-ember", "warm-paper", "solarized-light"}, R"("bar":{"width":7})"},
+      {"a frameless design after a framed one", R"({"modules":["os","kernel"]})",
+       {"mint-void", "catppuccin-mocha", "mint-void", "gruv-amber", "mint-void"}, ""},
+      {"a short design's rows after a design's own, on a user's rows",
+       R"({"modules":["os","kernel",{"type":"memory","percent":{"type":2}},"uptime","shell","cpu"]})",
+       {"solarized-light", "nordic-ember", "solarized-light", "warm-paper", "solarized-light"},
+       R"({"type":"memory","percent":{"type":2})"},
+      {"the user's padding of a distribution logo, a drawn logo between",
+       R"({"logo":{"padding":{"top":5}},"modules":["os"]})",
+       {"solarized-light", "nordic-ember", "solarized-light", "catppuccin-mocha", "solarized-light"}, R"("top":5)"},
+      {"what the user changed after an apply stays the user's", R"({"modules":["os","memory"]})",
+       {"nordic-ember", "mint-void", "solarized-light", "mint-void", "solarized-light"},
+       R"("disableLinewrap":false)", R"({"display":{"disableLinewrap":false},"general":{"thread":false}})",
+       R"("general":{"thread":false})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fresh_home(c.file);
-    for (const std::string& finding : designs_in_turn(c.order)) ADD_FAILURE() << finding;
-    const std::string now = platform::json::write_compact(value_of(text()));
-    if (!c.kept.empty()) {
-      EXPECT_NE(now.find(c.kept), std::string::npos) << now;
+    std::vector<std::string> order = c.order;
+    if (!c.edit.empty()) {
+      for (const std::string& finding : designs_in_turn({order.front()})) ADD_FAILURE() << finding;
+      order.erase(order.begin());
+      Json edited = value_of(text());
+      edited.merge_patch(Json::parse(c.edit));
+      home_.write(".config/fastfetch/config.jsonc", platform::json::write_pretty(edited));
+      confirmed_ = true;
     }
+    for (const std::string& finding : designs_in_turn(order)) ADD_FAILURE() << finding;
+    const std::string now = platform::json::write_compact(value_of(text()));
+    for (const std::string& kept : {c.kept, c.also_kept})
+      if (!kept.empty()) {
+        EXPECT_NE(now.find(kept), std::string::npos) << kept << " in " << now;
+      }
   }
 }
 
