@@ -189,12 +189,12 @@ describe("a user's fastfetch file framed, named and applied through a change of 
     expect(logo(afterAgain), afterAgain).toEqual(logo(afterSaved));
   });
 
-  // Still found: the other design's display settings (separator, bars, title colour) stay, as
-  // nothing in the file tells them from the user's own. (Bytes differ besides: rows named by
-  // their type come back as objects, the logo's members in another order; fastfetch reads both alike.)
-  it.skip("the saved design again gives the whole file the value it gave it before", () => {
+  // Also what another design wrote and the saved one leaves unset (separator, bars, title colour)
+  // goes back to the user's: the same bytes.
+  it("the saved design again writes the whole file as it wrote it before", () => {
     const asRead = (text: string) => ({ ...(readJsonc(text) as object), modules: rowsOf(text) });
     expect(asRead(afterAgain)).toEqual(asRead(afterSaved));
+    expect(afterAgain).toBe(afterSaved);
   });
 
   it("the gallery design itself over that file, then the other one and it again, writes the same bytes", async () => {
