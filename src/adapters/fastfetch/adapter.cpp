@@ -139,7 +139,7 @@ Result<SysinfoApplyResult> FastfetchAdapter::sysinfo_apply(const SysinfoApplyReq
   if (!existing) return std::unexpected(existing.error());
   auto target = resolve_link_target(config);
   if (!target) return std::unexpected(target.error());
-  const std::optional<std::string> user_text = user_fetch_text(*target, *existing);
+  const std::optional<std::string> user_text = user_fetch_text_at(*target, *existing);
   auto generated = generate_fetch_outputs(config, request, user_text);
   if (!generated) return std::unexpected(generated.error());
   SysinfoApplyResult result;

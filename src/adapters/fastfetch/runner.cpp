@@ -97,12 +97,16 @@ lib::Result<std::optional<std::string>> read_fetch_config(const FastfetchContext
   return read_fetch_config_optional(*context.config_path);
 }
 
+std::optional<std::string> user_fetch_text_at(const Path& target, const std::optional<std::string>& existing) {
+  if (const auto record = persistence::load_applied_state_or_empty())
+    if (auto kept = persistence::user_text_under(*record, target, existing)) return std::move(*kept);
+  return existing;
+}
+
 std::optional<std::string> user_fetch_text(const Path& path, const std::optional<std::string>& existing) {
   auto target = resolve_link_target(path);
   if (!target) return existing;
-  if (const auto record = persistence::load_applied_state_or_empty())
-    if (auto kept = persistence::user_text_under(*record, *target, existing)) return std::move(*kept);
-  return existing;
+  return user_fetch_text_at(*target, existing);
 }
 
 lib::Result<std::optional<std::string>> read_user_fetch_config(const FastfetchContext& context) {

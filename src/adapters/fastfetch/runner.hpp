@@ -60,6 +60,8 @@ lib::Result<std::optional<std::string>> read_fetch_config(const FastfetchContext
 // wrote and this one leaves unset goes back to the user's); the file as it is once the user has
 // changed it, or when no such text is known.
 std::optional<std::string> user_fetch_text(const Path& path, const std::optional<std::string>& existing);
+// The same for a path whose links are already resolved.
+std::optional<std::string> user_fetch_text_at(const Path& target, const std::optional<std::string>& existing);
 // The context's configuration read so.
 lib::Result<std::optional<std::string>> read_user_fetch_config(const FastfetchContext& context);
 
