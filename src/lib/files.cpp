@@ -577,6 +577,13 @@ bool entry_exists(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
 }
 
+bool same_file_status(const struct stat& then, const struct stat& now) {
+  return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_mode == now.st_mode &&
+         then.st_uid == now.st_uid && then.st_size == now.st_size && then.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+         then.st_mtim.tv_nsec == now.st_mtim.tv_nsec && then.st_ctim.tv_sec == now.st_ctim.tv_sec &&
+         then.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
+}
+
 struct SharedReads::State {
   struct Entry {
     struct stat status {};
@@ -599,12 +606,7 @@ struct SharedReads::State {
   Entry* find(const fs::path& p, const struct stat& now) {
     const auto it = entries.find(p.native());
     if (it == entries.end()) return nullptr;
-    const struct stat& then = it->second.status;
-    const bool same = then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_mode == now.st_mode &&
-                      then.st_uid == now.st_uid && then.st_size == now.st_size &&
-                      then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
-                      then.st_ctim.tv_sec == now.st_ctim.tv_sec && then.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
-    return same ? &it->second : nullptr;
+    return same_file_status(it->second.status, now) ? &it->second : nullptr;
   }
   void forget(const fs::path& p) {
     const auto it = entries.find(p.native());

@@ -169,6 +169,11 @@ Result<SavedPath> read_path_state(const std::filesystem::path& path);
 // ValidationFailed unless the status's owner is the effective user (root is not exempt).
 Result<void> ensure_owned_by_current_user(const struct stat& st, const std::filesystem::path& path);
 
+// The same file on disk as far as one status query can tell: device, inode, type, mode, owner,
+// size, modification and change time. What a check computed from a file is handed on to a later
+// check only while this holds.
+bool same_file_status(const struct stat& then, const struct stat& now);
+
 // Within one change the same files are read by several checks in a row. While a SharedReads
 // lives on a thread (and until end_on_this_thread), a file read again hands on the bytes (and
 // the saved state) of the earlier read as long as a status query shows the very same file on

@@ -10,6 +10,7 @@
 #include "adapters/file_checks/file_checks.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/registry/registry.hpp"
+#include "apply/edit_resolution.hpp"
 #include "apply/planner.hpp"
 #include "apply/scope.hpp"
 #include "apply/write_checks.hpp"
@@ -143,13 +144,17 @@ std::expected<backup::CaptureOutcome, std::string> ensure_original_state_capture
 }
 
 lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedComponent>& components,
-                                                     const persistence::Snapshot& safety, const fs::path& journal_folder) {
+                                                     const persistence::Snapshot& safety, const fs::path& journal_folder,
+                                                     const EditResolution* earlier) {
   WriteStageResult result;
   for (const auto& c : components)
     for (const auto& n : c.notes)
       if (n.flag) result.notes.push_back({c.component, n.field, n.message});
-  auto resolved = managed::resolve_managed_edits(components);
-  if (!resolved) return lib::Unexpected(resolved.error());
+  lib::Result<std::vector<lib::SavedPath>> fresh;
+  const bool handed_on = earlier != nullptr && earlier->holds_for(components);
+  if (!handed_on) fresh = managed::resolve_managed_edits(components);
+  if (!fresh) return lib::Unexpected(fresh.error());
+  const std::vector<lib::SavedPath>* resolved = handed_on ? &earlier->resolved() : &*fresh;
   if (auto ok = check_planned_syntax(*resolved); !ok) return lib::Unexpected(ok.error());
   if (resolved->empty()) return result;
   auto target = persistence::build_target_snapshot(*resolved, "Apply", std::nullopt);
@@ -180,9 +185,9 @@ lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_co
   const Scope planned_scope(scope);
   auto plan_a = render_managed_files(registry, planning_copy, snapshot, planned_scope);
   if (!plan_a) return lib::Unexpected(plan_a.error());
-  auto resolved_a = managed::resolve_managed_edits(*plan_a);
+  auto resolved_a = EditResolution::resolve(*plan_a);
   if (!resolved_a) return lib::Unexpected(resolved_a.error());
-  if (auto ok = check_planned_syntax(*resolved_a); !ok) return lib::Unexpected(ok.error());
+  if (auto ok = check_planned_syntax(resolved_a->resolved()); !ok) return lib::Unexpected(ok.error());
 
   std::vector<fs::path> targets;
   for (const auto& c : *plan_a)
@@ -217,7 +222,7 @@ lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_co
     if (auto ok = compare_plans(*plan_a, *plan_b); !ok) return lib::Unexpected(ok.error());
     auto journal = lib::journal_dir();
     if (!journal) return lib::Unexpected(journal.error());
-    return write_and_record_apply(*plan_b, *safety, *journal);
+    return write_and_record_apply(*plan_b, *safety, *journal, &*resolved_a);
   }();
   // A change that wrote nothing, or was undone, leaves the original state as it found it.
   if (!written && written.error().kind() != lib::AppErrorKind::ApplyRollbackFailed)

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "apply/edit_resolution.hpp"
 #include "apply/records.hpp"
 #include "apply/reload.hpp"
 #include "backup/capture.hpp"
@@ -67,9 +68,12 @@ std::expected<void, std::string> check_drift_gate(const std::vector<PlannedCompo
 // `targets`: the paths the first plan writes, taken into a first capture with the paths in scope.
 std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured(
     const std::vector<std::filesystem::path>& targets = {});
+// `earlier`: the resolution the check before the safety snapshot made; handed on when it still
+// holds for `components`, else they are resolved afresh.
 lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedComponent>& components,
                                                      const persistence::Snapshot& safety,
-                                                     const std::filesystem::path& journal_folder);
+                                                     const std::filesystem::path& journal_folder,
+                                                     const EditResolution* earlier = nullptr);
 lib::Result<WriteStageResult> apply_plan_to_files(const design::document::DesignModel& planning_copy,
                                                   const std::vector<std::string>& scope);
 ComponentApplyResult component_apply_outcome(const PlannedComponent& component, const std::vector<ReloadResult>& reloads);

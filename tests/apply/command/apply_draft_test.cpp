@@ -496,6 +496,33 @@ TEST_F(ApplyDraft, FileChangedBetweenThePlansIsRefusedWithNothingWritten) {
   EXPECT_TRUE(safety) << "the safety snapshot was taken and is kept";
 }
 
+// The start file changes while the second plan is made, outside its managed block: both plans
+// agree, but the write stage must not write the text its earlier check resolved.
+TEST_F(ApplyDraft, StartFileChangedWhileTheSecondPlanIsMadeIsNeverOverwrittenWithItsOlderText) {
+  store_preset_draft("kitty");
+  const fs::path bashrc = home.home() / ".bashrc";
+  home.set_env("FAKE_STARSHIP_TOUCH", bashrc.string());
+  const std::string user_text = test::read_file(bashrc);
+  const std::string kitty_conf = test::read_file(home.config() / "kitty/kitty.conf");
+  auto refused = apply(Json{{"terminalId", "kitty"}, {"applyAll", true}});
+  ASSERT_FALSE(refused->ok);
+  EXPECT_EQ(refused->value, "Validation failed: external change detected for " + bashrc.string());
+  // The user's text with every line added meanwhile, and no block.
+  const std::string now = test::read_file(bashrc);
+  ASSERT_TRUE(now.starts_with(user_text)) << now;
+  std::string added = now.substr(user_text.size());
+  for (std::size_t at; (at = added.find("# touched during print-config\n")) != std::string::npos;) added.erase(at, 30);
+  EXPECT_EQ(added, "");
+  EXPECT_EQ(test::read_file(home.config() / "kitty/kitty.conf"), kitty_conf);
+  EXPECT_FALSE(fs::exists(home.config() / "kitty/zarnwick.conf"));
+  // Once nothing moves any more, the apply writes the block into the text as it is now.
+  home.set_env("FAKE_STARSHIP_TOUCH", std::nullopt);
+  ASSERT_TRUE(apply(Json{{"terminalId", "kitty"}, {"applyAll", true}})->ok);
+  const std::string applied = test::read_file(bashrc);
+  EXPECT_TRUE(applied.starts_with(now)) << applied;
+  EXPECT_NE(applied.find(adapters::managed::kBeginMarker), std::string::npos) << applied;
+}
+
 TEST_F(ApplyDraft, RunningKittyWithPaddingAndAStarterThatLostItsExecuteBit) {
   // A process named kitty to be told to reload, and a starter that loses its execute bit as
   // soon as the transaction has written it: between the write and the read-back. The reload
