@@ -1,9 +1,9 @@
 #pragma once
-// The write stage resolves the second plan's edits against the files a moment after the check
-// before the safety snapshot resolved the same edits. That resolution is handed on only when it
-// was made of the very same edits and every path it read shows, to a status query with and
-// without following links, the very file it showed just before it was read; anything else is
-// resolved afresh from the disk.
+// Within one apply the drift gate, the check before the safety snapshot and the write stage
+// resolve the same planned edits against the same files, one a moment after the other. A
+// resolution is handed on to the next only when it was made of the very same edits and every
+// path it read shows, to a status query with and without following links, the very file it
+// showed just before it was read; anything else is resolved afresh from the disk.
 #include <sys/stat.h>
 
 #include <filesystem>

@@ -103,8 +103,16 @@ void read_logo_color_keys(DesignModel& draft) {
 }
 
 std::expected<void, std::string> check_drift_gate(const std::vector<PlannedComponent>& components,
-                                                  const std::optional<std::vector<std::string>>& allowed) {
-  auto drifted = diagnostics::drift::find_drifted_files(components);
+                                                  const std::optional<std::vector<std::string>>& allowed,
+                                                  std::optional<EditResolution>* resolution) {
+  std::optional<EditResolution> own;
+  std::optional<EditResolution>& made = resolution != nullptr ? *resolution : own;
+  auto drifted = diagnostics::drift::find_drifted_files(
+      components, [&]() -> lib::Result<const std::vector<lib::SavedPath>*> {
+        auto resolved = EditResolution::resolve(components);
+        if (!resolved) return lib::Unexpected(resolved.error());
+        return &made.emplace(std::move(*resolved)).resolved();
+      });
   if (!drifted) return std::unexpected(drifted.error());
   const std::set<std::string> named = allowed ? std::set<std::string>(allowed->begin(), allowed->end())
                                               : std::set<std::string>{};
@@ -176,7 +184,8 @@ lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedCo
   return result;
 }
 
-lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_copy, const std::vector<std::string>& scope) {
+lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_copy, const std::vector<std::string>& scope,
+                                                  const EditResolution* earlier) {
   auto ist = lib::ist_state_dir();
   if (!ist) return lib::Unexpected(ist.error());
   if (auto ok = backup::require_original_state(*ist); !ok) return lib::Unexpected(ok.error());
@@ -185,8 +194,13 @@ lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_co
   const Scope planned_scope(scope);
   auto plan_a = render_managed_files(registry, planning_copy, snapshot, planned_scope);
   if (!plan_a) return lib::Unexpected(plan_a.error());
-  auto resolved_a = EditResolution::resolve(*plan_a);
-  if (!resolved_a) return lib::Unexpected(resolved_a.error());
+  std::optional<EditResolution> fresh_a;
+  const EditResolution* resolved_a = earlier;
+  if (resolved_a == nullptr || !resolved_a->holds_for(*plan_a)) {
+    auto resolved = EditResolution::resolve(*plan_a);
+    if (!resolved) return lib::Unexpected(resolved.error());
+    resolved_a = &fresh_a.emplace(std::move(*resolved));
+  }
   if (auto ok = check_planned_syntax(resolved_a->resolved()); !ok) return lib::Unexpected(ok.error());
 
   std::vector<fs::path> targets;
@@ -222,7 +236,7 @@ lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_co
     if (auto ok = compare_plans(*plan_a, *plan_b); !ok) return lib::Unexpected(ok.error());
     auto journal = lib::journal_dir();
     if (!journal) return lib::Unexpected(journal.error());
-    return write_and_record_apply(*plan_b, *safety, *journal, &*resolved_a);
+    return write_and_record_apply(*plan_b, *safety, *journal, resolved_a);
   }();
   // A change that wrote nothing, or was undone, leaves the original state as it found it.
   if (!written && written.error().kind() != lib::AppErrorKind::ApplyRollbackFailed)
@@ -303,7 +317,9 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
 
   auto first = plan_draft_apply(*terminal, planning, args.apply_all);
   if (!first) return std::unexpected(first.error());
-  if (auto gate = check_drift_gate(first->components, args.overwrite_drifted); !gate) return std::unexpected(gate.error());
+  std::optional<EditResolution> gate_resolution;
+  if (auto gate = check_drift_gate(first->components, args.overwrite_drifted, &gate_resolution); !gate)
+    return std::unexpected(gate.error());
   ApplyDraftReply reply;
   reply.terminal_id = *terminal;
   reply.applied_files = collect_target_path_texts(first->components);
@@ -316,7 +332,7 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
     }
   if (auto captured = ensure_original_state_captured(first_targets); !captured) return std::unexpected(captured.error());
 
-  auto written = apply_plan_to_files(planning, first->scope);
+  auto written = apply_plan_to_files(planning, first->scope, gate_resolution ? &*gate_resolution : nullptr);
   if (!written) return std::unexpected(localized_message(written.error()));
 
   // The files are written and the journal committed: what fails from here on is a warning on

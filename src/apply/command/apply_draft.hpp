@@ -63,8 +63,11 @@ struct WriteStageResult {
 // has line colours.
 void read_logo_color_keys(design::document::DesignModel& draft);
 // The drifted files of the first plan that the page did not name; the refusal lists them.
+// `resolution`: where the resolution of the edits the check made is left (none without an
+// applied-state record), for the next plan to hand on while it holds.
 std::expected<void, std::string> check_drift_gate(const std::vector<PlannedComponent>& components,
-                                                  const std::optional<std::vector<std::string>>& allowed);
+                                                  const std::optional<std::vector<std::string>>& allowed,
+                                                  std::optional<EditResolution>* resolution = nullptr);
 // `targets`: the paths the first plan writes, taken into a first capture with the paths in scope.
 std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured(
     const std::vector<std::filesystem::path>& targets = {});
@@ -74,8 +77,11 @@ lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedCo
                                                      const persistence::Snapshot& safety,
                                                      const std::filesystem::path& journal_folder,
                                                      const EditResolution* earlier = nullptr);
+// `earlier`: the drift gate's resolution of the first plan's edits; handed on to the plan made
+// here when it still holds for it, else that plan's edits are resolved afresh.
 lib::Result<WriteStageResult> apply_plan_to_files(const design::document::DesignModel& planning_copy,
-                                                  const std::vector<std::string>& scope);
+                                                  const std::vector<std::string>& scope,
+                                                  const EditResolution* earlier = nullptr);
 ComponentApplyResult component_apply_outcome(const PlannedComponent& component, const std::vector<ReloadResult>& reloads);
 
 std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs& args);

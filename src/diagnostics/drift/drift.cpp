@@ -84,9 +84,19 @@ bool texts_equal_ignoring_whitespace(const lib::SavedPath& current, const lib::S
 
 std::expected<std::vector<std::string>, std::string> find_drifted_files(
     const std::vector<managed::PlannedComponent>& components) {
+  lib::Result<std::vector<lib::SavedPath>> resolved;
+  return find_drifted_files(components, [&]() -> lib::Result<const std::vector<lib::SavedPath>*> {
+    resolved = managed::resolve_managed_edits(components);
+    if (!resolved) return std::unexpected(resolved.error());
+    return &*resolved;
+  });
+}
+
+std::expected<std::vector<std::string>, std::string> find_drifted_files(
+    const std::vector<managed::PlannedComponent>& components, const ResolveEdits& resolve) {
   const auto record = backup::load_applied_state_for_this_home();
   if (!record) return std::vector<std::string>{};
-  auto resolved = managed::resolve_managed_edits(components);
+  const auto resolved = resolve();
   if (!resolved) return std::unexpected(lib::describe_app_error(resolved.error()));
   std::vector<fs::path> excluded;
   for (const auto& c : components) {
@@ -97,7 +107,7 @@ std::expected<std::vector<std::string>, std::string> find_drifted_files(
     }
   }
   std::vector<std::string> out;
-  for (const auto& desired : *resolved) {
+  for (const auto& desired : **resolved) {
     if (std::any_of(excluded.begin(), excluded.end(), [&](const fs::path& p) { return same_components(p, desired.path); }))
       continue;
     const std::string key = lib::path_to_lossy_text(desired.path);

@@ -523,6 +523,62 @@ TEST_F(ApplyDraft, StartFileChangedWhileTheSecondPlanIsMadeIsNeverOverwrittenWit
   EXPECT_NE(applied.find(adapters::managed::kBeginMarker), std::string::npos) << applied;
 }
 
+// The user's start file changes after the drift gate resolved the first plan's edits and before
+// the plan made for writing checks them: that check resolves them from the file as it is now,
+// so a change that leaves them unresolvable is refused before any safety snapshot is taken, and
+// a line added is kept in the file written.
+TEST_F(ApplyDraft, StartFileChangedAfterTheDriftGateIsResolvedAgainByTheNextPlan) {
+  store_preset_draft("kitty");
+  ASSERT_TRUE(apply(Json{{"terminalId", "kitty"}, {"applyAll", true}})->ok);
+  const fs::path bashrc = home.home() / ".bashrc";
+  const std::string begin = "#" + std::string(adapters::managed::kBeginMarker) + "\n";
+  struct Case {
+    const char* name;
+    std::string added;
+    std::optional<std::string> refusal;
+  };
+  const std::vector<Case> cases = {
+      {"a second begin marker", begin,
+       "Validation failed: Incomplete or duplicate managed block found from line "},
+      {"a line of the user's", "alias la='ls -A'\n", std::nullopt},
+  };
+  const auto safety_snapshots = [] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(lib::snapshots_dir().value()))
+      n += test::read_file(e.path()).find("\"label\": \"Vor dem Anwenden") != std::string::npos;
+    return n;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit_draft([](DesignModel& d) { d.global.font.size = d.global.font.size == 11 ? 12 : 11; });
+    DesignModel planning = design::store::load_draft_for_target_terminal("kitty").value();
+    planning.extra["v2_apply_all"] = Json(true);
+    planning.extra["v2_konsole_set_default_profile"] = Json(false);
+    const int snapshots_before = safety_snapshots();
+    const lib::SharedReads reads;
+    auto first = plan_draft_apply("kitty", planning, true);
+    ASSERT_TRUE(first) << first.error();
+    std::optional<EditResolution> gate;
+    ASSERT_TRUE(check_drift_gate(first->components, std::nullopt, &gate));
+    ASSERT_TRUE(gate) << "with an applied-state record the gate resolves the edits";
+    const std::string user_text = test::read_file(bashrc);
+    std::ofstream(bashrc, std::ios::app) << c.added;
+    auto written = apply_plan_to_files(planning, first->scope, &*gate);
+    if (c.refusal) {
+      ASSERT_FALSE(written);
+      EXPECT_TRUE(lib::describe_app_error(written.error()).starts_with(*c.refusal)) << lib::describe_app_error(written.error());
+      EXPECT_EQ(safety_snapshots(), snapshots_before) << "refused before the safety snapshot";
+      EXPECT_EQ(test::read_file(bashrc), user_text + c.added);
+      std::ofstream(bashrc, std::ios::trunc) << user_text;
+    } else {
+      ASSERT_TRUE(written) << lib::describe_app_error(written.error());
+      const std::string now = test::read_file(bashrc);
+      EXPECT_NE(now.find(c.added), std::string::npos) << now;
+      EXPECT_EQ(now.find(begin), now.rfind(begin)) << now;
+    }
+  }
+}
+
 TEST_F(ApplyDraft, RunningKittyWithPaddingAndAStarterThatLostItsExecuteBit) {
   // A process named kitty to be told to reload, and a starter that loses its execute bit as
   // soon as the transaction has written it: between the write and the read-back. The reload
