@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adapters/managed/edits.hpp"
 #include "diagnostics/drift/drift.hpp"
 #include "persistence/applied_state.hpp"
 #include "support/temp_home.hpp"
@@ -91,7 +92,34 @@ TEST_F(Drift, StarterNeverListedTwoInPlanOrder) {
       component("zarnwick_fetch", {{home.home() / ".local//bin/zarnwick-fetch", "#!/bin/sh\nnew\n"}}),
       component("zsh", {{zshrc, "z2\n"}}), component("bash", {{bashrc, "a2\n"}, {zshrc, "z2\n"}})};
   EXPECT_EQ(drifted(plan), (std::vector<std::string>{zshrc.string(), bashrc.string()}));
+}
 
+// The apply hands in its own resolution: asked for only once a record is found (without one
+// the check resolves nothing, so it cannot refuse), once, and judged as the check's own.
+TEST_F(Drift, AHandedInResolutionIsAskedOnlyWithARecordAndJudgedTheSame) {
+  const fs::path bashrc = home.write(".bashrc", "a by hand\n");
+  const auto plan = std::vector<managed::PlannedComponent>{component("bash", {{bashrc, "a2\n"}})};
+  int asked = 0;
+  lib::Result<std::vector<lib::SavedPath>> resolved;
+  const ResolveEdits resolve = [&]() -> lib::Result<const std::vector<lib::SavedPath>*> {
+    ++asked;
+    resolved = managed::resolve_managed_edits(plan);
+    if (!resolved) return std::unexpected(resolved.error());
+    return &*resolved;
+  };
+  EXPECT_EQ(find_drifted_files(plan, resolve).value(), std::vector<std::string>{});
+  EXPECT_EQ(asked, 0);
+  applied(".bashrc", "a\n");
+  home.write(".bashrc", "a by hand\n");
+  EXPECT_EQ(find_drifted_files(plan, resolve).value(), std::vector<std::string>{bashrc.string()});
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(find_drifted_files(plan, resolve).value(), drifted(plan));
+  const auto refused = find_drifted_files(
+      plan, []() -> lib::Result<const std::vector<lib::SavedPath>*> {
+        return std::unexpected(lib::AppError::validation_failed("no resolution"));
+      });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), lib::describe_app_error(lib::AppError::validation_failed("no resolution")));
 }
 
 TEST_F(Drift, ALinkTargetFailsWithTheResolversText) {
