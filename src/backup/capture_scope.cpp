@@ -56,35 +56,48 @@ bool is_history_name(std::string_view name) {
   return lower.ends_with("history") || lower == ".histfile";
 }
 
-bool is_separator(char32_t cp) {
+// The ASCII separators and white space, by byte.
+const std::array<bool, 0x80>& ascii_separators() {
   static constexpr std::string_view kSeparators = "\"&'(),:;<=>[]`{|}";
-  // Asked for every character of the shell files at each apply: ASCII from a table.
-  static const auto ascii = [] {
-    std::array<bool, 0x80> table{};
+  static const auto table = [] {
+    std::array<bool, 0x80> t{};
     for (char32_t c = 0; c < 0x80; ++c)
-      table[c] = lib::is_unicode_white_space(c) || kSeparators.find(static_cast<char>(c)) != std::string_view::npos;
-    return table;
+      t[c] = lib::is_unicode_white_space(c) || kSeparators.find(static_cast<char>(c)) != std::string_view::npos;
+    return t;
   }();
-  return cp < 0x80 ? ascii[cp] : lib::is_unicode_white_space(cp);
+  return table;
 }
 
-std::vector<std::string_view> tokens_of(std::string_view text) {
-  std::vector<std::string_view> out;
+// Calls `visit` with each token of the text: the runs between separators and white space.
+// Every character of the shell files passes here at each apply: ASCII goes by the table,
+// only other characters are decoded.
+template <class Visit>
+void for_each_token(std::string_view text, Visit&& visit) {
+  const auto& separator = ascii_separators();
   std::size_t start = 0, pos = 0;
-  while (pos < text.size()) {
+  const std::size_t size = text.size();
+  while (pos < size) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x80) {
+      if (separator[c]) {
+        if (pos > start) visit(text.substr(start, pos - start));
+        start = pos + 1;
+      }
+      ++pos;
+      continue;
+    }
     const std::size_t at = pos;
     auto cp = lib::decode_utf8_at(text, pos);
     if (!cp) {
       ++pos;  // not reached for decoded text; a stray byte belongs to its token
       continue;
     }
-    if (is_separator(*cp)) {
-      if (at > start) out.push_back(text.substr(start, at - start));
+    if (lib::is_unicode_white_space(*cp)) {
+      if (at > start) visit(text.substr(start, at - start));
       start = pos;
     }
   }
-  if (text.size() > start) out.push_back(text.substr(start));
-  return out;
+  if (size > start) visit(text.substr(start));
 }
 
 // The rest of `token` after a home folder that is a leading prefix of it, component by component.
@@ -227,29 +240,35 @@ std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry
 }
 
 std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
+  // "${HOME}" is spelled "$HOME" first: its braces would split the token. Most files have none.
   std::string replaced;
-  replaced.reserve(text.size());
-  for (std::size_t pos = 0;;) {
-    const std::size_t at = text.find("${HOME}", pos);
-    replaced.append(text.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
-    if (at == std::string_view::npos) break;
-    replaced += "$HOME";
-    pos = at + 7;
+  if (text.find("${HOME}") != std::string_view::npos) {
+    replaced.reserve(text.size());
+    for (std::size_t pos = 0;;) {
+      const std::size_t at = text.find("${HOME}", pos);
+      replaced.append(text.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
+      if (at == std::string_view::npos) break;
+      replaced += "$HOME";
+      pos = at + 7;
+    }
+    text = replaced;
   }
   std::vector<fs::path> out;
-  for (std::string_view token : tokens_of(replaced)) {
+  for_each_token(text, [&](std::string_view token) {
+    const char first = token.front();
+    if (first != '$' && first != '~' && first != '/') return;
     std::optional<std::string> rest;
     if (token.size() > 5 && token.starts_with("$HOME/")) {
       rest = std::string(token.substr(6));
     } else if (token.size() >= 2 && token.starts_with("~/")) {
       rest = std::string(token.substr(2));
-    } else if (token.starts_with('/')) {
+    } else if (first == '/') {
       rest = after_home(token, homes);
     }
-    if (!rest || rest->find_first_of("$*?\\\n") != std::string::npos) continue;
+    if (!rest || rest->find_first_of("$*?\\\n") != std::string::npos) return;
     auto relative = rebuild_relative(*rest);
     if (relative) push_unique(out, *relative);
-  }
+  });
   return out;
 }
 
@@ -351,7 +370,9 @@ HelperClassification classify_helpers(const std::vector<fs::path>& candidates, c
       continue;
     auto bytes = lib::read_file_capped(candidate, kScannedCandidateLimit);
     if (!bytes) continue;
-    for (const auto& relative : find_helper_references(lib::lossy_utf8(*bytes), homes)) {
+    // Valid text is its own lossy form (and the apply's plan has checked these bytes already).
+    const std::string lossy = lib::is_valid_utf8(*bytes) ? std::string() : lib::lossy_utf8(*bytes);
+    for (const auto& relative : find_helper_references(lossy.empty() ? std::string_view(*bytes) : lossy, homes)) {
       auto ref = classify_helper_reference(relative);
       if (!ref) continue;
       if (std::none_of(references.begin(), references.end(), [&](const HelperReference& r) {
