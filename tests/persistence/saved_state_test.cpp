@@ -97,7 +97,9 @@ TEST(SavedHexDecode, EveryByteAndTheFirstBadDigit) {
   EXPECT_EQ(decode_saved_hex(lib::to_hex(all)).value(), all);
   EXPECT_EQ(decode_saved_hex(upper).value(), all);
   const std::string good = lib::to_hex(std::string(40, '\x5a'));
-  for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{31}, good.size() - 1}) {
+  // Digits go 32 at a time, then one pair at a time: a bad one in either half of a block or in the rest.
+  for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{31}, std::size_t{32},
+                         std::size_t{47}, std::size_t{63}, std::size_t{64}, good.size() - 1}) {
     for (char bad : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xc3'}) {
       std::string hex = good;
       hex[at] = bad;
