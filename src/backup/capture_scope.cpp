@@ -56,34 +56,39 @@ bool is_history_name(std::string_view name) {
   return lower.ends_with("history") || lower == ".histfile";
 }
 
-// The ASCII separators and white space, by byte.
-const std::array<bool, 0x80>& ascii_separators() {
+// What a byte is to the tokenizer: part of a token, an ASCII separator or white space, or the
+// start of a character beyond ASCII (decoded to see whether it is white space).
+enum ByteKind : unsigned char { kTokenByte, kSeparatorByte, kWideByte };
+
+const std::array<ByteKind, 256>& byte_kinds() {
   static constexpr std::string_view kSeparators = "\"&'(),:;<=>[]`{|}";
   static const auto table = [] {
-    std::array<bool, 0x80> t{};
+    std::array<ByteKind, 256> t{};
     for (char32_t c = 0; c < 0x80; ++c)
-      t[c] = lib::is_unicode_white_space(c) || kSeparators.find(static_cast<char>(c)) != std::string_view::npos;
+      t[c] = lib::is_unicode_white_space(c) || kSeparators.find(static_cast<char>(c)) != std::string_view::npos
+                 ? kSeparatorByte
+                 : kTokenByte;
+    for (std::size_t c = 0x80; c < 256; ++c) t[c] = kWideByte;
     return t;
   }();
   return table;
 }
 
 // Calls `visit` with each token of the text: the runs between separators and white space.
-// Every character of the shell files passes here at each apply: ASCII goes by the table,
-// only other characters are decoded.
+// Every byte of the shell files passes here at each apply: the bytes of a token are skipped
+// by table, only characters beyond ASCII are decoded.
 template <class Visit>
 void for_each_token(std::string_view text, Visit&& visit) {
-  const auto& separator = ascii_separators();
-  std::size_t start = 0, pos = 0;
+  const auto& kind = byte_kinds();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  while (pos < size) {
-    const auto c = static_cast<unsigned char>(text[pos]);
-    if (c < 0x80) {
-      if (separator[c]) {
-        if (pos > start) visit(text.substr(start, pos - start));
-        start = pos + 1;
-      }
-      ++pos;
+  std::size_t start = 0, pos = 0;
+  while (true) {
+    while (pos < size && kind[bytes[pos]] == kTokenByte) ++pos;
+    if (pos == size) break;
+    if (kind[bytes[pos]] == kSeparatorByte) {
+      if (pos > start) visit(text.substr(start, pos - start));
+      start = ++pos;
       continue;
     }
     const std::size_t at = pos;
