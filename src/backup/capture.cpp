@@ -63,7 +63,7 @@ void complete_present_state(const CaptureContext& context, const system::SystemI
   make_read_only(context.ist_dir / kOriginalStateFile);
   make_read_only(marker);
 
-  auto profile = system::load_system_profile(context.ist_dir, state->manifest_hash);
+  auto profile = load_state_profile(context.ist_dir, state->manifest_hash);
   std::optional<system::SystemProfile> kept = profile ? *profile : std::nullopt;
   if (profile && !*profile) {
     auto built = build_system_profile(snapshot, context.home, state->manifest_hash);
@@ -177,7 +177,7 @@ lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context,
   files.insert(files.end(), now->begin(), now->end());
   auto state = new_original_state(std::move(files), stored->captured_at);
   if (!state) return lib::Unexpected(state.error());
-  auto profile = system::load_system_profile(context.ist_dir, stored->manifest_hash);
+  auto profile = load_state_profile(context.ist_dir, stored->manifest_hash);
   const auto rebased =
       rebase_system_profile(profile ? *profile : std::nullopt, context.home, state->manifest_hash);
   auto installed = install_original_state(context.ist_dir, context.archive_dir, *state, rebased, local_time);
