@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -103,6 +107,73 @@ void for_each_token(std::string_view text, Visit&& visit) {
     }
   }
   if (size > start) visit(text.substr(start));
+}
+
+// The next '$', '~' or '/' from `pos` (or the end): the bytes a path token can start with.
+std::size_t next_path_start(std::string_view text, std::size_t pos) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+#if defined(__SSE2__)
+  const __m128i dollar = _mm_set1_epi8('$'), tilde = _mm_set1_epi8('~'), slash = _mm_set1_epi8('/');
+  for (; pos + 16 <= size; pos += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dollar), _mm_cmpeq_epi8(v, tilde)), _mm_cmpeq_epi8(v, slash)));
+    if (hits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+  }
+#endif
+  for (; pos < size; ++pos)
+    if (bytes[pos] == '$' || bytes[pos] == '~' || bytes[pos] == '/') return pos;
+  return size;
+}
+
+// Whether a token starts at `at` in valid UTF-8 text: at the start, or after a separator or a
+// white-space character (found by stepping back over its continuation bytes).
+bool token_starts_at(std::string_view text, std::size_t at) {
+  if (at == 0) return true;
+  const auto before = static_cast<unsigned char>(text[at - 1]);
+  if (before < 0x80) return byte_kinds()[before] == kSeparatorByte;
+  std::size_t lead = at - 1;
+  while (lead > 0 && at - lead < 4 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+  std::size_t pos = lead;
+  const auto cp = lib::decode_utf8_at(text, pos);
+  return cp && pos == at && lib::is_unicode_white_space(*cp);
+}
+
+// The tokens of for_each_token that start with '$', '~' or '/', in the same order: in valid
+// UTF-8 only those bytes are looked at, and the rest of a token where one starts; other text
+// goes through for_each_token itself.
+template <class Visit>
+void for_each_path_token(std::string_view text, Visit&& visit) {
+  if (!lib::is_valid_utf8(text)) {
+    for_each_token(text, [&](std::string_view token) {
+      if (token.front() == '$' || token.front() == '~' || token.front() == '/') visit(token);
+    });
+    return;
+  }
+  const auto& kind = byte_kinds();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t at = next_path_start(text, 0); at < size; at = next_path_start(text, at)) {
+    if (!token_starts_at(text, at)) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < size) {
+      if (kind[bytes[end]] == kTokenByte) {
+        ++end;
+        continue;
+      }
+      if (kind[bytes[end]] == kSeparatorByte) break;
+      std::size_t next = end;
+      const auto cp = lib::decode_utf8_at(text, next);
+      if (cp && lib::is_unicode_white_space(*cp)) break;
+      end = cp ? next : end + 1;
+    }
+    visit(text.substr(at, end - at));
+    at = end;
+  }
 }
 
 // The rest of `token` after a home folder that is a leading prefix of it, component by component.
@@ -259,9 +330,8 @@ std::vector<fs::path> find_helper_references(std::string_view text, const std::v
     text = replaced;
   }
   std::vector<fs::path> out;
-  for_each_token(text, [&](std::string_view token) {
+  for_each_path_token(text, [&](std::string_view token) {
     const char first = token.front();
-    if (first != '$' && first != '~' && first != '/') return;
     std::optional<std::string> rest;
     if (token.size() > 5 && token.starts_with("$HOME/")) {
       rest = std::string(token.substr(6));
