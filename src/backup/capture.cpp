@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -152,10 +153,12 @@ lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context,
   if (!stored) return lib::Unexpected(stored.error());
   auto here = original_state_for_this_home(context.ist_dir, *stored);
   if (!here) return lib::Unexpected(here.error());
+  // Compared through their keys, each taken once (same_path compares the same keys).
+  std::unordered_set<std::string> held_keys;
+  for (const auto& f : here->files) held_keys.insert(path_key(f.path));
   std::vector<fs::path> missing;
   for (const auto& p : paths) {
-    const bool held = std::any_of(here->files.begin(), here->files.end(),
-                                  [&](const lib::SavedPath& f) { return same_path(f.path, p.lexically_normal()); });
+    const bool held = held_keys.contains(path_key(p.lexically_normal()));
     if (!held && std::none_of(missing.begin(), missing.end(), [&](const fs::path& q) { return same_path(p, q); }))
       missing.push_back(p.lexically_normal());
   }
