@@ -56,7 +56,22 @@ lib::AppError malformed(std::string_view what) {
 // States compare as text, so stored digits are brought to the case every capture writes;
 // otherwise a state written with upper-case digits could never be verified after a restore.
 std::string lower_hex(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Every stored state's hex passes here when it is read: sixteen digits at a time.
+  const __m128i capital_a = _mm_set1_epi8('A'), five = _mm_set1_epi8(5), case_bit = _mm_set1_epi8(0x20);
+  const __m128i none = _mm_setzero_si128();
+  for (; i + 16 <= text.size(); i += 16) {
+    auto* at = reinterpret_cast<__m128i*>(text.data() + i);
+    const __m128i v = _mm_loadu_si128(at);
+    const __m128i capital = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, capital_a), five), none);
+    _mm_storeu_si128(at, _mm_or_si128(v, _mm_and_si128(capital, case_bit)));
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    char& c = text[i];
+    c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  }
   return text;
 }
 

@@ -212,6 +212,18 @@ TEST(SavedStateJson, UpperCaseDigitsAreReadInLowerCase) {
   auto kept = read_saved_paths(upper).value();
   EXPECT_EQ(std::get<SavedRegular>(kept[1].state).hash, upper_hash);
   EXPECT_EQ(verify_saved_file_state(kept[1]).error().kind(), lib::AppErrorKind::SnapshotIntegrityFailed);
+
+  // Long texts go sixteen digits at a time: only the letters A to F change, wherever they stand.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  std::string mixed = lib::to_hex(all);
+  for (char& c : mixed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (std::size_t at : {std::size_t{3}, std::size_t{17}, std::size_t{200}}) mixed.insert(at, "@G`gZ[{\x7f\xc6");
+  std::string expected = mixed;
+  for (char& c : expected) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  auto long_text = platform::json::parse(R"([{"path":"/m","state":{"kind":"regular","hash":"x","mode":420}}])").value();
+  long_text[0]["state"]["content_hex"] = mixed;
+  EXPECT_EQ(std::get<SavedRegular>(read_saved_paths(long_text).value()[0].state).content_hex, expected);
 }
 
 TEST(SavedStateFingerprintText, Check) {
