@@ -212,6 +212,15 @@ void push_unique(std::vector<fs::path>& list, const fs::path& p) {
   if (std::none_of(list.begin(), list.end(), [&](const fs::path& q) { return same_path(p, q); })) list.push_back(p);
 }
 
+// Paths in the order first given, each once as same_path judges: its key taken once.
+struct UniquePaths {
+  std::vector<fs::path> paths;
+  std::unordered_set<std::string> keys;
+  void push(const fs::path& p) {
+    if (keys.insert(path_key(p)).second) paths.push_back(p);
+  }
+};
+
 bool lstat_of(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 
 }  // namespace
@@ -287,32 +296,32 @@ std::optional<fs::path> guess_home_of(const std::vector<lib::SavedPath>& files) 
 
 std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry& registry,
                                                  const system::SystemInfo& snapshot) {
-  std::vector<fs::path> found;
+  UniquePaths found;
   for (const auto& a : adapters::registry::collect_detected_adapters(registry.terminals, snapshot))
-    for (const auto& p : a->adapter_files()) push_unique(found, p);
+    for (const auto& p : a->adapter_files()) found.push(p);
   for (const auto& a : adapters::registry::collect_detected_adapters(registry.shells, snapshot))
-    for (const auto& p : a->shell_files()) push_unique(found, p);
+    for (const auto& p : a->shell_files()) found.push(p);
   for (const auto& a : adapters::registry::collect_detected_adapters(registry.prompts, snapshot))
-    for (const auto& p : a->prompt_files()) push_unique(found, p);
+    for (const auto& p : a->prompt_files()) found.push(p);
   for (const auto& a : adapters::registry::collect_detected_adapters(registry.sysinfo, snapshot))
-    for (const auto& p : a->sysinfo_files()) push_unique(found, p);
+    for (const auto& p : a->sysinfo_files()) found.push(p);
   static constexpr std::string_view kAnimatedShells[] = {"bash", "zsh", "fish"};
   const bool shell_available = std::any_of(std::begin(kAnimatedShells), std::end(kAnimatedShells), [&](std::string_view id) {
     return adapters::capabilities::is_component_detected(snapshot.shells, id);
   });
   if (shell_available && registry.legacy_animation_dir) {
-    for (const auto& p : animation::animation_file_names(*registry.legacy_animation_dir)) push_unique(found, p);
+    for (const auto& p : animation::animation_file_names(*registry.legacy_animation_dir)) found.push(p);
   }
 
-  std::vector<fs::path> out;
-  for (const auto& p : found) {
-    push_unique(out, p);
+  UniquePaths out;
+  for (const auto& p : found.paths) {
+    out.push(p);
     struct stat st {};
     if (!lstat_of(p, st) || !S_ISLNK(st.st_mode)) continue;
     auto target = adapters::check_file_owner(p);
-    if (target && !same_path(*target, p)) push_unique(out, *target);
+    if (target && !same_path(*target, p)) out.push(*target);
   }
-  return out;
+  return std::move(out.paths);
 }
 
 std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
