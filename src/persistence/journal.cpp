@@ -274,15 +274,21 @@ lib::Result<std::string> serialize_transaction_journal(const TransactionJournal&
   doc["created_at"] = lib::format_rfc3339_z(journal.created_at);
   doc["updated_at"] = lib::format_rfc3339_z(journal.updated_at);
   doc["status"] = transaction_status_name(journal.status);
-  Json steps = Json::array();
-  const bool in_apply = lib::WorkMemo::active();
-  for (const auto& step : journal.steps) {
-    if (in_apply) {
-      auto text = step_text(step);
+  if (lib::WorkMemo::active()) {
+    // The "steps" array as write_pretty lays it out one level deep, from the steps' texts.
+    std::string steps = "[";
+    for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+      auto text = step_text(journal.steps[i]);
       if (!text) return lib::Unexpected(text.error());
-      steps.push_back(pj::raw_text(*text));
-      continue;
+      steps.append(i == 0 ? "\n    " : ",\n    ");
+      steps.append(*text);
     }
+    steps.append(journal.steps.empty() ? "]" : "\n  ]");
+    doc["steps"] = pj::raw_text(steps);
+    return pj::write_pretty(doc);
+  }
+  Json steps = Json::array();
+  for (const auto& step : journal.steps) {
     auto s = step_json(step);
     if (!s) return lib::Unexpected(s.error());
     steps.push_back(std::move(*s));

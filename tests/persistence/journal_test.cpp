@@ -285,6 +285,10 @@ TEST(JournalWithinAnApply, EveryStoreWritesTheJournalAsAFreshSerialisation) {
     change(j);
     EXPECT_EQ(serialize_transaction_journal(j).value(), fresh(j));
   }
+  for (const std::size_t steps : {std::size_t{1}, std::size_t{0}}) {
+    j.steps.resize(steps);
+    EXPECT_EQ(serialize_transaction_journal(j).value(), fresh(j)) << steps << " step(s)";
+  }
 }
 
 // Within an apply the pruning takes the journals the pending check read, but only while a file
