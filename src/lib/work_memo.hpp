@@ -16,7 +16,7 @@ namespace zarnwick::lib {
 
 class WorkMemo {
  public:
-  enum class Work { sha256_hex, hex_decode, file_fingerprint, link_fingerprint, utf8_check };
+  enum class Work { sha256_hex, hex_decode, file_fingerprint, link_fingerprint, utf8_check, state_fingerprint };
 
   // Active on this thread for its lifetime; inside another one it adds nothing.
   WorkMemo();

@@ -195,9 +195,13 @@ lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
     return symlink_fingerprint(*target);
   }
   const auto& reg = std::get<lib::SavedRegular>(state);
-  auto content = decode_saved_hex(reg.content_hex);
-  if (!content) return std::unexpected(content.error());
-  return regular_fingerprint(reg.mode, *content);
+  // Looked up by the stored hex itself: a state asked again is matched on its whole hex text
+  // and its mode, without a decoded copy.
+  return remembered(lib::WorkMemo::Work::state_fingerprint, reg.mode, reg.content_hex, [&]() -> lib::Result<std::string> {
+    auto content = decode_saved_hex(reg.content_hex);
+    if (!content) return std::unexpected(content.error());
+    return regular_fingerprint(reg.mode, *content);
+  });
 }
 
 lib::Result<std::string> saved_path_hash(const SavedPath& saved) {

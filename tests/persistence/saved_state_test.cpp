@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "lib/work_memo.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::persistence {
@@ -45,6 +49,36 @@ TEST(SavedStateFingerprint, WhatChangesAFingerprint) {
   SavedPath a{"/a", regular("same", 0644)}, b{"/b", regular("same", 0644)};
   EXPECT_EQ(fp(a.state), fp(b.state));
   EXPECT_NE(saved_path_hash(a).value(), saved_path_hash(b).value());
+}
+
+// Within an apply a regular file's fingerprint is looked up by its hex and mode: every change of
+// either is fingerprinted afresh, as a thread without the apply's memo does.
+TEST(SavedStateFingerprint, WithinAnApplyEveryChangedStateIsFingerprintedAgain) {
+  const auto fresh = [](const SavedFileState& s) {
+    std::string fp;
+    std::thread([&] { fp = file_state_fingerprint(s).value(); }).join();
+    return fp;
+  };
+  const lib::WorkMemo memo;
+  SavedRegular state = regular(std::string(300, 'x'), 0644);
+  std::vector<std::string> seen;
+  for (const auto& change : std::vector<std::function<void(SavedRegular&)>>{
+           [](auto&) {},
+           [](auto& s) { s.content_hex[s.content_hex.size() / 2] = '9'; },  // one digit in the middle
+           [](auto& s) { s.content_hex.back() = '9'; },
+           [](auto& s) { s.mode = 0600; },
+           [](auto& s) { s.content_hex += "0a"; },
+           [](auto& s) { for (char& c : s.content_hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); },
+       }) {
+    change(state);
+    const std::string fp = file_state_fingerprint(state).value();
+    EXPECT_EQ(fp, fresh(state));
+    seen.push_back(fp);
+  }
+  EXPECT_EQ(seen[5], seen[4]) << "the same bytes in upper-case digits";
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 5u);
+  state.content_hex[0] = 'z';
+  EXPECT_FALSE(file_state_fingerprint(state)) << "a digit that is none is refused, not looked up";
 }
 
 TEST(SavedStateVerify, Table) {
