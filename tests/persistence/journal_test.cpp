@@ -100,6 +100,18 @@ TEST(JournalRules, InMemoryTransitions) {
 
 class JournalDisk : public testing::Test {
  protected:
+  // `count` committed journals, finished a minute apart from `base` on.
+  std::vector<TransactionJournal> store_committed(int count, lib::Timestamp base) {
+    std::vector<TransactionJournal> committed;
+    for (int i = 0; i < count; ++i) {
+      auto j = journal_of({St::applied}, S::committed);
+      j.updated_at = base + std::chrono::minutes(i);
+      EXPECT_TRUE(save_transaction_journal(j, folder));
+      committed.push_back(j);
+    }
+    return committed;
+  }
+
   test::TempHome home;
   fs::path folder = home.data() / "zarnwick/journal";
 };
@@ -213,13 +225,7 @@ TEST_F(JournalDisk, ScanAndPrune) {
   EXPECT_EQ(prune_finished_journals(folder).value(), 0u);
 
   const auto base = lib::parse_rfc3339("2026-03-05T14:07:00Z").value();
-  std::vector<TransactionJournal> committed;
-  for (int i = 0; i < 52; ++i) {
-    auto j = journal_of({St::applied}, S::committed);
-    j.updated_at = base + std::chrono::minutes(i);
-    ASSERT_TRUE(save_transaction_journal(j, folder));
-    committed.push_back(j);
-  }
+  const std::vector<TransactionJournal> committed = store_committed(52, base);
   auto late = journal_of({St::applying}, S::applying);
   late.created_at = base + std::chrono::hours(2);
   auto early = journal_of({St::pending}, S::prepared);
@@ -295,13 +301,7 @@ TEST(JournalWithinAnApply, EveryStoreWritesTheJournalAsAFreshSerialisation) {
 // holds the very bytes read then: one rewritten in between is judged as it is now.
 TEST_F(JournalDisk, WithinAnApplyThePruneJudgesWhatTheDiskHoldsNow) {
   const auto base = lib::parse_rfc3339("2026-03-05T14:07:00Z").value();
-  std::vector<TransactionJournal> committed;
-  for (int i = 0; i < 52; ++i) {
-    auto j = journal_of({St::applied}, S::committed);
-    j.updated_at = base + std::chrono::minutes(i);
-    ASSERT_TRUE(save_transaction_journal(j, folder));
-    committed.push_back(j);
-  }
+  const std::vector<TransactionJournal> committed = store_committed(52, base);
   const lib::WorkMemo memo;
   ASSERT_TRUE(scan_transaction_journals(folder).value().journals.empty());
   // The oldest one finished last now (another window's change, written in place).
