@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -63,7 +64,7 @@ void complete_present_state(const CaptureContext& context, const system::SystemI
   make_read_only(context.ist_dir / kOriginalStateFile);
   make_read_only(marker);
 
-  auto profile = system::load_system_profile(context.ist_dir, state->manifest_hash);
+  auto profile = load_state_profile(context.ist_dir, state->manifest_hash);
   std::optional<system::SystemProfile> kept = profile ? *profile : std::nullopt;
   if (profile && !*profile) {
     auto built = build_system_profile(snapshot, context.home, state->manifest_hash);
@@ -152,10 +153,12 @@ lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context,
   if (!stored) return lib::Unexpected(stored.error());
   auto here = original_state_for_this_home(context.ist_dir, *stored);
   if (!here) return lib::Unexpected(here.error());
+  // Compared through their keys, each taken once (same_path compares the same keys).
+  std::unordered_set<std::string> held_keys;
+  for (const auto& f : here->files) held_keys.insert(path_key(f.path));
   std::vector<fs::path> missing;
   for (const auto& p : paths) {
-    const bool held = std::any_of(here->files.begin(), here->files.end(),
-                                  [&](const lib::SavedPath& f) { return same_path(f.path, p.lexically_normal()); });
+    const bool held = held_keys.contains(path_key(p.lexically_normal()));
     if (!held && std::none_of(missing.begin(), missing.end(), [&](const fs::path& q) { return same_path(p, q); }))
       missing.push_back(p.lexically_normal());
   }
@@ -177,7 +180,7 @@ lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context,
   files.insert(files.end(), now->begin(), now->end());
   auto state = new_original_state(std::move(files), stored->captured_at);
   if (!state) return lib::Unexpected(state.error());
-  auto profile = system::load_system_profile(context.ist_dir, stored->manifest_hash);
+  auto profile = load_state_profile(context.ist_dir, stored->manifest_hash);
   const auto rebased =
       rebase_system_profile(profile ? *profile : std::nullopt, context.home, state->manifest_hash);
   auto installed = install_original_state(context.ist_dir, context.archive_dir, *state, rebased, local_time);

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -56,35 +60,120 @@ bool is_history_name(std::string_view name) {
   return lower.ends_with("history") || lower == ".histfile";
 }
 
-bool is_separator(char32_t cp) {
+// What a byte is to the tokenizer: part of a token, an ASCII separator or white space, or the
+// start of a character beyond ASCII (decoded to see whether it is white space).
+enum ByteKind : unsigned char { kTokenByte, kSeparatorByte, kWideByte };
+
+const std::array<ByteKind, 256>& byte_kinds() {
   static constexpr std::string_view kSeparators = "\"&'(),:;<=>[]`{|}";
-  // Asked for every character of the shell files at each apply: ASCII from a table.
-  static const auto ascii = [] {
-    std::array<bool, 0x80> table{};
+  static const auto table = [] {
+    std::array<ByteKind, 256> t{};
     for (char32_t c = 0; c < 0x80; ++c)
-      table[c] = lib::is_unicode_white_space(c) || kSeparators.find(static_cast<char>(c)) != std::string_view::npos;
-    return table;
+      t[c] = lib::is_unicode_white_space(c) || kSeparators.find(static_cast<char>(c)) != std::string_view::npos
+                 ? kSeparatorByte
+                 : kTokenByte;
+    for (std::size_t c = 0x80; c < 256; ++c) t[c] = kWideByte;
+    return t;
   }();
-  return cp < 0x80 ? ascii[cp] : lib::is_unicode_white_space(cp);
+  return table;
 }
 
-std::vector<std::string_view> tokens_of(std::string_view text) {
-  std::vector<std::string_view> out;
+// Calls `visit` with each token of the text: the runs between separators and white space.
+// Every byte of the shell files passes here at each apply: the bytes of a token are skipped
+// by table, only characters beyond ASCII are decoded.
+template <class Visit>
+void for_each_token(std::string_view text, Visit&& visit) {
+  const auto& kind = byte_kinds();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
   std::size_t start = 0, pos = 0;
-  while (pos < text.size()) {
+  while (true) {
+    while (pos < size && kind[bytes[pos]] == kTokenByte) ++pos;
+    if (pos == size) break;
+    if (kind[bytes[pos]] == kSeparatorByte) {
+      if (pos > start) visit(text.substr(start, pos - start));
+      start = ++pos;
+      continue;
+    }
     const std::size_t at = pos;
     auto cp = lib::decode_utf8_at(text, pos);
     if (!cp) {
       ++pos;  // not reached for decoded text; a stray byte belongs to its token
       continue;
     }
-    if (is_separator(*cp)) {
-      if (at > start) out.push_back(text.substr(start, at - start));
+    if (lib::is_unicode_white_space(*cp)) {
+      if (at > start) visit(text.substr(start, at - start));
       start = pos;
     }
   }
-  if (text.size() > start) out.push_back(text.substr(start));
-  return out;
+  if (size > start) visit(text.substr(start));
+}
+
+// The next '$', '~' or '/' from `pos` (or the end): the bytes a path token can start with.
+std::size_t next_path_start(std::string_view text, std::size_t pos) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+#if defined(__SSE2__)
+  const __m128i dollar = _mm_set1_epi8('$'), tilde = _mm_set1_epi8('~'), slash = _mm_set1_epi8('/');
+  for (; pos + 16 <= size; pos += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dollar), _mm_cmpeq_epi8(v, tilde)), _mm_cmpeq_epi8(v, slash)));
+    if (hits != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+  }
+#endif
+  for (; pos < size; ++pos)
+    if (bytes[pos] == '$' || bytes[pos] == '~' || bytes[pos] == '/') return pos;
+  return size;
+}
+
+// Whether a token starts at `at` in valid UTF-8 text: at the start, or after a separator or a
+// white-space character (found by stepping back over its continuation bytes).
+bool token_starts_at(std::string_view text, std::size_t at) {
+  if (at == 0) return true;
+  const auto before = static_cast<unsigned char>(text[at - 1]);
+  if (before < 0x80) return byte_kinds()[before] == kSeparatorByte;
+  std::size_t lead = at - 1;
+  while (lead > 0 && at - lead < 4 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+  std::size_t pos = lead;
+  const auto cp = lib::decode_utf8_at(text, pos);
+  return cp && pos == at && lib::is_unicode_white_space(*cp);
+}
+
+// The tokens of for_each_token that start with '$', '~' or '/', in the same order: in valid
+// UTF-8 only those bytes are looked at, and the rest of a token where one starts; other text
+// goes through for_each_token itself.
+template <class Visit>
+void for_each_path_token(std::string_view text, Visit&& visit) {
+  if (!lib::is_valid_utf8(text)) {
+    for_each_token(text, [&](std::string_view token) {
+      if (token.front() == '$' || token.front() == '~' || token.front() == '/') visit(token);
+    });
+    return;
+  }
+  const auto& kind = byte_kinds();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t at = next_path_start(text, 0); at < size; at = next_path_start(text, at)) {
+    if (!token_starts_at(text, at)) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < size) {
+      if (kind[bytes[end]] == kTokenByte) {
+        ++end;
+        continue;
+      }
+      if (kind[bytes[end]] == kSeparatorByte) break;
+      std::size_t next = end;
+      const auto cp = lib::decode_utf8_at(text, next);
+      if (cp && lib::is_unicode_white_space(*cp)) break;
+      end = cp ? next : end + 1;
+    }
+    visit(text.substr(at, end - at));
+    at = end;
+  }
 }
 
 // The rest of `token` after a home folder that is a leading prefix of it, component by component.
@@ -122,6 +211,15 @@ std::optional<fs::path> rebuild_relative(std::string_view rest) {
 void push_unique(std::vector<fs::path>& list, const fs::path& p) {
   if (std::none_of(list.begin(), list.end(), [&](const fs::path& q) { return same_path(p, q); })) list.push_back(p);
 }
+
+// Paths in the order first given, each once as same_path judges: its key taken once.
+struct UniquePaths {
+  std::vector<fs::path> paths;
+  std::unordered_set<std::string> keys;
+  void push(const fs::path& p) {
+    if (keys.insert(path_key(p)).second) paths.push_back(p);
+  }
+};
 
 bool lstat_of(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 
@@ -198,58 +296,63 @@ std::optional<fs::path> guess_home_of(const std::vector<lib::SavedPath>& files) 
 
 std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry& registry,
                                                  const system::SystemInfo& snapshot) {
-  std::vector<fs::path> found;
+  UniquePaths found;
   for (const auto& a : adapters::registry::collect_detected_adapters(registry.terminals, snapshot))
-    for (const auto& p : a->adapter_files()) push_unique(found, p);
+    for (const auto& p : a->adapter_files()) found.push(p);
   for (const auto& a : adapters::registry::collect_detected_adapters(registry.shells, snapshot))
-    for (const auto& p : a->shell_files()) push_unique(found, p);
+    for (const auto& p : a->shell_files()) found.push(p);
   for (const auto& a : adapters::registry::collect_detected_adapters(registry.prompts, snapshot))
-    for (const auto& p : a->prompt_files()) push_unique(found, p);
+    for (const auto& p : a->prompt_files()) found.push(p);
   for (const auto& a : adapters::registry::collect_detected_adapters(registry.sysinfo, snapshot))
-    for (const auto& p : a->sysinfo_files()) push_unique(found, p);
+    for (const auto& p : a->sysinfo_files()) found.push(p);
   static constexpr std::string_view kAnimatedShells[] = {"bash", "zsh", "fish"};
   const bool shell_available = std::any_of(std::begin(kAnimatedShells), std::end(kAnimatedShells), [&](std::string_view id) {
     return adapters::capabilities::is_component_detected(snapshot.shells, id);
   });
   if (shell_available && registry.legacy_animation_dir) {
-    for (const auto& p : animation::animation_file_names(*registry.legacy_animation_dir)) push_unique(found, p);
+    for (const auto& p : animation::animation_file_names(*registry.legacy_animation_dir)) found.push(p);
   }
 
-  std::vector<fs::path> out;
-  for (const auto& p : found) {
-    push_unique(out, p);
+  UniquePaths out;
+  for (const auto& p : found.paths) {
+    out.push(p);
     struct stat st {};
     if (!lstat_of(p, st) || !S_ISLNK(st.st_mode)) continue;
     auto target = adapters::check_file_owner(p);
-    if (target && !same_path(*target, p)) push_unique(out, *target);
+    if (target && !same_path(*target, p)) out.push(*target);
   }
-  return out;
+  return std::move(out.paths);
 }
 
 std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
+  // "${HOME}" is spelled "$HOME" first: its braces would split the token. Most files have none.
   std::string replaced;
-  replaced.reserve(text.size());
-  for (std::size_t pos = 0;;) {
-    const std::size_t at = text.find("${HOME}", pos);
-    replaced.append(text.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
-    if (at == std::string_view::npos) break;
-    replaced += "$HOME";
-    pos = at + 7;
+  if (text.find("${HOME}") != std::string_view::npos) {
+    replaced.reserve(text.size());
+    for (std::size_t pos = 0;;) {
+      const std::size_t at = text.find("${HOME}", pos);
+      replaced.append(text.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
+      if (at == std::string_view::npos) break;
+      replaced += "$HOME";
+      pos = at + 7;
+    }
+    text = replaced;
   }
   std::vector<fs::path> out;
-  for (std::string_view token : tokens_of(replaced)) {
+  for_each_path_token(text, [&](std::string_view token) {
+    const char first = token.front();
     std::optional<std::string> rest;
     if (token.size() > 5 && token.starts_with("$HOME/")) {
       rest = std::string(token.substr(6));
     } else if (token.size() >= 2 && token.starts_with("~/")) {
       rest = std::string(token.substr(2));
-    } else if (token.starts_with('/')) {
+    } else if (first == '/') {
       rest = after_home(token, homes);
     }
-    if (!rest || rest->find_first_of("$*?\\\n") != std::string::npos) continue;
+    if (!rest || rest->find_first_of("$*?\\\n") != std::string::npos) return;
     auto relative = rebuild_relative(*rest);
     if (relative) push_unique(out, *relative);
-  }
+  });
   return out;
 }
 
@@ -351,7 +454,9 @@ HelperClassification classify_helpers(const std::vector<fs::path>& candidates, c
       continue;
     auto bytes = lib::read_file_capped(candidate, kScannedCandidateLimit);
     if (!bytes) continue;
-    for (const auto& relative : find_helper_references(lib::lossy_utf8(*bytes), homes)) {
+    // Valid text is its own lossy form (and the apply's plan has checked these bytes already).
+    const std::string lossy = lib::is_valid_utf8(*bytes) ? std::string() : lib::lossy_utf8(*bytes);
+    for (const auto& relative : find_helper_references(lossy.empty() ? std::string_view(*bytes) : lossy, homes)) {
       auto ref = classify_helper_reference(relative);
       if (!ref) continue;
       if (std::none_of(references.begin(), references.end(), [&](const HelperReference& r) {

@@ -169,20 +169,60 @@ struct LoadedState {
   OriginalIstState state;
 };
 thread_local std::optional<LoadedState> loaded_in_this_apply;
+
+// The state in the folder, parsed and checked, or (within an apply) the one parsed and checked
+// from the very same bytes before, which lives until the next load or the apply's end; outside
+// an apply it is kept in `outside`.
+lib::Result<const OriginalIstState*> load_checked_state(const fs::path& folder, std::optional<OriginalIstState>& outside) {
+  auto bytes = lib::read_file_capped(folder / kOriginalStateFile, persistence::kStoredDocumentCap);
+  if (!bytes) return lib::Unexpected(bytes.error());
+  if (loaded_in_this_apply && loaded_in_this_apply->bytes == *bytes) return &loaded_in_this_apply->state;
+  auto state = parse_original_state(*bytes);
+  if (!state) return lib::Unexpected(state.error());
+  if (auto ok = validate_original_state(*state); !ok) return lib::Unexpected(ok.error());
+  if (!lib::WorkMemo::active()) {
+    outside = std::move(*state);
+    return &*outside;
+  }
+  if (!loaded_in_this_apply) lib::WorkMemo::at_end([] { loaded_in_this_apply.reset(); });
+  loaded_in_this_apply = LoadedState{std::move(*bytes), std::move(*state)};
+  return &loaded_in_this_apply->state;
+}
+
+// Within one apply the profile is read by several steps as well.
+struct LoadedProfile {
+  std::string path, manifest_hash, bytes;
+  std::optional<system::SystemProfile> profile;
+};
+thread_local std::optional<LoadedProfile> profile_in_this_apply;
 }  // namespace
 
 lib::Result<OriginalIstState> load_original_state(const fs::path& folder) {
-  auto bytes = lib::read_file_capped(folder / kOriginalStateFile, persistence::kStoredDocumentCap);
+  std::optional<OriginalIstState> outside;
+  auto state = load_checked_state(folder, outside);
+  if (!state) return lib::Unexpected(state.error());
+  if (outside) return std::move(*outside);
+  return **state;
+}
+
+lib::Result<std::optional<system::SystemProfile>> load_state_profile(const fs::path& folder,
+                                                                    std::string_view manifest_hash) {
+  if (!lib::WorkMemo::active()) return system::load_system_profile(folder, manifest_hash);
+  // system::load_system_profile's steps, on bytes this reading keeps.
+  const fs::path path = folder / system::kSystemProfileFile;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::optional<system::SystemProfile>();
+  auto bytes = lib::read_file_capped(path, system::kSystemProfileCap);
   if (!bytes) return lib::Unexpected(bytes.error());
-  if (loaded_in_this_apply && loaded_in_this_apply->bytes == *bytes) return loaded_in_this_apply->state;
-  auto state = parse_original_state(*bytes);
-  if (!state) return state;
-  if (auto ok = validate_original_state(*state); !ok) return lib::Unexpected(ok.error());
-  if (lib::WorkMemo::active()) {
-    if (!loaded_in_this_apply) lib::WorkMemo::at_end([] { loaded_in_this_apply.reset(); });
-    loaded_in_this_apply = LoadedState{std::move(*bytes), *state};
-  }
-  return state;
+  if (profile_in_this_apply && profile_in_this_apply->path == path.native() &&
+      profile_in_this_apply->manifest_hash == manifest_hash && profile_in_this_apply->bytes == *bytes)
+    return profile_in_this_apply->profile;
+  auto profile = system::read_system_profile(*bytes);
+  if (!profile) return lib::Unexpected(lib::AppError::serialisation(profile.error()));
+  if (auto ok = system::validate_system_profile(*profile, manifest_hash); !ok) return lib::Unexpected(ok.error());
+  if (!profile_in_this_apply) lib::WorkMemo::at_end([] { profile_in_this_apply.reset(); });
+  profile_in_this_apply = LoadedProfile{path.native(), std::string(manifest_hash), std::move(*bytes), std::move(*profile)};
+  return profile_in_this_apply->profile;
 }
 
 lib::Result<void> write_original_state(const OriginalIstState& state, const fs::path& folder) {
@@ -209,7 +249,9 @@ std::string no_original_state_text() {
 
 lib::Result<void> require_original_state(const fs::path& folder) {
   if (!ist_state_present(folder)) return lib::Unexpected(AppError::ist_state_missing(no_original_state_text()));
-  auto loaded = load_original_state(folder);
+  // Only whether it reads: no copy of it is made.
+  std::optional<OriginalIstState> outside;
+  auto loaded = load_checked_state(folder, outside);
   if (!loaded) {
     return lib::Unexpected(AppError::ist_state_missing(
         fmt::format(fmt::runtime(lib::lang_text("er ist nicht lesbar: {}", "it cannot be read: {}")),

@@ -68,6 +68,10 @@ lib::Result<OriginalIstState> parse_original_state(std::string_view text);
 // folder/original.json read (256 MiB cap), parsed and validated. The one reader of the
 // original state for every caller (restore, cleanup, backups, diagnostics).
 lib::Result<OriginalIstState> load_original_state(const std::filesystem::path& folder);
+// The system profile stored beside the state of `manifest_hash`, as system::load_system_profile
+// reads and checks it; within one apply the same bytes are parsed and checked once.
+lib::Result<std::optional<system::SystemProfile>> load_state_profile(const std::filesystem::path& folder,
+                                                                    std::string_view manifest_hash);
 
 // Stores the state in a folder without one and locks it (document, marker, modes 0400).
 lib::Result<void> write_original_state(const OriginalIstState& state, const std::filesystem::path& folder);

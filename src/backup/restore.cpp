@@ -75,7 +75,7 @@ lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, c
 }
 
 std::optional<fs::path> captured_home_of(const fs::path& ist_dir, const OriginalIstState& stored) {
-  if (auto profile = system::load_system_profile(ist_dir, stored.manifest_hash); profile && *profile)
+  if (auto profile = load_state_profile(ist_dir, stored.manifest_hash); profile && *profile)
     if ((*profile)->home.is_absolute()) return (*profile)->home;
   return guess_home_of(stored.files);
 }

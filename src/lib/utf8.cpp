@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "lib/work_memo.hpp"
@@ -43,11 +45,24 @@ std::size_t sequence_at(std::string_view s, std::size_t i, std::size_t& bad) {
   return 0;
 }
 
+// Where the run of ASCII bytes from `i` ends: whole files pass here, eight bytes at a time.
+std::size_t ascii_run_end(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  for (std::uint64_t word = 0; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & kHighBits) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   const auto check = [&]() -> std::optional<std::string> {
     for (std::size_t i = 0; i < bytes.size();) {
+      i = ascii_run_end(bytes, i);
+      if (i == bytes.size()) break;
       std::size_t bad = 0;
       const std::size_t n = sequence_at(bytes, i, bad);
       if (n == 0) return std::string();
@@ -67,8 +82,7 @@ std::string lossy_utf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     // A run of ASCII goes over as it is.
-    std::size_t ascii = i;
-    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    const std::size_t ascii = ascii_run_end(bytes, i);
     if (ascii > i) {
       out.append(bytes.substr(i, ascii - i));
       i = ascii;

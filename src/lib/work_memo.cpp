@@ -50,17 +50,22 @@ std::optional<std::string> WorkMemo::remembered(Work work, std::uint32_t tag, st
                                                 const std::function<std::optional<std::string>()>& compute) {
   WorkMemo* memo = active_memo;
   if (memo == nullptr) return compute();
-  auto& bucket = memo->entries_[key_of(work, tag, input)];
-  for (const auto& e : bucket)
-    if (e.work == work && e.tag == tag && e.input.size() == input.size() &&
-        std::memcmp(e.input.data(), input.data(), input.size()) == 0)
-      return e.output;
+  const std::size_t key = key_of(work, tag, input);
+  for (auto [at, end] = memo->entries_.equal_range(key); at != end; ++at) {
+    const Entry& e = at->second;
+    if (e.work == work && e.tag == tag && e.input_size == input.size() &&
+        std::memcmp(e.bytes.data(), input.data(), input.size()) == 0)
+      return e.bytes.substr(e.input_size);
+  }
   std::optional<std::string> output = compute();
   if (!output) return output;
   const std::size_t size = input.size() + output->size();
   if (memo->held_bytes_ + size <= kMostHeldBytes) {
     memo->held_bytes_ += size;
-    bucket.push_back({work, tag, std::string(input), *output});
+    std::string bytes;
+    bytes.reserve(size);
+    bytes.append(input).append(*output);
+    memo->entries_.emplace(key, Entry{work, tag, input.size(), std::move(bytes)});
   }
   return output;
 }

@@ -16,7 +16,7 @@ namespace zarnwick::lib {
 
 class WorkMemo {
  public:
-  enum class Work { sha256_hex, hex_decode, file_fingerprint, link_fingerprint, utf8_check };
+  enum class Work { sha256_hex, hex_decode, file_fingerprint, link_fingerprint, utf8_check, state_fingerprint };
 
   // Active on this thread for its lifetime; inside another one it adds nothing.
   WorkMemo();
@@ -35,12 +35,15 @@ class WorkMemo {
   static void at_end(std::function<void()> forget);
 
  private:
+  // The input and its result in one block (`bytes`, the input first): the memo of an apply
+  // holds whole files, and each separate allocation is one more to free at its end.
   struct Entry {
     Work work;
     std::uint32_t tag;
-    std::string input, output;
+    std::size_t input_size;
+    std::string bytes;
   };
-  std::unordered_map<std::size_t, std::vector<Entry>> entries_;
+  std::unordered_multimap<std::size_t, Entry> entries_;
   std::size_t held_bytes_ = 0;
   std::vector<std::function<void()>> at_end_;
   bool installed_ = false;

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
 #include "lib/files.hpp"
+#include "lib/work_memo.hpp"
 #include "persistence/saved_state.hpp"
 
 namespace zarnwick::persistence {
@@ -105,10 +107,30 @@ lib::Result<std::optional<std::vector<fs::path>>> list_folder(const fs::path& fo
   return std::optional<std::vector<fs::path>>(std::move(out));
 }
 
+// Within one apply (while a WorkMemo is active) the pending check and the pruning after the
+// commit both read every journal: a file that holds the very bytes read before is not parsed
+// and checked again.
+struct ReadJournal {
+  std::string bytes;
+  TransactionJournal journal;
+};
+thread_local std::unordered_map<std::string, ReadJournal> journals_read_in_this_apply;
+
 lib::Result<TransactionJournal> load_valid(const fs::path& path) {
-  auto journal = load_transaction_journal(path);
+  auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
+  if (!bytes) return lib::Unexpected(bytes.error());
+  const bool in_apply = lib::WorkMemo::active();
+  if (in_apply) {
+    const auto known = journals_read_in_this_apply.find(path.native());
+    if (known != journals_read_in_this_apply.end() && known->second.bytes == *bytes) return known->second.journal;
+  }
+  auto journal = parse_transaction_journal(*bytes);
   if (!journal) return journal;
   if (auto ok = validate_transaction_journal(*journal); !ok) return lib::Unexpected(ok.error());
+  if (in_apply) {
+    if (journals_read_in_this_apply.empty()) lib::WorkMemo::at_end([] { journals_read_in_this_apply.clear(); });
+    journals_read_in_this_apply[path.native()] = ReadJournal{std::move(*bytes), *journal};
+  }
   return journal;
 }
 
@@ -156,6 +178,94 @@ fs::path journal_file_path(const fs::path& journal_folder, const lib::Uuid& id) 
   return journal_folder / (lib::format_uuid(id) + ".json");
 }
 
+namespace {
+
+lib::Result<Json> step_json(const TransactionStep& step) {
+  auto path = path_json_text(step.path);
+  if (!path) return lib::Unexpected(path.error());
+  Json s = Json::object();
+  s["path"] = *path;
+  s["expected_before_fingerprint"] = step.expected_before_fingerprint;
+  s["desired_fingerprint"] = step.desired_fingerprint;
+  s["status"] = transaction_step_status_name(step.status);
+  if (step.via) {
+    auto via = path_json_text(*step.via);
+    if (!via) return lib::Unexpected(via.error());
+    s["via"] = *via;
+  }
+  if (step.route) {
+    Json route = Json::array();
+    for (const auto& hop : *step.route) {
+      auto link = path_json_text(hop.link);
+      if (!link) return lib::Unexpected(link.error());
+      auto target = path_json_text(hop.target);
+      if (!target) return lib::Unexpected(target.error());
+      Json h = Json::object();
+      h["link"] = *link;
+      h["target"] = *target;
+      route.push_back(std::move(h));
+    }
+    s["route"] = std::move(route);
+  }
+  if (!step.created_folders.empty()) {
+    Json folders = Json::array();
+    for (const auto& f : step.created_folders) {
+      auto text = path_json_text(f);
+      if (!text) return lib::Unexpected(text.error());
+      folders.push_back(*text);
+    }
+    s["created_folders"] = std::move(folders);
+  }
+  return s;
+}
+
+bool same_bytes(const fs::path& a, const fs::path& b) { return a.native() == b.native(); }
+
+// Equal in every member as the journal writes them (paths byte for byte, not as path compares them).
+bool same_step(const TransactionStep& a, const TransactionStep& b) {
+  if (!same_bytes(a.path, b.path) || a.expected_before_fingerprint != b.expected_before_fingerprint ||
+      a.desired_fingerprint != b.desired_fingerprint || a.status != b.status || a.via.has_value() != b.via.has_value() ||
+      (a.via && !same_bytes(*a.via, *b.via)) || a.route.has_value() != b.route.has_value() ||
+      a.created_folders.size() != b.created_folders.size())
+    return false;
+  if (a.route) {
+    if (a.route->size() != b.route->size()) return false;
+    for (std::size_t i = 0; i < a.route->size(); ++i)
+      if (!same_bytes((*a.route)[i].link, (*b.route)[i].link) || !same_bytes((*a.route)[i].target, (*b.route)[i].target))
+        return false;
+  }
+  for (std::size_t i = 0; i < a.created_folders.size(); ++i)
+    if (!same_bytes(a.created_folders[i], b.created_folders[i])) return false;
+  return true;
+}
+
+// Within one apply (while a WorkMemo is active) every store writes the whole journal, of which
+// at most one step changed since the last: each step's text is written once for each form it
+// takes, and used again only for a step equal to it in every member.
+struct StepText {
+  TransactionStep step;
+  std::string text;
+};
+thread_local std::vector<StepText> step_texts_in_this_apply;
+
+// The step's text as it stands in the journal's "steps" (two levels deep).
+lib::Result<std::string> step_text(const TransactionStep& step) {
+  for (const auto& known : step_texts_in_this_apply)
+    if (same_step(known.step, step)) return known.text;
+  auto json = step_json(step);
+  if (!json) return lib::Unexpected(json.error());
+  std::string text;
+  pj::append_pretty(text, *json, 2);
+  constexpr std::size_t kMostSteps = 4096;
+  if (step_texts_in_this_apply.size() < kMostSteps) {
+    if (step_texts_in_this_apply.empty()) lib::WorkMemo::at_end([] { step_texts_in_this_apply.clear(); });
+    step_texts_in_this_apply.push_back({step, text});
+  }
+  return text;
+}
+
+}  // namespace
+
 lib::Result<std::string> serialize_transaction_journal(const TransactionJournal& journal) {
   Json doc = Json::object();
   write_document_header(doc, journal.header);
@@ -164,44 +274,24 @@ lib::Result<std::string> serialize_transaction_journal(const TransactionJournal&
   doc["created_at"] = lib::format_rfc3339_z(journal.created_at);
   doc["updated_at"] = lib::format_rfc3339_z(journal.updated_at);
   doc["status"] = transaction_status_name(journal.status);
+  if (lib::WorkMemo::active()) {
+    // The "steps" array as write_pretty lays it out one level deep, from the steps' texts.
+    std::string steps = "[";
+    for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+      auto text = step_text(journal.steps[i]);
+      if (!text) return lib::Unexpected(text.error());
+      steps.append(i == 0 ? "\n    " : ",\n    ");
+      steps.append(*text);
+    }
+    steps.append(journal.steps.empty() ? "]" : "\n  ]");
+    doc["steps"] = pj::raw_text(steps);
+    return pj::write_pretty(doc);
+  }
   Json steps = Json::array();
   for (const auto& step : journal.steps) {
-    auto path = path_json_text(step.path);
-    if (!path) return lib::Unexpected(path.error());
-    Json s = Json::object();
-    s["path"] = *path;
-    s["expected_before_fingerprint"] = step.expected_before_fingerprint;
-    s["desired_fingerprint"] = step.desired_fingerprint;
-    s["status"] = transaction_step_status_name(step.status);
-    if (step.via) {
-      auto via = path_json_text(*step.via);
-      if (!via) return lib::Unexpected(via.error());
-      s["via"] = *via;
-    }
-    if (step.route) {
-      Json route = Json::array();
-      for (const auto& hop : *step.route) {
-        auto link = path_json_text(hop.link);
-        if (!link) return lib::Unexpected(link.error());
-        auto target = path_json_text(hop.target);
-        if (!target) return lib::Unexpected(target.error());
-        Json h = Json::object();
-        h["link"] = *link;
-        h["target"] = *target;
-        route.push_back(std::move(h));
-      }
-      s["route"] = std::move(route);
-    }
-    if (!step.created_folders.empty()) {
-      Json folders = Json::array();
-      for (const auto& f : step.created_folders) {
-        auto text = path_json_text(f);
-        if (!text) return lib::Unexpected(text.error());
-        folders.push_back(*text);
-      }
-      s["created_folders"] = std::move(folders);
-    }
-    steps.push_back(std::move(s));
+    auto s = step_json(step);
+    if (!s) return lib::Unexpected(s.error());
+    steps.push_back(std::move(*s));
   }
   doc["steps"] = std::move(steps);
   return pj::write_pretty(doc);

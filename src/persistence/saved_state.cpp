@@ -10,6 +10,10 @@
 #include <type_traits>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "design/store/store.hpp"
@@ -52,7 +56,22 @@ lib::AppError malformed(std::string_view what) {
 // States compare as text, so stored digits are brought to the case every capture writes;
 // otherwise a state written with upper-case digits could never be verified after a restore.
 std::string lower_hex(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Every stored state's hex passes here when it is read: sixteen digits at a time.
+  const __m128i capital_a = _mm_set1_epi8('A'), five = _mm_set1_epi8(5), case_bit = _mm_set1_epi8(0x20);
+  const __m128i none = _mm_setzero_si128();
+  for (; i + 16 <= text.size(); i += 16) {
+    auto* at = reinterpret_cast<__m128i*>(text.data() + i);
+    const __m128i v = _mm_loadu_si128(at);
+    const __m128i capital = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, capital_a), five), none);
+    _mm_storeu_si128(at, _mm_or_si128(v, _mm_and_si128(capital, case_bit)));
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    char& c = text[i];
+    c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  }
   return text;
 }
 
@@ -82,7 +101,34 @@ lib::Result<std::string> decode_hex_now(std::string_view hex) {
   auto* bytes = reinterpret_cast<unsigned char*>(out.data());
   unsigned char bad = 0;
   const std::size_t n = out.size();  // held: the byte stores could alias the string's own size
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Every saved file of an apply is decoded from its hex: 32 digits at a time, checked and
+  // valued as the loop below does, then each pair joined into its byte.
+  {
+    const __m128i zero_digit = _mm_set1_epi8('0'), small_a = _mm_set1_epi8('a'), case_bit = _mm_set1_epi8(0x20);
+    const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
+    const __m128i low_nibble = _mm_set1_epi8(15), one = _mm_set1_epi8(1), low_byte = _mm_set1_epi16(0x00ff);
+    __m128i ok = _mm_set1_epi8(-1);
+    const auto values = [&](__m128i c) {
+      const __m128i decimal = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(c, zero_digit), nine), none);
+      const __m128i letter =
+          _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(c, case_bit), small_a), five), none);
+      ok = _mm_and_si128(ok, _mm_or_si128(decimal, letter));
+      const __m128i above = _mm_and_si128(_mm_srli_epi16(c, 6), one);
+      const __m128i v = _mm_add_epi8(_mm_and_si128(c, low_nibble), _mm_add_epi8(_mm_slli_epi16(above, 3), above));
+      // Each 16-bit lane holds a pair, its first digit in the low byte: first << 4 | second.
+      return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low_byte), 4), _mm_srli_epi16(v, 8));
+    };
+    for (; i + 16 <= n; i += 16) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(values(first), values(second)));
+    }
+    if (_mm_movemask_epi8(ok) != 0xffff) bad = 1;
+  }
+#endif
+  for (; i < n; ++i) {
     const unsigned char hi = in[2 * i], lo = in[2 * i + 1];
     bad |= static_cast<unsigned char>(not_hex_digit(hi) | not_hex_digit(lo));
     bytes[i] = static_cast<unsigned char>((hex_digit_value(hi) << 4) | hex_digit_value(lo));
@@ -149,9 +195,13 @@ lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
     return symlink_fingerprint(*target);
   }
   const auto& reg = std::get<lib::SavedRegular>(state);
-  auto content = decode_saved_hex(reg.content_hex);
-  if (!content) return std::unexpected(content.error());
-  return regular_fingerprint(reg.mode, *content);
+  // Looked up by the stored hex itself: a state asked again is matched on its whole hex text
+  // and its mode, without a decoded copy.
+  return remembered(lib::WorkMemo::Work::state_fingerprint, reg.mode, reg.content_hex, [&]() -> lib::Result<std::string> {
+    auto content = decode_saved_hex(reg.content_hex);
+    if (!content) return std::unexpected(content.error());
+    return regular_fingerprint(reg.mode, *content);
+  });
 }
 
 lib::Result<std::string> saved_path_hash(const SavedPath& saved) {

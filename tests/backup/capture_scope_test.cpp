@@ -41,6 +41,10 @@ TEST(CaptureScope, ReferencesInTheirSpellings) {
       {"HISTFILE=~/.zsh_history", {".zsh_history"}},  // found here, excluded by the scope
       {"a=(~/one,~/two)|{~/three}<~/four>[~/five]`~/six`:~/seven", {"one", "two", "three", "four", "five", "six", "seven"}},
       {"x\u00a0~/nbsp\u2003~/em", {"nbsp", "em"}},
+      // Only a '$', '~' or '/' that begins a token begins a reference; white space beyond ASCII ends one.
+      {"\u00e9~/x \u3042/home/ann/y a/~/b ~/c/~/d", {"c/~/d"}},
+      {"\u3000/home/ann/ideo ~/a\u00a0b ~/end\u00e9", {"ideo", "a", "end\u00e9"}},
+      {"\xff ~/v \xc3~/w \xe2\x80 ~/x", {"v", "x"}},  // not UTF-8: a stray byte belongs to its token
       {"~/dup ~/dup ~/./dup ~//dup", {"dup"}},
   };
   for (const auto& [text, expected] : cases) {

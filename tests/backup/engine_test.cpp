@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "backup/recovery.hpp"
 #include "lib/lang_guard.hpp"
+#include "lib/work_memo.hpp"
 #include "persistence/applied_state.hpp"
 #include "persistence/transaction_lock.hpp"
 #include "support/temp_home.hpp"
@@ -84,6 +86,33 @@ TEST_F(Engine, WritesEveryTargetAndCommits) {
 
 // Journals name paths their recovery accepts: a stow target joined to its link's folder is
 // recorded in normal form, and a file outside the home folder with the user's link to it.
+// Within an apply (its memo active) the journal and the snapshot are written as outside one:
+// each stored journal holds the statuses of its moment, and every file is the text the plain
+// serialisation (a thread without the memo) gives for what it holds.
+TEST_F(Engine, WithinAnApplyTheStoredFilesAreThePlainSerialisation) {
+  const lib::WorkMemo memo;
+  const Snapshot safety = snapshot_of({a, b, c});
+  std::vector<std::string> stored;
+  set_step_written_observer([&](std::size_t) { stored.push_back(test::read_file(journal_files().at(0))); });
+  ASSERT_TRUE(run_journaled_transaction({{a, regular("new a\n")}, {b, regular("new b\n")}, {c, regular("c\n")}}, safety,
+                                        journal));
+  stored.push_back(test::read_file(journal_files().at(0)));
+  ASSERT_EQ(stored.size(), 4u);
+  const auto plain = [](auto serialize) {
+    std::string text;
+    std::thread([&] { text = serialize(); }).join();
+    return text;
+  };
+  for (std::size_t k = 0; k < stored.size(); ++k) {
+    const TransactionJournal j = parse_transaction_journal(stored[k]).value();
+    EXPECT_EQ(j.status, k < 3 ? TransactionStatus::applying : TransactionStatus::committed);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(j.steps[i].status, i <= k ? St::applied : St::pending) << k << " " << i;
+    EXPECT_EQ(stored[k], plain([&] { return serialize_transaction_journal(j).value(); }));
+  }
+  const std::string snapshot_text = test::read_file(snapshots / (lib::format_uuid(safety.id) + ".json"));
+  EXPECT_EQ(snapshot_text, plain([&] { return serialize_snapshot(parse_snapshot(snapshot_text).value()).value(); }));
+}
+
 TEST_F(Engine, RecordsNormalPathsAndTheLinkOutOfTheHomeFolder) {
   const fs::path out = home.root() / "outside";
   fs::create_directories(out);

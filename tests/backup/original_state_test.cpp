@@ -96,6 +96,7 @@ TEST_F(OriginalState, WithinOneApplyChangedBytesAreJudgedAgain) {
   std::string forged = text;
   forged.replace(forged.find(content), content.size(), lib::to_hex("alias ll='rm -r'\n"));
   std::ofstream(doc, std::ios::trunc) << forged;
+  EXPECT_EQ(error_of(require_original_state(folder())).kind(), lib::AppErrorKind::IstStateMissing);
   auto refused = load_original_state(folder());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), lib::AppErrorKind::SnapshotIntegrityFailed) << lib::describe_app_error(refused.error());
@@ -287,6 +288,29 @@ TEST_F(OriginalState, ProfileIsWrittenOnceReadOnly) {
   EXPECT_EQ(error_of(again).kind(), lib::AppErrorKind::IstStateProtected);
   EXPECT_EQ(error_of(again).text(), "the system profile of the original state already exists and cannot be replaced");
   EXPECT_EQ(**system::load_system_profile(folder(), s.manifest_hash), profile);
+}
+
+// Within one apply the profile too is parsed and checked once for the same bytes: another home
+// written in between is read, the same bytes for another state are refused as a reading alone
+// refuses them, and a removed profile is none.
+TEST_F(OriginalState, WithinOneApplyAChangedProfileIsReadAgain) {
+  const auto s = sample();
+  stored(s);
+  ASSERT_TRUE(write_system_profile(build_system_profile({}, home.home(), s.manifest_hash), folder()));
+  const fs::path file = folder() / "system-profile.json";
+  const lib::WorkMemo memo;
+  EXPECT_EQ(load_state_profile(folder(), s.manifest_hash).value()->home, home.home());
+  fs::permissions(file, fs::perms(0600));
+  std::ofstream(file, std::ios::trunc)
+      << system::serialize_system_profile(build_system_profile({}, "/home/other", s.manifest_hash)).value();
+  EXPECT_EQ(load_state_profile(folder(), s.manifest_hash).value()->home, fs::path("/home/other"));
+  const std::string other_state(64, 'f');
+  const auto refused = load_state_profile(folder(), other_state);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(lib::describe_app_error(refused.error()),
+            lib::describe_app_error(system::load_system_profile(folder(), other_state).error()));
+  fs::remove(file);
+  EXPECT_FALSE(load_state_profile(folder(), s.manifest_hash).value());
 }
 
 void set_mtime(const fs::path& p, std::int64_t seconds) {

@@ -31,6 +31,14 @@ TEST(LossyUtf8, ReplacesEachMaximalInvalidSubpartOnce) {
     EXPECT_EQ(lossy_utf8(c.in), c.out);
     EXPECT_EQ(is_valid_utf8(c.in), c.valid);
     EXPECT_TRUE(is_valid_utf8(lossy_utf8(c.in)));
+    // ASCII goes eight bytes at a time: each case at every offset within and after such a block.
+    for (std::size_t before = 0; before <= 9; ++before) {
+      const std::string pad_before(before, 'x'), pad_after(before + 7, 'y');
+      const std::string in = pad_before + c.in + pad_after;
+      SCOPED_TRACE(in);
+      EXPECT_EQ(lossy_utf8(in), pad_before + c.out + pad_after);
+      EXPECT_EQ(is_valid_utf8(in), c.valid);
+    }
   }
   EXPECT_EQ(path_to_lossy_text(std::filesystem::path("/tmp/a\xFFz")), "/tmp/a" + R + "z");
 }

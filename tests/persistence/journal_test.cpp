@@ -3,8 +3,11 @@
 #include <filesystem>
 
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "lib/work_memo.hpp"
 
 #include "support/temp_home.hpp"
 
@@ -97,6 +100,18 @@ TEST(JournalRules, InMemoryTransitions) {
 
 class JournalDisk : public testing::Test {
  protected:
+  // `count` committed journals, finished a minute apart from `base` on.
+  std::vector<TransactionJournal> store_committed(int count, lib::Timestamp base) {
+    std::vector<TransactionJournal> committed;
+    for (int i = 0; i < count; ++i) {
+      auto j = journal_of({St::applied}, S::committed);
+      j.updated_at = base + std::chrono::minutes(i);
+      EXPECT_TRUE(save_transaction_journal(j, folder));
+      committed.push_back(j);
+    }
+    return committed;
+  }
+
   test::TempHome home;
   fs::path folder = home.data() / "zarnwick/journal";
 };
@@ -210,13 +225,7 @@ TEST_F(JournalDisk, ScanAndPrune) {
   EXPECT_EQ(prune_finished_journals(folder).value(), 0u);
 
   const auto base = lib::parse_rfc3339("2026-03-05T14:07:00Z").value();
-  std::vector<TransactionJournal> committed;
-  for (int i = 0; i < 52; ++i) {
-    auto j = journal_of({St::applied}, S::committed);
-    j.updated_at = base + std::chrono::minutes(i);
-    ASSERT_TRUE(save_transaction_journal(j, folder));
-    committed.push_back(j);
-  }
+  const std::vector<TransactionJournal> committed = store_committed(52, base);
   auto late = journal_of({St::applying}, S::applying);
   late.created_at = base + std::chrono::hours(2);
   auto early = journal_of({St::pending}, S::prepared);
@@ -245,6 +254,65 @@ TEST_F(JournalDisk, ScanAndPrune) {
   for (auto name : {"x.json", "a.json", "x.JSON", "notes.txt"}) EXPECT_TRUE(fs::exists(folder / name)) << name;
   EXPECT_TRUE(fs::exists(journal_file_path(folder, late.id)));
   EXPECT_EQ(prune_finished_journals(folder).value(), 0u);
+}
+
+// Within an apply the stores reuse the text of a step that has not changed: after every change
+// of any member, each store still writes what a fresh serialisation (a thread without the
+// apply's memo) writes.
+TEST(JournalWithinAnApply, EveryStoreWritesTheJournalAsAFreshSerialisation) {
+  const auto fresh = [](const TransactionJournal& j) {
+    std::string text;
+    std::thread([&] { text = serialize_transaction_journal(j).value(); }).join();
+    return text;
+  };
+  auto j = journal_of({St::pending, St::pending, St::pending});
+  j.steps[1].via = fs::path("/home/u/link");
+  j.steps[1].route = std::vector<RouteLink>{{"/home/u/link", "/opt/f1"}};
+  j.steps[2].created_folders = {"/home/u/new", "/home/u/new/deeper"};
+  const std::vector<std::pair<std::string, std::function<void(TransactionJournal&)>>> changes = {
+      {"as made", [](auto&) {}},
+      {"applying", [](auto& t) { t.status = S::applying; }},
+      {"a step applying", [](auto& t) { t.steps[0].status = St::applying; }},
+      {"that step applied", [](auto& t) { t.steps[0].status = St::applied; }},
+      {"a route's target", [](auto& t) { (*t.steps[1].route)[0].target = "/opt/other"; }},
+      {"a route's link", [](auto& t) { (*t.steps[1].route)[0].link = "/home/u/link2"; }},
+      {"no route", [](auto& t) { t.steps[1].route.reset(); }},
+      {"the way in", [](auto& t) { t.steps[1].via = fs::path("/home/u/elsewhere"); }},
+      {"a created folder", [](auto& t) { t.steps[2].created_folders[1] = "/home/u/new/other"; }},
+      {"one folder fewer", [](auto& t) { t.steps[2].created_folders.pop_back(); }},
+      {"a path spelled with a doubled slash", [](auto& t) { t.steps[2].path = "/home//u/f2"; }},
+      {"a fingerprint", [](auto& t) { t.steps[1].desired_fingerprint = kFpA; }},
+      {"the time", [](auto& t) { t.updated_at += std::chrono::seconds(1); }},
+      {"back as it was before", [](auto& t) { t.steps[2].path = "/home/u/f2"; }},
+  };
+  const lib::WorkMemo memo;
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    change(j);
+    EXPECT_EQ(serialize_transaction_journal(j).value(), fresh(j));
+  }
+  for (const std::size_t steps : {std::size_t{1}, std::size_t{0}}) {
+    j.steps.resize(steps);
+    EXPECT_EQ(serialize_transaction_journal(j).value(), fresh(j)) << steps << " step(s)";
+  }
+}
+
+// Within an apply the pruning takes the journals the pending check read, but only while a file
+// holds the very bytes read then: one rewritten in between is judged as it is now.
+TEST_F(JournalDisk, WithinAnApplyThePruneJudgesWhatTheDiskHoldsNow) {
+  const auto base = lib::parse_rfc3339("2026-03-05T14:07:00Z").value();
+  const std::vector<TransactionJournal> committed = store_committed(52, base);
+  const lib::WorkMemo memo;
+  ASSERT_TRUE(scan_transaction_journals(folder).value().journals.empty());
+  // The oldest one finished last now (another window's change, written in place).
+  auto renewed = committed[0];
+  renewed.updated_at = base + std::chrono::hours(5);
+  std::ofstream(journal_file_path(folder, renewed.id), std::ios::trunc) << serialize_transaction_journal(renewed).value();
+  EXPECT_EQ(prune_finished_journals(folder).value(), 2u);
+  EXPECT_TRUE(fs::exists(journal_file_path(folder, committed[0].id)));
+  EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[1].id)));
+  EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[2].id)));
+  EXPECT_TRUE(fs::exists(journal_file_path(folder, committed[3].id)));
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "lib/work_memo.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::persistence {
@@ -45,6 +49,36 @@ TEST(SavedStateFingerprint, WhatChangesAFingerprint) {
   SavedPath a{"/a", regular("same", 0644)}, b{"/b", regular("same", 0644)};
   EXPECT_EQ(fp(a.state), fp(b.state));
   EXPECT_NE(saved_path_hash(a).value(), saved_path_hash(b).value());
+}
+
+// Within an apply a regular file's fingerprint is looked up by its hex and mode: every change of
+// either is fingerprinted afresh, as a thread without the apply's memo does.
+TEST(SavedStateFingerprint, WithinAnApplyEveryChangedStateIsFingerprintedAgain) {
+  const auto fresh = [](const SavedFileState& s) {
+    std::string fp;
+    std::thread([&] { fp = file_state_fingerprint(s).value(); }).join();
+    return fp;
+  };
+  const lib::WorkMemo memo;
+  SavedRegular state = regular(std::string(300, 'x'), 0644);
+  std::vector<std::string> seen;
+  for (const auto& change : std::vector<std::function<void(SavedRegular&)>>{
+           [](auto&) {},
+           [](auto& s) { s.content_hex[s.content_hex.size() / 2] = '9'; },  // one digit in the middle
+           [](auto& s) { s.content_hex.back() = '9'; },
+           [](auto& s) { s.mode = 0600; },
+           [](auto& s) { s.content_hex += "0a"; },
+           [](auto& s) { for (char& c : s.content_hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); },
+       }) {
+    change(state);
+    const std::string fp = file_state_fingerprint(state).value();
+    EXPECT_EQ(fp, fresh(state));
+    seen.push_back(fp);
+  }
+  EXPECT_EQ(seen[5], seen[4]) << "the same bytes in upper-case digits";
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 5u);
+  state.content_hex[0] = 'z';
+  EXPECT_FALSE(file_state_fingerprint(state)) << "a digit that is none is refused, not looked up";
 }
 
 TEST(SavedStateVerify, Table) {
@@ -97,7 +131,9 @@ TEST(SavedHexDecode, EveryByteAndTheFirstBadDigit) {
   EXPECT_EQ(decode_saved_hex(lib::to_hex(all)).value(), all);
   EXPECT_EQ(decode_saved_hex(upper).value(), all);
   const std::string good = lib::to_hex(std::string(40, '\x5a'));
-  for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{31}, good.size() - 1}) {
+  // Digits go 32 at a time, then one pair at a time: a bad one in either half of a block or in the rest.
+  for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{31}, std::size_t{32},
+                         std::size_t{47}, std::size_t{63}, std::size_t{64}, good.size() - 1}) {
     for (char bad : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xc3'}) {
       std::string hex = good;
       hex[at] = bad;
@@ -210,6 +246,18 @@ TEST(SavedStateJson, UpperCaseDigitsAreReadInLowerCase) {
   auto kept = read_saved_paths(upper).value();
   EXPECT_EQ(std::get<SavedRegular>(kept[1].state).hash, upper_hash);
   EXPECT_EQ(verify_saved_file_state(kept[1]).error().kind(), lib::AppErrorKind::SnapshotIntegrityFailed);
+
+  // Long texts go sixteen digits at a time: only the letters A to F change, wherever they stand.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  std::string mixed = lib::to_hex(all);
+  for (char& c : mixed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (std::size_t at : {std::size_t{3}, std::size_t{17}, std::size_t{200}}) mixed.insert(at, "@G`gZ[{\x7f\xc6");
+  std::string expected = mixed;
+  for (char& c : expected) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  auto long_text = platform::json::parse(R"([{"path":"/m","state":{"kind":"regular","hash":"x","mode":420}}])").value();
+  long_text[0]["state"]["content_hex"] = mixed;
+  EXPECT_EQ(std::get<SavedRegular>(read_saved_paths(long_text).value()[0].state).content_hex, expected);
 }
 
 TEST(SavedStateFingerprintText, Check) {

@@ -9,6 +9,10 @@
 #include <limits>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "lib/utf8.hpp"
@@ -117,9 +121,29 @@ bool any_special_byte(std::uint64_t w) {
 // ---- writer ----------------------------------------------------------------------------
 namespace {
 
-// Where the first byte that is not plain is, eight bytes at a time.
+// Where the first byte that is not plain is, 32 or eight bytes at a time: stored documents
+// hold megabytes of hex text in their strings.
 std::size_t plain_run(std::string_view raw, std::size_t from) {
   std::size_t end = from;
+#if defined(__SSE2__)
+  {
+    // As signed bytes, those below 0x20 and those above 0x7f are both less than 0x20.
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    const auto special = [&](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                          _mm_cmplt_epi8(v, space));
+    };
+    for (; end + 32 <= raw.size(); end += 32) {
+      const __m128i first = special(raw.data() + end), second = special(raw.data() + end + 16);
+      if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) break;
+    }
+    for (; end + 16 <= raw.size(); end += 16) {
+      const int mask = _mm_movemask_epi8(special(raw.data() + end));
+      if (mask != 0) return end + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
   for (std::uint64_t w; end + 8 <= raw.size(); end += 8) {
     std::memcpy(&w, raw.data() + end, 8);
     if (any_special_byte(w)) break;
@@ -131,6 +155,8 @@ std::size_t plain_run(std::string_view raw, std::size_t from) {
 void write_string(std::string& out, std::string_view raw) {
   // Most strings are plain ASCII: copied whole, without the checks below.
   if (plain_run(raw, 0) == raw.size()) {
+    // Room for both quotes at once: a long string would otherwise be copied again for the last.
+    out.reserve(out.size() + raw.size() + 2);
     out.push_back('"');
     out.append(raw);
     out.push_back('"');

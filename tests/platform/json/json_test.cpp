@@ -205,8 +205,8 @@ TEST(JsonParse, ErrorsNameTheFaultAndItsPosition) {
   }
 }
 
-// Plain runs of a string are taken eight bytes at a time: whatever ends a run must be seen at
-// every place within those eight bytes.
+// Plain runs of a string are taken 32, 16 and eight bytes at a time: whatever ends a run must be
+// seen at every place within those blocks, and after them.
 TEST(JsonParse, StringRunsStopAtEveryEndOfARun) {
   struct Case { std::string inner, value, error; };
   const Case kinds[] = {
@@ -218,8 +218,8 @@ TEST(JsonParse, StringRunsStopAtEveryEndOfARun) {
       {"\xff", "", "invalid unicode code point"},
   };
   for (const auto& kind : kinds) {
-    for (std::size_t before = 0; before <= 17; ++before) {
-      const std::string head(before, 'a'), tail(19 - before, 'b');
+    for (std::size_t before = 0; before <= 70; ++before) {
+      const std::string head(before, 'a'), tail(72 - before, 'b');
       auto r = parse("\"" + head + kind.inner + tail + "\"");
       if (kind.error.empty()) {
         ASSERT_TRUE(r) << before << " " << r.error().text();
@@ -231,9 +231,39 @@ TEST(JsonParse, StringRunsStopAtEveryEndOfARun) {
     }
   }
   // A run that reaches the end of the text without its closing quote.
-  auto open = parse("\"" + std::string(20, 'a'));
-  ASSERT_FALSE(open);
-  EXPECT_EQ(open.error().text(), "EOF while parsing a string at line 1 column 21");
+  for (const std::size_t length : {20, 31, 32, 33, 47, 48, 49, 70}) {
+    auto open = parse("\"" + std::string(length, 'a'));
+    ASSERT_FALSE(open);
+    EXPECT_EQ(open.error().text(), fmt::format("EOF while parsing a string at line 1 column {}", length + 1));
+  }
+}
+
+// The writer's plain runs are taken by blocks as the parser's are: an escape or a character
+// beyond ASCII is seen at every place, in values and in keys, and the text reads back.
+TEST(JsonWriter, StringRunsStopAtEveryEndOfARun) {
+  struct Case { std::string inner, written, read_back; };
+  const Case kinds[] = {
+      {"\n", "\\n", "\n"},
+      {"\"", "\\\"", "\""},
+      {"\\", "\\\\", "\\"},
+      {"\x1f", "\\u001f", "\x1f"},
+      {"\x7f", "\x7f", "\x7f"},
+      {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
+      {"\xff", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+  };
+  for (const auto& kind : kinds) {
+    for (std::size_t before = 0; before <= 70; ++before) {
+      const std::string head(before, 'a'), tail(72 - before, 'b');
+      const std::string written = "\"" + head + kind.written + tail + "\"";
+      EXPECT_EQ(write_compact(Json(head + kind.inner + tail)), written) << before;
+      Json object = Json::object();
+      object[head + kind.inner + tail] = Json::array({head + kind.inner + tail});
+      EXPECT_EQ(write_pretty(object), "{\n  " + written + ": [\n    " + written + "\n  ]\n}") << before;
+      auto back = parse(written);
+      ASSERT_TRUE(back) << before;
+      EXPECT_EQ(back->get<std::string>(), head + kind.read_back + tail) << before;
+    }
+  }
 }
 
 TEST(JsonParse, DuplicateKeysLastWinsAtFirstPlaceUnlessRefused) {
