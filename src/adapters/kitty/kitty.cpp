@@ -124,11 +124,22 @@ std::string kitty_shell_integration_value(const Path& kitty_conf) {
   auto text = lib::read_config_text(kitty_conf);
   if (!text) return "no-cursor";
   std::optional<std::vector<std::string>> value;
-  for (auto line : managed::split_text_lines(*text)) {
+  // Only a line holding the key can set it: the lines around each place the key stands, in
+  // order, not every line of a file that is mostly comments.
+  constexpr std::string_view kKey = "shell_integration";
+  const std::string_view all = *text;
+  for (std::size_t hit = all.find(kKey); hit != std::string_view::npos;) {
+    const std::size_t before = all.rfind('\n', hit);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    const std::size_t nl = all.find('\n', hit);
+    std::string_view line = all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     const auto t = lib::trim_unicode(line);
-    if (t.empty() || t.front() == '#') continue;
-    const auto w = words_of(t);
-    if (w.size() >= 2 && w[0] == "shell_integration") value = std::vector<std::string>(w.begin() + 1, w.end());
+    if (!t.empty() && t.front() != '#') {
+      const auto w = words_of(t);
+      if (w.size() >= 2 && w[0] == kKey) value = std::vector<std::string>(w.begin() + 1, w.end());
+    }
+    hit = nl == std::string_view::npos ? std::string_view::npos : all.find(kKey, nl + 1);
   }
   if (!value) return "no-cursor";
   if (std::find_if(value->begin(), value->end(), [](const std::string& s) {
