@@ -196,7 +196,8 @@ std::expected<void, std::string> check_frames(std::string_view text, std::size_t
                                               std::size_t height) {
   if (!text.ends_with('\n')) return refuse("Bilder: letzter Zeilenumbruch fehlt", "frames: missing final newline");
   const std::string_view body = text.substr(0, text.size() - 1);
-  const std::size_t count = static_cast<std::size_t>(std::ranges::count(body, '\n')) + 1;
+  std::size_t count = 1;
+  for (std::size_t nl = body.find('\n'); nl != std::string_view::npos; nl = body.find('\n', nl + 1)) ++count;
   if (count != total_frames * height)
     return refuse_with("Bilder: {} Zeilen, erwartet {}", "frames: {} lines, expected {}", count, total_frames * height);
   std::size_t start = 0;
