@@ -375,36 +375,19 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (retained) retained->reserve(retained->size() + text.size());
   bool kept_any = false;
-  // Kept lines that follow each other with a bare "\n" between them are, joined, the text's own
-  // bytes: such a run is copied at once when a line breaks it.
-  std::size_t run_begin = 0, run_end = 0;
-  bool in_run = false;
-  const auto flush = [&] {
-    if (!in_run) return;
-    if (kept_any) *retained += '\n';
-    retained->append(text.substr(run_begin, run_end - run_begin));
-    kept_any = true;
-    in_run = false;
-  };
   std::size_t pos = 0;
   while (pos <= text.size()) {
     const auto nl = text.find('\n', pos);
     if (nl == std::string_view::npos && pos == text.size()) break;
-    const std::size_t line_begin = pos;
     std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
 
     const auto keep = [&] {
       if (!retained) return;
-      if (in_run && run_end + 1 == line_begin && text[run_end] == '\n') {
-        run_end = line_begin + line.size();
-        return;
-      }
-      flush();
-      run_begin = line_begin;
-      run_end = line_begin + line.size();
-      in_run = true;
+      if (kept_any) *retained += '\n';
+      *retained += line;
+      kept_any = true;
     };
     // Most lines of a kitty.conf are comments or empty: those need no trimming to be told.
     if (line.empty() || line.front() == '#') {
@@ -429,7 +412,6 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
     }
     if (!apply_line(key, value, request, file_folder, confinement, depth)) keep();
   }
-  if (retained) flush();
 }
 
 Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folder,
