@@ -3,6 +3,7 @@
 #include <csignal>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -128,7 +129,13 @@ std::string kitty_shell_integration_value(const Path& kitty_conf) {
   // order, not every line of a file that is mostly comments.
   constexpr std::string_view kKey = "shell_integration";
   const std::string_view all = *text;
-  for (std::size_t hit = all.find(kKey); hit != std::string_view::npos;) {
+  const std::boyer_moore_horspool_searcher searcher(kKey.begin(), kKey.end());
+  const auto find_from = [&](std::size_t from) {
+    if (from >= all.size()) return std::string_view::npos;
+    const auto at = searcher(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()).first;
+    return at == all.end() ? std::string_view::npos : static_cast<std::size_t>(at - all.begin());
+  };
+  for (std::size_t hit = find_from(0); hit != std::string_view::npos;) {
     const std::size_t before = all.rfind('\n', hit);
     const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
     const std::size_t nl = all.find('\n', hit);
@@ -139,7 +146,7 @@ std::string kitty_shell_integration_value(const Path& kitty_conf) {
       const auto w = words_of(t);
       if (w.size() >= 2 && w[0] == kKey) value = std::vector<std::string>(w.begin() + 1, w.end());
     }
-    hit = nl == std::string_view::npos ? std::string_view::npos : all.find(kKey, nl + 1);
+    hit = nl == std::string_view::npos ? std::string_view::npos : find_from(nl + 1);
   }
   if (!value) return "no-cursor";
   if (std::find_if(value->begin(), value->end(), [](const std::string& s) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include <fmt/format.h>
@@ -134,9 +135,12 @@ std::size_t root_section_end(const std::vector<std::string_view>& lines) {
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::string_view line = lines[n];
     if (str == Str::None && depth == 0) {
+      constexpr std::string_view kBom = "\xEF\xBB\xBF";
       std::string_view head = line;
-      while (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-      if (lib::trim_unicode_start(head).starts_with('[')) return n;
+      while (head.starts_with(kBom)) head.remove_prefix(kBom.size());
+      // A line that starts with printable ASCII starts with its first byte once trimmed.
+      const bool plain_start = !head.empty() && head.front() > ' ' && head.front() < 0x7F;
+      if (plain_start ? head.front() == '[' : lib::trim_unicode_start(head).starts_with('[')) return n;
     }
     std::size_t i = 0;
     while (i < line.size()) {
@@ -220,12 +224,18 @@ lib::Result<std::string> add_root_line(std::string_view main, std::string_view h
   if (hook.empty()) {
     for (std::size_t i = 0; i < lines.size() && !in_root; ++i) judge(i);
   } else {
-    for (std::size_t at = main.find(hook); at != std::string_view::npos && !in_root;) {
+    const std::boyer_moore_horspool_searcher searcher(hook.begin(), hook.end());
+    const auto find_from = [&](std::size_t from) {
+      if (from >= main.size()) return std::string_view::npos;
+      const auto hit = searcher(main.begin() + static_cast<std::ptrdiff_t>(from), main.end()).first;
+      return hit == main.end() ? std::string_view::npos : static_cast<std::size_t>(hit - main.begin());
+    };
+    for (std::size_t at = find_from(0); at != std::string_view::npos && !in_root;) {
       const auto line = std::upper_bound(lines.begin(), lines.end(), at,
                                          [&](std::size_t pos, std::string_view l) { return pos < offset_of(main, l); }) -
                         1;
       judge(static_cast<std::size_t>(line - lines.begin()));
-      at = main.find(hook, offset_of(main, *line) + line->size() + 1);
+      at = find_from(offset_of(main, *line) + line->size() + 1);
     }
   }
   if (in_root) return std::string(main);
