@@ -279,10 +279,9 @@ lib::SavedRegular regular_of(std::string_view bytes, std::uint32_t mode) {
 
 // The text at `path` with the mode it has today (0644 for a new file).
 lib::Result<SavedPath> regular_state(const fs::path& path, std::string_view text) {
-  auto current = lib::read_path_state(path);
-  if (!current) return std::unexpected(current.error());
-  const auto* regular = std::get_if<lib::SavedRegular>(&current->state);
-  return SavedPath{normalize_path_lexically(path), regular_of(text, regular ? regular->mode : 0644)};
+  auto mode = lib::read_path_mode(path);
+  if (!mode) return std::unexpected(mode.error());
+  return SavedPath{normalize_path_lexically(path), regular_of(text, mode->value_or(0644))};
 }
 
 lib::Result<std::string> current_text(const fs::path& path) {
@@ -321,7 +320,7 @@ lib::Result<void> resolve_one(Resolution& result, const PlannedFile& file) {
         if constexpr (std::is_same_v<T, Write>) {
           return result.add(regular_state(path, edit.content));
         } else if constexpr (std::is_same_v<T, WriteWithMode>) {
-          auto current = lib::read_path_state(path);
+          auto current = lib::read_path_mode(path);
           if (!current) return std::unexpected(current.error());
           return result.add(SavedPath{normalize_path_lexically(path), regular_of(edit.content, edit.mode & 07777)});
         } else if constexpr (std::is_same_v<T, ManagedBlock>) {
