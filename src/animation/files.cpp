@@ -390,6 +390,14 @@ class ProgramAnimationBuilder final : public AnimationBuilder {
                                                                    bool show_sysinfo) const override {
     return *shared_files(source_of(frames), show_sysinfo);
   }
+  SharedFrames shared_animation_frames(const DesignModel& design,
+                                       const std::vector<FeatureSupport>& capabilities) const override {
+    return shared_frames(design, capabilities);
+  }
+  std::expected<AnimationFiles, std::string> build_shared_animation_files(const SharedFrames& frames,
+                                                                          bool show_sysinfo) const override {
+    return *shared_files(source_of(std::get<AnimationFrames>(*frames), frames), show_sysinfo);
+  }
 
   std::shared_ptr<const FramesOrNotice> shared_frames(const DesignModel& design,
                                                       const std::vector<FeatureSupport>& capabilities) const {

@@ -485,8 +485,6 @@ std::vector<CatalogEntry> capability_catalog() {
   return out;
 }
 
-namespace {
-// The terminal and shell the checks look at: the chosen ones, else the first available.
 std::pair<Opt, Opt> checked_components(const SystemInfo& snapshot, const CapabilitySelection& selection) {
   Opt terminal = selection.terminal;
   if (!terminal)
@@ -505,7 +503,6 @@ std::pair<Opt, Opt> checked_components(const SystemInfo& snapshot, const Capabil
       }
   return {std::move(terminal), std::move(shell)};
 }
-}  // namespace
 
 std::vector<FeatureSupport> evaluate_capabilities(const std::vector<CatalogEntry>& catalog, const SystemInfo& snapshot,
                                                   const CapabilitySelection& selection) {
