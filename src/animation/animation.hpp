@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -172,6 +173,19 @@ class AnimationBuilder {
       const DesignModel& design, const std::vector<FeatureSupport>& capabilities) const = 0;
   virtual std::expected<AnimationFiles, std::string> build_animation_files(const AnimationFrames& frames,
                                                                            bool show_sysinfo) const = 0;
+  // The same two, with the pictures handed out and back shared instead of copied (a copy of
+  // 160 pictures costs as much as telling it apart from the ones held).
+  using SharedFrames = std::shared_ptr<const std::variant<AnimationFrames, AnimationNotice>>;
+  virtual SharedFrames shared_animation_frames(const DesignModel& design,
+                                               const std::vector<FeatureSupport>& capabilities) const {
+    return std::make_shared<const std::variant<AnimationFrames, AnimationNotice>>(
+        generate_animation_frames(design, capabilities));
+  }
+  // `frames` holds pictures, not a notice.
+  virtual std::expected<AnimationFiles, std::string> build_shared_animation_files(const SharedFrames& frames,
+                                                                                  bool show_sysinfo) const {
+    return build_animation_files(std::get<AnimationFrames>(*frames), show_sysinfo);
+  }
 };
 
 // The program's binding: the two functions above.

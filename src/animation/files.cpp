@@ -58,6 +58,12 @@ std::expected<void, std::string> check_frame_line(std::string_view line, std::si
   std::size_t columns = 0;
   std::size_t pos = 0;
   while (pos < line.size()) {
+    // Printable ASCII is the bulk of every picture: one column per byte, nothing to decode.
+    if (const auto b = static_cast<unsigned char>(line[pos]); b >= 0x20 && b < 0x7F) {
+      ++columns;
+      ++pos;
+      continue;
+    }
     const std::string_view rest = line.substr(pos);
     if (rest.starts_with(kColorOpen)) {
       if (open) return refuse_with("Bilder: verschachtelte Farbe in Zeile {}", "frames: nested color on line {}", number);
@@ -103,14 +109,34 @@ std::string manifest_text(const AnimationFrames& f, bool show_sysinfo) {
       f.frame_ms, f.repetitions, loops, f.frames.size(), f.hold_ms, f.width, f.height, show_sysinfo ? 1 : 0);
 }
 
+void append_decimal(std::string& out, unsigned value) {
+  char digits[3];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
 std::string frames_text(const AnimationFrames& f) {
+  std::size_t size = 0;
+  for (const auto& frame : f.frames)
+    for (const auto& line : frame.lines) {
+      for (const auto& span : line) size += span.text.size() + (span.color ? kColorOpen.size() + 12 + kColorReset.size() : 0);
+      ++size;
+    }
   std::string out;
+  out.reserve(size);
   for (const auto& frame : f.frames)
     for (const auto& line : frame.lines) {
       for (const auto& span : line) {
         if (span.color) {
-          fmt::format_to(std::back_inserter(out), "\x1b[38;2;{};{};{}m{}\x1b[0m", span.color->r, span.color->g,
-                         span.color->b, span.text);
+          out += kColorOpen;
+          append_decimal(out, span.color->r);
+          out += ';';
+          append_decimal(out, span.color->g);
+          out += ';';
+          append_decimal(out, span.color->b);
+          out += 'm';
+          out += span.text;
+          out += kColorReset;
         } else {
           out += span.text;
         }
@@ -170,7 +196,8 @@ std::expected<void, std::string> check_frames(std::string_view text, std::size_t
                                               std::size_t height) {
   if (!text.ends_with('\n')) return refuse("Bilder: letzter Zeilenumbruch fehlt", "frames: missing final newline");
   const std::string_view body = text.substr(0, text.size() - 1);
-  const std::size_t count = static_cast<std::size_t>(std::ranges::count(body, '\n')) + 1;
+  std::size_t count = 1;
+  for (std::size_t nl = body.find('\n'); nl != std::string_view::npos; nl = body.find('\n', nl + 1)) ++count;
   if (count != total_frames * height)
     return refuse_with("Bilder: {} Zeilen, erwartet {}", "frames: {} lines, expected {}", count, total_frames * height);
   std::size_t start = 0;
@@ -362,6 +389,14 @@ class ProgramAnimationBuilder final : public AnimationBuilder {
   std::expected<AnimationFiles, std::string> build_animation_files(const AnimationFrames& frames,
                                                                    bool show_sysinfo) const override {
     return *shared_files(source_of(frames), show_sysinfo);
+  }
+  SharedFrames shared_animation_frames(const DesignModel& design,
+                                       const std::vector<FeatureSupport>& capabilities) const override {
+    return shared_frames(design, capabilities);
+  }
+  std::expected<AnimationFiles, std::string> build_shared_animation_files(const SharedFrames& frames,
+                                                                          bool show_sysinfo) const override {
+    return *shared_files(source_of(std::get<AnimationFrames>(*frames), frames), show_sysinfo);
   }
 
   std::shared_ptr<const FramesOrNotice> shared_frames(const DesignModel& design,

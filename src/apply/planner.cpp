@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 
 #include "apply/overrides.hpp"
 #include "apply/requests.hpp"
@@ -23,6 +24,31 @@ using lib::AppError;
 namespace {
 
 constexpr std::uint64_t kAnimationCap = 8ull * 1024 * 1024;
+
+// One render asks for the capabilities of the same terminal and shell for several components;
+// the checks judge the snapshot, those two and the language alone, so each such set is
+// evaluated once per render.
+class RenderCapabilities {
+ public:
+  explicit RenderCapabilities(const system::SystemInfo& snapshot) : snapshot_(snapshot) {}
+  const std::vector<FeatureSupport>& of(const CapabilityContext& selection) {
+    auto [terminal, shell] = adapters::capabilities::checked_components(snapshot_, selection);
+    const bool english = lib::english();
+    for (const auto& e : evaluated_)
+      if (e.terminal == terminal && e.shell == shell && e.english == english) return e.list;
+    auto list = terminal_capabilities(snapshot_, CapabilityContext{terminal, shell});
+    return evaluated_.emplace_back(Evaluated{std::move(terminal), std::move(shell), english, std::move(list)}).list;
+  }
+
+ private:
+  struct Evaluated {
+    std::optional<std::string> terminal, shell;
+    bool english = true;
+    std::vector<FeatureSupport> list;
+  };
+  const system::SystemInfo& snapshot_;
+  std::deque<Evaluated> evaluated_;  // stays where it is as it grows
+};
 
 std::optional<std::string> active_id(const std::optional<system::DetectedComponent>& active,
                                      const std::vector<system::DetectedComponent>& all) {
@@ -88,6 +114,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   const animation::AnimationBuilder& builder =
       services.animation ? *services.animation : animation::program_animation_builder();
   std::vector<PlannedComponent> plan;
+  RenderCapabilities capabilities(snapshot);
 
   // 1. Terminals.
   const auto active_terminal = active_id(snapshot.active_terminal, snapshot.terminals);
@@ -131,7 +158,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   Notes animation_notes;
   std::optional<animation::AnimationFiles> built;
   if (build) {
-    const auto caps = terminal_capabilities(snapshot, CapabilityContext{});
+    const auto& caps = capabilities.of(CapabilityContext{});
     const bool shell_available = std::ranges::any_of(std::array{"bash", "zsh", "fish"}, [&](const char* shell) {
       return adapters::capabilities::is_component_detected(snapshot.shells, shell);
     });
@@ -140,12 +167,11 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
           "es ist keine passende Shell (Bash, Zsh oder Fish) installiert, aus der die Animation starten kann",
           "no supported shell (Bash, Zsh or Fish) is installed to start the animation from")));
     } else {
-      auto frames = builder.generate_animation_frames(draft, caps);
-      if (const auto* notice = std::get_if<animation::AnimationNotice>(&frames)) {
+      const auto frames = builder.shared_animation_frames(draft, caps);
+      if (const auto* notice = std::get_if<animation::AnimationNotice>(frames.get())) {
         animation_notes.push_back(animation_note(notice_text(*notice)));
       } else {
-        auto files = builder.build_animation_files(std::get<animation::AnimationFrames>(frames),
-                                                   g.fastfetch.run_at_start || g.animation.show_sysinfo);
+        auto files = builder.build_shared_animation_files(frames, g.fastfetch.run_at_start || g.animation.show_sysinfo);
         if (!files)
           return std::unexpected(AppError::validation_failed(
               dv::localized("Animation: {}", "animation: {}", files.error())));
@@ -160,7 +186,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   for (const auto& adapter : collect_detected_adapters(registry.shells, snapshot)) {
     const std::string id = adapter->adapter_id();
     if (!taken(id, scope, active_shell)) continue;
-    const auto caps = terminal_capabilities(snapshot, CapabilityContext{std::nullopt, id});
+    const auto& caps = capabilities.of(CapabilityContext{std::nullopt, id});
     auto current = adapter->shell_read_current();
     if (!current) return std::unexpected(current.error());
     ShellApplyRequest request = current->value_or(ShellApplyRequest{});
@@ -259,7 +285,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   for (const auto& adapter : collect_detected_adapters(registry.prompts, snapshot)) {
     const std::string id = adapter->adapter_id();
     if (scope ? !scope_has(scope, id) : !g.prompt.layout) continue;
-    auto built_request = build_prompt_request(draft, terminal_capabilities(snapshot, CapabilityContext{}));
+    auto built_request = build_prompt_request(draft, capabilities.of(CapabilityContext{}));
     if (!built_request.request.layout) continue;
     const auto issues = adapter->prompt_validate(built_request.request);
     if (dv::has_errors(issues))
@@ -277,7 +303,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   for (const auto& adapter : collect_detected_adapters(registry.sysinfo, snapshot)) {
     const std::string id = adapter->adapter_id();
     if (scope ? !scope_has(scope, id) : !(g.fastfetch.layout || g.logo.mode != design::logo::LogoMode::Off)) continue;
-    auto built_request = render_fastfetch_section(draft, terminal_capabilities(snapshot, CapabilityContext{}));
+    auto built_request = render_fastfetch_section(draft, capabilities.of(CapabilityContext{}));
     if (!built_request.request.layout) continue;
     const auto issues = adapter->sysinfo_validate(built_request.request);
     if (dv::has_errors(issues))

@@ -501,10 +501,10 @@ Result<SavedFileState> regular_state_of(const struct stat& st, std::string_view 
   return SavedRegular{sha256_hex(content), static_cast<std::uint32_t>(st.st_mode & 07777), to_hex(content)};
 }
 
-Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* status = nullptr, std::string* bytes = nullptr) {
+// A regular file's bytes and status, once they passed every check of a capture but the owner's.
+Result<std::string> read_regular_checked(const fs::path& path, struct stat& st) {
   Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
   if (f.fd < 0) return errno_error(errno);
-  struct stat st {};
   if (::fstat(f.fd, &st) != 0) return errno_error(errno);
   if (!S_ISREG(st.st_mode)) {
     return Unexpected(refuse("keine normale Datei, wird nicht gelesen: {}", "refusing to read non-regular file: {}", path));
@@ -515,8 +515,13 @@ Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* sta
   auto content = read_up_to(f.fd, static_cast<std::uint64_t>(st.st_size), kManagedFileCap, too_big);
   if (!content) return Unexpected(content.error());
   if (too_big) return Unexpected(too_large_to_manage(path));
-  ::close(f.fd);
-  f.fd = -1;
+  return content;
+}
+
+Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* status = nullptr, std::string* bytes = nullptr) {
+  struct stat st {};
+  auto content = read_regular_checked(path, st);
+  if (!content) return Unexpected(content.error());
   auto state = regular_state_of(st, *content, path);
   if (state && status) *status = st;
   if (state && bytes) *bytes = std::move(*content);
@@ -722,6 +727,41 @@ Result<SavedPath> read_path_state(const fs::path& path) {
   auto state = read_path_state_unnamed(path, &status, &bytes);
   if (state && !std::holds_alternative<SavedMissing>(state->state)) shared->keep(path, status, std::move(bytes), *state);
   return in_file(std::move(state), path);
+}
+
+Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
+  const auto mode_of = [](const SavedPath& saved) -> std::optional<std::uint32_t> {
+    if (const auto* regular = std::get_if<SavedRegular>(&saved.state)) return regular->mode;
+    return std::nullopt;
+  };
+  struct stat now {};
+  // Missing, a link, another kind of entry or a failed status query: as the state has it.
+  if (::lstat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) {
+    auto state = read_path_state(path);
+    if (!state) return Unexpected(state.error());
+    return mode_of(*state);
+  }
+  auto* shared = shared_for(path);
+  if (shared != nullptr)
+    if (const auto* e = shared->find(path, now)) {
+      if (e->saved) return mode_of(*e->saved);
+      // The checks read_path_state makes on bytes read before.
+      const auto failed = [&](AppError e) {
+        return in_file(Result<std::optional<std::uint32_t>>(Unexpected(std::move(e))), path);
+      };
+      if (auto ok = refuse_extended_attributes(-1, path); !ok) return failed(ok.error());
+      if (static_cast<std::uint64_t>(now.st_size) > kManagedFileCap) return failed(too_large_to_manage(path));
+      if (auto owned = ensure_owned_by_current_user(now, path); !owned) return failed(owned.error());
+      return static_cast<std::uint32_t>(now.st_mode & 07777);
+    }
+  struct stat status {};
+  auto content = read_regular_checked(path, status);
+  if (!content) return in_file(Result<std::optional<std::uint32_t>>(Unexpected(content.error())), path);
+  if (auto owned = ensure_owned_by_current_user(status, path); !owned)
+    return in_file(Result<std::optional<std::uint32_t>>(Unexpected(owned.error())), path);
+  const auto mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+  if (shared != nullptr) shared->keep(path, status, std::move(*content), std::nullopt);
+  return mode;
 }
 
 }  // namespace zarnwick::lib

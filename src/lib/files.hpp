@@ -166,6 +166,9 @@ struct SavedPath {
 // The complete state of a path; refuses files the program must not take over (another
 // owner, extended attributes or ACLs, over 8 MiB, not a regular file or link).
 Result<SavedPath> read_path_state(const std::filesystem::path& path);
+// The mode read_path_state would save for a regular file (none for a missing path or a link),
+// with its very refusals and errors, but without the content's hash and hex.
+Result<std::optional<std::uint32_t>> read_path_mode(const std::filesystem::path& path);
 // ValidationFailed unless the status's owner is the effective user (root is not exempt).
 Result<void> ensure_owned_by_current_user(const struct stat& st, const std::filesystem::path& path);
 

@@ -256,13 +256,24 @@ std::vector<std::string> draw(const StrokeGlyph& glyph, const Form& form) {
   const std::size_t width = block_width(glyph, form);
   const auto rows = static_cast<std::size_t>(form.rows);
   const double reach = glyph.stroke_width / 2;
+  // A segment whose box, widened by the reach and a margin far above rounding, leaves out a
+  // cell's centre is farther from it than the reach: only the others are measured. A row's
+  // segments are picked once for the row.
+  const double margin = reach + 1e-6;
+  std::vector<const Segment*> near_row;
+  near_row.reserve(segments.size());
   std::vector<std::vector<bool>> ink(rows, std::vector<bool>(width, false));
   for (std::size_t r = 0; r < rows; ++r) {
     const double y = (r + 0.5) * 2 / form.scale - form.rows_above * 2 / form.scale;
+    near_row.clear();
+    for (const auto& s : segments)
+      if (y >= std::min(s.y1, s.y2) - margin && y <= std::max(s.y1, s.y2) + margin) near_row.push_back(&s);
     for (std::size_t c = 0; c < width; ++c) {
       const double x = (c + 0.5) / form.scale;
-      ink[r][c] = std::any_of(segments.begin(), segments.end(),
-                              [&](const Segment& s) { return distance_to(s, x, y) <= reach; });
+      ink[r][c] = std::any_of(near_row.begin(), near_row.end(), [&](const Segment* s) {
+        return x >= std::min(s->x1, s->x2) - margin && x <= std::max(s->x1, s->x2) + margin &&
+               distance_to(*s, x, y) <= reach;
+      });
     }
   }
   auto at = [&](std::size_t r, std::size_t c, int dr, int dc) {

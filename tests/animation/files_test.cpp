@@ -249,6 +249,7 @@ TEST(ProgramAnimationBuilder, GivesWhatAFreshGenerationGivesAsTheInputsChange) {
   };
   const test::LanguageScope language(true);
   std::optional<AnimationFrames> previous;
+  AnimationBuilder::SharedFrames previous_shared;
   for (const auto& [name, change] : steps) {
     change();
     const auto fresh = generate_animation_frames(d, kAll);
@@ -258,7 +259,19 @@ TEST(ProgramAnimationBuilder, GivesWhatAFreshGenerationGivesAsTheInputsChange) {
         EXPECT_EQ(builder.build_animation_files(*frames, sysinfo), build_animation_files(*frames, sysinfo)) << name;
     // Pictures other than the last ones made get files of their own.
     if (previous) EXPECT_EQ(builder.build_animation_files(*previous, true), build_animation_files(*previous, true)) << name;
-    if (const auto* frames = std::get_if<AnimationFrames>(&fresh)) previous = *frames;
+    // Handed out and back shared, as the planner does.
+    const auto shared = builder.shared_animation_frames(d, kAll);
+    EXPECT_EQ(*shared, fresh) << name;
+    if (const auto* frames = std::get_if<AnimationFrames>(&fresh))
+      for (bool sysinfo : {false, true})
+        EXPECT_EQ(builder.build_shared_animation_files(shared, sysinfo), build_animation_files(*frames, sysinfo)) << name;
+    if (previous_shared)
+      EXPECT_EQ(builder.build_shared_animation_files(previous_shared, true), build_animation_files(*previous, true))
+          << name;
+    if (const auto* frames = std::get_if<AnimationFrames>(&fresh)) {
+      previous = *frames;
+      previous_shared = shared;
+    }
   }
 }
 

@@ -397,5 +397,78 @@ TEST(ReadPathState, RefusesWhatTheProgramMustNotTakeOver) {
   if (!has_xattr) std::cout << "[ note ] user extended attributes unsupported here: xattr case not run\n";
 }
 
+// The mode alone is read for every kind of path with the refusals and errors of the whole
+// state: alone, and while the reads are shared, first, after the bytes and after the state.
+TEST(ReadPathMode, GivesWhatTheWholeStateGivesForEveryKindOfPath) {
+  TempHome home;
+  const auto file = home.write("a.conf", "abc");
+  ::chmod(file.c_str(), 0640);
+  const auto empty = home.write("empty", "");
+  const fs::path link = home.home() / "link";
+  fs::create_symlink(file, link);
+  const fs::path dangling = home.home() / "dangling";
+  fs::create_symlink("no/such/target", dangling);
+  home.write("folder/x", "");
+  const fs::path fifo = home.home() / "fifo";
+  ::mkfifo(fifo.c_str(), 0600);
+  const auto big = home.write("big", std::string(8 * 1024 * 1024 + 1, 'x'));
+  const auto other = home.write("other", "x");
+  const bool can_chown = ::chown(other.c_str(), 65534, 65534) == 0;
+  const auto tagged = home.write("tagged", "x");
+  const bool has_xattr = ::setxattr(tagged.c_str(), "user.note", "1", 1, 0) == 0;
+  const auto closed = home.write("closed", "x");
+  ::chmod(closed.c_str(), 0);
+  const fs::path paths[] = {home.home() / "missing", file, empty, link, dangling, home.home() / "folder", fifo,
+                            "/dev/null", big, other, tagged, closed, home.home() / "a.conf" / "below",
+                            home.home() / std::string(300, 'n')};
+  enum class Before { nothing, bytes, state };
+  for (const bool english : {true, false}) {
+    LanguageScope lang(english);
+    for (const bool shared : {false, true})
+      for (const Before before : {Before::nothing, Before::bytes, Before::state})
+        for (const auto& path : paths) {
+          if (!shared && before != Before::nothing) continue;
+          SCOPED_TRACE(fmt::format("{} shared={} before={}", path.string(), shared, static_cast<int>(before)));
+          std::optional<SharedReads> reads;
+          if (shared) reads.emplace();
+          if (before == Before::bytes) (void)read_file_capped(path, kManagedFileCap);
+          if (before == Before::state) (void)read_path_state(path);
+          const auto mode = read_path_mode(path);
+          reads.reset();
+          const auto state = read_path_state(path);
+          ASSERT_EQ(mode.has_value(), state.has_value())
+              << describe_app_error(mode ? state.error() : mode.error());
+          if (!state) {
+            EXPECT_EQ(mode.error().kind(), state.error().kind());
+            EXPECT_EQ(describe_app_error(mode.error()), describe_app_error(state.error()));
+            continue;
+          }
+          const auto* regular = std::get_if<SavedRegular>(&state->state);
+          EXPECT_EQ(*mode, regular ? std::optional<std::uint32_t>(regular->mode) : std::nullopt);
+        }
+  }
+  EXPECT_EQ(read_path_mode(file).value(), 0640u);
+  if (!can_chown) std::cout << "[ note ] chown unavailable: other-owner case not run\n";
+  if (!has_xattr) std::cout << "[ note ] user extended attributes unsupported here: xattr case not run\n";
+}
+
+// A file changed after its bytes were shared is judged as it is now.
+TEST(ReadPathMode, SeesAChangeAfterTheSharedRead) {
+  TempHome home;
+  LanguageScope english(true);
+  const auto file = home.write("kitty.conf", "font_size 11\n");
+  ::chmod(file.c_str(), 0600);
+  const SharedReads reads;
+  ASSERT_EQ(read_path_mode(file).value(), 0600u);
+  ::chmod(file.c_str(), 0644);
+  EXPECT_EQ(read_path_mode(file).value(), 0644u);
+  ASSERT_TRUE(read_file_capped(file, kManagedFileCap));
+  if (::chown(file.c_str(), 65534, 65534) == 0) {
+    const auto refused = read_path_mode(file);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "refusing to manage a file not owned by the current user: " + file.string());
+  }
+}
+
 }  // namespace
 }  // namespace zarnwick::lib

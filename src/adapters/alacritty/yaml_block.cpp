@@ -22,10 +22,16 @@ struct Entry {
   std::size_t indent = 0;
   std::string key;
   Kind kind = Kind::Mapping;
+  std::size_t value_from = 0;                  // just after the key's colon
   std::size_t value_begin = 0, value_end = 0;  // the scalar's bytes in the key's line
   std::vector<Entry> children;
   const Entry* child(std::string_view k) const {
     for (const auto& c : children)
+      if (c.key == k) return &c;
+    return nullptr;
+  }
+  Entry* child(std::string_view k) {
+    for (auto& c : children)
       if (c.key == k) return &c;
     return nullptr;
   }
@@ -74,6 +80,26 @@ std::size_t scalar_end(std::string_view line, std::size_t from) {
     }
   while (end > from && line[end - 1] == ' ') --end;
   return end;
+}
+
+// The value written on an entry's own line from `from` on: a scalar's bytes, or a value left as
+// it lies. False when the line holds none (the entry is a mapping or has a list below it).
+bool read_inline_value(std::string_view line, std::size_t from, bool has_block, Entry& e) {
+  std::size_t v = from;
+  while (v < line.size() && line[v] == ' ') ++v;
+  if (v >= line.size() || line[v] == '#') return false;
+  const char c = line[v];
+  const std::size_t stop = scalar_end(line, v);
+  if (c == '{' || c == '[' || c == '&' || c == '*' || c == '!' || c == '|' || c == '>' || c == '%' || c == '@' ||
+      c == '`' || stop == std::string_view::npos || has_block) {
+    e.kind = Kind::Opaque;
+    e.value_begin = e.value_end = 0;
+  } else {
+    e.kind = Kind::Scalar;
+    e.value_begin = v;
+    e.value_end = stop;
+  }
+  return true;
 }
 
 struct Parser {
@@ -145,11 +171,9 @@ struct Parser {
         ++j;
       }
       const std::string_view line = lines[i];
-      std::size_t v = key->second;
-      while (v < line.size() && line[v] == ' ') ++v;
-      const bool inline_value = v < line.size() && line[v] != '#';
+      e.value_from = key->second;
       const bool has_block = e.last > i;
-      if (!inline_value) {
+      if (!read_inline_value(line, e.value_from, has_block, e)) {
         if (has_block) {
           const std::size_t first = next_content(i + 1, j);
           const std::string_view child = lines[first];
@@ -164,17 +188,6 @@ struct Parser {
           }
         } else {
           e.kind = Kind::Mapping;  // "key:" alone is null: a mapping with nothing in it yet
-        }
-      } else {
-        const char c = line[v];
-        const std::size_t stop = scalar_end(line, v);
-        if (c == '{' || c == '[' || c == '&' || c == '*' || c == '!' || c == '|' || c == '>' || c == '%' ||
-            c == '@' || c == '`' || stop == std::string_view::npos || has_block) {
-          e.kind = Kind::Opaque;
-        } else {
-          e.kind = Kind::Scalar;
-          e.value_begin = v;
-          e.value_end = stop;
         }
       }
       out.push_back(std::move(e));
@@ -301,11 +314,11 @@ struct YamlBlockDocument::Tree {
   alacritty::Tree read;
 };
 
-lib::Result<std::shared_ptr<const YamlBlockDocument::Tree>> YamlBlockDocument::tree() const {
+lib::Result<std::shared_ptr<YamlBlockDocument::Tree>> YamlBlockDocument::tree() const {
   if (!tree_) {
     auto read = read_tree(lines_);
     if (!read) return std::unexpected(read.error());
-    tree_ = std::make_shared<const Tree>(Tree{std::move(*read)});
+    tree_ = std::make_shared<Tree>(Tree{std::move(*read)});
   }
   return tree_;
 }
@@ -347,20 +360,26 @@ lib::Result<void> YamlBlockDocument::set_raw(const std::vector<std::string>& tab
                                             std::string_view scalar) {
   auto held = this->tree();
   if (!held) return std::unexpected(held.error());
-  const auto* tree = &(*held)->read;
+  std::shared_ptr<Tree> kept = std::move(*held);
+  auto* tree = &kept->read;
   // Every way out below edits the lines (or refuses); the tree is read again when next asked.
   tree_.reset();
   std::vector<std::string> path = table;
   path.emplace_back(key);
-  const Entry* at = &tree->root;
+  Entry* at = &tree->root;
   std::size_t depth = 0;
   for (; depth < path.size(); ++depth) {
-    const Entry* next = at->child(path[depth]);
+    Entry* next = at->child(path[depth]);
     if (!next) break;
     const bool leaf = depth + 1 == path.size();
     if (leaf && next->kind == Kind::Scalar) {
       std::string& line = lines_[next->line];
       line.replace(next->value_begin, next->value_end - next->value_begin, scalar);
+      // Only this line's value changed, after its key: the entry's value is read again as the
+      // parser reads it and the rest of the tree stands. A tree another copy of the document
+      // shares is left to it and read again.
+      if (kept.use_count() == 1 && read_inline_value(line, next->value_from, next->last > next->line, *next))
+        tree_ = std::move(kept);
       return {};
     }
     if (next->kind != Kind::Mapping || (leaf && !next->children.empty()))

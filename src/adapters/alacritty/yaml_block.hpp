@@ -40,12 +40,13 @@ class YamlBlockDocument {
 
  private:
   struct Tree;
-  // The mappings of lines_, read once and kept until the next edit: a value look-up would
+  // The mappings of lines_, read once and kept until the next edit that adds or takes out
+  // lines (a scalar set in place has its entry read again): a value look-up or an edit would
   // otherwise read the whole file again.
-  lib::Result<std::shared_ptr<const Tree>> tree() const;
+  lib::Result<std::shared_ptr<Tree>> tree() const;
 
   std::vector<std::string> lines_;  // without line ends
-  mutable std::shared_ptr<const Tree> tree_;
+  mutable std::shared_ptr<Tree> tree_;
   std::string eol_ = "\n";
   bool final_eol_ = true;
 };

@@ -485,8 +485,7 @@ std::vector<CatalogEntry> capability_catalog() {
   return out;
 }
 
-std::vector<FeatureSupport> evaluate_capabilities(const std::vector<CatalogEntry>& catalog, const SystemInfo& snapshot,
-                                                  const CapabilitySelection& selection) {
+std::pair<Opt, Opt> checked_components(const SystemInfo& snapshot, const CapabilitySelection& selection) {
   Opt terminal = selection.terminal;
   if (!terminal)
     for (const auto& t : snapshot.terminals)
@@ -502,6 +501,12 @@ std::vector<FeatureSupport> evaluate_capabilities(const std::vector<CatalogEntry
         shell = s.id;
         break;
       }
+  return {std::move(terminal), std::move(shell)};
+}
+
+std::vector<FeatureSupport> evaluate_capabilities(const std::vector<CatalogEntry>& catalog, const SystemInfo& snapshot,
+                                                  const CapabilitySelection& selection) {
+  const auto [terminal, shell] = checked_components(snapshot, selection);
   std::vector<FeatureSupport> out;
   out.reserve(catalog.size());
   for (const auto& entry : catalog)
@@ -509,8 +514,16 @@ std::vector<FeatureSupport> evaluate_capabilities(const std::vector<CatalogEntry
   return out;
 }
 
+// The catalogue's rows evaluated as they stand: an apply asks this for every component it
+// plans, and a catalogue copied first only to be copied again costs as much as the checks.
 std::vector<FeatureSupport> terminal_capabilities(const SystemInfo& snapshot, const CapabilitySelection& selection) {
-  return evaluate_capabilities(capability_catalog(), snapshot, selection);
+  const auto [terminal, shell] = checked_components(snapshot, selection);
+  std::vector<FeatureSupport> out;
+  out.reserve(std::size(kRows));
+  for (const Row& row : kRows)
+    out.push_back(FeatureSupport{row.check(snapshot, terminal, shell), std::string(row.id),
+                                 lib::lang_text(row.german, row.english), row.group});
+  return out;
 }
 
 CapabilityStatus pick_feature_support(const std::vector<FeatureSupport>& list, std::string_view feature_id) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -128,6 +129,10 @@ std::vector<FeatureSupport> evaluate_capabilities(const std::vector<CatalogEntry
                                                   const CapabilitySelection& selection);
 std::vector<FeatureSupport> terminal_capabilities(const system::SystemInfo& snapshot,
                                                   const CapabilitySelection& selection);
+// The terminal and shell the checks look at: the chosen ones, else the first available (the
+// active shell first). The checks judge these, the snapshot and the language alone.
+std::pair<std::optional<std::string>, std::optional<std::string>> checked_components(
+    const system::SystemInfo& snapshot, const CapabilitySelection& selection);
 // The feature's page form; the id is compared byte for byte.
 CapabilityStatus pick_feature_support(const std::vector<FeatureSupport>& list, std::string_view feature_id);
 // The report's members filled from an evaluated list.

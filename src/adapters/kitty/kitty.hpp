@@ -24,10 +24,10 @@ inline constexpr int kMaxIncludeDepth = 3;
 Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folder,
                                                                const std::optional<Path>& confinement);
 
-// Applies one file's lines to `request`. An unmanaged file keeps the lines it does not take in
-// `retained`; a managed one keeps none.
-void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::vector<std::string>& retained,
-                       bool managed, const Path& file_folder, const std::optional<Path>& confinement, int depth);
+// Applies one file's lines to `request`. An unmanaged file appends the lines it does not take,
+// joined by "\n", to `retained`; a managed one (nullptr) keeps none.
+void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::string* retained,
+                       const Path& file_folder, const std::optional<Path>& confinement, int depth);
 
 // An include value as an absolute path ("~/", "$HOME/", "${HOME}/", absolute, or relative to the
 // current file's folder); nothing when empty, without a home folder, or not absolute.

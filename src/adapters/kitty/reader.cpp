@@ -169,8 +169,7 @@ void follow_include(std::string_view value, TerminalApplyRequest& request, const
   if (!path) return;
   auto text = lib::read_config_text(*path);
   if (!text) return;
-  std::vector<std::string> discarded;
-  parse_kitty_lines(*text, request, discarded, true, path->parent_path(), confinement, depth + 1);
+  parse_kitty_lines(*text, request, nullptr, path->parent_path(), confinement, depth + 1);
 }
 
 // True when the line was taken over (not retained).
@@ -371,9 +370,11 @@ std::optional<Path> keep_if_inside_root(const std::optional<Path>& path, const s
   return path;
 }
 
-void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::vector<std::string>& retained,
-                       bool managed, const Path& file_folder, const std::optional<Path>& confinement, int depth) {
+void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::string* retained,
+                       const Path& file_folder, const std::optional<Path>& confinement, int depth) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (retained) retained->reserve(retained->size() + text.size());
+  bool kept_any = false;
   std::size_t pos = 0;
   while (pos <= text.size()) {
     const auto nl = text.find('\n', pos);
@@ -382,10 +383,18 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
 
-    const auto trimmed = lib::trim_unicode(line);
     const auto keep = [&] {
-      if (!managed) retained.emplace_back(line);
+      if (!retained) return;
+      if (kept_any) *retained += '\n';
+      *retained += line;
+      kept_any = true;
     };
+    // Most lines of a kitty.conf are comments or empty: those need no trimming to be told.
+    if (line.empty() || line.front() == '#') {
+      keep();
+      continue;
+    }
+    const auto trimmed = lib::trim_unicode(line);
     if (trimmed.empty() || trimmed.front() == '#') {
       keep();
       continue;
@@ -422,21 +431,15 @@ Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folde
 
   TerminalApplyRequest request;
   request.terminal_id = "kitty";
-  std::vector<std::string> retained;
   if (has_main) {
     auto text = lib::read_config_text(main);
     if (!text) return std::unexpected(text.error());
-    parse_kitty_lines(*text, request, retained, false, folder, confinement, 0);
+    parse_kitty_lines(*text, request, &request.unmanaged_text, folder, confinement, 0);
   }
   if (has_managed) {
     auto text = lib::read_config_text(managed);
     if (!text) return std::unexpected(text.error());
-    std::vector<std::string> discarded;
-    parse_kitty_lines(*text, request, discarded, true, folder, confinement, 0);
-  }
-  for (std::size_t i = 0; i < retained.size(); ++i) {
-    if (i) request.unmanaged_text += '\n';
-    request.unmanaged_text += retained[i];
+    parse_kitty_lines(*text, request, nullptr, folder, confinement, 0);
   }
   if (request.background_image && !request.background_image->path) request.background_image.reset();
   return std::optional<TerminalApplyRequest>{std::move(request)};

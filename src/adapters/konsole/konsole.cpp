@@ -139,7 +139,10 @@ Issues konsole_validate_request(const TerminalApplyRequest& r) {
 
 std::string konsole_profile_text(const TerminalApplyRequest& r) {
   std::string out = "[General]\nName=Zarnwick\nParent=FALLBACK/\n\n[Appearance]\nColorScheme=Zarnwick\n";
-  const auto line = [&](const std::string& text) { out += text + "\n"; };
+  const auto line = [&](std::string_view text) {
+    out += text;
+    out += '\n';
+  };
   if (r.font_family) line("Font=" + qt_font_string(*r.font_family, r.font_size.value_or(11.0f)));
   else if (r.font_size) line("Font=" + qt_font_string("Monospace", *r.font_size));
   if (r.line_height_percent) line(fmt::format("LineSpacing={}", line_spacing_pixels(*r.line_height_percent, r.font_size)));
@@ -166,7 +169,10 @@ std::string konsole_profile_text(const TerminalApplyRequest& r) {
 
 std::string konsole_colorscheme_text(const TerminalApplyRequest& r) {
   std::string out;
-  const auto line = [&](const std::string& text) { out += text + "\n"; };
+  const auto line = [&](std::string_view text) {
+    out += text;
+    out += '\n';
+  };
   const float opacity = r.background_opacity.value_or(1.0f);
   const auto opacity_text = two_decimals_clamped(opacity);
   const bool blur = std::clamp(opacity, 0.0f, 1.0f) < 1.0f && r.background_blur.value_or(false);

@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include <fmt/format.h>
@@ -121,26 +123,38 @@ lib::Result<std::string> add_table_entry(std::string_view main, std::string_view
 }
 
 // Where the root section of a TOML-like text ends: the first line that starts a table header
-// while no bracket or string is open.
+// while no bracket or string is open. Within a state the bytes that cannot change it are
+// passed over in one go.
 std::size_t root_section_end(const std::vector<std::string_view>& lines) {
   enum class Str { None, Basic, MultiBasic, Literal, MultiLiteral };
   Str str = Str::None;
   int depth = 0;
+  const auto outside_meaning = [](char c) {
+    return c == '#' || c == '[' || c == '{' || c == ']' || c == '}' || c == '"' || c == '\'';
+  };
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::string_view line = lines[n];
     if (str == Str::None && depth == 0) {
+      constexpr std::string_view kBom = "\xEF\xBB\xBF";
       std::string_view head = line;
-      while (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-      if (lib::trim_unicode_start(head).starts_with('[')) return n;
+      while (head.starts_with(kBom)) head.remove_prefix(kBom.size());
+      // A line that starts with printable ASCII starts with its first byte once trimmed.
+      const bool plain_start = !head.empty() && head.front() > ' ' && head.front() < 0x7F;
+      if (plain_start ? head.front() == '[' : lib::trim_unicode_start(head).starts_with('[')) return n;
     }
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const char c = line[i];
-      const std::string_view rest = line.substr(i);
+    std::size_t i = 0;
+    while (i < line.size()) {
       switch (str) {
-        case Str::None:
+        case Str::None: {
+          while (i < line.size() && !outside_meaning(line[i])) ++i;
+          if (i == line.size()) break;
+          const char c = line[i];
+          const std::string_view rest = line.substr(i);
           if (c == '#') {
             i = line.size();
-          } else if (c == '[' || c == '{') {
+            break;
+          }
+          if (c == '[' || c == '{') {
             ++depth;
           } else if (c == ']' || c == '}') {
             if (depth > 0) --depth;
@@ -151,34 +165,43 @@ std::size_t root_section_end(const std::vector<std::string_view>& lines) {
             } else {
               str = Str::Basic;
             }
-          } else if (c == '\'') {
-            if (rest.starts_with("'''")) {
-              str = Str::MultiLiteral;
-              i += 2;
-            } else {
-              str = Str::Literal;
-            }
-          }
-          break;
-        case Str::Basic:
-          if (c == '\\') ++i;
-          else if (c == '"') str = Str::None;
-          break;
-        case Str::MultiBasic:
-          if (c == '\\') {
-            ++i;
-          } else if (rest.starts_with("\"\"\"")) {
-            str = Str::None;
+          } else if (rest.starts_with("'''")) {
+            str = Str::MultiLiteral;
             i += 2;
+          } else {
+            str = Str::Literal;
+          }
+          ++i;
+          break;
+        }
+        case Str::Basic:
+        case Str::MultiBasic:
+          while (i < line.size() && line[i] != '\\' && line[i] != '"') ++i;
+          if (i == line.size()) break;
+          if (line[i] == '\\') {
+            i += 2;
+          } else if (str == Str::Basic) {
+            str = Str::None;
+            ++i;
+          } else if (line.substr(i).starts_with("\"\"\"")) {
+            str = Str::None;
+            i += 3;
+          } else {
+            ++i;
           }
           break;
         case Str::Literal:
-          if (c == '\'') str = Str::None;
-          break;
         case Str::MultiLiteral:
-          if (rest.starts_with("'''")) {
+          while (i < line.size() && line[i] != '\'') ++i;
+          if (i == line.size()) break;
+          if (str == Str::Literal) {
             str = Str::None;
-            i += 2;
+            ++i;
+          } else if (line.substr(i).starts_with("'''")) {
+            str = Str::None;
+            i += 3;
+          } else {
+            ++i;
           }
           break;
       }
@@ -190,16 +213,39 @@ std::size_t root_section_end(const std::vector<std::string_view>& lines) {
 lib::Result<std::string> add_root_line(std::string_view main, std::string_view hook, std::string_view nl) {
   const std::vector<std::string_view> lines = split_text_lines(main);
   const std::size_t end = root_section_end(lines);
-  for (std::size_t i = 0; i < end; ++i)
-    if (trim(lines[i]) == hook) return std::string(main);
-  for (std::size_t i = end; i < lines.size(); ++i)
-    if (trim(lines[i]) == hook)
-      return std::unexpected(AppError::validation_failed(say(
-          "„{}“ wird nicht eingefügt: Dieselbe Zeile steht weiter unten in der Datei innerhalb einer Tabelle, wo sie als "
-          "Eintrag der obersten Ebene nicht wirkt; bitte entferne sie von Hand und versuche es dann erneut",
-          "refusing to add '{}': an identical line already exists later in the file, nested inside a table, where it "
-          "has no effect as a root-level entry; please remove it manually before retrying",
-          hook)));
+  // The hook already in the root section leaves the text as it is; only inside a table it is
+  // refused. A line that reads as the hook holds it, so only the lines around each place the
+  // text holds it are compared (every line for an empty hook).
+  bool in_root = false, in_table = false;
+  const auto judge = [&](std::size_t i) {
+    if (trim(lines[i]) != hook) return;
+    (i < end ? in_root : in_table) = true;
+  };
+  if (hook.empty()) {
+    for (std::size_t i = 0; i < lines.size() && !in_root; ++i) judge(i);
+  } else {
+    const std::boyer_moore_horspool_searcher searcher(hook.begin(), hook.end());
+    const auto find_from = [&](std::size_t from) {
+      if (from >= main.size()) return std::string_view::npos;
+      const auto hit = searcher(main.begin() + static_cast<std::ptrdiff_t>(from), main.end()).first;
+      return hit == main.end() ? std::string_view::npos : static_cast<std::size_t>(hit - main.begin());
+    };
+    for (std::size_t at = find_from(0); at != std::string_view::npos && !in_root;) {
+      const auto line = std::upper_bound(lines.begin(), lines.end(), at,
+                                         [&](std::size_t pos, std::string_view l) { return pos < offset_of(main, l); }) -
+                        1;
+      judge(static_cast<std::size_t>(line - lines.begin()));
+      at = find_from(offset_of(main, *line) + line->size() + 1);
+    }
+  }
+  if (in_root) return std::string(main);
+  if (in_table)
+    return std::unexpected(AppError::validation_failed(say(
+        "„{}“ wird nicht eingefügt: Dieselbe Zeile steht weiter unten in der Datei innerhalb einer Tabelle, wo sie als "
+        "Eintrag der obersten Ebene nicht wirkt; bitte entferne sie von Hand und versuche es dann erneut",
+        "refusing to add '{}': an identical line already exists later in the file, nested inside a table, where it "
+        "has no effect as a root-level entry; please remove it manually before retrying",
+        hook)));
   if (hook.find('=') != std::string_view::npos) {
     const std::string_view key = before_equals(hook);
     if (!key.empty() && key != "config-file")
@@ -233,10 +279,9 @@ lib::SavedRegular regular_of(std::string_view bytes, std::uint32_t mode) {
 
 // The text at `path` with the mode it has today (0644 for a new file).
 lib::Result<SavedPath> regular_state(const fs::path& path, std::string_view text) {
-  auto current = lib::read_path_state(path);
-  if (!current) return std::unexpected(current.error());
-  const auto* regular = std::get_if<lib::SavedRegular>(&current->state);
-  return SavedPath{normalize_path_lexically(path), regular_of(text, regular ? regular->mode : 0644)};
+  auto mode = lib::read_path_mode(path);
+  if (!mode) return std::unexpected(mode.error());
+  return SavedPath{normalize_path_lexically(path), regular_of(text, mode->value_or(0644))};
 }
 
 lib::Result<std::string> current_text(const fs::path& path) {
@@ -275,7 +320,7 @@ lib::Result<void> resolve_one(Resolution& result, const PlannedFile& file) {
         if constexpr (std::is_same_v<T, Write>) {
           return result.add(regular_state(path, edit.content));
         } else if constexpr (std::is_same_v<T, WriteWithMode>) {
-          auto current = lib::read_path_state(path);
+          auto current = lib::read_path_mode(path);
           if (!current) return std::unexpected(current.error());
           return result.add(SavedPath{normalize_path_lexically(path), regular_of(edit.content, edit.mode & 07777)});
         } else if constexpr (std::is_same_v<T, ManagedBlock>) {

@@ -1,5 +1,6 @@
 #include "adapters/managed/managed_block.hpp"
 
+#include <array>
 #include <vector>
 
 #include <fmt/format.h>
@@ -38,14 +39,45 @@ std::string_view strip_line(std::string_view line) {
   return lib::trim_unicode(line);
 }
 
-bool matches(std::string_view line, std::string_view prefix, std::string_view fixed) {
-  std::string candidate = std::string(prefix) + std::string(fixed);
-  return strip_line(line) == lib::trim_unicode(candidate);
-}
+// What the marker and header lines of one comment prefix read as once trimmed, made once for
+// a whole text: each line is then trimmed once and compared, not joined with every marker.
+class MarkerLines {
+ public:
+  enum class Kind { other, begin, end };
 
-bool is_marker(std::string_view line, std::string_view prefix) {
-  return is_begin_marker_line(line, prefix) || is_end_marker_line(line, prefix);
-}
+  explicit MarkerLines(std::string_view prefix)
+      : begin_{trimmed(prefix, kBeginMarker), trimmed(prefix, kLegacyBeginMarker)},
+        end_{trimmed(prefix, kEndMarker), trimmed(prefix, kLegacyEndMarker)},
+        header_{trimmed(prefix, kHeaderDoNotEdit), trimmed(prefix, kHeaderDoNotEditNoStop),
+                trimmed(prefix, kHeaderManagedBy), trimmed(prefix, kLegacyHeaderManagedBy)} {}
+
+  // A line that is both (a prefix that makes the two alike) counts as a begin marker.
+  Kind kind(std::string_view line) const {
+    const std::string_view s = strip_line(line);
+    if (any_of(begin_, s)) return Kind::begin;
+    if (any_of(end_, s)) return Kind::end;
+    return Kind::other;
+  }
+  bool begin(std::string_view line) const { return any_of(begin_, strip_line(line)); }
+  bool end(std::string_view line) const { return any_of(end_, strip_line(line)); }
+  bool marker(std::string_view line) const { return kind(line) != Kind::other; }
+  bool header(std::string_view line) const { return any_of(header_, strip_line(line)); }
+
+ private:
+  static std::string trimmed(std::string_view prefix, std::string_view fixed) {
+    const std::string candidate = std::string(prefix) + std::string(fixed);
+    return std::string(lib::trim_unicode(candidate));
+  }
+  template <std::size_t N>
+  static bool any_of(const std::array<std::string, N>& texts, std::string_view s) {
+    for (const auto& t : texts)
+      if (s == t) return true;
+    return false;
+  }
+
+  std::array<std::string, 2> begin_, end_;
+  std::array<std::string, 4> header_;
+};
 
 std::string_view line_ending_of(std::string_view text) {
   return text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
@@ -56,14 +88,15 @@ struct BlockSpan {
   std::size_t end_line;
 };
 
-std::optional<BlockSpan> find_block(const std::vector<Line>& lines, std::string_view prefix) {
+std::optional<BlockSpan> find_block(const std::vector<Line>& lines, const MarkerLines& markers) {
   std::optional<std::size_t> begin, end;
   int begins = 0, ends = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (is_begin_marker_line(lines[i].content, prefix)) {
+    const auto kind = markers.kind(lines[i].content);
+    if (kind == MarkerLines::Kind::begin) {
       ++begins;
       if (!begin) begin = i;
-    } else if (is_end_marker_line(lines[i].content, prefix)) {
+    } else if (kind == MarkerLines::Kind::end) {
       ++ends;
       if (!end) end = i;
     }
@@ -72,14 +105,15 @@ std::optional<BlockSpan> find_block(const std::vector<Line>& lines, std::string_
   return std::nullopt;
 }
 
-bool unbalanced(const std::vector<Line>& lines, std::string_view prefix) {
+bool unbalanced(const std::vector<Line>& lines, const MarkerLines& markers) {
   int begins = 0, ends = 0;
   for (const auto& l : lines) {
-    if (is_begin_marker_line(l.content, prefix)) ++begins;
-    else if (is_end_marker_line(l.content, prefix)) ++ends;
+    const auto kind = markers.kind(l.content);
+    if (kind == MarkerLines::Kind::begin) ++begins;
+    else if (kind == MarkerLines::Kind::end) ++ends;
   }
   if (begins == 0 && ends == 0) return false;
-  return !find_block(lines, prefix).has_value();
+  return !find_block(lines, markers).has_value();
 }
 
 std::string join(const std::vector<Line>& lines, std::size_t from, std::size_t to, std::string_view nl) {
@@ -136,26 +170,20 @@ std::string_view before_block(std::string_view text, const std::vector<Line>& li
 
 }  // namespace
 
-bool is_begin_marker_line(std::string_view line, std::string_view prefix) {
-  return matches(line, prefix, kBeginMarker) || matches(line, prefix, kLegacyBeginMarker);
-}
+bool is_begin_marker_line(std::string_view line, std::string_view prefix) { return MarkerLines(prefix).begin(line); }
 
-bool is_end_marker_line(std::string_view line, std::string_view prefix) {
-  return matches(line, prefix, kEndMarker) || matches(line, prefix, kLegacyEndMarker);
-}
+bool is_end_marker_line(std::string_view line, std::string_view prefix) { return MarkerLines(prefix).end(line); }
 
-bool is_header_line(std::string_view line, std::string_view prefix) {
-  return matches(line, prefix, kHeaderDoNotEdit) || matches(line, prefix, kHeaderDoNotEditNoStop) ||
-         matches(line, prefix, kHeaderManagedBy) || matches(line, prefix, kLegacyHeaderManagedBy);
-}
+bool is_header_line(std::string_view line, std::string_view prefix) { return MarkerLines(prefix).header(line); }
 
 bool managed_markers_unbalanced(std::string_view text, std::string_view prefix) {
-  return unbalanced(split_lines(text), prefix);
+  return unbalanced(split_lines(text), MarkerLines(prefix));
 }
 
 std::optional<ManagedBlockSplit> split_at_managed_block(std::string_view text, std::string_view prefix) {
   auto lines = split_lines(text);
-  auto block = find_block(lines, prefix);
+  const MarkerLines markers(prefix);
+  auto block = find_block(lines, markers);
   if (!block) return std::nullopt;
   std::string_view nl = line_ending_of(text);
   ManagedBlockSplit split;
@@ -166,7 +194,7 @@ std::optional<ManagedBlockSplit> split_at_managed_block(std::string_view text, s
     split.before = std::string(kBom);
   }
   std::size_t first = block->begin_line + 1;
-  while (first < block->end_line && is_header_line(lines[first].content, prefix)) ++first;
+  while (first < block->end_line && markers.header(lines[first].content)) ++first;
   if (first < block->end_line) split.body = join(lines, first, block->end_line, nl) + std::string(nl);
   if (block->end_line + 1 < lines.size()) {
     split.after = join(lines, block->end_line + 1, lines.size(), nl);
@@ -197,9 +225,10 @@ lib::Result<std::string> upsert_managed_block(std::string_view text, std::string
   // is checked as it is written: trimming it can bring a marker to light, such as one behind
   // form feeds and a byte-order mark at its start.
   const std::string written = normalise_body(body, "\n");
+  const MarkerLines markers(prefix);
   // A header line would be taken for the block's own header when it is read back, and lost.
   for (const auto& line : split_lines(written)) {
-    if (is_marker(line.content, prefix) || is_header_line(line.content, prefix)) {
+    if (markers.marker(line.content) || markers.header(line.content)) {
       return std::unexpected(lib::AppError::validation_failed(
           lib::lang_text("Der Inhalt des Managed-Blocks enthält selbst eine Markerzeile und wird nicht geschrieben.",
                          "The managed block's content contains a marker line itself and is not written.")));
@@ -207,17 +236,17 @@ lib::Result<std::string> upsert_managed_block(std::string_view text, std::string
   }
   auto lines = split_lines(text);
   std::string block = render_managed_block(text, prefix, body);
-  if (auto span = find_block(lines, prefix)) {
+  if (auto span = find_block(lines, markers)) {
     // Only the block's own lines change; the user's bytes around it are sliced out unchanged.
     std::string out(before_block(text, lines, *span));
     out += block;
     out += text.substr(lines[span->end_line].end);
     return out;
   }
-  if (unbalanced(lines, prefix)) {
+  if (unbalanced(lines, markers)) {
     std::size_t line_no = 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (is_marker(lines[i].content, prefix)) {
+      if (markers.marker(lines[i].content)) {
         line_no = i + 1;
         break;
       }
@@ -242,12 +271,13 @@ lib::Result<std::string> upsert_managed_block(std::string_view text, std::string
 }
 
 bool has_managed_block(std::string_view text, std::string_view prefix) {
-  return find_block(split_lines(text), prefix).has_value();
+  return find_block(split_lines(text), MarkerLines(prefix)).has_value();
 }
 
 std::string remove_managed_block(std::string_view text, std::string_view prefix) {
   auto lines = split_lines(text);
-  if (auto span = find_block(lines, prefix)) {
+  const MarkerLines markers(prefix);
+  if (auto span = find_block(lines, markers)) {
     std::string_view before = before_block(text, lines, *span);
     std::string_view after = text.substr(lines[span->end_line].end);
     if (after.empty()) before.remove_suffix(appended_separator_length(before));
@@ -257,12 +287,10 @@ std::string remove_managed_block(std::string_view text, std::string_view prefix)
   // and header line. Kept lines keep their own bytes.
   std::vector<bool> drop(lines.size(), false);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!is_begin_marker_line(lines[i].content, prefix)) continue;
+    if (!markers.begin(lines[i].content)) continue;
     std::size_t j = i + 1;
-    while (j < lines.size() && !is_begin_marker_line(lines[j].content, prefix) &&
-           !is_end_marker_line(lines[j].content, prefix))
-      ++j;
-    if (j < lines.size() && is_end_marker_line(lines[j].content, prefix)) {
+    while (j < lines.size() && !markers.begin(lines[j].content) && !markers.end(lines[j].content)) ++j;
+    if (j < lines.size() && markers.end(lines[j].content)) {
       for (std::size_t k = i; k <= j; ++k) drop[k] = true;
       i = j;
     }
@@ -270,7 +298,7 @@ std::string remove_managed_block(std::string_view text, std::string_view prefix)
   std::string out;
   bool any = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (drop[i] || is_marker(lines[i].content, prefix) || is_header_line(lines[i].content, prefix)) continue;
+    if (drop[i] || markers.marker(lines[i].content) || markers.header(lines[i].content)) continue;
     any = true;
     out += text.substr(lines[i].start, lines[i].end - lines[i].start);
   }

@@ -209,6 +209,56 @@ TEST(AlacrittyYaml, ReadsFollowEveryEditAndCopiesAreTheirOwn) {
   EXPECT_TRUE(lone.empty());
 }
 
+// A scalar set in place keeps the rest of the document's reading: after every edit each value
+// and each next edit read as they do in the same text parsed afresh.
+TEST(AlacrittyYaml, EditsInPlaceReadAsTheTextParsedAfresh) {
+  struct Edit {
+    std::vector<std::string> table;
+    std::string key, scalar;
+  };
+  const Edit edits[] = {
+      {{"font"}, "size", "12.5"},
+      {{"window"}, "opacity", "0.75"},                  // the line's comment stays behind the value
+      {{"font", "normal"}, "family", "'Fira ''Code'''"},
+      {{"font", "normal"}, "family", "'Hack' tail"},     // a quoted scalar with text after it
+      {{"font", "normal"}, "family", "12"},              // now plain: the tail is part of it
+      {{"colors", "primary"}, "background", "[1, 2]"},  // no longer a scalar
+      {{"colors", "primary"}, "background", "'x'"},     // refused on both
+      {{"colors", "primary"}, "foreground", "'open"},   // a quote left open
+      {{"mouse"}, "hide_when_typing", "false"},
+      {{"font"}, "size", "9.0"},
+  };
+  const std::vector<std::pair<std::vector<std::string>, std::string>> probes = {
+      {{"font"}, "size"},
+      {{"window"}, "opacity"},
+      {{"font", "normal"}, "family"},
+      {{"font", "normal"}, "style"},
+      {{"colors", "primary"}, "background"},
+      {{"colors", "primary"}, "foreground"},
+      {{"mouse"}, "hide_when_typing"},
+      {{"window", "dimensions"}, "lines"},
+  };
+  auto doc = YamlBlockDocument::parse(kUserYaml).value();
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.key + " = " + e.scalar);
+    auto fresh = YamlBlockDocument::parse(doc.print()).value();
+    const bool done = doc.set_raw(e.table, e.key, e.scalar).has_value();
+    EXPECT_EQ(done, fresh.set_raw(e.table, e.key, e.scalar).has_value());
+    ASSERT_EQ(doc.print(), fresh.print());
+    const auto reread = YamlBlockDocument::parse(doc.print()).value();
+    for (const auto& [table, key] : probes) {
+      EXPECT_EQ(doc.raw_at(table, key), reread.raw_at(table, key)) << key;
+      EXPECT_EQ(doc.value_at(table, key).has_value(), reread.value_at(table, key).has_value()) << key;
+    }
+  }
+  EXPECT_NE(doc.print().find("    opacity: 0.75   # a bit see-through\n"), std::string::npos) << doc.print();
+  // A copy made before an edit reads its own text, whatever the edit did to the length.
+  const YamlBlockDocument copy = doc;
+  ASSERT_TRUE(doc.set_raw({"font"}, "size", "7"));
+  EXPECT_EQ(copy.raw_at({"font"}, "size"), "9.0");
+  EXPECT_EQ(doc.raw_at({"font"}, "size"), "7");
+}
+
 TEST(AlacrittyYaml, CrlfAndAMissingFinalLineEndAreKept) {
   const std::string text = "font:\r\n  size: 9.0\r\n# end";
   TerminalApplyRequest r;

@@ -72,6 +72,15 @@ TEST(CapabilityCatalog, TwentyEightFeaturesInOrderWithGroupsAndLanguage) {
   EXPECT_EQ(catalog[3].description, "Custom font family and size selection");
   LanguageGuard de(false);
   EXPECT_EQ(capability_catalog()[3].description, "Eigene Schriftart und Schriftgröße");
+  // The list every component is planned with is the catalogue evaluated, in either language.
+  for (const bool english : {true, false}) {
+    LanguageGuard lang(english);
+    for (const auto& selection : {CapabilitySelection{}, CapabilitySelection{"foot", "fish"},
+                                  CapabilitySelection{"rxvt", std::nullopt}, CapabilitySelection{"kitty", "nu"}})
+      EXPECT_EQ(terminal_capabilities(all_terminals(), selection),
+                evaluate_capabilities(capability_catalog(), all_terminals(), selection))
+          << english << " " << selection.terminal.value_or("-");
+  }
 }
 
 struct MatrixCase {

@@ -103,6 +103,11 @@ TEST(KittyAdapter, ShellIntegrationValue) {
       {"shell_integration no-title\n  shell_integration   enabled  no-cursor\n", "enabled no-cursor"},
       {"shell_integration disabled\n# shell_integration enabled\n", "disabled"},
       {"shell_integration\n", "no-cursor"},
+      // The key elsewhere in a line, as part of a longer word, twice in one line, last line unended.
+      {"font_family shell_integration\nshell_integration_extra x\nshell_integration enabled", "enabled no-cursor"},
+      {"shell_integration enabled\n  # shell_integration disabled\nshell_integration shell_integration\n",
+       "shell_integration no-cursor"},
+      {"\xC2\xA0shell_integration no-title\r\nfont_size 10\r\n", "no-title no-cursor"},
   };
   for (const auto& [text, expected] : cases) {
     TempHome home;

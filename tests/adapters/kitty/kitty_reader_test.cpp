@@ -231,6 +231,12 @@ TEST(KittyReader, LinesAndValues) {
          EXPECT_EQ(r.cursor_shape, "beam");
          EXPECT_EQ(r.unmanaged_text, "  # note  ");
        }},
+      {"kept lines joined by bare line ends whatever ended them", "# a\n# b\r\n# c\n\nfont_size 12\n# d\r\r\n# e\r\n\n# f",
+       std::nullopt,
+       [](auto& r) {
+         EXPECT_EQ(r.font_size, 12.0f);
+         EXPECT_EQ(r.unmanaged_text, "# a\n# b\n# c\n\n# d\r\n# e\n\n# f");
+       }},
       {"trailing comment is part of the value", "font_size 12 # big\n", std::nullopt,
        [](auto& r) {
          EXPECT_FALSE(r.font_size);
