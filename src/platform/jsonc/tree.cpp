@@ -123,10 +123,14 @@ Json number_json(std::string_view t) {
   return Json(d);
 }
 
+// Every escape is longer than what it stands for: a key written shorter than the name is never
+// it, one of the same length only without escapes, and a longer one only with them.
 bool key_is(const Item& it, std::string_view key) {
   std::string_view raw = it.key;
   std::string_view body = raw.substr(1, raw.size() - 2);
-  if (body.find('\\') == std::string_view::npos) return body == key;
+  if (body.size() < key.size()) return false;
+  if (body.size() == key.size()) return body == key && body.find('\\') == std::string_view::npos;
+  if (body.find('\\') == std::string_view::npos) return false;
   return detail::decode_string_token(raw) == key;
 }
 

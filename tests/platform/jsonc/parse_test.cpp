@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,34 @@ TEST(JsoncParse, ReadsKindsStringsAndNumberLiterals) {
   EXPECT_EQ(r.get("a")->kind(), Kind::array);
   EXPECT_EQ(r.get("missing"), nullptr);
   EXPECT_EQ(r.get("o")->parent(), &r);
+}
+
+// A key is found by its decoded text, whatever escapes spell it, and never by its spelling.
+TEST(JsoncParse, LooksUpKeysByTheirDecodedText) {
+  struct Case {
+    std::string_view text;
+    std::string_view name;
+    bool found;
+  };
+  const Case cases[] = {
+      {R"({"type": 1})", "type", true},
+      {R"({"t\u0079pe": 1})", "type", true},
+      {R"({"\u0074\u0079\u0070\u0065": 1})", "type", true},
+      {R"({"a\/b": 1})", "a/b", true},
+      {R"({"a\\b": 1})", "a\\b", true},
+      {R"({"\n": 1})", "\n", true},
+      {R"({"\n": 1})", "\\n", false},  // the key is a line feed, not the two characters that spell one
+      {R"({"typ": 1})", "type", false},
+      {R"({"types": 1})", "type", false},
+      {R"({"t\u0079pes": 1})", "type", false},
+      {R"({"tipe": 1})", "type", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto doc = parse(c.text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->root()->get(c.name) != nullptr, c.found);
+  }
 }
 
 TEST(JsoncParse, BadInputGivesLineAndColumn) {
