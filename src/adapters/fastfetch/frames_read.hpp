@@ -29,6 +29,8 @@ struct FramedLayout {
 GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_start);
 // `previous` is the element before the entry, or nullptr for the first one.
 GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous);
+// The same where whether the entry starts a group (it is first or follows a break) is known.
+GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, bool at_group_start);
 // Only the rows that are ours (`our_group_rows`) count.
 FramedLayout read_framed_layout(std::string_view config_text, bool report_none);
 // The frame style, titles and colours of a framed layout as the design holds them.

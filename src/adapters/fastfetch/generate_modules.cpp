@@ -218,28 +218,6 @@ bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id) {
 
 namespace {
 
-// `same_fingerprint` tells whether the entry has the item's fingerprint, asked only for a kept
-// item that names one.
-template <typename SameFingerprint>
-bool entry_matches_item_with(const jsonc::Node& array, std::size_t index, const FetchItem& item,
-                             SameFingerprint&& same_fingerprint) {
-  const jsonc::Node* entry = array.element(index);
-  if (!entry) return false;
-  const auto type = module_type_lowercase(*entry);
-  if (!type || *type != lower_ascii(module_type_of(item.module))) return false;
-  if (item.keep_native) return !item.fingerprint || same_fingerprint();
-  return entry_fits_item(*entry, item.module);
-}
-
-}  // namespace
-
-bool entry_matches_item(const jsonc::Node& array, std::size_t index, const FetchItem& item) {
-  return entry_matches_item_with(array, index, item,
-                                 [&] { return *item.fingerprint == fetch_fingerprint(array, index); });
-}
-
-namespace {
-
 struct Existing {
   std::optional<std::string> type;
   std::optional<std::uint64_t> fingerprint;  // worked out when first needed
@@ -306,6 +284,7 @@ class EntryTables {
  public:
   EntryTables(const jsonc::Node& array, std::vector<Existing>& existing) : array_(array), existing_(existing) {
     // Keyed by views into `existing`, which does not grow while they live.
+    counted.reserve(existing.size());
     for (std::size_t j = 0; j < existing.size(); ++j) {
       if (existing[j].used) continue;
       counted.push_back(j);
@@ -418,13 +397,17 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // Then the design's own items: by position, by origin, by identity. The design has a few
   // dozen items at most; these passes go through one type's entries for each of them.
   auto open = [&](std::size_t i) { return !match[i] && !work[i].item->keep_native; };
+  // A design item's own entry: of the type it writes, and fitting its module.
+  auto fits = [&](std::size_t i, std::size_t j) {
+    return existing[j].type == work[i].type && entry_fits_item(*array.element(j), work[i].item->module);
+  };
   for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
-    if (open(i) && !used[counted[i]] && entry_matches_item(array, counted[i], *work[i].item)) take(i, counted[i]);
+    if (open(i) && !used[counted[i]] && fits(i, counted[i])) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
     const FetchItem& item = *work[i].item;
     if (!open(i) || !item.origin || *item.origin >= n || used[*item.origin]) continue;
     const std::size_t o = *item.origin;
-    if (existing[o].type == work[i].type && entry_fits_item(*array.element(o), item.module)) take(i, o);
+    if (fits(i, o)) take(i, o);
   }
   // An entry of another type than the item's never matches it, nor does one without a type.
   auto first_fitting = [&](std::size_t i, auto&& fits) -> std::optional<std::size_t> {
@@ -436,10 +419,7 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   };
   for (std::size_t i = 0; i < work.size(); ++i) {
     if (!open(i) || !work[i].item->origin) continue;
-    auto matches = [&](std::size_t j) {
-      return entry_matches_item_with(array, j, *work[i].item, [&] { return names(i, j); });
-    };
-    if (auto j = first_fitting(i, matches)) take(i, *j);
+    if (auto j = first_fitting(i, [&](std::size_t j) { return fits(i, j); })) take(i, *j);
   }
   // By type alone, the design's own items first: an entry written for one of them on an earlier
   // run is not taken by a kept item whose own entry is gone.
@@ -586,7 +566,7 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
       Existing ex{module_type_lowercase(e), std::nullopt};
       const bool custom = ex.type == "custom";
       // Every group row is a custom row.
-      if (custom) shapes[j] = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      if (custom) shapes[j] = classify_generated_entry(e, j == 0 || existing[j - 1].type == "break");
       shaped = shaped || shapes[j] != GeneratedRowKind::not_generated;
       asked = asked || custom;
       if (asked) ex.fingerprint = fetch_fingerprint_number(*array, j);

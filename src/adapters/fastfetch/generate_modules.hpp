@@ -76,8 +76,7 @@ std::size_t aligned_key_width(const design::sysinfo::FetchLayout& layout,
 void write_entry_settings(jsonc::Node& array, std::size_t k, const design::sysinfo::FetchItem& item,
                           const ModuleRow& row);
 
-// Whether existing entry `index` of the array may stand for the item / the module id.
-bool entry_matches_item(const jsonc::Node& array, std::size_t index, const design::sysinfo::FetchItem& item);
+// Whether an existing entry of the type the module writes may stand for the module id.
 bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
 
 // The group rows a run for this layout takes out of the array and draws again: the rows this

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "design/sysinfo/sysinfo.hpp"
 #include "lib/unicode.hpp"
@@ -72,6 +73,9 @@ std::string frame_connector_line(GroupBoxStyle style);
 
 // Adds the group headings (style none) or frames to the modules array; never fails.
 void write_group_rows(jsonc::Node& array, const design::sysinfo::FetchLayout& layout,
+                      lib::TerminalWidths widths = lib::TerminalWidths::Cells);
+// The same drawn into plain values.
+void write_group_rows(std::vector<jsonc::Json>& rows, const design::sysinfo::FetchLayout& layout,
                       lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 
 }  // namespace zarnwick::adapters::fastfetch

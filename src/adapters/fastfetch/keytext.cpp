@@ -148,6 +148,12 @@ std::optional<std::string> module_type_lowercase(const jsonc::Node& entry) {
   return type;
 }
 
+bool is_break_entry(const jsonc::Node& entry) {
+  const jsonc::Node* type = entry.is_object() ? entry.get("type") : &entry;
+  const auto text = type ? type->string_value() : std::nullopt;
+  return text && equals_ignoring_ascii_case(*text, "break");
+}
+
 std::optional<std::string_view> module_key_placeholder(std::string_view module_id) {
   if (equals_ignoring_ascii_case(module_id, "physicaldisk") || equals_ignoring_ascii_case(module_id, "diskio"))
     return "{name}";

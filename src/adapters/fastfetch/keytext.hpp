@@ -46,6 +46,8 @@ std::string build_key_text(std::optional<std::string_view> mark, std::optional<s
 std::optional<std::string> module_key_text(const jsonc::Node& module);
 // A text entry or an object's "type", ASCII-lower-cased.
 std::optional<std::string> module_type_lowercase(const jsonc::Node& entry);
+// Whether that type is "break" in any case, as fastfetch takes it.
+bool is_break_entry(const jsonc::Node& entry);
 std::optional<std::string_view> module_key_placeholder(std::string_view module_id);
 // "Disk (label)" for a "disk:" + path id, "{mount-from}" standing in for a label-less path.
 std::optional<std::string> disk_mount_default_key(std::string_view module_id);
