@@ -156,12 +156,12 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
 
 // The format of an object of exactly a custom type and a format text, the shape of every group
 // row; nullptr for any other entry.
-const jsonc::Node* group_row_format(const jsonc::Node& entry) {
-  if (!entry.is_object()) return nullptr;
-  // The two look-ups first: most entries are no custom row, and listing the keys costs more.
-  const jsonc::Node* type = entry.get("type");
+// `type`: the entry's type text.
+const jsonc::Node* group_row_format(const jsonc::Node& entry, const std::optional<std::string>& type) {
+  if (!entry.is_object() || type != "custom") return nullptr;
+  // The look-up first: most entries are no custom row, and listing the keys costs more.
   const jsonc::Node* format = entry.get("format");
-  if (!type || !format || format->kind() != jsonc::Kind::string || type->string_value() != "custom") return nullptr;
+  if (!format || format->kind() != jsonc::Kind::string) return nullptr;
   // With both found, two members are exactly those two.
   if (entry.size() != 2)
     for (const auto& key : entry.keys())
@@ -185,17 +185,16 @@ struct EntryTraits {
   std::optional<std::string> key_color;
 };
 
-std::vector<EntryTraits> entry_traits(const jsonc::Node& array) {
+// `types`: each element's type text, read here when not given.
+std::vector<EntryTraits> entry_traits(const jsonc::Node& array, std::span<const std::optional<std::string>> types = {}) {
   std::vector<EntryTraits> out(array.size());
   for (std::size_t j = 0; j < array.size(); ++j) {
     const jsonc::Node& e = *array.element(j);
-    if (!e.is_object()) {
-      out[j].is_break = is_break_entry(e);
-      continue;
-    }
-    const auto type = jsonc_as_string(e.get("type"));
+    const std::optional<std::string> read = types.size() == array.size() ? std::nullopt : entry_type_text(e);
+    const std::optional<std::string>& type = types.size() == array.size() ? types[j] : read;
     // fastfetch takes a break in any case, as the writer's group rows do.
     out[j].is_break = type && equals_ignoring_ascii_case(*type, "break");
+    if (!e.is_object()) continue;
     out[j].typeless_object = !type;
     out[j].marked = is_marked_row(e, type);
     out[j].key_color = jsonc_as_string(e.get("keyColor"));
@@ -275,11 +274,12 @@ bool at_group_start(const jsonc::Node* previous) { return !previous || is_break_
 }  // namespace
 
 GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous) {
-  return classify_generated_entry(entry, at_group_start(previous));
+  return classify_generated_entry(entry, entry_type_text(entry), at_group_start(previous));
 }
 
-GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, bool at_group_start) {
-  const jsonc::Node* format = group_row_format(entry);
+GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const std::optional<std::string>& type,
+                                          bool at_group_start) {
+  const jsonc::Node* format = group_row_format(entry, type);
   if (!format) return GeneratedRowKind::not_generated;
   const std::string text = *format->string_value();
   const std::string_view row = strip_generated_row_mark(text).value_or(text);
@@ -325,7 +325,9 @@ FramedLayout read_framed_rows(const jsonc::Node& modules, const std::vector<Entr
       content = false;
       continue;
     }
-    const jsonc::Node* row_format = j < ours.size() && ours[j] ? group_row_format(*modules.element(j)) : nullptr;
+    const jsonc::Node* row_format =
+        j < ours.size() && ours[j] ? group_row_format(*modules.element(j), entry_type_text(*modules.element(j)))
+                                   : nullptr;
     if (row_format) {
       std::string format = *row_format->string_value();
       const auto unmarked_format = strip_generated_row_mark(format);
@@ -581,7 +583,7 @@ class Redrawing {
 bool holds_marked_rows(const jsonc::Node& array) {
   for (std::size_t j = 0; j < array.size(); ++j) {
     const jsonc::Node& e = *array.element(j);
-    if (e.is_object() && is_marked_row(e, jsonc_as_string(e.get("type")))) return true;
+    if (e.is_object() && is_marked_row(e, entry_type_text(e))) return true;
   }
   return false;
 }
@@ -598,13 +600,14 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   return our_group_rows(array, reading, generated_row_kinds(array));
 }
 
-std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, std::vector<GeneratedRowKind> kinds) {
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, std::vector<GeneratedRowKind> kinds,
+                                 std::span<const std::optional<std::string>> types) {
   std::vector<bool> shaped(array.size(), false);
   if (!array.is_array() || kinds.size() != array.size()) return shaped;
   // With the mark only marked rows can be ours; they still have to give the array back, so a
   // marked row a design cannot hold (a title too long) stays as it is, as the user's. A marked
   // row's kind is the one its entry already has: the mark is read off before the shape.
-  std::vector<EntryTraits> traits = entry_traits(array);
+  std::vector<EntryTraits> traits = entry_traits(array, types);
   const bool any_marked = std::any_of(traits.begin(), traits.end(), [](const EntryTraits& t) { return t.marked; });
   if (any_marked)
     for (std::size_t j = 0; j < array.size(); ++j)

@@ -448,6 +448,12 @@ struct RowTexts {
     const std::size_t begin = j == 0 ? 0 : ends[j - 1];
     return std::string_view(text).substr(begin, ends[j] - begin);
   }
+  std::vector<std::string_view> elements() const {
+    std::vector<std::string_view> out;
+    out.reserve(ends.size());
+    for (std::size_t j = 0; j < ends.size(); ++j) out.push_back(element(j));
+    return out;
+  }
   // The plain value of a text printed from the tree (which parses again).
   static Json value_of(std::string_view text) {
     auto doc = jsonc::parse(text);
@@ -506,7 +512,7 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   const bool had_rows = rows != nullptr;
   if (had_rows) {
     const RowTexts rows_before(*rows);
-    if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths); !ok)
+    if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths, rows_before.elements()); !ok)
       return std::unexpected(ok.error());
     // A tree that still prints as the file after the rows were written is the file's own tree,
     // its rows included: it goes on as it is rather than being read a second time.

@@ -32,6 +32,11 @@ std::string lower_ascii(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> lower_ascii_if_any(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return lower_ascii(*text);
+}
+
 bool is_break_item(const FetchItem& item) { return item.module == "break"; }
 
 std::uint64_t percent_number(BarMode mode) {
@@ -441,7 +446,8 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
 enum class EarlierRows { found, the_users };
 
 lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::vector<GenerationNote>& notes,
-                             lib::TerminalWidths widths, EarlierRows earlier);
+                             lib::TerminalWidths widths, EarlierRows earlier,
+                             std::span<const std::string_view> entry_texts = {});
 
 // Whether a run that takes every row of the array as the user's writes it back byte for byte.
 // Any row it draws carries the mark, so for an unmarked array the measure titles are filled by
@@ -458,8 +464,9 @@ bool written_back_as_the_users(const jsonc::Node& array, const FetchLayout& layo
 
 // The rows the shapes and the drawing find as earlier runs', less those the layout keeps.
 std::vector<bool> found_group_rows(const jsonc::Node& array, const FetchLayout& layout,
-                                   std::vector<GeneratedRowKind> kinds) {
-  std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn, std::move(kinds));
+                                   std::vector<GeneratedRowKind> kinds,
+                                   std::span<const std::optional<std::string>> types) {
+  std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn, std::move(kinds), types);
   struct Kept {
     std::string fingerprint;
     std::optional<std::uint32_t> origin;
@@ -506,22 +513,25 @@ std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout&
 }
 
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout,
-                                    std::vector<GeneratedRowKind> kinds) {
-  std::vector<bool> ours = found_group_rows(array, layout, std::move(kinds));
+                                    std::vector<GeneratedRowKind> kinds,
+                                    std::span<const std::optional<std::string>> types) {
+  std::vector<bool> ours = found_group_rows(array, layout, std::move(kinds), types);
   if (std::none_of(ours.begin(), ours.end(), [](bool b) { return b; }) || holds_marked_rows(array)) return ours;
   if (written_back_as_the_users(array, layout)) ours.assign(ours.size(), false);
   return ours;
 }
 
 lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layout,
-                                      std::vector<GenerationNote>& notes, lib::TerminalWidths widths) {
-  return write_rows(root, layout, notes, widths, EarlierRows::found);
+                                      std::vector<GenerationNote>& notes, lib::TerminalWidths widths,
+                                      std::span<const std::string_view> entry_texts) {
+  return write_rows(root, layout, notes, widths, EarlierRows::found, entry_texts);
 }
 
 namespace {
 
 lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::vector<GenerationNote>& notes,
-                             lib::TerminalWidths widths, EarlierRows earlier) {
+                             lib::TerminalWidths widths, EarlierRows earlier,
+                             std::span<const std::string_view> entry_texts) {
   jsonc::Node* array = root.get("modules");
   if (array && array->is_array()) {
     if (layout.modules_policy == design::sysinfo::MergePolicy::Preserve) {
@@ -560,21 +570,26 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
       return item.enabled && item.keep_native && item.fingerprint;
     });
     std::vector<GeneratedRowKind> shapes(array->size(), GeneratedRowKind::not_generated);
+    std::vector<std::optional<std::string>> types(array->size());
     bool shaped = false;
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
-      Existing ex{module_type_lowercase(e), std::nullopt};
+      types[j] = entry_type_text(e);
+      Existing ex{lower_ascii_if_any(types[j]), std::nullopt};
       const bool custom = ex.type == "custom";
       // Every group row is a custom row.
-      if (custom) shapes[j] = classify_generated_entry(e, j == 0 || existing[j - 1].type == "break");
+      if (custom) shapes[j] = classify_generated_entry(e, types[j], j == 0 || existing[j - 1].type == "break");
       shaped = shaped || shapes[j] != GeneratedRowKind::not_generated;
       asked = asked || custom;
-      if (asked) ex.fingerprint = fetch_fingerprint_number(*array, j);
+      if (asked)
+        ex.fingerprint = entry_texts.size() == array->size()
+                             ? design::sysinfo::fetch_fingerprint_number(entry_texts[j])
+                             : fetch_fingerprint_number(*array, j);
       existing.push_back(std::move(ex));
     }
     // Only rows in the shape of a group row can be ours; their shapes, read above, are handed on.
     const std::vector<bool> ours = shaped && earlier == EarlierRows::found
-                                       ? layout_group_rows(*array, layout, shapes)
+                                       ? layout_group_rows(*array, layout, shapes, types)
                                        : std::vector<bool>(array->size(), false);
     std::size_t p = 0;
     std::vector<std::size_t> connectors;
@@ -638,15 +653,25 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
   for (bool again = true; again;) {
     settling.clear();
     std::vector<std::optional<std::size_t>> from;
-    for (std::size_t i = 0; i < layout.items.size(); ++i)
-      if (layout.items[i].enabled && !dropped[i]) {
-        settling.push_back(listed[i]);
-        from.push_back(i);
-      }
+    // The layout's items with each kept row at its place among them (or last, when fewer come
+    // before it): the places rise, so one merge puts every row where inserting it would.
+    std::size_t item = 0;
+    const auto next_item = [&] {
+      for (; item < layout.items.size(); ++item)
+        if (layout.items[item].enabled && !dropped[item]) {
+          settling.push_back(listed[item]);
+          from.push_back(item++);
+          return true;
+        }
+      return false;
+    };
     for (const auto& r : remembered) {
-      const auto at = static_cast<std::ptrdiff_t>(std::min(r.position, settling.size()));
-      settling.insert(settling.begin() + at, WorkItem{&kept_row, custom_type, r.fingerprint});
-      from.insert(from.begin() + at, std::nullopt);
+      while (settling.size() < r.position && next_item()) {
+      }
+      settling.push_back(WorkItem{&kept_row, custom_type, r.fingerprint});
+      from.push_back(std::nullopt);
+    }
+    while (next_item()) {
     }
     match = match_items(*array, existing, tables, settling, at_place);
     again = false;
