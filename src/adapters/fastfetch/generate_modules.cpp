@@ -71,8 +71,11 @@ std::string module_type_of(std::string_view module_id) {
   return std::string(module_id);
 }
 
-ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, GroupPosition position) {
-  const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
+namespace {
+
+// `entry`: the item's module in the catalog (nullptr for one it does not list).
+ComposedKey compose_module_key(const design::sysinfo::FetchModuleEntry* entry, const FetchItem& item, bool tree,
+                               bool align, GroupPosition position) {
   if (entry && !entry->has_key) return {};
   std::optional<std::string_view> mark;
   if (tree && position.pos > 0 && position.len > 1) mark = position.pos + 1 == position.len ? "└" : "├";
@@ -107,10 +110,17 @@ ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, Gro
   return out;
 }
 
+}  // namespace
+
+ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, GroupPosition position) {
+  return compose_module_key(design::sysinfo::fetch_catalog_find_module(item.module), item, tree, align, position);
+}
+
 lib::Result<ModuleRow> build_module_row(const FetchItem& item, const FetchLayout& layout, GroupPosition position,
                                         bool align_active, std::size_t aligned_width) {
   ModuleRow row;
-  const ComposedKey key = compose_module_key(item, layout.tree_prefixes, layout.align_values, position);
+  const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
+  const ComposedKey key = compose_module_key(entry, item, layout.tree_prefixes, layout.align_values, position);
   if (key.text) {
     if (align_active) {
       row.key = *key.text;
@@ -136,7 +146,6 @@ lib::Result<ModuleRow> build_module_row(const FetchItem& item, const FetchLayout
   if (id == "physicaldisk") row.health = layout.disk_health;
   if (id == "physicalmemory") row.show_empty_slots = layout.show_empty_ram_slots;
   if (id == "localip") row.show_all_ips = layout.show_all_ips;
-  const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
   if (entry && entry->shows_percent) row.percent = item.bar;
   return row;
 }
@@ -736,7 +745,12 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
     ++k;
   }
 
-  write_group_rows(*array, layout, widths);
+  // A kept or matched entry is a break as read (a connector stands as one), and one written
+  // anew when its module's type is.
+  std::vector<bool> breaks(work.size());
+  for (std::size_t i = 0; i < work.size(); ++i)
+    breaks[i] = match[i] ? existing[*match[i]].type == "break" : lower_ascii(module_type_of(work[i].module)) == "break";
+  write_group_rows(*array, layout, widths, std::move(breaks));
   return {};
 }
 

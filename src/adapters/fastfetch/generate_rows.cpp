@@ -61,9 +61,10 @@ std::string without_tabs(std::string_view text) {
 // of each entry only whether it is a break, its key colour and whether it is a heading.
 class TreeRows {
  public:
-  explicit TreeRows(jsonc::Node& array) : array_(array) {}
+  // `breaks`: which elements are breaks, when the caller knows (else each is read).
+  TreeRows(jsonc::Node& array, std::optional<std::vector<bool>> breaks) : array_(array), breaks_(std::move(breaks)) {}
   std::size_t size() const { return array_.size(); }
-  bool is_break(std::size_t i) const { return is_break_entry(*array_.element(i)); }
+  bool is_break(std::size_t i) const { return breaks_ ? (*breaks_)[i] : is_break_entry(*array_.element(i)); }
   std::optional<std::string> key_color(std::size_t i) const {
     const jsonc::Node* e = array_.element(i);
     return e->is_object() ? jsonc_as_string(e->get("keyColor")) : std::nullopt;
@@ -78,12 +79,18 @@ class TreeRows {
     auto format = jsonc_as_string(e.get("format"));
     return only_type_format && format && split_color_codes(*format).second == heading;
   }
-  void erase(std::size_t i) { array_.erase(i); }
+  // The drawing reads the breaks before it inserts or replaces a row: only an erased one is
+  // followed here.
+  void erase(std::size_t i) {
+    array_.erase(i);
+    if (breaks_) breaks_->erase(breaks_->begin() + static_cast<std::ptrdiff_t>(i));
+  }
   void insert(std::size_t i, const jsonc::Json& row) { array_.insert(i, row); }
   void replace(std::size_t i, const jsonc::Json& row) { array_.replace(i, row); }
 
  private:
   jsonc::Node& array_;
+  std::optional<std::vector<bool>> breaks_;
 };
 
 class PlainRows {
@@ -373,7 +380,14 @@ std::string frame_connector_line(GroupBoxStyle style) {
 }
 
 void write_group_rows(jsonc::Node& array, const FetchLayout& layout, lib::TerminalWidths widths) {
-  if (array.is_array()) draw_group_rows(TreeRows(array), layout, widths);
+  if (array.is_array()) draw_group_rows(TreeRows(array, std::nullopt), layout, widths);
+}
+
+void write_group_rows(jsonc::Node& array, const FetchLayout& layout, lib::TerminalWidths widths,
+                      std::vector<bool> breaks) {
+  if (!array.is_array()) return;
+  if (breaks.size() != array.size()) return write_group_rows(array, layout, widths);
+  draw_group_rows(TreeRows(array, std::move(breaks)), layout, widths);
 }
 
 void write_group_rows(std::vector<jsonc::Json>& rows, const FetchLayout& layout, lib::TerminalWidths widths) {

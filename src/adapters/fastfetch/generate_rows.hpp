@@ -74,6 +74,10 @@ std::string frame_connector_line(GroupBoxStyle style);
 // Adds the group headings (style none) or frames to the modules array; never fails.
 void write_group_rows(jsonc::Node& array, const design::sysinfo::FetchLayout& layout,
                       lib::TerminalWidths widths = lib::TerminalWidths::Cells);
+// The same where the caller knows which elements are breaks (in any case, as fastfetch takes
+// them), one flag for each.
+void write_group_rows(jsonc::Node& array, const design::sysinfo::FetchLayout& layout, lib::TerminalWidths widths,
+                      std::vector<bool> breaks);
 // The same drawn into plain values.
 void write_group_rows(std::vector<jsonc::Json>& rows, const design::sysinfo::FetchLayout& layout,
                       lib::TerminalWidths widths = lib::TerminalWidths::Cells);
