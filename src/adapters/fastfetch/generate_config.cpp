@@ -433,7 +433,9 @@ struct RowTexts {
   std::vector<std::size_t> ends;
   bool array = false;
 
-  explicit RowTexts(const jsonc::Node& rows) : array(rows.is_array()) {
+  // `size_hint`: the length of the file the rows are part of, which holds them all.
+  RowTexts(const jsonc::Node& rows, std::size_t size_hint) : array(rows.is_array()) {
+    text.reserve(size_hint);
     if (!array) {
       rows.append_text(text);
       return;
@@ -511,7 +513,7 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   const jsonc::Node* rows = doc->root()->get("modules");
   const bool had_rows = rows != nullptr;
   if (had_rows) {
-    const RowTexts rows_before(*rows);
+    const RowTexts rows_before(*rows, start.size());
     if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths, rows_before.elements()); !ok)
       return std::unexpected(ok.error());
     // A tree that still prints as the file after the rows were written is the file's own tree,

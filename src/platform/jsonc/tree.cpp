@@ -221,6 +221,7 @@ std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base,
   if (v.is_object() || v.is_array()) {
     auto n = Access::make(v.is_object() ? Kind::object : Kind::array);
     auto& items = Access::items(*n);
+    items.reserve(v.size());
     std::string inner = base + st.unit;
     std::size_t count = 0;
     for (auto it = v.begin(); it != v.end(); ++it, ++count) {
