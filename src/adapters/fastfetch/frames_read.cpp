@@ -181,7 +181,6 @@ bool is_marked_row(const jsonc::Node& entry, const std::optional<std::string>& t
 struct EntryTraits {
   bool is_break = false;
   bool typeless_object = false;  // an object without a type text
-  bool marked = false;           // a row the generator drew and marked
   std::optional<std::string> key_color;
 };
 
@@ -196,7 +195,6 @@ std::vector<EntryTraits> entry_traits(const jsonc::Node& array, std::span<const 
     out[j].is_break = type && equals_ignoring_ascii_case(*type, "break");
     if (!e.is_object()) continue;
     out[j].typeless_object = !type;
-    out[j].marked = is_marked_row(e, type);
     out[j].key_color = jsonc_as_string(e.get("keyColor"));
   }
   return out;
@@ -607,11 +605,22 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, s
   // With the mark only marked rows can be ours; they still have to give the array back, so a
   // marked row a design cannot hold (a title too long) stays as it is, as the user's. A marked
   // row's kind is the one its entry already has: the mark is read off before the shape.
-  std::vector<EntryTraits> traits = entry_traits(array, types);
-  const bool any_marked = std::any_of(traits.begin(), traits.end(), [](const EntryTraits& t) { return t.marked; });
+  // Whether a row is marked matters for the rows in a group row's shape; any other only tells,
+  // when none of those is, whether the array holds the mark at all.
+  const auto marked = [&](std::size_t j) {
+    const jsonc::Node& e = *array.element(j);
+    return types.size() == array.size() ? is_marked_row(e, types[j]) : is_marked_row(e, entry_type_text(e));
+  };
+  std::vector<bool> shaped_marked(array.size(), false);
+  bool any_marked = false;
+  for (std::size_t j = 0; j < array.size(); ++j)
+    if (kinds[j] != GeneratedRowKind::not_generated && marked(j)) shaped_marked[j] = any_marked = true;
+  for (std::size_t j = 0; j < array.size() && !any_marked; ++j)
+    if (kinds[j] == GeneratedRowKind::not_generated) any_marked = marked(j);
   if (any_marked)
     for (std::size_t j = 0; j < array.size(); ++j)
-      if (!traits[j].marked) kinds[j] = GeneratedRowKind::not_generated;
+      if (!shaped_marked[j]) kinds[j] = GeneratedRowKind::not_generated;
+  std::vector<EntryTraits> traits = entry_traits(array, types);
   // A connector hangs from the bottom line just above it; one anywhere else is the user's.
   std::vector<std::size_t> connectors;
   for (std::size_t j = 0; j < array.size(); ++j) {
