@@ -51,6 +51,7 @@ bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std:
 
 // Titles and colours beyond this many groups are not kept (the import keeps no more items).
 constexpr std::size_t kFramedListLimit = 48;
+constexpr std::array<std::string_view, 2> kTypeAndFormat = {"type", "format"};
 
 constexpr std::u32string_view kTopCorners = U"+┌┏╭╔";
 constexpr std::u32string_view kJoins = U"┴┬╩╦┻┳";
@@ -159,13 +160,11 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
 // `type`: the entry's type text.
 const jsonc::Node* group_row_format(const jsonc::Node& entry, const std::optional<std::string>& type) {
   if (!entry.is_object() || type != "custom") return nullptr;
-  // The look-up first: most entries are no custom row, and listing the keys costs more.
+  // The look-up first: most entries are no custom row, and checking every key costs more.
   const jsonc::Node* format = entry.get("format");
   if (!format || format->kind() != jsonc::Kind::string) return nullptr;
   // With both found, two members are exactly those two.
-  if (entry.size() != 2)
-    for (const auto& key : entry.keys())
-      if (key != "type" && key != "format") return nullptr;
+  if (entry.size() != 2 && !entry.keys_within(kTypeAndFormat)) return nullptr;
   return format;
 }
 
@@ -559,8 +558,7 @@ class Redrawing {
     if (!e.is_object()) return std::nullopt;
     const auto format = jsonc_as_string(e.get("format"));
     if (!format) return std::nullopt;
-    for (const auto& key : e.keys())
-      if (key != "type" && key != "format") return std::nullopt;
+    if (!e.keys_within(kTypeAndFormat)) return std::nullopt;
     std::string body = split_color_codes(*format).second;
     for (const std::string& title : layout.group_titles) {
       const std::string_view t = lib::trim_unicode(title);

@@ -76,12 +76,7 @@ std::span<const std::string_view> kind_extra_keys(std::optional<ModuleKind> kind
 }
 
 bool has_foreign_keys(const jsonc::Node& entry, std::span<const std::string_view> extra) {
-  for (const auto& key : entry.keys()) {
-    const bool known = std::find(kCommonMembers.begin(), kCommonMembers.end(), key) != kCommonMembers.end() ||
-                       std::find(extra.begin(), extra.end(), key) != extra.end();
-    if (!known) return true;
-  }
-  return false;
+  return !entry.keys_within(kCommonMembers, extra);
 }
 
 bool show_all_ips_fits(const jsonc::Node& entry, std::string_view module_id) {

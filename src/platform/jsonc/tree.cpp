@@ -450,6 +450,14 @@ std::vector<std::string> Node::keys() const {
   return out;
 }
 
+bool Node::keys_within(std::span<const std::string_view> names, std::span<const std::string_view> more) const {
+  if (kind_ != Kind::object) return true;
+  const auto named = [](const Item& it, std::span<const std::string_view> list) {
+    return std::any_of(list.begin(), list.end(), [&](std::string_view name) { return key_is(it, name); });
+  };
+  return std::all_of(items_.begin(), items_.end(), [&](const Item& it) { return named(it, names) || named(it, more); });
+}
+
 const Node* Node::get(std::string_view key) const {
   if (kind_ != Kind::object) return nullptr;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it)

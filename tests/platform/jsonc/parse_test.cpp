@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -141,6 +142,36 @@ TEST(JsoncParse, LooksUpKeysByTheirDecodedText) {
     auto doc = parse(c.text);
     ASSERT_TRUE(doc.has_value());
     EXPECT_EQ(doc->root()->get(c.name) != nullptr, c.found);
+    // The same names decide whether an object holds only listed keys.
+    const std::array<std::string_view, 1> only{c.name};
+    EXPECT_EQ(doc->root()->keys_within(only), c.found);
+  }
+}
+
+// Every key counts, a repeated one too, from either list; what is no object has no keys.
+TEST(JsoncParse, KeysWithinChecksEveryKeyAgainstBothLists) {
+  struct Case {
+    std::string_view text;
+    bool within;
+  };
+  const std::array<std::string_view, 2> names{"type", "format"};
+  const std::array<std::string_view, 1> more{"folders"};
+  const Case cases[] = {
+      {R"({"type": 1, "format": 2})", true},
+      {R"({"type": 1, "fo\u0072mat": 2, "folders": 3})", true},
+      {R"({"type": 1, "type": 2})", true},
+      {R"({"type": 1, "format": 2, "key": 3})", false},
+      {R"({"key": 3, "type": 1})", false},
+      {R"({"type": 1, "Format": 2})", false},
+      {R"({})", true},
+      {R"(["key"])", true},
+      {R"("key")", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto doc = parse(c.text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->root()->keys_within(names, more), c.within);
   }
 }
 
