@@ -23,7 +23,18 @@ using platform::json::Json;
 
 std::u32string to_chars(std::string_view text) {
   std::u32string out;
+  out.reserve(text.size());
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   for (std::size_t pos = 0; pos < text.size();) {
+    // The line characters are three bytes (E2 ..): a lead from E1 to EF but ED, whose first
+    // continuation byte may be any, with two continuation bytes is always well formed.
+    if (const unsigned char lead = byte(pos); lead >= 0xE1 && lead <= 0xEF && lead != 0xED &&
+                                              pos + 2 < text.size() &&
+                                              (byte(pos + 1) & 0xC0) == 0x80 && (byte(pos + 2) & 0xC0) == 0x80) {
+      out += static_cast<char32_t>(((lead & 0x0Fu) << 12) | ((byte(pos + 1) & 0x3Fu) << 6) | (byte(pos + 2) & 0x3Fu));
+      pos += 3;
+      continue;
+    }
     const std::size_t before = pos;
     auto cp = lib::decode_utf8_at(text, pos);
     if (!cp) {
@@ -40,6 +51,7 @@ bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std:
 
 // Titles and colours beyond this many groups are not kept (the import keeps no more items).
 constexpr std::size_t kFramedListLimit = 48;
+constexpr std::array<std::string_view, 2> kTypeAndFormat = {"type", "format"};
 
 constexpr std::u32string_view kTopCorners = U"+┌┏╭╔";
 constexpr std::u32string_view kJoins = U"┴┬╩╦┻┳";
@@ -116,10 +128,15 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
   const bool top = is_one_of(first, kTopCorners);
   // Titles fill by display width; lines written before that filled by characters.
   // Each terminal's own configuration is filled by that terminal's columns.
-  const std::string middle_text = chars_to_string(middle);
+  // Measured only for a line not filled by characters: most are.
+  std::optional<std::string> middle_bytes;
+  const auto middle_text = [&]() -> const std::string& {
+    if (!middle_bytes) middle_bytes = chars_to_string(middle);
+    return *middle_bytes;
+  };
   const auto full = [&](std::size_t n) {
     return middle.size() == n || std::any_of(lib::kAllTerminalWidths.begin(), lib::kAllTerminalWidths.end(),
-                                             [&](auto w) { return lib::display_width(middle_text, w) == n; });
+                                             [&](auto w) { return lib::display_width(middle_text(), w) == n; });
   };
   if (full(kFrameFill) || full(40)) {
     if (std::all_of(middle.begin(), middle.end(), [&](char32_t c) { return is_one_of(c, *allowed); }) ||
@@ -131,25 +148,32 @@ GeneratedRowKind classify_body(const std::optional<std::string>& colour, std::st
     if (!top) return heading_or_nothing();
     return is_titled_line(middle, *allowed, first) ? GeneratedRowKind::frame_line : heading_or_nothing();
   }
-  if (widest_columns(middle_text) > kFrameFill && top)
+  if (widest_columns(middle_text()) > kFrameFill && top)
     return is_titled_line(middle, *allowed, first) ? GeneratedRowKind::frame_line : heading_or_nothing();
   return heading_or_nothing();
 }
 
 // ---- reading a framed layout back --------------------------------------------------------
 
-// An object of exactly a custom type and a format text: the shape of every group row.
-bool is_group_row_object(const jsonc::Node& entry) {
-  if (!entry.is_object()) return false;
-  // The two look-ups first: most entries are no custom row, and listing the keys costs more.
-  const jsonc::Node* type = entry.get("type");
+// The format of an object of exactly a custom type and a format text, the shape of every group
+// row; nullptr for any other entry.
+// `type`: the entry's type text.
+const jsonc::Node* group_row_format(const jsonc::Node& entry, const std::optional<std::string>& type) {
+  if (!entry.is_object() || type != "custom") return nullptr;
+  // The look-up first: most entries are no custom row, and checking every key costs more.
   const jsonc::Node* format = entry.get("format");
-  if (!type || !format || format->kind() != jsonc::Kind::string || type->string_value() != "custom") return false;
+  if (!format || format->kind() != jsonc::Kind::string) return nullptr;
   // With both found, two members are exactly those two.
-  if (entry.size() != 2)
-    for (const auto& key : entry.keys())
-      if (key != "type" && key != "format") return false;
-  return true;
+  if (entry.size() != 2 && !entry.keys_within(kTypeAndFormat)) return nullptr;
+  return format;
+}
+
+// Whether the entry, of this type text, is a custom row of type and format only whose format
+// starts with the generator's mark.
+bool is_marked_row(const jsonc::Node& entry, const std::optional<std::string>& type) {
+  if (!entry.is_object() || type != "custom" || entry.size() != 2) return false;
+  const jsonc::Node* format = entry.get("format");
+  return format && format->kind() == jsonc::Kind::string && strip_generated_row_mark(*format->string_value());
 }
 
 // What reading and drawing the group rows look at in an entry, read once for the array.
@@ -159,12 +183,14 @@ struct EntryTraits {
   std::optional<std::string> key_color;
 };
 
-std::vector<EntryTraits> entry_traits(const jsonc::Node& array) {
+// `types`: each element's type text, read here when not given.
+std::vector<EntryTraits> entry_traits(const jsonc::Node& array, std::span<const std::optional<std::string>> types = {}) {
   std::vector<EntryTraits> out(array.size());
   for (std::size_t j = 0; j < array.size(); ++j) {
     const jsonc::Node& e = *array.element(j);
+    const std::optional<std::string> read = types.size() == array.size() ? std::nullopt : entry_type_text(e);
+    const std::optional<std::string>& type = types.size() == array.size() ? types[j] : read;
     // fastfetch takes a break in any case, as the writer's group rows do.
-    const auto type = e.is_object() ? jsonc_as_string(e.get("type")) : e.string_value();
     out[j].is_break = type && equals_ignoring_ascii_case(*type, "break");
     if (!e.is_object()) continue;
     out[j].typeless_object = !type;
@@ -230,6 +256,9 @@ GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_s
     const auto [colour, body] = split_color_codes(format.substr(0, format.size() - 6));
     if (parse_title_row(body)) return GeneratedRowKind::title_line;
   }
+  // Without a colour code the body is the format as it stands (the mark aside).
+  if (const std::string_view plain = strip_generated_row_mark(format).value_or(format); !plain.starts_with("{#"))
+    return classify_body(std::nullopt, plain, at_group_start);
   const auto [colour, body] = split_color_codes(format);
   return classify_body(colour, body, at_group_start);
 }
@@ -237,26 +266,29 @@ GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_s
 namespace {
 
 // Whether a row after `previous` (nothing: the first) starts a group.
-bool at_group_start(const jsonc::Node* previous) {
-  if (!previous) return true;
-  const jsonc::Node* prev_type = previous->is_object() ? previous->get("type") : previous;
-  const auto text = prev_type ? prev_type->string_value() : std::nullopt;
-  return text && equals_ignoring_ascii_case(*text, "break");
-}
+bool at_group_start(const jsonc::Node* previous) { return !previous || is_break_entry(*previous); }
 
 }  // namespace
 
 GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous) {
-  if (!is_group_row_object(entry)) return GeneratedRowKind::not_generated;
-  const std::string text = *entry.get("format")->string_value();
+  return classify_generated_entry(entry, entry_type_text(entry), at_group_start(previous));
+}
+
+GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const std::optional<std::string>& type,
+                                          bool at_group_start) {
+  const jsonc::Node* format = group_row_format(entry, type);
+  if (!format) return GeneratedRowKind::not_generated;
+  const std::string text = *format->string_value();
   const std::string_view row = strip_generated_row_mark(text).value_or(text);
-  return classify_generated_row(row, at_group_start(previous));
+  return classify_generated_row(row, at_group_start);
 }
 namespace {
 
-// `ours`: which elements may be group rows at all (the rest are the user's entries).
+// `ours`: which elements may be group rows at all (the rest are the user's entries). `kinds`,
+// when given: the elements' kinds as `classify_generated_entry` read them, after a break.
 FramedLayout read_framed_rows(const jsonc::Node& modules, const std::vector<EntryTraits>& traits,
-                              const std::vector<bool>& ours, bool report_none) {
+                              const std::vector<bool>& ours, bool report_none,
+                              const std::vector<GeneratedRowKind>* kinds = nullptr) {
   FramedLayout out;
 
   std::size_t g = 0;
@@ -290,10 +322,19 @@ FramedLayout read_framed_rows(const jsonc::Node& modules, const std::vector<Entr
       content = false;
       continue;
     }
-    if (j < ours.size() && ours[j] && is_group_row_object(*modules.element(j))) {
-      std::string format = *modules.element(j)->get("format")->string_value();
-      unmarked = !strip_generated_row_mark(format);
-      const GeneratedRowKind kind = classify_generated_row(format, !content);
+    const jsonc::Node* row_format =
+        j < ours.size() && ours[j] ? group_row_format(*modules.element(j), entry_type_text(*modules.element(j)))
+                                   : nullptr;
+    if (row_format) {
+      std::string format = *row_format->string_value();
+      const auto unmarked_format = strip_generated_row_mark(format);
+      unmarked = !unmarked_format;
+      // A kind already read at the same group start is the one read here: the mark is taken off
+      // either way, unless the format carries it twice.
+      const bool read_alike = kinds && j < kinds->size() && (*kinds)[j] != GeneratedRowKind::not_generated &&
+                              !content == (j == 0 || traits[j - 1].is_break) &&
+                              !strip_generated_row_mark(unmarked_format.value_or(std::string_view()));
+      const GeneratedRowKind kind = read_alike ? (*kinds)[j] : classify_generated_row(format, !content);
       if (kind == GeneratedRowKind::not_generated) {
         content = true;
         continue;
@@ -369,8 +410,9 @@ namespace {
 // for, unread unless they moved.
 class Redrawing {
  public:
-  Redrawing(const jsonc::Node& array, const std::vector<GeneratedRowKind>& kinds, RowReading reading)
-      : array_(array), kinds_(kinds), reading_(reading), traits_(entry_traits(array)), plain_(array.size()) {}
+  Redrawing(const jsonc::Node& array, const std::vector<GeneratedRowKind>& kinds, RowReading reading,
+            std::vector<EntryTraits> traits)
+      : array_(array), kinds_(kinds), reading_(reading), traits_(std::move(traits)), plain_(array.size()) {}
 
   // One element as drawn: `count` entries of the array from `from` on, or a row drawn anew.
   struct Piece {
@@ -380,7 +422,7 @@ class Redrawing {
 
   std::optional<std::vector<Piece>> redrawn(const std::vector<bool>& ours) const {
     design::sysinfo::FetchLayout layout;
-    const FramedLayout framed = read_framed_rows(array_, traits_, ours, false);
+    const FramedLayout framed = read_framed_rows(array_, traits_, ours, false, &kinds_);
     if (reading_ == RowReading::as_the_design_holds) {
       take_framed_layout(framed, layout);
     } else {
@@ -389,27 +431,28 @@ class Redrawing {
       layout.group_titles = framed.titles.value_or(std::vector<std::string>{});
       layout.group_colors = framed.colours.value_or(std::vector<std::string>{});
     }
-    auto doc = jsonc::parse(stand_ins(ours, layout));
-    if (!doc || !doc->root()) return std::nullopt;
-    jsonc::Node& drawn = *doc->root();
+    std::vector<Json> drawn = stand_ins(ours, layout);
     write_group_rows(drawn, layout);
+    const auto text_at = [](const Json& e, std::string_view key) -> const std::string* {
+      if (!e.is_object()) return nullptr;
+      const auto it = e.find(key);
+      return it != e.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+    };
     std::vector<Piece> out;
     out.reserve(drawn.size());
-    for (std::size_t k = 0; k < drawn.size(); ++k) {
-      const jsonc::Node& e = *drawn.element(k);
-      if (const auto id = e.is_object() ? jsonc_as_string(e.get(kStandIn)) : std::nullopt) {
+    for (Json& e : drawn) {
+      if (const std::string* id = text_at(e, kStandIn)) {
         // A connector taken out is the break it replaced.
         if (id->front() == 'c') out.push_back({0, 0, Json("break")});
         else out.push_back({number_at(*id, 1), 1, std::nullopt});
         continue;
       }
-      if (const auto type = e.is_object() ? jsonc_as_string(e.get("type")) : std::nullopt;
-          type && type->starts_with(kStandIn)) {
+      if (const std::string* type = text_at(e, "type"); type && type->starts_with(kStandIn)) {
         const std::size_t plus = type->find('+');
         out.push_back({number_at(*type, 1), number_at(*type, plus + 1), std::nullopt});
         continue;
       }
-      out.push_back({0, 0, without_row_mark(e.to_json())});
+      out.push_back({0, 0, without_row_mark(std::move(e))});
     }
     return out;
   }
@@ -467,15 +510,12 @@ class Redrawing {
     return n;
   }
 
-  // The text of the entries left, each the user's as a stand-in: a break as a break with its
-  // colour, an entry with a key colour as one, a heading that starts a group as itself, and
-  // every stretch of other entries, in a row, as one.
-  std::string stand_ins(const std::vector<bool>& ours, const design::sysinfo::FetchLayout& layout) const {
-    std::string text = "[";
-    const auto add = [&](const Json& v) {
-      if (text.size() > 1) text += ',';
-      text += platform::json::write_compact(v);
-    };
+  // The entries left, each the user's as a stand-in: a break as a break with its colour, an
+  // entry with a key colour as one, a heading that starts a group as itself, and every stretch
+  // of other entries, in a row, as one.
+  std::vector<Json> stand_ins(const std::vector<bool>& ours, const design::sysinfo::FetchLayout& layout) const {
+    std::vector<Json> entries;
+    const auto add = [&](Json v) { entries.push_back(std::move(v)); };
     std::optional<std::pair<std::size_t, std::size_t>> stretch;
     const auto close_stretch = [&] {
       if (stretch) add(Json{{"type", fmt::format("\x01{}+{}", stretch->first, stretch->second)}});
@@ -509,7 +549,7 @@ class Redrawing {
       add(one);
     }
     close_stretch();
-    return text + "]";
+    return entries;
   }
 
   // A heading a group could start with, as the drawing reads it: an object of type and format
@@ -518,8 +558,7 @@ class Redrawing {
     if (!e.is_object()) return std::nullopt;
     const auto format = jsonc_as_string(e.get("format"));
     if (!format) return std::nullopt;
-    for (const auto& key : e.keys())
-      if (key != "type" && key != "format") return std::nullopt;
+    if (!e.keys_within(kTypeAndFormat)) return std::nullopt;
     std::string body = split_color_codes(*format).second;
     for (const std::string& title : layout.group_titles) {
       const std::string_view t = lib::trim_unicode(title);
@@ -537,27 +576,11 @@ class Redrawing {
 
 }  // namespace
 
-namespace {
-
-// The format of a marked custom row after the mark; nothing for any other entry.
-std::optional<std::string> marked_row_format(const jsonc::Node& entry) {
-  if (!entry.is_object()) return std::nullopt;
-  const jsonc::Node* type = entry.get("type");
-  const jsonc::Node* format = entry.get("format");
-  if (!type || !format || format->kind() != jsonc::Kind::string || type->string_value() != "custom")
-    return std::nullopt;
-  if (entry.size() != 2) return std::nullopt;
-  const std::string text = *format->string_value();
-  const auto row = strip_generated_row_mark(text);
-  if (!row) return std::nullopt;
-  return std::string(*row);
-}
-
-}  // namespace
-
 bool holds_marked_rows(const jsonc::Node& array) {
-  for (std::size_t j = 0; j < array.size(); ++j)
-    if (marked_row_format(*array.element(j))) return true;
+  for (std::size_t j = 0; j < array.size(); ++j) {
+    const jsonc::Node& e = *array.element(j);
+    if (e.is_object() && is_marked_row(e, entry_type_text(e))) return true;
+  }
   return false;
 }
 
@@ -573,19 +596,29 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading) {
   return our_group_rows(array, reading, generated_row_kinds(array));
 }
 
-std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, std::vector<GeneratedRowKind> kinds) {
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, std::vector<GeneratedRowKind> kinds,
+                                 std::span<const std::optional<std::string>> types) {
   std::vector<bool> shaped(array.size(), false);
   if (!array.is_array() || kinds.size() != array.size()) return shaped;
   // With the mark only marked rows can be ours; they still have to give the array back, so a
   // marked row a design cannot hold (a title too long) stays as it is, as the user's. A marked
   // row's kind is the one its entry already has: the mark is read off before the shape.
-  std::vector<bool> marked(array.size(), false);
+  // Whether a row is marked matters for the rows in a group row's shape; any other only tells,
+  // when none of those is, whether the array holds the mark at all.
+  const auto marked = [&](std::size_t j) {
+    const jsonc::Node& e = *array.element(j);
+    return types.size() == array.size() ? is_marked_row(e, types[j]) : is_marked_row(e, entry_type_text(e));
+  };
+  std::vector<bool> shaped_marked(array.size(), false);
   bool any_marked = false;
   for (std::size_t j = 0; j < array.size(); ++j)
-    if (marked_row_format(*array.element(j))) marked[j] = any_marked = true;
+    if (kinds[j] != GeneratedRowKind::not_generated && marked(j)) shaped_marked[j] = any_marked = true;
+  for (std::size_t j = 0; j < array.size() && !any_marked; ++j)
+    if (kinds[j] == GeneratedRowKind::not_generated) any_marked = marked(j);
   if (any_marked)
     for (std::size_t j = 0; j < array.size(); ++j)
-      if (!marked[j]) kinds[j] = GeneratedRowKind::not_generated;
+      if (!shaped_marked[j]) kinds[j] = GeneratedRowKind::not_generated;
+  std::vector<EntryTraits> traits = entry_traits(array, types);
   // A connector hangs from the bottom line just above it; one anywhere else is the user's.
   std::vector<std::size_t> connectors;
   for (std::size_t j = 0; j < array.size(); ++j) {
@@ -596,7 +629,7 @@ std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, s
     shaped[j] = kinds[j] != GeneratedRowKind::not_generated;
   }
   if (std::none_of(shaped.begin(), shaped.end(), [](bool b) { return b; })) return shaped;
-  const Redrawing drawing(array, kinds, reading);
+  const Redrawing drawing(array, kinds, reading, std::move(traits));
   const auto gives_back = [&](const std::vector<bool>& ours) { return drawing.gives_back(ours); };
   // The rows drawn last stand outermost: first and last of each group, and the connectors
   // between groups. Rows of the user's in frame shapes stand inside; a connector of the user's
@@ -703,6 +736,7 @@ bool is_corners_double_row(std::string_view text) {
 
 std::string chars_to_string(std::span<const char32_t> chars) {
   std::string out;
+  out.reserve(chars.size());
   for (char32_t c : chars) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = U'\uFFFD';
     lib::append_utf8(out, c);

@@ -29,6 +29,10 @@ struct FramedLayout {
 GeneratedRowKind classify_generated_row(std::string_view format, bool at_group_start);
 // `previous` is the element before the entry, or nullptr for the first one.
 GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const jsonc::Node* previous);
+// The same with the entry's type text (`entry_type_text`) read already and whether it starts a
+// group (it is first or follows a break) known.
+GeneratedRowKind classify_generated_entry(const jsonc::Node& entry, const std::optional<std::string>& type,
+                                          bool at_group_start);
 // Only the rows that are ours (`our_group_rows`) count.
 FramedLayout read_framed_layout(std::string_view config_text, bool report_none);
 // The frame style, titles and colours of a framed layout as the design holds them.
@@ -40,9 +44,10 @@ void take_framed_layout(const FramedLayout& framed, design::sysinfo::FetchLayout
 // rows are found again whatever layout it was given, so a second run never draws them twice.
 enum class RowReading { as_the_design_holds, as_drawn };
 std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading = RowReading::as_the_design_holds);
-// The same with each element's kind already read (`generated_row_kinds`), as a caller that
-// walks the entries anyway has it.
-std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, std::vector<GeneratedRowKind> kinds);
+// The same with each element's kind already read (`generated_row_kinds`), and its type text
+// (`entry_type_text`) when given, as a caller that walks the entries anyway has them.
+std::vector<bool> our_group_rows(const jsonc::Node& array, RowReading reading, std::vector<GeneratedRowKind> kinds,
+                                 std::span<const std::optional<std::string>> types = {});
 // `classify_generated_entry` of every element of the array.
 std::vector<GeneratedRowKind> generated_row_kinds(const jsonc::Node& array);
 // Whether a row of the array carries the generator's mark (a file this version has drawn into).

@@ -433,7 +433,9 @@ struct RowTexts {
   std::vector<std::size_t> ends;
   bool array = false;
 
-  explicit RowTexts(const jsonc::Node& rows) : array(rows.is_array()) {
+  // `size_hint`: the length of the file the rows are part of, which holds them all.
+  RowTexts(const jsonc::Node& rows, std::size_t size_hint) : array(rows.is_array()) {
+    text.reserve(size_hint);
     if (!array) {
       rows.append_text(text);
       return;
@@ -447,6 +449,12 @@ struct RowTexts {
   std::string_view element(std::size_t j) const {
     const std::size_t begin = j == 0 ? 0 : ends[j - 1];
     return std::string_view(text).substr(begin, ends[j] - begin);
+  }
+  std::vector<std::string_view> elements() const {
+    std::vector<std::string_view> out;
+    out.reserve(ends.size());
+    for (std::size_t j = 0; j < ends.size(); ++j) out.push_back(element(j));
+    return out;
   }
   // The plain value of a text printed from the tree (which parses again).
   static Json value_of(std::string_view text) {
@@ -505,8 +513,8 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   const jsonc::Node* rows = doc->root()->get("modules");
   const bool had_rows = rows != nullptr;
   if (had_rows) {
-    const RowTexts rows_before(*rows);
-    if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths); !ok)
+    const RowTexts rows_before(*rows, start.size());
+    if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths, rows_before.elements()); !ok)
       return std::unexpected(ok.error());
     // A tree that still prints as the file after the rows were written is the file's own tree,
     // its rows included: it goes on as it is rather than being read a second time.

@@ -32,6 +32,11 @@ std::string lower_ascii(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> lower_ascii_if_any(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return lower_ascii(*text);
+}
+
 bool is_break_item(const FetchItem& item) { return item.module == "break"; }
 
 std::uint64_t percent_number(BarMode mode) {
@@ -66,8 +71,11 @@ std::string module_type_of(std::string_view module_id) {
   return std::string(module_id);
 }
 
-ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, GroupPosition position) {
-  const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
+namespace {
+
+// `entry`: the item's module in the catalog (nullptr for one it does not list).
+ComposedKey compose_module_key(const design::sysinfo::FetchModuleEntry* entry, const FetchItem& item, bool tree,
+                               bool align, GroupPosition position) {
   if (entry && !entry->has_key) return {};
   std::optional<std::string_view> mark;
   if (tree && position.pos > 0 && position.len > 1) mark = position.pos + 1 == position.len ? "└" : "├";
@@ -102,10 +110,17 @@ ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, Gro
   return out;
 }
 
+}  // namespace
+
+ComposedKey compose_module_key(const FetchItem& item, bool tree, bool align, GroupPosition position) {
+  return compose_module_key(design::sysinfo::fetch_catalog_find_module(item.module), item, tree, align, position);
+}
+
 lib::Result<ModuleRow> build_module_row(const FetchItem& item, const FetchLayout& layout, GroupPosition position,
                                         bool align_active, std::size_t aligned_width) {
   ModuleRow row;
-  const ComposedKey key = compose_module_key(item, layout.tree_prefixes, layout.align_values, position);
+  const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
+  const ComposedKey key = compose_module_key(entry, item, layout.tree_prefixes, layout.align_values, position);
   if (key.text) {
     if (align_active) {
       row.key = *key.text;
@@ -131,7 +146,6 @@ lib::Result<ModuleRow> build_module_row(const FetchItem& item, const FetchLayout
   if (id == "physicaldisk") row.health = layout.disk_health;
   if (id == "physicalmemory") row.show_empty_slots = layout.show_empty_ram_slots;
   if (id == "localip") row.show_all_ips = layout.show_all_ips;
-  const auto* entry = design::sysinfo::fetch_catalog_find_module(item.module);
   if (entry && entry->shows_percent) row.percent = item.bar;
   return row;
 }
@@ -218,28 +232,6 @@ bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id) {
 
 namespace {
 
-// `same_fingerprint` tells whether the entry has the item's fingerprint, asked only for a kept
-// item that names one.
-template <typename SameFingerprint>
-bool entry_matches_item_with(const jsonc::Node& array, std::size_t index, const FetchItem& item,
-                             SameFingerprint&& same_fingerprint) {
-  const jsonc::Node* entry = array.element(index);
-  if (!entry) return false;
-  const auto type = module_type_lowercase(*entry);
-  if (!type || *type != lower_ascii(module_type_of(item.module))) return false;
-  if (item.keep_native) return !item.fingerprint || same_fingerprint();
-  return entry_fits_item(*entry, item.module);
-}
-
-}  // namespace
-
-bool entry_matches_item(const jsonc::Node& array, std::size_t index, const FetchItem& item) {
-  return entry_matches_item_with(array, index, item,
-                                 [&] { return *item.fingerprint == fetch_fingerprint(array, index); });
-}
-
-namespace {
-
 struct Existing {
   std::optional<std::string> type;
   std::optional<std::uint64_t> fingerprint;  // worked out when first needed
@@ -306,6 +298,7 @@ class EntryTables {
  public:
   EntryTables(const jsonc::Node& array, std::vector<Existing>& existing) : array_(array), existing_(existing) {
     // Keyed by views into `existing`, which does not grow while they live.
+    counted.reserve(existing.size());
     for (std::size_t j = 0; j < existing.size(); ++j) {
       if (existing[j].used) continue;
       counted.push_back(j);
@@ -418,13 +411,17 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   // Then the design's own items: by position, by origin, by identity. The design has a few
   // dozen items at most; these passes go through one type's entries for each of them.
   auto open = [&](std::size_t i) { return !match[i] && !work[i].item->keep_native; };
+  // A design item's own entry: of the type it writes, and fitting its module.
+  auto fits = [&](std::size_t i, std::size_t j) {
+    return existing[j].type == work[i].type && entry_fits_item(*array.element(j), work[i].item->module);
+  };
   for (std::size_t i = 0; i < work.size() && i < counted.size(); ++i)
-    if (open(i) && !used[counted[i]] && entry_matches_item(array, counted[i], *work[i].item)) take(i, counted[i]);
+    if (open(i) && !used[counted[i]] && fits(i, counted[i])) take(i, counted[i]);
   for (std::size_t i = 0; i < work.size(); ++i) {
     const FetchItem& item = *work[i].item;
     if (!open(i) || !item.origin || *item.origin >= n || used[*item.origin]) continue;
     const std::size_t o = *item.origin;
-    if (existing[o].type == work[i].type && entry_fits_item(*array.element(o), item.module)) take(i, o);
+    if (fits(i, o)) take(i, o);
   }
   // An entry of another type than the item's never matches it, nor does one without a type.
   auto first_fitting = [&](std::size_t i, auto&& fits) -> std::optional<std::size_t> {
@@ -436,10 +433,7 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
   };
   for (std::size_t i = 0; i < work.size(); ++i) {
     if (!open(i) || !work[i].item->origin) continue;
-    auto matches = [&](std::size_t j) {
-      return entry_matches_item_with(array, j, *work[i].item, [&] { return names(i, j); });
-    };
-    if (auto j = first_fitting(i, matches)) take(i, *j);
+    if (auto j = first_fitting(i, [&](std::size_t j) { return fits(i, j); })) take(i, *j);
   }
   // By type alone, the design's own items first: an entry written for one of them on an earlier
   // run is not taken by a kept item whose own entry is gone.
@@ -461,7 +455,8 @@ std::vector<std::optional<std::size_t>> match_items(const jsonc::Node& array, st
 enum class EarlierRows { found, the_users };
 
 lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::vector<GenerationNote>& notes,
-                             lib::TerminalWidths widths, EarlierRows earlier);
+                             lib::TerminalWidths widths, EarlierRows earlier,
+                             std::span<const std::string_view> entry_texts = {});
 
 // Whether a run that takes every row of the array as the user's writes it back byte for byte.
 // Any row it draws carries the mark, so for an unmarked array the measure titles are filled by
@@ -478,8 +473,9 @@ bool written_back_as_the_users(const jsonc::Node& array, const FetchLayout& layo
 
 // The rows the shapes and the drawing find as earlier runs', less those the layout keeps.
 std::vector<bool> found_group_rows(const jsonc::Node& array, const FetchLayout& layout,
-                                   std::vector<GeneratedRowKind> kinds) {
-  std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn, std::move(kinds));
+                                   std::vector<GeneratedRowKind> kinds,
+                                   std::span<const std::optional<std::string>> types) {
+  std::vector<bool> ours = our_group_rows(array, RowReading::as_drawn, std::move(kinds), types);
   struct Kept {
     std::string fingerprint;
     std::optional<std::uint32_t> origin;
@@ -526,22 +522,25 @@ std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout&
 }
 
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const FetchLayout& layout,
-                                    std::vector<GeneratedRowKind> kinds) {
-  std::vector<bool> ours = found_group_rows(array, layout, std::move(kinds));
+                                    std::vector<GeneratedRowKind> kinds,
+                                    std::span<const std::optional<std::string>> types) {
+  std::vector<bool> ours = found_group_rows(array, layout, std::move(kinds), types);
   if (std::none_of(ours.begin(), ours.end(), [](bool b) { return b; }) || holds_marked_rows(array)) return ours;
   if (written_back_as_the_users(array, layout)) ours.assign(ours.size(), false);
   return ours;
 }
 
 lib::Result<void> write_modules_array(jsonc::Node& root, const FetchLayout& layout,
-                                      std::vector<GenerationNote>& notes, lib::TerminalWidths widths) {
-  return write_rows(root, layout, notes, widths, EarlierRows::found);
+                                      std::vector<GenerationNote>& notes, lib::TerminalWidths widths,
+                                      std::span<const std::string_view> entry_texts) {
+  return write_rows(root, layout, notes, widths, EarlierRows::found, entry_texts);
 }
 
 namespace {
 
 lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::vector<GenerationNote>& notes,
-                             lib::TerminalWidths widths, EarlierRows earlier) {
+                             lib::TerminalWidths widths, EarlierRows earlier,
+                             std::span<const std::string_view> entry_texts) {
   jsonc::Node* array = root.get("modules");
   if (array && array->is_array()) {
     if (layout.modules_policy == design::sysinfo::MergePolicy::Preserve) {
@@ -580,21 +579,26 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
       return item.enabled && item.keep_native && item.fingerprint;
     });
     std::vector<GeneratedRowKind> shapes(array->size(), GeneratedRowKind::not_generated);
+    std::vector<std::optional<std::string>> types(array->size());
     bool shaped = false;
     for (std::size_t j = 0; j < array->size(); ++j) {
       const jsonc::Node& e = *array->element(j);
-      Existing ex{module_type_lowercase(e), std::nullopt};
+      types[j] = entry_type_text(e);
+      Existing ex{lower_ascii_if_any(types[j]), std::nullopt};
       const bool custom = ex.type == "custom";
       // Every group row is a custom row.
-      if (custom) shapes[j] = classify_generated_entry(e, j > 0 ? array->element(j - 1) : nullptr);
+      if (custom) shapes[j] = classify_generated_entry(e, types[j], j == 0 || existing[j - 1].type == "break");
       shaped = shaped || shapes[j] != GeneratedRowKind::not_generated;
       asked = asked || custom;
-      if (asked) ex.fingerprint = fetch_fingerprint_number(*array, j);
+      if (asked)
+        ex.fingerprint = entry_texts.size() == array->size()
+                             ? design::sysinfo::fetch_fingerprint_number(entry_texts[j])
+                             : fetch_fingerprint_number(*array, j);
       existing.push_back(std::move(ex));
     }
     // Only rows in the shape of a group row can be ours; their shapes, read above, are handed on.
     const std::vector<bool> ours = shaped && earlier == EarlierRows::found
-                                       ? layout_group_rows(*array, layout, shapes)
+                                       ? layout_group_rows(*array, layout, shapes, types)
                                        : std::vector<bool>(array->size(), false);
     std::size_t p = 0;
     std::vector<std::size_t> connectors;
@@ -658,15 +662,25 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
   for (bool again = true; again;) {
     settling.clear();
     std::vector<std::optional<std::size_t>> from;
-    for (std::size_t i = 0; i < layout.items.size(); ++i)
-      if (layout.items[i].enabled && !dropped[i]) {
-        settling.push_back(listed[i]);
-        from.push_back(i);
-      }
+    // The layout's items with each kept row at its place among them (or last, when fewer come
+    // before it): the places rise, so one merge puts every row where inserting it would.
+    std::size_t item = 0;
+    const auto next_item = [&] {
+      for (; item < layout.items.size(); ++item)
+        if (layout.items[item].enabled && !dropped[item]) {
+          settling.push_back(listed[item]);
+          from.push_back(item++);
+          return true;
+        }
+      return false;
+    };
     for (const auto& r : remembered) {
-      const auto at = static_cast<std::ptrdiff_t>(std::min(r.position, settling.size()));
-      settling.insert(settling.begin() + at, WorkItem{&kept_row, custom_type, r.fingerprint});
-      from.insert(from.begin() + at, std::nullopt);
+      while (settling.size() < r.position && next_item()) {
+      }
+      settling.push_back(WorkItem{&kept_row, custom_type, r.fingerprint});
+      from.push_back(std::nullopt);
+    }
+    while (next_item()) {
     }
     match = match_items(*array, existing, tables, settling, at_place);
     again = false;
@@ -731,7 +745,12 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
     ++k;
   }
 
-  write_group_rows(*array, layout, widths);
+  // A kept or matched entry is a break as read (a connector stands as one), and one written
+  // anew when its module's type is.
+  std::vector<bool> breaks(work.size());
+  for (std::size_t i = 0; i < work.size(); ++i)
+    breaks[i] = match[i] ? existing[*match[i]].type == "break" : lower_ascii(module_type_of(work[i].module)) == "break";
+  write_group_rows(*array, layout, widths, std::move(breaks));
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,7 @@ std::size_t aligned_key_width(const design::sysinfo::FetchLayout& layout,
 void write_entry_settings(jsonc::Node& array, std::size_t k, const design::sysinfo::FetchItem& item,
                           const ModuleRow& row);
 
-// Whether existing entry `index` of the array may stand for the item / the module id.
-bool entry_matches_item(const jsonc::Node& array, std::size_t index, const design::sysinfo::FetchItem& item);
+// Whether an existing entry of the type the module writes may stand for the module id.
 bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
 
 // The group rows a run for this layout takes out of the array and draws again: the rows this
@@ -86,14 +86,19 @@ bool entry_fits_item(const jsonc::Node& entry, std::string_view module_id);
 // layout writes back unchanged when every row is taken as the user's, none: it is what a run
 // for this layout left there.
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const design::sysinfo::FetchLayout& layout);
-// The same with `generated_row_kinds` of the array already read.
+// The same with `generated_row_kinds` of the array already read, and each element's type text
+// (`entry_type_text`) when given.
 std::vector<bool> layout_group_rows(const jsonc::Node& array, const design::sysinfo::FetchLayout& layout,
-                                    std::vector<GeneratedRowKind> kinds);
+                                    std::vector<GeneratedRowKind> kinds,
+                                    std::span<const std::optional<std::string>> types = {});
 
 // Writes the root's "modules" array. On error the document is half-edited: discard it.
 // `widths`: the measure of the terminal the configuration is for (the group titles' fill).
+// `entry_texts`: the array's elements as printed, when the caller has printed them already
+// (their fingerprints are read off these).
 lib::Result<void> write_modules_array(jsonc::Node& root, const design::sysinfo::FetchLayout& layout,
                                       std::vector<GenerationNote>& notes,
-                                      lib::TerminalWidths widths = lib::TerminalWidths::Cells);
+                                      lib::TerminalWidths widths = lib::TerminalWidths::Cells,
+                                      std::span<const std::string_view> entry_texts = {});
 
 }  // namespace zarnwick::adapters::fastfetch

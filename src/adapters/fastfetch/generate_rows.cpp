@@ -6,6 +6,7 @@
 
 #include "adapters/fastfetch/box_wrap.hpp"
 #include "adapters/fastfetch/keytext.hpp"
+#include "adapters/fastfetch/runner.hpp"
 #include "lib/unicode.hpp"
 
 namespace zarnwick::adapters::fastfetch {
@@ -55,7 +56,76 @@ std::string without_tabs(std::string_view text) {
   return out;
 }
 
-bool is_break(const jsonc::Node& entry) { return module_type_lowercase(entry) == "break"; }
+// The rows are drawn into the array of a configuration (as the writer does) or into plain values
+// (as the recognition draws over stand-ins of the user's entries): the same drawing, which reads
+// of each entry only whether it is a break, its key colour and whether it is a heading.
+class TreeRows {
+ public:
+  // `breaks`: which elements are breaks, when the caller knows (else each is read).
+  TreeRows(jsonc::Node& array, std::optional<std::vector<bool>> breaks) : array_(array), breaks_(std::move(breaks)) {}
+  std::size_t size() const { return array_.size(); }
+  bool is_break(std::size_t i) const { return breaks_ ? (*breaks_)[i] : is_break_entry(*array_.element(i)); }
+  std::optional<std::string> key_color(std::size_t i) const {
+    const jsonc::Node* e = array_.element(i);
+    return e->is_object() ? jsonc_as_string(e->get("keyColor")) : std::nullopt;
+  }
+  // An object of type and format only whose format, colour codes aside, is the heading.
+  bool is_heading(std::size_t i, std::string_view heading) const {
+    const jsonc::Node& e = *array_.element(i);
+    if (!e.is_object()) return false;
+    const auto keys = e.keys();
+    const bool only_type_format =
+        std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return k == "type" || k == "format"; });
+    auto format = jsonc_as_string(e.get("format"));
+    return only_type_format && format && split_color_codes(*format).second == heading;
+  }
+  // The drawing reads the breaks before it inserts or replaces a row: only an erased one is
+  // followed here.
+  void erase(std::size_t i) {
+    array_.erase(i);
+    if (breaks_) breaks_->erase(breaks_->begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  void insert(std::size_t i, const jsonc::Json& row) { array_.insert(i, row); }
+  void replace(std::size_t i, const jsonc::Json& row) { array_.replace(i, row); }
+
+ private:
+  jsonc::Node& array_;
+  std::optional<std::vector<bool>> breaks_;
+};
+
+class PlainRows {
+ public:
+  explicit PlainRows(std::vector<jsonc::Json>& rows) : rows_(rows) {}
+  std::size_t size() const { return rows_.size(); }
+  bool is_break(std::size_t i) const {
+    const jsonc::Json& e = rows_[i];
+    const auto type = e.is_object() ? string_at(e, "type") : e.is_string() ? &e.get_ref<const std::string&>() : nullptr;
+    return type && equals_ignoring_ascii_case(*type, "break");
+  }
+  std::optional<std::string> key_color(std::size_t i) const {
+    const jsonc::Json& e = rows_[i];
+    const std::string* color = e.is_object() ? string_at(e, "keyColor") : nullptr;
+    return color ? std::optional<std::string>(*color) : std::nullopt;
+  }
+  bool is_heading(std::size_t i, std::string_view heading) const {
+    const jsonc::Json& e = rows_[i];
+    if (!e.is_object()) return false;
+    for (const auto& [key, value] : e.items())
+      if (key != "type" && key != "format") return false;
+    const std::string* format = string_at(e, "format");
+    return format && split_color_codes(*format).second == heading;
+  }
+  void erase(std::size_t i) { rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i)); }
+  void insert(std::size_t i, jsonc::Json row) { rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), std::move(row)); }
+  void replace(std::size_t i, jsonc::Json row) { rows_[i] = std::move(row); }
+
+ private:
+  static const std::string* string_at(const jsonc::Json& object, std::string_view key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+  }
+  std::vector<jsonc::Json>& rows_;
+};
 
 std::optional<std::string> group_color(const FetchLayout& layout, std::size_t g) {
   if (g < layout.group_colors.size() && !lib::trim_unicode(layout.group_colors[g]).empty())
@@ -64,17 +134,15 @@ std::optional<std::string> group_color(const FetchLayout& layout, std::size_t g)
 }
 
 // The first "keyColor" text among the entries [begin, end), unless the group has its own colour.
-std::optional<std::string> row_color(const jsonc::Node& array, std::size_t begin, std::size_t end,
-                                     const FetchLayout& layout, std::size_t g) {
+template <class Rows>
+std::optional<std::string> row_color(const Rows& rows, std::size_t begin, std::size_t end, const FetchLayout& layout,
+                                     std::size_t g) {
   if (auto own = group_color(layout, g)) {
     if (lib::trim_unicode(*own) == kTerminalForeground) return std::nullopt;
     return own;
   }
-  for (std::size_t i = begin; i < end; ++i) {
-    const jsonc::Node* e = array.element(i);
-    if (!e->is_object()) continue;
-    if (auto c = jsonc_as_string(e->get("keyColor"))) return c;
-  }
+  for (std::size_t i = begin; i < end; ++i)
+    if (auto c = rows.key_color(i)) return c;
   return std::nullopt;
 }
 
@@ -82,83 +150,94 @@ std::string title_of(const FetchLayout& layout, std::size_t g) {
   return g < layout.group_titles.size() ? trimmed(layout.group_titles[g]) : std::string();
 }
 
-// A plain heading line equal to the current title, at the start of each group.
-void remove_stale_titles(jsonc::Node& array, const FetchLayout& layout) {
+// A plain heading line equal to the current title, at the start of each group. Gives which of the
+// rows left are breaks.
+template <class Rows>
+std::vector<bool> remove_stale_titles(Rows& rows, const FetchLayout& layout) {
+  std::vector<bool> breaks;
+  breaks.reserve(rows.size());
   std::size_t g = 0, kept = 0;
   bool at_start = true;
-  for (std::size_t i = 0; i < array.size();) {
-    const jsonc::Node& e = *array.element(i);
-    if (is_break(e)) {
+  for (std::size_t i = 0; i < rows.size();) {
+    if (rows.is_break(i)) {
       if (kept > 0) ++g;
       kept = 0;
       at_start = true;
+      breaks.push_back(true);
       ++i;
       continue;
     }
     if (at_start) {
       at_start = false;
       const std::string title = title_of(layout, g);
-      if (!title.empty() && e.is_object()) {
-        const auto keys = e.keys();
-        const bool only_type_format = std::all_of(keys.begin(), keys.end(), [](const std::string& k) {
-          return k == "type" || k == "format";
-        });
-        auto format = jsonc_as_string(e.get("format"));
-        if (only_type_format && format && split_color_codes(*format).second == "── " + title + " ──") {
-          array.erase(i);
-          continue;
-        }
+      if (!title.empty() && rows.is_heading(i, "── " + title + " ──")) {
+        rows.erase(i);
+        continue;
       }
     }
+    breaks.push_back(false);
     ++kept;
     ++i;
   }
+  return breaks;
 }
 
-void write_headings(jsonc::Node& array, const FetchLayout& layout) {
+// `breaks`: which rows are breaks.
+template <class Rows>
+void write_headings(Rows& rows, const FetchLayout& layout, const std::vector<bool>& breaks) {
   if (std::none_of(layout.group_titles.begin(), layout.group_titles.end(),
                    [](const std::string& t) { return !lib::trim_unicode(t).empty(); }))
     return;
   std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < array.size(); ++i)
-    if (!is_break(*array.element(i)) && (i == 0 || is_break(*array.element(i - 1)))) starts.push_back(i);
+  for (std::size_t i = 0; i < breaks.size(); ++i)
+    if (!breaks[i] && (i == 0 || breaks[i - 1])) starts.push_back(i);
   for (std::size_t g = starts.size(); g-- > 0;) {
     const std::string title = title_of(layout, g);
     if (title.empty()) continue;
-    const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : array.size();
-    const auto color = row_color(array, starts[g], end, layout, g);
-    array.insert(starts[g], generated_row_value(wrap_in_color(color, "── " + without_tabs(title) + " ──") + "{#}{#}"));
+    const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : rows.size();
+    const auto color = row_color(rows, starts[g], end, layout, g);
+    rows.insert(starts[g], generated_row_value(wrap_in_color(color, "── " + without_tabs(title) + " ──") + "{#}{#}"));
   }
 }
 
-void write_frames(jsonc::Node& array, const FetchLayout& layout, lib::TerminalWidths widths) {
+template <class Rows>
+void write_frames(Rows& rows, const FetchLayout& layout, lib::TerminalWidths widths, const std::vector<bool>& breaks) {
   const GroupBoxStyle style = layout.group_box;
   struct Group {
     std::size_t begin, end;
   };
+  // Groups are drawn from the last: the rows of a later group go in after the breaks before it,
+  // so what an earlier group reads, up to its next break, stays where it was.
   std::vector<Group> groups;
-  for (std::size_t i = 0; i < array.size(); ++i) {
-    if (is_break(*array.element(i))) continue;
+  for (std::size_t i = 0; i < breaks.size(); ++i) {
+    if (breaks[i]) continue;
     if (groups.empty() || groups.back().end != i) groups.push_back({i, i});
     groups.back().end = i + 1;
   }
   const bool connected = is_connected_style(style);
   for (std::size_t g = groups.size(); g-- > 0;) {
     const auto [begin, end] = groups[g];
-    const auto color = row_color(array, begin, end, layout, g);
+    const auto color = row_color(rows, begin, end, layout, g);
     const bool last = g + 1 == groups.size();
     if (connected && !last) {
-      for (std::size_t i = end; i < array.size(); ++i) {
-        if (!is_break(*array.element(i))) continue;
+      for (std::size_t i = end; i < breaks.size(); ++i) {
+        if (!breaks[i]) continue;
         // In the break's place, with the comments around it.
-        array.replace(i, generated_row_value(wrap_in_color(color, frame_connector_line(style))));
+        rows.replace(i, generated_row_value(wrap_in_color(color, frame_connector_line(style))));
         break;
       }
     }
-    array.insert(end, generated_row_value(wrap_in_color(color, frame_bottom_line(style, connected && !last))));
-    array.insert(begin, generated_row_value(wrap_in_color(
-                            color, frame_top_line(style, title_of(layout, g), connected && g > 0, widths))));
+    rows.insert(end, generated_row_value(wrap_in_color(color, frame_bottom_line(style, connected && !last))));
+    rows.insert(begin, generated_row_value(wrap_in_color(
+                           color, frame_top_line(style, title_of(layout, g), connected && g > 0, widths))));
   }
+}
+
+template <class Rows>
+void draw_group_rows(Rows&& rows, const FetchLayout& layout, lib::TerminalWidths widths) {
+  const std::vector<bool> breaks = remove_stale_titles(rows, layout);
+  if (layout.group_box == GroupBoxStyle::None) write_headings(rows, layout, breaks);
+  else write_frames(rows, layout, widths, breaks);
 }
 
 }  // namespace
@@ -301,10 +380,18 @@ std::string frame_connector_line(GroupBoxStyle style) {
 }
 
 void write_group_rows(jsonc::Node& array, const FetchLayout& layout, lib::TerminalWidths widths) {
+  if (array.is_array()) draw_group_rows(TreeRows(array, std::nullopt), layout, widths);
+}
+
+void write_group_rows(jsonc::Node& array, const FetchLayout& layout, lib::TerminalWidths widths,
+                      std::vector<bool> breaks) {
   if (!array.is_array()) return;
-  remove_stale_titles(array, layout);
-  if (layout.group_box == GroupBoxStyle::None) write_headings(array, layout);
-  else write_frames(array, layout, widths);
+  if (breaks.size() != array.size()) return write_group_rows(array, layout, widths);
+  draw_group_rows(TreeRows(array, std::move(breaks)), layout, widths);
+}
+
+void write_group_rows(std::vector<jsonc::Json>& rows, const FetchLayout& layout, lib::TerminalWidths widths) {
+  draw_group_rows(PlainRows(rows), layout, widths);
 }
 
 }  // namespace zarnwick::adapters::fastfetch

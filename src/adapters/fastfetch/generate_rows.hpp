@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "design/sysinfo/sysinfo.hpp"
 #include "lib/unicode.hpp"
@@ -72,6 +73,13 @@ std::string frame_connector_line(GroupBoxStyle style);
 
 // Adds the group headings (style none) or frames to the modules array; never fails.
 void write_group_rows(jsonc::Node& array, const design::sysinfo::FetchLayout& layout,
+                      lib::TerminalWidths widths = lib::TerminalWidths::Cells);
+// The same where the caller knows which elements are breaks (in any case, as fastfetch takes
+// them), one flag for each.
+void write_group_rows(jsonc::Node& array, const design::sysinfo::FetchLayout& layout, lib::TerminalWidths widths,
+                      std::vector<bool> breaks);
+// The same drawn into plain values.
+void write_group_rows(std::vector<jsonc::Json>& rows, const design::sysinfo::FetchLayout& layout,
                       lib::TerminalWidths widths = lib::TerminalWidths::Cells);
 
 }  // namespace zarnwick::adapters::fastfetch

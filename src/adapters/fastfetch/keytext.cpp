@@ -140,12 +140,21 @@ std::string build_key_text(std::optional<std::string_view> mark, std::optional<s
 
 std::optional<std::string> module_key_text(const jsonc::Node& module) { return jsonc_as_string(jsonc_get(module, "key")); }
 
+std::optional<std::string> entry_type_text(const jsonc::Node& entry) {
+  return entry.is_object() ? jsonc_as_string(jsonc_get(entry, "type")) : entry.string_value();
+}
+
 std::optional<std::string> module_type_lowercase(const jsonc::Node& entry) {
-  std::optional<std::string> type = entry.is_object() ? jsonc_as_string(jsonc_get(entry, "type")) : entry.string_value();
+  std::optional<std::string> type = entry_type_text(entry);
   if (!type) return std::nullopt;
   for (char& c : *type)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return type;
+}
+
+bool is_break_entry(const jsonc::Node& entry) {
+  const auto text = entry_type_text(entry);
+  return text && equals_ignoring_ascii_case(*text, "break");
 }
 
 std::optional<std::string_view> module_key_placeholder(std::string_view module_id) {

@@ -44,8 +44,12 @@ std::optional<design::model::ColorRef> parse_fetch_color_text(std::string_view t
 std::string build_key_text(std::optional<std::string_view> mark, std::optional<std::string_view> icon,
                            std::string_view label);
 std::optional<std::string> module_key_text(const jsonc::Node& module);
-// A text entry or an object's "type", ASCII-lower-cased.
+// A text entry's own text or an object's "type" text, as written.
+std::optional<std::string> entry_type_text(const jsonc::Node& entry);
+// The same, ASCII-lower-cased.
 std::optional<std::string> module_type_lowercase(const jsonc::Node& entry);
+// Whether that type is "break" in any case, as fastfetch takes it.
+bool is_break_entry(const jsonc::Node& entry);
 std::optional<std::string_view> module_key_placeholder(std::string_view module_id);
 // "Disk (label)" for a "disk:" + path id, "{mount-from}" standing in for a label-less path.
 std::optional<std::string> disk_mount_default_key(std::string_view module_id);

@@ -29,25 +29,37 @@ std::string fetch_fingerprint(const jsonc::Node& array, std::size_t index) {
   return design::sysinfo::fetch_fingerprint_digits(fetch_fingerprint_number(array, index));
 }
 
-std::optional<ModuleKind> entry_module_kind(const jsonc::Node& entry) {
-  if (!entry.is_object()) return std::nullopt;
-  const auto type = module_type_lowercase(entry);
-  const auto format = jsonc_as_string(entry.get("format"));
-  if (type == "gpu" && format == "{driver}") return ModuleKind::gpudriver;
-  if (type == "disk" && jsonc_as_string(entry.get("folders")) == "/" && format &&
-      format->find("{create-time") != std::string::npos)
-    return ModuleKind::osage;
-  if (entry_disk_folder(entry)) return ModuleKind::disk_folder;
-  return std::nullopt;
-}
+namespace {
 
-std::optional<std::string> entry_disk_folder(const jsonc::Node& entry) {
-  if (!entry.is_object() || module_type_lowercase(entry) != "disk" || entry.get("format")) return std::nullopt;
+// The folders of a disk entry without a format: a path from the root, of no more than 256 bytes
+// and no control characters.
+std::optional<std::string> disk_folder_of(const jsonc::Node& entry) {
   auto folders = jsonc_as_string(entry.get("folders"));
   if (!folders || folders->empty() || folders->size() > 256 || !folders->starts_with('/') ||
       has_control_char(*folders))
     return std::nullopt;
   return folders;
+}
+
+}  // namespace
+
+std::optional<ModuleKind> entry_module_kind(const jsonc::Node& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  const auto type = module_type_lowercase(entry);
+  // Only these two types have kinds of their own.
+  if (type != "gpu" && type != "disk") return std::nullopt;
+  const jsonc::Node* format_node = entry.get("format");
+  const auto format = jsonc_as_string(format_node);
+  if (type == "gpu") return format == "{driver}" ? std::optional(ModuleKind::gpudriver) : std::nullopt;
+  if (jsonc_as_string(entry.get("folders")) == "/" && format && format->find("{create-time") != std::string::npos)
+    return ModuleKind::osage;
+  if (!format_node && disk_folder_of(entry)) return ModuleKind::disk_folder;
+  return std::nullopt;
+}
+
+std::optional<std::string> entry_disk_folder(const jsonc::Node& entry) {
+  if (!entry.is_object() || module_type_lowercase(entry) != "disk" || entry.get("format")) return std::nullopt;
+  return disk_folder_of(entry);
 }
 
 std::span<const std::string_view> kind_extra_keys(std::optional<ModuleKind> kind) {
@@ -64,12 +76,7 @@ std::span<const std::string_view> kind_extra_keys(std::optional<ModuleKind> kind
 }
 
 bool has_foreign_keys(const jsonc::Node& entry, std::span<const std::string_view> extra) {
-  for (const auto& key : entry.keys()) {
-    const bool known = std::find(kCommonMembers.begin(), kCommonMembers.end(), key) != kCommonMembers.end() ||
-                       std::find(extra.begin(), extra.end(), key) != extra.end();
-    if (!known) return true;
-  }
-  return false;
+  return !entry.keys_within(kCommonMembers, extra);
 }
 
 bool show_all_ips_fits(const jsonc::Node& entry, std::string_view module_id) {

@@ -59,6 +59,9 @@ class Node {
   // ---- objects ---------------------------------------------------------------------------
   // Property names in document order (a repeated name is listed each time).
   std::vector<std::string> keys() const;
+  // Whether every property name is one of `names` or `more`, checked without decoding the
+  // names; true for anything that is not an object (it has none).
+  bool keys_within(std::span<const std::string_view> names, std::span<const std::string_view> more = {}) const;
   // The value of the property with this exact name; with a repeated name the last one, which
   // is the one a reader that applies properties in order ends up with. nullptr when absent or
   // when this is not an object.

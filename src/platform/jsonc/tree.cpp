@@ -123,10 +123,14 @@ Json number_json(std::string_view t) {
   return Json(d);
 }
 
+// Every escape is longer than what it stands for: a key written shorter than the name is never
+// it, one of the same length only without escapes, and a longer one only with them.
 bool key_is(const Item& it, std::string_view key) {
   std::string_view raw = it.key;
   std::string_view body = raw.substr(1, raw.size() - 2);
-  if (body.find('\\') == std::string_view::npos) return body == key;
+  if (body.size() < key.size()) return false;
+  if (body.size() == key.size()) return body == key && body.find('\\') == std::string_view::npos;
+  if (body.find('\\') == std::string_view::npos) return false;
   return detail::decode_string_token(raw) == key;
 }
 
@@ -217,6 +221,7 @@ std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base,
   if (v.is_object() || v.is_array()) {
     auto n = Access::make(v.is_object() ? Kind::object : Kind::array);
     auto& items = Access::items(*n);
+    items.reserve(v.size());
     std::string inner = base + st.unit;
     std::size_t count = 0;
     for (auto it = v.begin(); it != v.end(); ++it, ++count) {
@@ -443,6 +448,14 @@ std::vector<std::string> Node::keys() const {
   out.reserve(items_.size());
   for (const Item& it : items_) out.push_back(detail::decode_string_token(it.key));
   return out;
+}
+
+bool Node::keys_within(std::span<const std::string_view> names, std::span<const std::string_view> more) const {
+  if (kind_ != Kind::object) return true;
+  const auto named = [](const Item& it, std::span<const std::string_view> list) {
+    return std::any_of(list.begin(), list.end(), [&](std::string_view name) { return key_is(it, name); });
+  };
+  return std::all_of(items_.begin(), items_.end(), [&](const Item& it) { return named(it, names) || named(it, more); });
 }
 
 const Node* Node::get(std::string_view key) const {

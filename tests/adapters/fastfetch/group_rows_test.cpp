@@ -166,6 +166,39 @@ TEST(GroupRows, GoldenRowsOfEveryStyle) {
   EXPECT_EQ(all, test::read_file(golden));
 }
 
+// The recognition checks rows by drawing over plain values, the writer draws into the file, and
+// a writer that knows its breaks hands them on: all three draw the same rows.
+TEST(GroupRows, PlainValuesAndKnownBreaksDrawWhatTheFileGets) {
+  const std::vector<std::string_view> arrays = {
+      R"(["cpu", "break", "memory"])",
+      R"([{"type": "os", "keyColor": "red"}, "kernel", "Break", {"type": "BREAK"}, "gpu", "break"])",
+      R"([{"type": "custom", "format": "── Hardware ──"}, "cpu", "break", {"type": "custom", "format": "{#blue}── Net ──{#}"}, "localip"])",
+      R"([{"key": "no type"}, "cpu", {"type": "break", "keyColor": "green"}, {"type": "disk", "keyColor": "#00ff00"}])",
+      R"(["break", "break", "cpu"])",
+      R"([])",
+  };
+  for (std::size_t s = 0; s < kGroupBoxStyleCount; ++s)
+    for (std::string_view modules : arrays) {
+      SCOPED_TRACE(fmt::format("{} {}", frame_style_name(style_at(s)), modules));
+      const FetchLayout layout = layout_of(style_at(s), {"Hardware", "Net", "Übersicht"}, {"", "38;5;75", "39"});
+      const jsonc::Document in_file = with_rows(modules, layout);
+      const jsonc::Json drawn = in_file.root()->get("modules")->to_json();
+
+      const jsonc::Json values = jsonc::parse_value(modules).value().value();
+      std::vector<jsonc::Json> plain(values.begin(), values.end());
+      write_group_rows(plain, layout);
+      EXPECT_EQ(jsonc::Json(plain), drawn);
+
+      auto doc = jsonc::parse(modules);
+      ASSERT_TRUE(doc.has_value());
+      jsonc::Node& array = *doc->root();
+      std::vector<bool> breaks;
+      for (std::size_t i = 0; i < array.size(); ++i) breaks.push_back(is_break_entry(*array.element(i)));
+      write_group_rows(array, layout, lib::TerminalWidths::Cells, breaks);
+      EXPECT_EQ(array.to_json(), drawn);
+    }
+}
+
 // Lines are 54 characters wide except where a title does not fit, the left styles, and the
 // joined lines whose title moves the join.
 TEST(GroupRows, WidthsAndTheJoinColumn) {

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,64 @@ TEST(JsoncParse, ReadsKindsStringsAndNumberLiterals) {
   EXPECT_EQ(r.get("a")->kind(), Kind::array);
   EXPECT_EQ(r.get("missing"), nullptr);
   EXPECT_EQ(r.get("o")->parent(), &r);
+}
+
+// A key is found by its decoded text, whatever escapes spell it, and never by its spelling.
+TEST(JsoncParse, LooksUpKeysByTheirDecodedText) {
+  struct Case {
+    std::string_view text;
+    std::string_view name;
+    bool found;
+  };
+  const Case cases[] = {
+      {R"({"type": 1})", "type", true},
+      {R"({"t\u0079pe": 1})", "type", true},
+      {R"({"\u0074\u0079\u0070\u0065": 1})", "type", true},
+      {R"({"a\/b": 1})", "a/b", true},
+      {R"({"a\\b": 1})", "a\\b", true},
+      {R"({"\n": 1})", "\n", true},
+      {R"({"\n": 1})", "\\n", false},  // the key is a line feed, not the two characters that spell one
+      {R"({"typ": 1})", "type", false},
+      {R"({"types": 1})", "type", false},
+      {R"({"t\u0079pes": 1})", "type", false},
+      {R"({"tipe": 1})", "type", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto doc = parse(c.text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->root()->get(c.name) != nullptr, c.found);
+    // The same names decide whether an object holds only listed keys.
+    const std::array<std::string_view, 1> only{c.name};
+    EXPECT_EQ(doc->root()->keys_within(only), c.found);
+  }
+}
+
+// Every key counts, a repeated one too, from either list; what is no object has no keys.
+TEST(JsoncParse, KeysWithinChecksEveryKeyAgainstBothLists) {
+  struct Case {
+    std::string_view text;
+    bool within;
+  };
+  const std::array<std::string_view, 2> names{"type", "format"};
+  const std::array<std::string_view, 1> more{"folders"};
+  const Case cases[] = {
+      {R"({"type": 1, "format": 2})", true},
+      {R"({"type": 1, "fo\u0072mat": 2, "folders": 3})", true},
+      {R"({"type": 1, "type": 2})", true},
+      {R"({"type": 1, "format": 2, "key": 3})", false},
+      {R"({"key": 3, "type": 1})", false},
+      {R"({"type": 1, "Format": 2})", false},
+      {R"({})", true},
+      {R"(["key"])", true},
+      {R"("key")", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto doc = parse(c.text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->root()->keys_within(names, more), c.within);
+  }
 }
 
 TEST(JsoncParse, BadInputGivesLineAndColumn) {
