@@ -16,14 +16,19 @@ namespace {
 
 void kitty_lines(std::string_view text) {
   TerminalApplyRequest request;
-  std::vector<std::string> retained;
+  std::string retained;
   // Nothing outside the (missing) confinement folder is followed.
-  kitty::parse_kitty_lines(text, request, retained, false, "/nonexistent", Path("/nonexistent-root"), 0);
+  kitty::parse_kitty_lines(text, request, &retained, "/nonexistent", Path("/nonexistent-root"), 0);
   std::size_t from = 0;
-  for (const auto& line : retained) {
+  std::string_view rest = retained;
+  while (true) {
+    const auto end = rest.find('\n');
+    const auto line = rest.substr(0, end);
     const auto at = text.find(line, from);
     if (at == std::string_view::npos) std::abort();
     from = at + line.size();
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
   }
 }
 
