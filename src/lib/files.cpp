@@ -703,6 +703,13 @@ Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t ca
   return in_file(read_text_file_capped_unnamed(path, cap), path);
 }
 
+// The checks of a capture that bytes read before as plain bytes have not been through.
+static Result<void> check_shared_bytes(const struct stat& now, const fs::path& path) {
+  if (auto ok = refuse_extended_attributes(-1, path); !ok) return Unexpected(ok.error());
+  if (static_cast<std::uint64_t>(now.st_size) > kManagedFileCap) return Unexpected(too_large_to_manage(path));
+  return {};
+}
+
 Result<SavedPath> read_path_state(const fs::path& path) {
   auto* shared = shared_for(path);
   if (shared == nullptr) return in_file(read_path_state_unnamed(path), path);
@@ -713,8 +720,7 @@ Result<SavedPath> read_path_state(const fs::path& path) {
       // Read before as bytes: the checks of a capture, on those bytes.
       if (S_ISREG(now.st_mode)) {
         const auto failed = [&](AppError e) { return in_file(Result<SavedPath>(Unexpected(std::move(e))), path); };
-        if (auto ok = refuse_extended_attributes(-1, path); !ok) return failed(ok.error());
-        if (static_cast<std::uint64_t>(now.st_size) > kManagedFileCap) return failed(too_large_to_manage(path));
+        if (auto ok = check_shared_bytes(now, path); !ok) return failed(ok.error());
         auto state = regular_state_of(now, e->bytes, path);
         if (!state) return failed(state.error());
         e->saved = SavedPath{path, *state};
@@ -749,8 +755,7 @@ Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
       const auto failed = [&](AppError e) {
         return in_file(Result<std::optional<std::uint32_t>>(Unexpected(std::move(e))), path);
       };
-      if (auto ok = refuse_extended_attributes(-1, path); !ok) return failed(ok.error());
-      if (static_cast<std::uint64_t>(now.st_size) > kManagedFileCap) return failed(too_large_to_manage(path));
+      if (auto ok = check_shared_bytes(now, path); !ok) return failed(ok.error());
       if (auto owned = ensure_owned_by_current_user(now, path); !owned) return failed(owned.error());
       return static_cast<std::uint32_t>(now.st_mode & 07777);
     }
