@@ -225,10 +225,11 @@ lib::Result<Json> step_json(const TransactionStep& step) {
 
 bool same_bytes(const fs::path& a, const fs::path& b) { return a.native() == b.native(); }
 
-// Equal in every member as the journal writes them (paths byte for byte, not as path compares them).
-bool same_step(const TransactionStep& a, const TransactionStep& b) {
+// Equal in every member but the status as the journal writes them (paths byte for byte, not as
+// path compares them).
+bool same_but_status(const TransactionStep& a, const TransactionStep& b) {
   if (!same_bytes(a.path, b.path) || a.expected_before_fingerprint != b.expected_before_fingerprint ||
-      a.desired_fingerprint != b.desired_fingerprint || a.status != b.status || a.via.has_value() != b.via.has_value() ||
+      a.desired_fingerprint != b.desired_fingerprint || a.via.has_value() != b.via.has_value() ||
       (a.via && !same_bytes(*a.via, *b.via)) || a.route.has_value() != b.route.has_value() ||
       a.created_folders.size() != b.created_folders.size())
     return false;
@@ -243,31 +244,53 @@ bool same_step(const TransactionStep& a, const TransactionStep& b) {
   return true;
 }
 
+bool same_step(const TransactionStep& a, const TransactionStep& b) { return a.status == b.status && same_but_status(a, b); }
+
 // Within one apply (while a WorkMemo is active) every store writes the whole journal, of which
 // at most one step changed since the last: each step's text is written once for each form it
-// takes, and used again only for a step equal to it in every member.
+// takes, and used again only for a step equal to it in every member. A step that differs from
+// a known one only in its status takes that text with the other status.
 struct StepText {
   TransactionStep step;
   std::string text;
+  std::size_t status_at;  // the status value's opening quote in `text`
 };
 thread_local std::vector<StepText> step_texts_in_this_apply;
 
+// The status member's line in a step's text: no value holds a raw line break, and members of
+// the step's own links stand deeper.
+constexpr std::string_view kStatusLine = "\n      \"status\": ";
+
 // Appends the step's text as it stands in the journal's "steps" (two levels deep).
 lib::Result<void> append_step_text(std::string& out, const TransactionStep& step) {
-  for (const auto& known : step_texts_in_this_apply)
-    if (same_step(known.step, step)) {
+  const StepText* other_status = nullptr;
+  for (const auto& known : step_texts_in_this_apply) {
+    if (!same_but_status(known.step, step)) continue;
+    if (known.step.status == step.status) {
       out.append(known.text);
       return {};
     }
-  auto json = step_json(step);
-  if (!json) return lib::Unexpected(json.error());
+    other_status = &known;
+  }
   std::string text;
-  pj::append_pretty(text, *json, 2);
+  std::size_t status_at = 0;
+  if (other_status != nullptr) {
+    const std::string& known = other_status->text;
+    status_at = other_status->status_at;
+    text.append(known, 0, status_at);
+    pj::append_string(text, transaction_step_status_name(step.status));
+    text.append(known, known.find('"', status_at + 1) + 1);
+  } else {
+    auto json = step_json(step);
+    if (!json) return lib::Unexpected(json.error());
+    pj::append_pretty(text, *json, 2);
+    status_at = text.find(kStatusLine) + kStatusLine.size();
+  }
   out.append(text);
   constexpr std::size_t kMostSteps = 4096;
   if (step_texts_in_this_apply.size() < kMostSteps) {
     if (step_texts_in_this_apply.empty()) lib::WorkMemo::at_end([] { step_texts_in_this_apply.clear(); });
-    step_texts_in_this_apply.push_back({step, std::move(text)});
+    step_texts_in_this_apply.push_back({step, std::move(text), status_at});
   }
   return {};
 }

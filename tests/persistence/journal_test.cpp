@@ -285,6 +285,10 @@ TEST(JournalWithinAnApply, EveryStoreWritesTheJournalAsAFreshSerialisation) {
       {"the time", [](auto& t) { t.updated_at += std::chrono::seconds(1); }},
       {"back as it was before", [](auto& t) { t.steps[2].path = "/home/u/f2"; }},
       {"a path with quotes, a tab and umlauts", [](auto& t) { t.steps[0].path = "/home/u/\"ä\"\t\\f0"; }},
+      {"a path with what looks like a status line",
+       [](auto& t) { t.steps[0].path = "/home/u/\n      \"status\": \"applied\"\n      \"status\": \"f0"; }},
+      {"that step rolled back", [](auto& t) { t.steps[0].status = St::rolled_back; }},
+      {"and pending again", [](auto& t) { t.steps[0].status = St::pending; }},
       {"committed", [](auto& t) {
          t.status = S::committed;
          for (auto& step : t.steps) step.status = St::applied;
