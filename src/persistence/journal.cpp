@@ -413,22 +413,21 @@ bool read_header(pj::Reader& in, std::string& text, StoredDocumentHeader& out) {
   return read && seen == 3;
 }
 
+// A path member, read through `text`.
+bool read_path(pj::Reader& in, std::string& text, unsigned& seen, unsigned member, fs::path& out) {
+  if (!first_time(seen, member) || !in.string(text)) return false;
+  out = text;
+  return true;
+}
+
 bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
-    if (key == "path") {
-      if (!first_time(seen, 1) || !in.string(text)) return false;
-      step.path = text;
-      return true;
-    }
+    if (key == "path") return read_path(in, text, seen, 1, step.path);
     if (key == "expected_before_fingerprint") return first_time(seen, 2) && in.string(step.expected_before_fingerprint);
     if (key == "desired_fingerprint") return first_time(seen, 4) && in.string(step.desired_fingerprint);
     if (key == "status") return first_time(seen, 8) && read_name(in, text, kStepStatusNames, step.status);
-    if (key == "via") {
-      if (!first_time(seen, 16) || !in.string(text)) return false;
-      step.via = fs::path(text);
-      return true;
-    }
+    if (key == "via") return read_path(in, text, seen, 16, step.via.emplace());
     if (key == "route") {
       if (!first_time(seen, 32)) return false;
       auto& route = step.route.emplace();
@@ -436,16 +435,8 @@ bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
         RouteLink hop;
         unsigned hop_seen = 0;
         const bool hop_read = in.object([&](const std::string& hop_key) {
-          if (hop_key == "link") {
-            if (!first_time(hop_seen, 1) || !in.string(text)) return false;
-            hop.link = text;
-            return true;
-          }
-          if (hop_key == "target") {
-            if (!first_time(hop_seen, 2) || !in.string(text)) return false;
-            hop.target = text;
-            return true;
-          }
+          if (hop_key == "link") return read_path(in, text, hop_seen, 1, hop.link);
+          if (hop_key == "target") return read_path(in, text, hop_seen, 2, hop.target);
           return false;
         });
         if (!hop_read || hop_seen != 3) return false;
