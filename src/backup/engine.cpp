@@ -128,9 +128,14 @@ lib::Result<std::pair<const SavedPath*, bool>> rollback_check(const TransactionS
   return std::pair<const SavedPath*, bool>(*entry, *matches);
 }
 
-// The targets with their paths in normal form; a repeated path with the same state once.
-std::vector<SavedPath> normal_targets(const std::vector<SavedPath>& targets) {
-  std::vector<SavedPath> out;
+// The targets with their paths in normal form; a repeated path with the same state once. Targets
+// that are so already are used as given, with their contents not copied again.
+const std::vector<SavedPath>& normal_targets(const std::vector<SavedPath>& targets, std::vector<SavedPath>& out) {
+  bool as_given = true;
+  for (auto t = targets.begin(); as_given && t != targets.end(); ++t)
+    as_given = adapters::managed::normalize_path_lexically(t->path).native() == t->path.native() &&
+               std::find(targets.begin(), t, *t) == t;
+  if (as_given) return targets;
   out.reserve(targets.size());
   for (const auto& t : targets) {
     SavedPath normal{adapters::managed::normalize_path_lexically(t.path), t.state};
@@ -339,7 +344,8 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
   if (auto ok = validate_snapshot(safety_snapshot); !ok) return lib::Unexpected(ok.error());
   if (given_targets.empty()) return Committed{};
   if (auto ok = ensure_no_pending_transactions(journal_folder); !ok) return lib::Unexpected(ok.error());
-  const std::vector<SavedPath> targets = normal_targets(given_targets);
+  std::vector<SavedPath> normalised;
+  const std::vector<SavedPath>& targets = normal_targets(given_targets, normalised);
 
   std::vector<TransactionStep> steps;
   steps.reserve(targets.size());

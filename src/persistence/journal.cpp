@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -110,13 +111,14 @@ lib::Result<std::optional<std::vector<fs::path>>> list_folder(const fs::path& fo
 // Within one apply (while a WorkMemo is active) the pending check and the pruning after the
 // commit both read every journal: a file that holds the very bytes read before is not parsed
 // and checked again.
+using ValidJournal = std::shared_ptr<const TransactionJournal>;
 struct ReadJournal {
   std::string bytes;
-  TransactionJournal journal;
+  ValidJournal journal;
 };
 thread_local std::unordered_map<std::string, ReadJournal> journals_read_in_this_apply;
 
-lib::Result<TransactionJournal> load_valid(const fs::path& path) {
+lib::Result<ValidJournal> load_valid(const fs::path& path) {
   auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
   const bool in_apply = lib::WorkMemo::active();
@@ -125,13 +127,14 @@ lib::Result<TransactionJournal> load_valid(const fs::path& path) {
     if (known != journals_read_in_this_apply.end() && known->second.bytes == *bytes) return known->second.journal;
   }
   auto journal = parse_transaction_journal(*bytes);
-  if (!journal) return journal;
+  if (!journal) return lib::Unexpected(journal.error());
   if (auto ok = validate_transaction_journal(*journal); !ok) return lib::Unexpected(ok.error());
+  auto valid = std::make_shared<const TransactionJournal>(std::move(*journal));
   if (in_apply) {
     if (journals_read_in_this_apply.empty()) lib::WorkMemo::at_end([] { journals_read_in_this_apply.clear(); });
-    journals_read_in_this_apply[path.native()] = ReadJournal{std::move(*bytes), *journal};
+    journals_read_in_this_apply[path.native()] = ReadJournal{std::move(*bytes), valid};
   }
-  return journal;
+  return valid;
 }
 
 }  // namespace
@@ -162,7 +165,8 @@ lib::Result<TransactionJournal> new_transaction_journal(const lib::Uuid& snapsho
 
 lib::Result<void> validate_transaction_journal(const TransactionJournal& journal) {
   if (auto ok = check_document_header(journal.header, StoredDocumentKind::transaction_journal); !ok) return ok;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(journal.steps.size());
   for (const auto& step : journal.steps) {
     if (!seen.insert(step.path.native()).second) return refuse("transaction contains a duplicate path");
     if (auto ok = check_fingerprint_text(step.expected_before_fingerprint); !ok) return ok;
@@ -221,10 +225,11 @@ lib::Result<Json> step_json(const TransactionStep& step) {
 
 bool same_bytes(const fs::path& a, const fs::path& b) { return a.native() == b.native(); }
 
-// Equal in every member as the journal writes them (paths byte for byte, not as path compares them).
-bool same_step(const TransactionStep& a, const TransactionStep& b) {
+// Equal in every member but the status as the journal writes them (paths byte for byte, not as
+// path compares them).
+bool same_but_status(const TransactionStep& a, const TransactionStep& b) {
   if (!same_bytes(a.path, b.path) || a.expected_before_fingerprint != b.expected_before_fingerprint ||
-      a.desired_fingerprint != b.desired_fingerprint || a.status != b.status || a.via.has_value() != b.via.has_value() ||
+      a.desired_fingerprint != b.desired_fingerprint || a.via.has_value() != b.via.has_value() ||
       (a.via && !same_bytes(*a.via, *b.via)) || a.route.has_value() != b.route.has_value() ||
       a.created_folders.size() != b.created_folders.size())
     return false;
@@ -239,54 +244,121 @@ bool same_step(const TransactionStep& a, const TransactionStep& b) {
   return true;
 }
 
+bool same_step(const TransactionStep& a, const TransactionStep& b) { return a.status == b.status && same_but_status(a, b); }
+
 // Within one apply (while a WorkMemo is active) every store writes the whole journal, of which
 // at most one step changed since the last: each step's text is written once for each form it
-// takes, and used again only for a step equal to it in every member.
+// takes, and used again only for a step equal to it in every member. A step that differs from
+// a known one only in its status takes that text with the other status.
 struct StepText {
   TransactionStep step;
   std::string text;
+  std::size_t status_at;  // the status value's opening quote in `text`
 };
 thread_local std::vector<StepText> step_texts_in_this_apply;
 
-// The step's text as it stands in the journal's "steps" (two levels deep).
-lib::Result<std::string> step_text(const TransactionStep& step) {
-  for (const auto& known : step_texts_in_this_apply)
-    if (same_step(known.step, step)) return known.text;
-  auto json = step_json(step);
-  if (!json) return lib::Unexpected(json.error());
+// The status member's line in a step's text: no value holds a raw line break, and members of
+// the step's own links stand deeper.
+constexpr std::string_view kStatusLine = "\n      \"status\": ";
+
+// Appends the step's text as it stands in the journal's "steps" (two levels deep).
+lib::Result<void> append_step_text(std::string& out, const TransactionStep& step) {
+  const StepText* other_status = nullptr;
+  for (const auto& known : step_texts_in_this_apply) {
+    if (!same_but_status(known.step, step)) continue;
+    if (known.step.status == step.status) {
+      out.append(known.text);
+      return {};
+    }
+    other_status = &known;
+  }
   std::string text;
-  pj::append_pretty(text, *json, 2);
+  std::size_t status_at = 0;
+  if (other_status != nullptr) {
+    const std::string& known = other_status->text;
+    status_at = other_status->status_at;
+    text.append(known, 0, status_at);
+    pj::append_string(text, transaction_step_status_name(step.status));
+    text.append(known, known.find('"', status_at + 1) + 1);
+  } else {
+    auto json = step_json(step);
+    if (!json) return lib::Unexpected(json.error());
+    pj::append_pretty(text, *json, 2);
+    status_at = text.find(kStatusLine) + kStatusLine.size();
+  }
+  out.append(text);
   constexpr std::size_t kMostSteps = 4096;
   if (step_texts_in_this_apply.size() < kMostSteps) {
     if (step_texts_in_this_apply.empty()) lib::WorkMemo::at_end([] { step_texts_in_this_apply.clear(); });
-    step_texts_in_this_apply.push_back({step, text});
+    step_texts_in_this_apply.push_back({step, std::move(text), status_at});
   }
-  return text;
+  return {};
 }
 
-}  // namespace
+// The document's members before "updated_at" as write_pretty writes them (without the closing
+// line), kept for the journal they were written for while a WorkMemo is active.
+struct HeadText {
+  StoredDocumentHeader header;
+  lib::Uuid id;
+  lib::Uuid snapshot_id;
+  lib::Timestamp created_at;
+  std::string text;
+};
+thread_local std::optional<HeadText> head_text_in_this_apply;
 
-lib::Result<std::string> serialize_transaction_journal(const TransactionJournal& journal) {
+Json head_json(const TransactionJournal& journal) {
   Json doc = Json::object();
   write_document_header(doc, journal.header);
   doc["id"] = lib::format_uuid(journal.id);
   doc["snapshot_id"] = lib::format_uuid(journal.snapshot_id);
   doc["created_at"] = lib::format_rfc3339_z(journal.created_at);
+  return doc;
+}
+
+// The length of the text stored last: the next store's is about the same.
+thread_local std::size_t last_text_size_in_this_apply = 0;
+
+const std::string& head_text(const TransactionJournal& journal) {
+  auto& known = head_text_in_this_apply;
+  if (known && known->header == journal.header && known->id == journal.id && known->snapshot_id == journal.snapshot_id &&
+      known->created_at == journal.created_at)
+    return known->text;
+  std::string text = pj::write_pretty(head_json(journal));
+  text.resize(text.size() - 2);  // "\n}"
+  if (!known) lib::WorkMemo::at_end([] {
+    head_text_in_this_apply.reset();
+    last_text_size_in_this_apply = 0;
+  });
+  known = HeadText{journal.header, journal.id, journal.snapshot_id, journal.created_at, std::move(text)};
+  return known->text;
+}
+
+}  // namespace
+
+lib::Result<std::string> serialize_transaction_journal(const TransactionJournal& journal) {
+  if (lib::WorkMemo::active()) {
+    // Laid out as write_pretty lays the document out: the members up to "created_at" once per
+    // journal, then the time, the status and the steps' texts.
+    const std::string& head = head_text(journal);
+    std::string text;
+    text.reserve(std::max(last_text_size_in_this_apply, head.size()) + 64);
+    text.append(head);
+    text.append(",\n  \"updated_at\": ");
+    pj::append_string(text, lib::format_rfc3339_z(journal.updated_at));
+    text.append(",\n  \"status\": ");
+    pj::append_string(text, transaction_status_name(journal.status));
+    text.append(",\n  \"steps\": [");
+    for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+      text.append(i == 0 ? "\n    " : ",\n    ");
+      if (auto ok = append_step_text(text, journal.steps[i]); !ok) return lib::Unexpected(ok.error());
+    }
+    text.append(journal.steps.empty() ? "]\n}" : "\n  ]\n}");
+    last_text_size_in_this_apply = text.size();
+    return text;
+  }
+  Json doc = head_json(journal);
   doc["updated_at"] = lib::format_rfc3339_z(journal.updated_at);
   doc["status"] = transaction_status_name(journal.status);
-  if (lib::WorkMemo::active()) {
-    // The "steps" array as write_pretty lays it out one level deep, from the steps' texts.
-    std::string steps = "[";
-    for (std::size_t i = 0; i < journal.steps.size(); ++i) {
-      auto text = step_text(journal.steps[i]);
-      if (!text) return lib::Unexpected(text.error());
-      steps.append(i == 0 ? "\n    " : ",\n    ");
-      steps.append(*text);
-    }
-    steps.append(journal.steps.empty() ? "]" : "\n  ]");
-    doc["steps"] = pj::raw_text(steps);
-    return pj::write_pretty(doc);
-  }
   Json steps = Json::array();
   for (const auto& step : journal.steps) {
     auto s = step_json(step);
@@ -297,7 +369,142 @@ lib::Result<std::string> serialize_transaction_journal(const TransactionJournal&
   return pj::write_pretty(doc);
 }
 
+namespace {
+
+// A member of a journal's object that a text may name once: false when it came before.
+bool first_time(unsigned& seen, unsigned member) {
+  if ((seen & member) != 0) return false;
+  seen |= member;
+  return true;
+}
+
+template <class E, std::size_t N>
+bool read_name(pj::Reader& in, std::string& text, const std::array<std::string_view, N>& names, E& out) {
+  if (!in.string(text)) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (text == names[i]) {
+      out = static_cast<E>(i);
+      return true;
+    }
+  return false;
+}
+
+bool read_header(pj::Reader& in, std::string& text, StoredDocumentHeader& out) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "schema_version") {
+      std::int64_t version = 0;
+      if (!first_time(seen, 1) || !in.integer(version) || version < 0 || version > 0xffffffffLL) return false;
+      out.schema_version = static_cast<std::uint32_t>(version);
+      return true;
+    }
+    if (key == "kind") {
+      if (!first_time(seen, 2) || !in.string(text)) return false;
+      for (const auto kind : {StoredDocumentKind::original_state, StoredDocumentKind::snapshot,
+                              StoredDocumentKind::transaction_journal})
+        if (text == stored_document_kind_name(kind)) {
+          out.kind = kind;
+          return true;
+        }
+      return false;
+    }
+    return false;
+  });
+  return read && seen == 3;
+}
+
+// A path member, read through `text`.
+bool read_path(pj::Reader& in, std::string& text, unsigned& seen, unsigned member, fs::path& out) {
+  if (!first_time(seen, member) || !in.string(text)) return false;
+  out = text;
+  return true;
+}
+
+bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "path") return read_path(in, text, seen, 1, step.path);
+    if (key == "expected_before_fingerprint") return first_time(seen, 2) && in.string(step.expected_before_fingerprint);
+    if (key == "desired_fingerprint") return first_time(seen, 4) && in.string(step.desired_fingerprint);
+    if (key == "status") return first_time(seen, 8) && read_name(in, text, kStepStatusNames, step.status);
+    if (key == "via") return read_path(in, text, seen, 16, step.via.emplace());
+    if (key == "route") {
+      if (!first_time(seen, 32)) return false;
+      auto& route = step.route.emplace();
+      return in.array([&] {
+        RouteLink hop;
+        unsigned hop_seen = 0;
+        const bool hop_read = in.object([&](const std::string& hop_key) {
+          if (hop_key == "link") return read_path(in, text, hop_seen, 1, hop.link);
+          if (hop_key == "target") return read_path(in, text, hop_seen, 2, hop.target);
+          return false;
+        });
+        if (!hop_read || hop_seen != 3) return false;
+        route.push_back(std::move(hop));
+        return true;
+      });
+    }
+    if (key == "created_folders") {
+      if (!first_time(seen, 64)) return false;
+      return in.array([&] {
+        if (!in.string(text)) return false;
+        step.created_folders.emplace_back(text);
+        return true;
+      });
+    }
+    return false;
+  });
+  return read && (seen & 15) == 15;
+}
+
+// The journal read from its text without building a tree, for a text of the journal's own
+// shape: every object holds only the members a journal has, each once and of its type, and
+// every value reads. Nothing for any other text; the tree's reading then gives its answer.
+std::optional<TransactionJournal> read_journal_directly(std::string_view text) {
+  pj::Reader in(text);
+  TransactionJournal j;
+  std::string value;
+  unsigned seen = 0;
+  const auto read_uuid = [&](lib::Uuid& out) {
+    if (!in.string(value)) return false;
+    auto id = lib::parse_uuid(value);
+    if (!id) return false;
+    out = *id;
+    return true;
+  };
+  const auto read_time = [&](lib::Timestamp& out) {
+    if (!in.string(value)) return false;
+    auto t = lib::parse_rfc3339(value);
+    if (!t) return false;
+    out = *t;
+    return true;
+  };
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "header") return first_time(seen, 1) && read_header(in, value, j.header);
+    if (key == "id") return first_time(seen, 2) && read_uuid(j.id);
+    if (key == "snapshot_id") return first_time(seen, 4) && read_uuid(j.snapshot_id);
+    if (key == "created_at") return first_time(seen, 8) && read_time(j.created_at);
+    if (key == "updated_at") return first_time(seen, 16) && read_time(j.updated_at);
+    if (key == "status") return first_time(seen, 32) && read_name(in, value, kStatusNames, j.status);
+    if (key == "steps") {
+      if (!first_time(seen, 64)) return false;
+      return in.array([&] {
+        TransactionStep step;
+        if (!read_step(in, value, step)) return false;
+        j.steps.push_back(std::move(step));
+        return true;
+      });
+    }
+    return false;
+  });
+  if (!read || seen != 127 || !in.finish()) return std::nullopt;
+  return j;
+}
+
+}  // namespace
+
 lib::Result<TransactionJournal> parse_transaction_journal(std::string_view text) {
+  if (auto direct = read_journal_directly(text)) return std::move(*direct);
   auto doc = parse_stored_document(text, "TransactionJournal");
   if (!doc) return lib::Unexpected(doc.error());
   TransactionJournal j;
@@ -389,23 +596,66 @@ LastStored& last_stored() {
   return last;
 }
 
+// Makes `kept` equal to `journal` in every member; of the steps only those that differ are
+// copied again (a store changes one step at most).
+void keep_copy(TransactionJournal& kept, const TransactionJournal& journal) {
+  kept.header = journal.header;
+  kept.id = journal.id;
+  kept.snapshot_id = journal.snapshot_id;
+  kept.created_at = journal.created_at;
+  kept.updated_at = journal.updated_at;
+  kept.status = journal.status;
+  if (kept.steps.size() != journal.steps.size()) {
+    kept.steps = journal.steps;
+    return;
+  }
+  for (std::size_t i = 0; i < journal.steps.size(); ++i)
+    if (!same_step(kept.steps[i], journal.steps[i])) kept.steps[i] = journal.steps[i];
+}
+
 void remember_stored(const fs::path& file, const TransactionJournal& journal) {
   auto& last = last_stored();
   const std::lock_guard lock(last.guard);
   const auto stamp = lib::file_stamp(file);
   if (!stamp) return last.journal.reset();
-  last.file = file;
+  if (last.file.native() != file.native()) last.file = file;
   last.stamp = *stamp;
-  last.journal = journal;
+  if (last.journal) keep_copy(*last.journal, journal);
+  else last.journal = journal;
 }
 
-lib::Result<TransactionJournal> stored_version(const fs::path& file) {
+// The checks of a store against the stored version: immutable fields and allowed transitions.
+lib::Result<void> check_against_stored(const TransactionJournal& stored, const TransactionJournal& journal) {
+  if (stored.id != journal.id || stored.snapshot_id != journal.snapshot_id || stored.created_at != journal.created_at ||
+      stored.steps.size() != journal.steps.size()) {
+    return refuse("immutable transaction fields changed");
+  }
+  if (!status_transition_allowed(stored.status, journal.status)) return refuse("invalid transaction status transition");
+  for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+    const auto& old_step = stored.steps[i];
+    const auto& new_step = journal.steps[i];
+    if (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
+        old_step.desired_fingerprint != new_step.desired_fingerprint || old_step.via != new_step.via ||
+        old_step.route != new_step.route || old_step.created_folders != new_step.created_folders) {
+      return refuse("immutable transaction step fields changed");
+    }
+    if (!step_transition_allowed(old_step.status, new_step.status)) return refuse("invalid transaction step transition");
+  }
+  return {};
+}
+
+// Checks `journal` against the version stored in `file`: the one stored last while the file is
+// still the one written then, else what the file holds.
+lib::Result<void> check_against_stored_file(const fs::path& file, const TransactionJournal& journal) {
   {
     auto& last = last_stored();
     const std::lock_guard lock(last.guard);
-    if (last.journal && last.file == file && lib::file_stamp(file) == last.stamp) return *last.journal;
+    if (last.journal && last.file.native() == file.native() && lib::file_stamp(file) == last.stamp)
+      return check_against_stored(*last.journal, journal);
   }
-  return load_valid(file);
+  auto stored = load_valid(file);
+  if (!stored) return lib::Unexpected(stored.error());
+  return check_against_stored(**stored, journal);
 }
 
 }  // namespace
@@ -421,23 +671,7 @@ lib::Result<void> save_transaction_journal(const TransactionJournal& journal, co
     if (written) remember_stored(file, journal);
     return written;
   }
-  auto stored = stored_version(file);
-  if (!stored) return lib::Unexpected(stored.error());
-  if (stored->id != journal.id || stored->snapshot_id != journal.snapshot_id ||
-      stored->created_at != journal.created_at || stored->steps.size() != journal.steps.size()) {
-    return refuse("immutable transaction fields changed");
-  }
-  if (!status_transition_allowed(stored->status, journal.status)) return refuse("invalid transaction status transition");
-  for (std::size_t i = 0; i < journal.steps.size(); ++i) {
-    const auto& old_step = stored->steps[i];
-    const auto& new_step = journal.steps[i];
-    if (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
-        old_step.desired_fingerprint != new_step.desired_fingerprint || old_step.via != new_step.via ||
-        old_step.route != new_step.route || old_step.created_folders != new_step.created_folders) {
-      return refuse("immutable transaction step fields changed");
-    }
-    if (!step_transition_allowed(old_step.status, new_step.status)) return refuse("invalid transaction step transition");
-  }
+  if (auto ok = check_against_stored_file(file, journal); !ok) return ok;
   auto text = serialize_transaction_journal(journal);
   if (!text) return lib::Unexpected(text.error());
   auto written = lib::atomic_write(file, *text);
@@ -526,7 +760,7 @@ lib::Result<JournalScan> scan_transaction_journals(const fs::path& journal_folde
       scan.unreadable.push_back({path, lib::describe_app_error(journal.error())});
       continue;
     }
-    if (!is_finished(journal->status)) scan.journals.push_back(std::move(*journal));
+    if (!is_finished((*journal)->status)) scan.journals.push_back(**journal);
   }
   std::stable_sort(scan.journals.begin(), scan.journals.end(),
                    [](const auto& a, const auto& b) { return a.created_at < b.created_at; });
@@ -542,8 +776,8 @@ lib::Result<std::size_t> prune_finished_journals(const fs::path& journal_folder)
   for (const auto& path : **entries) {
     if (!has_json_extension(path)) continue;
     auto journal = load_valid(path);
-    if (!journal || !is_finished(journal->status)) continue;
-    finished.emplace_back(journal->updated_at, path);
+    if (!journal || !is_finished((*journal)->status)) continue;
+    finished.emplace_back((*journal)->updated_at, path);
   }
   std::stable_sort(finished.begin(), finished.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   constexpr std::size_t kKeep = 50;

@@ -113,6 +113,41 @@ TEST_F(Engine, WithinAnApplyTheStoredFilesAreThePlainSerialisation) {
   EXPECT_EQ(snapshot_text, plain([&] { return serialize_snapshot(parse_snapshot(snapshot_text).value()).value(); }));
 }
 
+// Targets come as the plan gives them: each path once and in normal form, or a path spelled
+// otherwise or given twice with the same state. Every way each path is one step in normal form.
+TEST_F(Engine, EachTargetPathIsOneStepInNormalForm) {
+  const fs::path a_otherwise = home.home() / "not-there/.././a.conf";
+  struct Case {
+    std::string name;
+    std::vector<SavedPath> targets;
+  };
+  const std::vector<Case> cases = {
+      {"as the plan gives them", {{a, regular("new a\n")}, {b, regular("new b\n")}}},
+      {"a target given twice", {{a, regular("new a\n")}, {b, regular("new b\n")}, {a, regular("new a\n")}}},
+      {"a path spelled otherwise", {{a_otherwise, regular("new a\n")}, {b, regular("new b\n")}}},
+      {"a path given twice, once spelled otherwise", {{a, regular("new a\n")}, {a_otherwise, regular("new a\n")}, {b, regular("new b\n")}}},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    home.write("a.conf", "old a\n");
+    home.write("b.conf", "old b\n");
+    const fs::path folder = home.data() / ("zarnwick/journal-" + std::to_string(k));
+    const Snapshot safety = snapshot_of({a, b});
+    auto r = run_journaled_transaction(cases[k].targets, safety, folder);
+    ASSERT_TRUE(r) << lib::describe_app_error(r.error());
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".json") files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    const auto j = load_transaction_journal(files[0]).value();
+    ASSERT_EQ(j.steps.size(), 2u);
+    EXPECT_EQ(j.steps[0].path.native(), a.native());
+    EXPECT_EQ(j.steps[1].path.native(), b.native());
+    EXPECT_EQ(test::read_file(a), "new a\n");
+    EXPECT_EQ(test::read_file(b), "new b\n");
+  }
+}
+
 TEST_F(Engine, RecordsNormalPathsAndTheLinkOutOfTheHomeFolder) {
   const fs::path out = home.root() / "outside";
   fs::create_directories(out);

@@ -284,6 +284,19 @@ TEST(JournalWithinAnApply, EveryStoreWritesTheJournalAsAFreshSerialisation) {
       {"a fingerprint", [](auto& t) { t.steps[1].desired_fingerprint = kFpA; }},
       {"the time", [](auto& t) { t.updated_at += std::chrono::seconds(1); }},
       {"back as it was before", [](auto& t) { t.steps[2].path = "/home/u/f2"; }},
+      {"a path with quotes, a tab and umlauts", [](auto& t) { t.steps[0].path = "/home/u/\"ä\"\t\\f0"; }},
+      {"a path with what looks like a status line",
+       [](auto& t) { t.steps[0].path = "/home/u/\n      \"status\": \"applied\"\n      \"status\": \"f0"; }},
+      {"that step rolled back", [](auto& t) { t.steps[0].status = St::rolled_back; }},
+      {"and pending again", [](auto& t) { t.steps[0].status = St::pending; }},
+      {"committed", [](auto& t) {
+         t.status = S::committed;
+         for (auto& step : t.steps) step.status = St::applied;
+       }},
+      {"another journal's id", [](auto& t) { t.id = lib::new_uuid_v4(); }},
+      {"another snapshot", [](auto& t) { t.snapshot_id = lib::new_uuid_v4(); }},
+      {"made a moment later", [](auto& t) { t.created_at += std::chrono::nanoseconds(1); }},
+      {"an older schema", [](auto& t) { t.header.schema_version = 0; }},
   };
   const lib::WorkMemo memo;
   for (const auto& [name, change] : changes) {
@@ -313,6 +326,75 @@ TEST_F(JournalDisk, WithinAnApplyThePruneJudgesWhatTheDiskHoldsNow) {
   EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[1].id)));
   EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[2].id)));
   EXPECT_TRUE(fs::exists(journal_file_path(folder, committed[3].id)));
+}
+
+// A journal is read without a tree when its text has the journal's own shape; any other text is
+// read as a tree, so each row gets the answer of the tree: the same journal, or its refusal.
+TEST(JournalReading, EveryTextGetsTheAnswerOfTheFullReading) {
+  auto j = journal_of({St::applied, St::applying, St::pending}, S::applying);
+  j.steps[0].path = "/home/u/\"ä\"\t\\f0";
+  j.steps[1].via = fs::path("/home/u/link");
+  j.steps[1].route = std::vector<RouteLink>{{"/home/u/link", "/opt/f1"}, {"/opt/f1", "/srv/f1"}};
+  j.steps[2].route = std::vector<RouteLink>{};
+  j.steps[2].created_folders = {"/home/u/new", "/home/u/new/deeper"};
+  const std::string text = serialize_transaction_journal(j).value();
+  const std::string same = serialize_transaction_journal(j).value();
+  const auto replaced = [&](std::string_view what, std::string_view with) {
+    std::string t = text;
+    const auto at = t.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) t.replace(at, what.size(), with);
+    return t;
+  };
+  const std::string route_hop = "\"link\": \"/home/u/link\"";
+  std::string reordered = replaced(",\n  \"status\": \"applying\"", "");
+  reordered.insert(reordered.find("\"id\": "), "\"status\": \"applying\",\n  ");
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string refusal;  // empty: reads as `j`
+  };
+  const std::vector<Case> cases = {
+      {"as written", text, ""},
+      {"members in another order", reordered, ""},
+      {"escapes where the text has none", replaced("\"/home/u/link\"", "\"\\/home\\/u\\u002flink\""), ""},
+      {"an unknown member", replaced("\"id\": ", "\"note\": {\"a\": [1, 2.5, null]}, \"id\": "), ""},
+      {"an unknown member of a step", replaced("\"expected_before", "\"seen\": true, \"expected_before"), ""},
+      {"an unknown member of a route's link", replaced(route_hop, "\"hops\": 2, " + route_hop), ""},
+      {"a repeated key inside an unknown member", replaced("\"id\": ", "\"note\": {\"a\": 1, \"a\": 2}, \"id\": "),
+       "duplicate field `a`"},
+      {"a repeated member", replaced("\"id\": ", "\"status\": \"prepared\", \"id\": "), "duplicate field `status`"},
+      {"a repeated member of a route's link", replaced(route_hop, route_hop + ", " + route_hop), "duplicate field `link`"},
+      {"a repeated member of a step", replaced("\"expected_before", "\"status\": \"applied\", \"expected_before"),
+       "duplicate field `status`"},
+      {"a missing member", replaced("\"snapshot_id\"", "\"snapshot\""), "missing field `snapshot_id`"},
+      {"a step without status", replaced("\"status\": \"pending\"", "\"state\": \"pending\""), "missing field `status`"},
+      {"a schema version with a fraction", replaced("\"schema_version\": 1", "\"schema_version\": 1.0"), "expected u32"},
+      {"a negative zero schema version", replaced("\"schema_version\": 1", "\"schema_version\": -0"), "expected u32"},
+      {"a schema version beyond 32 bits", replaced("\"schema_version\": 1", "\"schema_version\": 4294967296"), "expected u32"},
+      {"no way in", replaced("\"via\": \"/home/u/link\"", "\"via\": null"), "invalid type: null"},
+      {"a folder that is no text", replaced("\"/home/u/new/deeper\"", "7"), "invalid type: integer `7`"},
+      {"an unknown step status", replaced("\"pending\"", "\"waiting\""), "unknown variant `waiting`"},
+      {"a time that is none", replaced("\"created_at\": \"", "\"created_at\": \"x"), "expected an RFC 3339 time"},
+      {"text after the document", text + " {}", "trailing characters"},
+      {"a document that ends early", text.substr(0, text.size() - 1), "EOF while parsing"},
+  };
+  ASSERT_EQ(text, same);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = parse_transaction_journal(c.text);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(read) << read.error().text() << "\n" << c.text;
+      EXPECT_EQ(serialize_transaction_journal(*read).value(), text);
+      EXPECT_EQ(read->steps[0].path.native(), j.steps[0].path.native());
+      EXPECT_EQ(read->steps[2].route, std::optional<std::vector<RouteLink>>(std::vector<RouteLink>{}));
+      EXPECT_EQ(read->header, j.header);
+    } else {
+      ASSERT_FALSE(read) << c.text;
+      EXPECT_EQ(read.error().kind(), lib::AppErrorKind::Serialisation);
+      EXPECT_NE(read.error().text().find(c.refusal), std::string::npos) << read.error().text();
+    }
+  }
 }
 
 }  // namespace
