@@ -144,8 +144,8 @@ bool token_starts_at(std::string_view text, std::size_t at) {
 // UTF-8 only those bytes are looked at, and the rest of a token where one starts; other text
 // goes through for_each_token itself.
 template <class Visit>
-void for_each_path_token(std::string_view text, Visit&& visit) {
-  if (!lib::is_valid_utf8(text)) {
+void for_each_path_token(std::string_view text, bool valid, Visit&& visit) {
+  if (!valid) {
     for_each_token(text, [&](std::string_view token) {
       if (token.front() == '$' || token.front() == '~' || token.front() == '/') visit(token);
     });
@@ -324,7 +324,10 @@ std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry
   return std::move(out.paths);
 }
 
-std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
+namespace {
+
+// `valid`: whether the text is UTF-8 (the "${HOME}" spelling changes no validity).
+std::vector<fs::path> helper_references_in(std::string_view text, bool valid, const std::vector<fs::path>& homes) {
   // "${HOME}" is spelled "$HOME" first: its braces would split the token. Most files have none.
   std::string replaced;
   if (text.find("${HOME}") != std::string_view::npos) {
@@ -339,7 +342,7 @@ std::vector<fs::path> find_helper_references(std::string_view text, const std::v
     text = replaced;
   }
   std::vector<fs::path> out;
-  for_each_path_token(text, [&](std::string_view token) {
+  for_each_path_token(text, valid, [&](std::string_view token) {
     const char first = token.front();
     std::optional<std::string> rest;
     if (token.size() > 5 && token.starts_with("$HOME/")) {
@@ -354,6 +357,12 @@ std::vector<fs::path> find_helper_references(std::string_view text, const std::v
     if (relative) push_unique(out, *relative);
   });
   return out;
+}
+
+}  // namespace
+
+std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
+  return helper_references_in(text, lib::is_valid_utf8(text), homes);
 }
 
 bool is_secret_name(std::string_view name) {
@@ -454,9 +463,11 @@ HelperClassification classify_helpers(const std::vector<fs::path>& candidates, c
       continue;
     auto bytes = lib::read_file_capped(candidate, kScannedCandidateLimit);
     if (!bytes) continue;
-    // Valid text is its own lossy form (and the apply's plan has checked these bytes already).
+    // Valid text is its own lossy form (and the apply's plan has checked these bytes already);
+    // the lossy form is valid text.
     const std::string lossy = lib::is_valid_utf8(*bytes) ? std::string() : lib::lossy_utf8(*bytes);
-    for (const auto& relative : find_helper_references(lossy.empty() ? std::string_view(*bytes) : lossy, homes)) {
+    for (const auto& relative :
+         helper_references_in(lossy.empty() ? std::string_view(*bytes) : lossy, true, homes)) {
       auto ref = classify_helper_reference(relative);
       if (!ref) continue;
       if (std::none_of(references.begin(), references.end(), [&](const HelperReference& r) {
@@ -514,7 +525,7 @@ HelperClassification classify_helpers(const std::vector<fs::path>& candidates, c
     if (candidate_keys.contains(key)) continue;
     if (result.accepted.size() >= kHelperTotalLimit) {
       result.skipped.push_back({helper, CaptureSkipReason::too_many_total});
-    } else if (lib::read_path_state(helper)) {
+    } else if (lib::read_path_mode(helper)) {  // read_path_state's refusals, without hashing the content
       result.accepted.push_back(helper);
     } else {
       result.skipped.push_back({helper, CaptureSkipReason::not_capturable});
