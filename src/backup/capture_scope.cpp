@@ -176,11 +176,11 @@ void for_each_path_token(std::string_view text, bool valid, Visit&& visit) {
   }
 }
 
-// The rest of `token` after a home folder that is a leading prefix of it, component by component.
-std::optional<std::string> after_home(std::string_view token, const std::vector<fs::path>& homes) {
+// The rest of `token` after a home folder (given by its components) that is a leading prefix of
+// it, component by component.
+std::optional<std::string> after_home(std::string_view token, const std::vector<Components>& homes) {
   const Components parts = components_of(token);
-  for (const auto& home : homes) {
-    const Components prefix = components_of(home.native());
+  for (const auto& prefix : homes) {
     if (prefix.empty() || prefix.size() > parts.size() || !std::equal(prefix.begin(), prefix.end(), parts.begin()))
       continue;
     std::string rest;
@@ -341,6 +341,10 @@ std::vector<fs::path> helper_references_in(std::string_view text, bool valid, co
     }
     text = replaced;
   }
+  // Each home's components once, not again for every token starting with '/'.
+  std::vector<Components> home_parts;
+  home_parts.reserve(homes.size());
+  for (const auto& home : homes) home_parts.push_back(components_of(home.native()));
   std::vector<fs::path> out;
   for_each_path_token(text, valid, [&](std::string_view token) {
     const char first = token.front();
@@ -350,7 +354,7 @@ std::vector<fs::path> helper_references_in(std::string_view text, bool valid, co
     } else if (token.size() >= 2 && token.starts_with("~/")) {
       rest = std::string(token.substr(2));
     } else if (first == '/') {
-      rest = after_home(token, homes);
+      rest = after_home(token, home_parts);
     }
     if (!rest || rest->find_first_of("$*?\\\n") != std::string::npos) return;
     auto relative = rebuild_relative(*rest);
