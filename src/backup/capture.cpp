@@ -54,7 +54,7 @@ void make_read_only(const fs::path& p) {
 // itself is never rewritten.
 void complete_present_state(const CaptureContext& context, const system::SystemInfo& snapshot,
                             const lib::LocalDateTime& local_time) {
-  auto state = load_original_state(context.ist_dir);
+  auto state = load_shared_original_state(context.ist_dir);
   if (!state) return;
   const fs::path marker = context.ist_dir / kLockedMarkerFile;
   if (!status_ok(marker)) {
@@ -64,20 +64,20 @@ void complete_present_state(const CaptureContext& context, const system::SystemI
   make_read_only(context.ist_dir / kOriginalStateFile);
   make_read_only(marker);
 
-  auto profile = load_state_profile(context.ist_dir, state->manifest_hash);
-  std::optional<system::SystemProfile> kept = profile ? *profile : std::nullopt;
+  auto profile = load_shared_state_profile(context.ist_dir, (*state)->manifest_hash);
+  std::shared_ptr<const system::SystemProfile> kept = profile ? *profile : nullptr;
   if (profile && !*profile) {
-    auto built = build_system_profile(snapshot, context.home, state->manifest_hash);
+    auto built = build_system_profile(snapshot, context.home, (*state)->manifest_hash);
     if (auto ok = write_system_profile(built, context.ist_dir); !ok) {
       ZW_LOG_WARN(kIstLogTarget, "the system profile could not be saved: {}", lib::describe_app_error(ok.error()));
     }
-    kept = built;
+    kept = std::make_shared<const system::SystemProfile>(std::move(built));
   }
   make_read_only(context.ist_dir / system::kSystemProfileFile);
 
   if (!list_backup_files(context.backup_dir).empty()) return;
-  if (auto written = write_ist_backup_file(context.backup_dir, build_ist_backup_package(*state, kept), local_time);
-      !written) {
+  const auto package = build_ist_backup_package(**state, kept ? std::optional(*kept) : std::nullopt);
+  if (auto written = write_ist_backup_file(context.backup_dir, package, local_time); !written) {
     ZW_LOG_WARN(kIstLogTarget, "the first backup file could not be written: {}", lib::describe_app_error(written.error()));
   }
 }
@@ -112,14 +112,13 @@ lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context
 
   const auto candidates = collect_capture_candidates(registry, snapshot);
   auto paths = collect_capture_paths(candidates, context.home);
-  if (!paths.empty())
-    for (const auto& p : also)
-      if (std::none_of(paths.begin(), paths.end(), [&](const fs::path& q) { return same_path(p, q); })) paths.push_back(p);
   if (ist_state_present(context.ist_dir)) {
     complete_present_state(context, snapshot, local_time);
     return CaptureOutcome(AlreadyPresent{});
   }
   if (paths.empty()) return CaptureOutcome(NothingToCapture{});
+  for (const auto& p : also)
+    if (std::none_of(paths.begin(), paths.end(), [&](const fs::path& q) { return same_path(p, q); })) paths.push_back(p);
 
   auto files = persistence::capture_path_states(paths);
   if (!files) return lib::Unexpected(files.error());
@@ -149,13 +148,15 @@ lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context
 
 lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context, const std::vector<fs::path>& paths,
                                                   const lib::LocalDateTime& local_time) {
-  auto stored = load_original_state(context.ist_dir);
-  if (!stored) return lib::Unexpected(stored.error());
-  auto here = original_state_for_this_home(context.ist_dir, *stored);
+  auto loaded = load_shared_original_state(context.ist_dir);
+  if (!loaded) return lib::Unexpected(loaded.error());
+  const OriginalIstState& stored = **loaded;
+  std::optional<OriginalIstState> moved;
+  auto here = original_state_for_this_home(context.ist_dir, stored, moved);
   if (!here) return lib::Unexpected(here.error());
   // Compared through their keys, each taken once (same_path compares the same keys).
   std::unordered_set<std::string> held_keys;
-  for (const auto& f : here->files) held_keys.insert(path_key(f.path));
+  for (const auto& f : (*here)->files) held_keys.insert(path_key(f.path));
   std::vector<fs::path> missing;
   for (const auto& p : paths) {
     const bool held = held_keys.contains(path_key(p.lexically_normal()));
@@ -164,7 +165,7 @@ lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context,
   }
   CoveredPaths covered;
   if (missing.empty()) return covered;
-  const auto captured_home = captured_home_of(context.ist_dir, *stored);
+  const auto captured_home = captured_home_of(context.ist_dir, stored);
   if (captured_home && !same_path(*captured_home, context.home)) {
     return lib::Unexpected(lib::AppError::validation_failed(fmt::format(
         fmt::runtime(lib::lang_text(
@@ -176,11 +177,11 @@ lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context,
   }
   auto now = persistence::capture_path_states(missing);
   if (!now) return lib::Unexpected(now.error());
-  std::vector<lib::SavedPath> files = stored->files;
+  std::vector<lib::SavedPath> files = stored.files;
   files.insert(files.end(), now->begin(), now->end());
-  auto state = new_original_state(std::move(files), stored->captured_at);
+  auto state = new_original_state(std::move(files), stored.captured_at);
   if (!state) return lib::Unexpected(state.error());
-  auto profile = load_state_profile(context.ist_dir, stored->manifest_hash);
+  auto profile = load_state_profile(context.ist_dir, stored.manifest_hash);
   const auto rebased =
       rebase_system_profile(profile ? *profile : std::nullopt, context.home, state->manifest_hash);
   auto installed = install_original_state(context.ist_dir, context.archive_dir, *state, rebased, local_time);

@@ -144,8 +144,8 @@ bool token_starts_at(std::string_view text, std::size_t at) {
 // UTF-8 only those bytes are looked at, and the rest of a token where one starts; other text
 // goes through for_each_token itself.
 template <class Visit>
-void for_each_path_token(std::string_view text, Visit&& visit) {
-  if (!lib::is_valid_utf8(text)) {
+void for_each_path_token(std::string_view text, bool valid, Visit&& visit) {
+  if (!valid) {
     for_each_token(text, [&](std::string_view token) {
       if (token.front() == '$' || token.front() == '~' || token.front() == '/') visit(token);
     });
@@ -176,11 +176,11 @@ void for_each_path_token(std::string_view text, Visit&& visit) {
   }
 }
 
-// The rest of `token` after a home folder that is a leading prefix of it, component by component.
-std::optional<std::string> after_home(std::string_view token, const std::vector<fs::path>& homes) {
+// The rest of `token` after a home folder (given by its components) that is a leading prefix of
+// it, component by component.
+std::optional<std::string> after_home(std::string_view token, const std::vector<Components>& homes) {
   const Components parts = components_of(token);
-  for (const auto& home : homes) {
-    const Components prefix = components_of(home.native());
+  for (const auto& prefix : homes) {
     if (prefix.empty() || prefix.size() > parts.size() || !std::equal(prefix.begin(), prefix.end(), parts.begin()))
       continue;
     std::string rest;
@@ -324,7 +324,10 @@ std::vector<fs::path> collect_capture_candidates(const adapters::AdapterRegistry
   return std::move(out.paths);
 }
 
-std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
+namespace {
+
+// `valid`: whether the text is UTF-8 (the "${HOME}" spelling changes no validity).
+std::vector<fs::path> helper_references_in(std::string_view text, bool valid, const std::vector<fs::path>& homes) {
   // "${HOME}" is spelled "$HOME" first: its braces would split the token. Most files have none.
   std::string replaced;
   if (text.find("${HOME}") != std::string_view::npos) {
@@ -338,8 +341,12 @@ std::vector<fs::path> find_helper_references(std::string_view text, const std::v
     }
     text = replaced;
   }
+  // Each home's components once, not again for every token starting with '/'.
+  std::vector<Components> home_parts;
+  home_parts.reserve(homes.size());
+  for (const auto& home : homes) home_parts.push_back(components_of(home.native()));
   std::vector<fs::path> out;
-  for_each_path_token(text, [&](std::string_view token) {
+  for_each_path_token(text, valid, [&](std::string_view token) {
     const char first = token.front();
     std::optional<std::string> rest;
     if (token.size() > 5 && token.starts_with("$HOME/")) {
@@ -347,13 +354,19 @@ std::vector<fs::path> find_helper_references(std::string_view text, const std::v
     } else if (token.size() >= 2 && token.starts_with("~/")) {
       rest = std::string(token.substr(2));
     } else if (first == '/') {
-      rest = after_home(token, homes);
+      rest = after_home(token, home_parts);
     }
     if (!rest || rest->find_first_of("$*?\\\n") != std::string::npos) return;
     auto relative = rebuild_relative(*rest);
     if (relative) push_unique(out, *relative);
   });
   return out;
+}
+
+}  // namespace
+
+std::vector<fs::path> find_helper_references(std::string_view text, const std::vector<fs::path>& homes) {
+  return helper_references_in(text, lib::is_valid_utf8(text), homes);
 }
 
 bool is_secret_name(std::string_view name) {
@@ -454,9 +467,11 @@ HelperClassification classify_helpers(const std::vector<fs::path>& candidates, c
       continue;
     auto bytes = lib::read_file_capped(candidate, kScannedCandidateLimit);
     if (!bytes) continue;
-    // Valid text is its own lossy form (and the apply's plan has checked these bytes already).
+    // Valid text is its own lossy form (and the apply's plan has checked these bytes already);
+    // the lossy form is valid text.
     const std::string lossy = lib::is_valid_utf8(*bytes) ? std::string() : lib::lossy_utf8(*bytes);
-    for (const auto& relative : find_helper_references(lossy.empty() ? std::string_view(*bytes) : lossy, homes)) {
+    for (const auto& relative :
+         helper_references_in(lossy.empty() ? std::string_view(*bytes) : lossy, true, homes)) {
       auto ref = classify_helper_reference(relative);
       if (!ref) continue;
       if (std::none_of(references.begin(), references.end(), [&](const HelperReference& r) {
@@ -514,7 +529,7 @@ HelperClassification classify_helpers(const std::vector<fs::path>& candidates, c
     if (candidate_keys.contains(key)) continue;
     if (result.accepted.size() >= kHelperTotalLimit) {
       result.skipped.push_back({helper, CaptureSkipReason::too_many_total});
-    } else if (lib::read_path_state(helper)) {
+    } else if (lib::read_path_mode(helper)) {  // read_path_state's refusals, without hashing the content
       result.accepted.push_back(helper);
     } else {
       result.skipped.push_back({helper, CaptureSkipReason::not_capturable});

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 #include <type_traits>
 
@@ -163,55 +164,73 @@ lib::Result<OriginalIstState> parse_original_state(std::string_view text) {
 
 namespace {
 // Within one apply (while a WorkMemo is active) the original state is read by several steps:
-// the same bytes are parsed and checked once, a copy of the result handed to each.
+// the same bytes at the same path are parsed and checked once, and each step is handed the one
+// result (shared, so that a later load replacing it leaves it whole for the step holding it).
 struct LoadedState {
-  std::string bytes;
-  OriginalIstState state;
+  std::string path, bytes;
+  std::shared_ptr<OriginalIstState> state;  // never changed: handed out as const, or copied
 };
 thread_local std::optional<LoadedState> loaded_in_this_apply;
 
 // The state in the folder, parsed and checked, or (within an apply) the one parsed and checked
-// from the very same bytes before, which lives until the next load or the apply's end; outside
-// an apply it is kept in `outside`.
-lib::Result<const OriginalIstState*> load_checked_state(const fs::path& folder, std::optional<OriginalIstState>& outside) {
-  auto bytes = lib::read_file_capped(folder / kOriginalStateFile, persistence::kStoredDocumentCap);
+// from the very same path and bytes before. `kept`: whether the apply keeps it too (else the
+// result is the caller's alone).
+lib::Result<std::shared_ptr<OriginalIstState>> load_checked_state(const fs::path& folder, bool& kept) {
+  kept = false;
+  const fs::path file = folder / kOriginalStateFile;
+  auto bytes = lib::read_file_capped(file, persistence::kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
-  if (loaded_in_this_apply && loaded_in_this_apply->bytes == *bytes) return &loaded_in_this_apply->state;
+  if (loaded_in_this_apply && loaded_in_this_apply->path == file.native() && loaded_in_this_apply->bytes == *bytes) {
+    kept = true;
+    return loaded_in_this_apply->state;
+  }
   auto state = parse_original_state(*bytes);
   if (!state) return lib::Unexpected(state.error());
   if (auto ok = validate_original_state(*state); !ok) return lib::Unexpected(ok.error());
-  if (!lib::WorkMemo::active()) {
-    outside = std::move(*state);
-    return &*outside;
-  }
+  auto checked = std::make_shared<OriginalIstState>(std::move(*state));
+  if (!lib::WorkMemo::active()) return checked;
   if (!loaded_in_this_apply) lib::WorkMemo::at_end([] { loaded_in_this_apply.reset(); });
-  loaded_in_this_apply = LoadedState{std::move(*bytes), std::move(*state)};
-  return &loaded_in_this_apply->state;
+  loaded_in_this_apply = LoadedState{file.native(), std::move(*bytes), checked};
+  kept = true;
+  return checked;
 }
 
 // Within one apply the profile is read by several steps as well.
 struct LoadedProfile {
   std::string path, manifest_hash, bytes;
-  std::optional<system::SystemProfile> profile;
+  std::shared_ptr<const system::SystemProfile> profile;  // none: no profile
 };
 thread_local std::optional<LoadedProfile> profile_in_this_apply;
 }  // namespace
 
 lib::Result<OriginalIstState> load_original_state(const fs::path& folder) {
-  std::optional<OriginalIstState> outside;
-  auto state = load_checked_state(folder, outside);
+  bool kept = false;
+  auto state = load_checked_state(folder, kept);
   if (!state) return lib::Unexpected(state.error());
-  if (outside) return std::move(*outside);
+  // A result no one else holds is given away; one the apply keeps is copied.
+  if (!kept) return std::move(**state);
   return **state;
 }
 
-lib::Result<std::optional<system::SystemProfile>> load_state_profile(const fs::path& folder,
-                                                                    std::string_view manifest_hash) {
-  if (!lib::WorkMemo::active()) return system::load_system_profile(folder, manifest_hash);
+lib::Result<std::shared_ptr<const OriginalIstState>> load_shared_original_state(const fs::path& folder) {
+  bool kept = false;
+  auto state = load_checked_state(folder, kept);
+  if (!state) return lib::Unexpected(state.error());
+  return std::shared_ptr<const OriginalIstState>(std::move(*state));
+}
+
+lib::Result<std::shared_ptr<const system::SystemProfile>> load_shared_state_profile(const fs::path& folder,
+                                                                                  std::string_view manifest_hash) {
+  if (!lib::WorkMemo::active()) {
+    auto profile = system::load_system_profile(folder, manifest_hash);
+    if (!profile) return lib::Unexpected(profile.error());
+    if (!*profile) return std::shared_ptr<const system::SystemProfile>();
+    return std::make_shared<const system::SystemProfile>(std::move(**profile));
+  }
   // system::load_system_profile's steps, on bytes this reading keeps.
   const fs::path path = folder / system::kSystemProfileFile;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::optional<system::SystemProfile>();
+  if (::stat(path.c_str(), &st) != 0) return std::shared_ptr<const system::SystemProfile>();
   auto bytes = lib::read_file_capped(path, system::kSystemProfileCap);
   if (!bytes) return lib::Unexpected(bytes.error());
   if (profile_in_this_apply && profile_in_this_apply->path == path.native() &&
@@ -221,8 +240,18 @@ lib::Result<std::optional<system::SystemProfile>> load_state_profile(const fs::p
   if (!profile) return lib::Unexpected(lib::AppError::serialisation(profile.error()));
   if (auto ok = system::validate_system_profile(*profile, manifest_hash); !ok) return lib::Unexpected(ok.error());
   if (!profile_in_this_apply) lib::WorkMemo::at_end([] { profile_in_this_apply.reset(); });
-  profile_in_this_apply = LoadedProfile{path.native(), std::string(manifest_hash), std::move(*bytes), std::move(*profile)};
-  return profile_in_this_apply->profile;
+  auto shared = std::make_shared<const system::SystemProfile>(std::move(*profile));
+  profile_in_this_apply = LoadedProfile{path.native(), std::string(manifest_hash), std::move(*bytes), shared};
+  return shared;
+}
+
+lib::Result<std::optional<system::SystemProfile>> load_state_profile(const fs::path& folder,
+                                                                    std::string_view manifest_hash) {
+  if (!lib::WorkMemo::active()) return system::load_system_profile(folder, manifest_hash);
+  auto profile = load_shared_state_profile(folder, manifest_hash);
+  if (!profile) return lib::Unexpected(profile.error());
+  if (!*profile) return std::optional<system::SystemProfile>();
+  return std::optional<system::SystemProfile>(**profile);
 }
 
 lib::Result<void> write_original_state(const OriginalIstState& state, const fs::path& folder) {
@@ -250,8 +279,8 @@ std::string no_original_state_text() {
 lib::Result<void> require_original_state(const fs::path& folder) {
   if (!ist_state_present(folder)) return lib::Unexpected(AppError::ist_state_missing(no_original_state_text()));
   // Only whether it reads: no copy of it is made.
-  std::optional<OriginalIstState> outside;
-  auto loaded = load_checked_state(folder, outside);
+  bool kept = false;
+  auto loaded = load_checked_state(folder, kept);
   if (!loaded) {
     return lib::Unexpected(AppError::ist_state_missing(
         fmt::format(fmt::runtime(lib::lang_text("er ist nicht lesbar: {}", "it cannot be read: {}")),

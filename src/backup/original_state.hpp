@@ -4,6 +4,7 @@
 // beside it, and the listings of backup files and archived earlier states.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +69,16 @@ lib::Result<OriginalIstState> parse_original_state(std::string_view text);
 // folder/original.json read (256 MiB cap), parsed and validated. The one reader of the
 // original state for every caller (restore, cleanup, backups, diagnostics).
 lib::Result<OriginalIstState> load_original_state(const std::filesystem::path& folder);
+// The same for readers that keep nothing of it: within one apply, the one state parsed and
+// checked from the same bytes is handed to each of them instead of a copy.
+lib::Result<std::shared_ptr<const OriginalIstState>> load_shared_original_state(const std::filesystem::path& folder);
 // The system profile stored beside the state of `manifest_hash`, as system::load_system_profile
 // reads and checks it; within one apply the same bytes are parsed and checked once.
 lib::Result<std::optional<system::SystemProfile>> load_state_profile(const std::filesystem::path& folder,
                                                                     std::string_view manifest_hash);
+// The same, shared as load_shared_original_state shares the state; none without a profile.
+lib::Result<std::shared_ptr<const system::SystemProfile>> load_shared_state_profile(const std::filesystem::path& folder,
+                                                                                  std::string_view manifest_hash);
 
 // Stores the state in a folder without one and locks it (document, marker, modes 0400).
 lib::Result<void> write_original_state(const OriginalIstState& state, const std::filesystem::path& folder);

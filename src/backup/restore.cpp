@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -75,18 +76,29 @@ lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, c
 }
 
 std::optional<fs::path> captured_home_of(const fs::path& ist_dir, const OriginalIstState& stored) {
-  if (auto profile = load_state_profile(ist_dir, stored.manifest_hash); profile && *profile)
+  if (auto profile = load_shared_state_profile(ist_dir, stored.manifest_hash); profile && *profile)
     if ((*profile)->home.is_absolute()) return (*profile)->home;
   return guess_home_of(stored.files);
 }
 
-lib::Result<OriginalIstState> original_state_for_this_home(const fs::path& ist_dir, OriginalIstState stored) {
+lib::Result<const OriginalIstState*> original_state_for_this_home(const fs::path& ist_dir, const OriginalIstState& stored,
+                                                                std::optional<OriginalIstState>& moved) {
   auto home = lib::user_home_dir();
   if (!home) return lib::Unexpected(home.error());
   const auto captured = captured_home_of(ist_dir, stored);
-  // Nothing tells where it was captured: the paths are taken as they are.
-  if (!captured) return stored;
-  return move_original_state_home(std::move(stored), *captured, *home);
+  // Nothing tells where it was captured, or it was captured here: the paths are taken as they are.
+  if (!captured || same_path(*captured, *home)) return &stored;
+  auto state = move_original_state_home(stored, *captured, *home);
+  if (!state) return lib::Unexpected(state.error());
+  return &moved.emplace(std::move(*state));
+}
+
+lib::Result<OriginalIstState> original_state_for_this_home(const fs::path& ist_dir, OriginalIstState stored) {
+  std::optional<OriginalIstState> moved;
+  auto here = original_state_for_this_home(ist_dir, std::as_const(stored), moved);
+  if (!here) return lib::Unexpected(here.error());
+  if (moved) return std::move(*moved);
+  return stored;
 }
 
 lib::Result<OriginalIstState> load_original_state_for_this_home(const fs::path& ist_dir) {
@@ -101,9 +113,9 @@ std::optional<persistence::AppliedState> load_applied_state_for_this_home() {
   auto ist = lib::ist_state_dir();
   auto home = lib::user_home_dir();
   if (!ist || !home || !ist_state_present(*ist)) return record;
-  auto stored = load_original_state(*ist);
+  auto stored = load_shared_original_state(*ist);
   if (!stored) return record;
-  const auto captured = captured_home_of(*ist, *stored);
+  const auto captured = captured_home_of(*ist, **stored);
   if (!captured || same_path(*captured, *home)) return record;
   persistence::AppliedState here;
   std::vector<std::pair<std::string, std::string>> moved;

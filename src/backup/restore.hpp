@@ -39,6 +39,10 @@ void remove_legacy_animation_dir();
 // stored (validate that one), the moved paths are where its files are written.
 lib::Result<OriginalIstState> load_original_state_for_this_home(const std::filesystem::path& ist_dir);
 lib::Result<OriginalIstState> original_state_for_this_home(const std::filesystem::path& ist_dir, OriginalIstState stored);
+// The same without a copy where no path moves: `stored` itself, or the moved state kept in `moved`.
+lib::Result<const OriginalIstState*> original_state_for_this_home(const std::filesystem::path& ist_dir,
+                                                                const OriginalIstState& stored,
+                                                                std::optional<OriginalIstState>& moved);
 lib::Result<OriginalIstState> move_original_state_home(OriginalIstState state, const std::filesystem::path& captured_home,
                                                        const std::filesystem::path& home);
 // The home folder the stored state was captured in: the system profile's, else the one its

@@ -7,6 +7,7 @@
 
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
+#include "lib/work_memo.hpp"
 #include "logging/logging.hpp"
 #include "persistence/document.hpp"
 #include "platform/json/json.hpp"
@@ -108,10 +109,26 @@ std::optional<AppliedState> parse_applied_state(std::string_view text) {
   return state;
 }
 
+namespace {
+// Within one apply (while a WorkMemo is active) the record is read by several steps (the drift
+// gate, the engine before its first write): the same bytes at the same path are parsed once.
+struct ParsedRecord {
+  std::string path, bytes;
+  std::optional<AppliedState> state;
+};
+thread_local std::optional<ParsedRecord> record_in_this_apply;
+}  // namespace
+
 std::optional<AppliedState> load_applied_state(const std::filesystem::path& path) {
   auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
   if (!bytes) return std::nullopt;
-  return parse_applied_state(*bytes);
+  if (!lib::WorkMemo::active()) return parse_applied_state(*bytes);
+  if (record_in_this_apply && record_in_this_apply->path == path.native() && record_in_this_apply->bytes == *bytes)
+    return record_in_this_apply->state;
+  auto state = parse_applied_state(*bytes);
+  if (!record_in_this_apply) lib::WorkMemo::at_end([] { record_in_this_apply.reset(); });
+  record_in_this_apply = ParsedRecord{path.native(), std::move(*bytes), state};
+  return state;
 }
 
 std::optional<AppliedState> load_applied_state_or_empty() {

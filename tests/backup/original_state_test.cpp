@@ -107,6 +107,33 @@ TEST_F(OriginalState, WithinOneApplyChangedBytesAreJudgedAgain) {
   EXPECT_EQ(load_original_state(folder()).value(), later);
 }
 
+// The state handed to several steps of one apply is the one of the bytes read now: the same
+// bytes give the same state, changed bytes a new one (the earlier stays whole for whoever holds
+// it), the same bytes in another folder are read there, and a refusal stays a refusal.
+TEST_F(OriginalState, WithinOneApplyTheSharedStateIsTheOneOfTheBytesReadNow) {
+  const fs::path doc = stored(sample());
+  const lib::WorkMemo memo;
+  const auto first = load_shared_original_state(folder()).value();
+  EXPECT_EQ(load_shared_original_state(folder()).value().get(), first.get()) << "the same bytes: parsed once";
+  fs::permissions(doc, fs::perms(0600));
+  const std::string text = test::read_file(doc);
+  const auto later = sample(kCaptured + std::chrono::seconds(1));
+  std::ofstream(doc, std::ios::trunc) << serialize_original_state(later).value();
+  EXPECT_EQ(*load_shared_original_state(folder()).value(), later);
+  EXPECT_EQ(load_original_state(folder()).value(), later);
+  EXPECT_EQ(*first, sample());
+  const fs::path elsewhere = home.root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "original.json") << text;
+  EXPECT_EQ(*load_shared_original_state(elsewhere).value(), sample());
+  std::string forged = text;
+  const std::string content = lib::to_hex("alias ll='ls -l'\n");
+  forged.replace(forged.find(content), content.size(), lib::to_hex("alias ll='rm -r'\n"));
+  std::ofstream(doc, std::ios::trunc) << forged;
+  EXPECT_EQ(error_of(load_shared_original_state(folder())).kind(), lib::AppErrorKind::SnapshotIntegrityFailed);
+  EXPECT_EQ(error_of(require_original_state(folder())).kind(), lib::AppErrorKind::IstStateMissing);
+}
+
 TEST_F(OriginalState, ManifestHashAgreesWithAnIndependentRecomputation) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
   const auto s = sample();

@@ -1,9 +1,11 @@
 #include "persistence/applied_state.hpp"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "lib/work_memo.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::persistence {
@@ -14,6 +16,8 @@ namespace fs = std::filesystem;
 lib::SavedRegular regular(std::string_view content) {
   return lib::SavedRegular{lib::sha256_hex(content), 0644, lib::to_hex(content)};
 }
+
+void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
 
 class AppliedStateRecord : public testing::Test {
  protected:
@@ -50,6 +54,35 @@ TEST_F(AppliedStateRecord, ForgettingEntries) {
   forget_applied_entries(std::vector<fs::path>{"/h/b"});
   EXPECT_FALSE(fs::exists(record())) << "the last entry deletes the file instead of writing {}";
   remove_applied_state_record(record());  // absence is success
+}
+
+// Within one apply the record is parsed once for the same bytes at the same path: bytes changed
+// in between (by hand or by another writer) are read again, also by the step that drops entries
+// before a change, and a removed record is none.
+TEST_F(AppliedStateRecord, WithinOneApplyAChangedRecordIsReadAgain) {
+  const lib::WorkMemo memo;
+  record_applied_files({{"/h/a", regular("a")}, {"/h/b", regular("b")}});
+  EXPECT_EQ(load_applied_state_or_empty()->files.at("/h/b"), lib::sha256_hex("b"));
+  const std::string first = test::read_file(record());
+  std::string changed = first;
+  changed.replace(changed.find(lib::sha256_hex("b")), 64, lib::sha256_hex("B"));
+  ASSERT_EQ(changed.size(), first.size());
+  put(record(), changed);
+  EXPECT_EQ(load_applied_state_or_empty()->files.at("/h/b"), lib::sha256_hex("B"));
+  // Another entry written in between is kept when one entry is dropped.
+  put(record(), "{\"files\": {\"/h/a\": \"missing\", \"/h/c\": \"missing\"}}");
+  forget_applied_entries(std::vector<fs::path>{"/h/a"});
+  const auto kept = load_applied_state_or_empty();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->files, (std::map<std::string, std::string>{{"/h/c", "missing"}}));
+  // The same bytes at another path are that path's record.
+  const fs::path other = home.root() / "other.json";
+  put(other, test::read_file(record()));
+  EXPECT_EQ(load_applied_state(other)->files, kept->files);
+  fs::remove(record());
+  EXPECT_FALSE(load_applied_state_or_empty());
+  put(record(), "not json");
+  EXPECT_FALSE(load_applied_state_or_empty());
 }
 
 // The user's text under a written file counts only while the file is exactly as written, and

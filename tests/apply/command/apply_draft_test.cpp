@@ -248,6 +248,42 @@ TEST_F(ApplyDraft, HandEditedFilesAreRefusedUnlessNamed) {
 }
 
 
+// usermod -m after the first apply: the drift gate finds the record's entries at the files' new
+// places and every file to write is found in the original state captured in the old home, as
+// when nothing moved; nothing is written at the old place.
+TEST_F(ApplyDraft, AHomeMovedSinceTheFirstApplyIsJudgedAtItsNewPlace) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved home" : "same home");
+    test::TempHome h;
+    populate(h);
+    store_preset_draft("kitty");
+    ASSERT_TRUE(apply(kitty_args())->ok);
+    fs::path now = h.home();
+    if (moved) {
+      now = h.root() / "moved";
+      fs::rename(h.home(), now);
+      h.set_env("HOME", now.string());
+      h.set_env("XDG_CONFIG_HOME", (now / ".config").string());
+      h.set_env("XDG_DATA_HOME", (now / ".local/share").string());
+      h.set_env("XDG_CACHE_HOME", (now / ".cache").string());
+      system::testing::reset_scan_cache();
+    }
+    edit_draft([](DesignModel& d) { d.global.font.family = "DejaVu Sans Mono"; });
+    const fs::path managed = now / ".config/kitty/zarnwick.conf";
+    ASSERT_TRUE(fs::exists(managed));
+    std::ofstream(managed, std::ios::app) << "# edited by hand\n";
+    auto refused = apply(kitty_args());
+    ASSERT_FALSE(refused->ok);
+    EXPECT_EQ(refused->value,
+              "Files changed outside Zarnwick are not overwritten without explicit confirmation: " + managed.string());
+    auto allowed =
+        apply(Json{{"terminalId", "kitty"}, {"applyAll", false}, {"overwriteDrifted", Json::array({managed.string()})}});
+    EXPECT_TRUE(allowed->ok) << allowed->value.dump();
+    EXPECT_NE(test::read_file(managed).find("DejaVu Sans Mono"), std::string::npos);
+    EXPECT_EQ(fs::exists(h.home()), !moved) << "nothing is written at the old place";
+  }
+}
+
 TEST_F(ApplyDraft, BlankNameLabelAndApplyAllParksEveryInstalledTerminal) {
   auto draft = design::store::load_draft_for_target_terminal("kitty").value();
   draft.name = "   ";
