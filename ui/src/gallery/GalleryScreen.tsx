@@ -83,7 +83,6 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
   const presets = presetsOf(state.catalogue);
   const [filter, setFilter] = useState<PresetFilter>("all");
   const [focusedId, setFocusedId] = useState<string | null>(null);
-  const mine = useGridWindow(state.myDesigns.length, MY_DESIGN_WINDOW);
   const grid = useRef<HTMLDivElement>(null);
   const filtered = filterPresets(presets, filter);
   const hero = heroPreset(filtered, focusedId);
@@ -237,22 +236,7 @@ export function GalleryScreen({ state, controller, actions }: SlotProps) {
 
         <section className="zw-gallery-mine">
           <h2>{t("gallery.myDrafts")}</h2>
-          <div id="my-designs-grid" className="zw-my-designs" ref={mine.ref} data-design-count={state.myDesigns.length}>
-            {state.myDesigns.length === 0 ? (
-              <p className="zw-muted">{t("gallery.noDrafts")}</p>
-            ) : (
-              <>
-                {mine.before > 0 ? <div className="zw-window-space" style={{ height: mine.before - MY_DESIGN_GAP }} /> : null}
-                <MyDesigns
-                  designs={state.myDesigns.slice(mine.first, mine.last)}
-                  installedFonts={state.installedFonts}
-                  t={t}
-                  {...{ controller, actions }}
-                />
-                {mine.after > 0 ? <div className="zw-window-space" style={{ height: mine.after - MY_DESIGN_GAP }} /> : null}
-              </>
-            )}
-          </div>
+          <MyDesignsGrid designs={state.myDesigns} installedFonts={state.installedFonts} t={t} {...{ controller, actions }} />
         </section>
 
         <ImportZone t={t} onFile={importFile}>
@@ -312,6 +296,30 @@ function HeroCard(props: {
           {t("gallery.openThis")}
         </button>
       </div>
+    </div>
+  );
+}
+
+/**
+ * The grid of saved designs with its window. Its own component: each change of the window (a
+ * scroll, the measuring before the first frame) redraws the grid alone, not the presets above it.
+ */
+function MyDesignsGrid({
+  designs,
+  ...props
+}: { designs: SavedDesign[]; installedFonts: readonly string[] | null; t: TextLookup } & Pick<SlotProps, "controller" | "actions">) {
+  const mine = useGridWindow(designs.length, MY_DESIGN_WINDOW);
+  return (
+    <div id="my-designs-grid" className="zw-my-designs" ref={mine.ref} data-design-count={designs.length}>
+      {designs.length === 0 ? (
+        <p className="zw-muted">{props.t("gallery.noDrafts")}</p>
+      ) : (
+        <>
+          {mine.before > 0 ? <div className="zw-window-space" style={{ height: mine.before - MY_DESIGN_GAP }} /> : null}
+          <MyDesigns designs={designs.slice(mine.first, mine.last)} {...props} />
+          {mine.after > 0 ? <div className="zw-window-space" style={{ height: mine.after - MY_DESIGN_GAP }} /> : null}
+        </>
+      )}
     </div>
   );
 }

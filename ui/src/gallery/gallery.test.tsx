@@ -360,6 +360,36 @@ describe("my designs", () => {
     }
   });
 
+  it.each([
+    // where the grid starts, how tall a card is -> cards drawn, rows of the grid's height
+    ["in view, cards taller than the estimate: the rows are measured on the cards drawn", 400, 120, 6 * 4, 130],
+    ["below the window: no card, the rows keep the estimated height", 1200, 86, 0, 96],
+  ])("with many designs, grid %s", async (_what, top, card, cards, row) => {
+    fake.answer("v2_list_my_designs", Array.from({ length: 1000 }, (_, i) => ({ id: `my-${i}`, name: `Entwurf ${i}` })));
+    const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      return { top: this.id === "my-designs-grid" ? top : 0, width: 1000 } as DOMRect;
+    });
+    const width = vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
+    const height = vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(card);
+    vi.stubGlobal("innerHeight", 800);
+    try {
+      await mount();
+      const grid = document.getElementById("my-designs-grid")!;
+      const drawn = grid.querySelectorAll("[data-design-id]");
+      expect(drawn).toHaveLength(cards);
+      if (cards > 0) expect(drawn[0]!.getAttribute("data-design-id")).toBe("my-0");
+      const space = [...grid.querySelectorAll<HTMLElement>(".zw-window-space")].reduce(
+        (sum, e) => sum + parseFloat(e.style.height) + 10,
+        0,
+      );
+      expect(space + (cards / 4) * row).toBe(250 * row);
+    } finally {
+      rect.mockRestore();
+      width.mockRestore();
+      height.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
 
   it("a saved design without segments shows dir and git; rename and delete as asked", async () => {
     fake.answer("v2_rename_my_design", null).answer("v2_delete_my_design", null);

@@ -38,7 +38,11 @@ export function useGridWindow(
   const ref = useRef<HTMLDivElement | null>(null);
   const whole = count < WINDOW_FROM;
   const overscan = options.overscan ?? 2;
-  const [layout, setLayout] = useState<Layout>({ columns: 1, rowHeight: options.estimate, window: { first: 0, last: 8 } });
+  // Nothing drawn until the first measuring, which comes before the first frame: cards drawn on
+  // a guess would only be laid out to be taken away again, the whole page's layout with them.
+  const [layout, setLayout] = useState<Layout>({ columns: 1, rowHeight: options.estimate, window: { first: 0, last: 0 } });
+  // Once rows are drawn the row height is measured on them.
+  const drawn = layout.window.last > layout.window.first;
 
   useLayoutEffect(() => {
     if (whole) return;
@@ -64,7 +68,7 @@ export function useGridWindow(
       document.removeEventListener("scroll", measure, { capture: true });
       globalThis.removeEventListener("resize", measure);
     };
-  }, [whole, count, options.minWidth, options.gap, options.estimate, overscan, layout.rowHeight]);
+  }, [whole, count, options.minWidth, options.gap, options.estimate, overscan, layout.rowHeight, drawn]);
 
   if (whole) return { ref, first: 0, last: count, before: 0, after: 0 };
   const { columns, rowHeight, window } = layout;
