@@ -141,18 +141,37 @@ lib::Result<std::string> decode_hex_now(std::string_view hex) {
   return out;
 }
 
-// `compute` remembered for the apply under way (see lib/work_memo.hpp); its error passed on.
+// `compute` remembered for the apply under way (see lib/work_memo.hpp), handed out in place:
+// the view lives as long as the memo and `held`; the error passed on.
+lib::Result<std::string_view> remembered_view(lib::WorkMemo::Work work, std::uint32_t tag, std::string_view input,
+                                              const std::function<lib::Result<std::string>()>& compute,
+                                              std::string& held) {
+  std::optional<lib::AppError> failure;
+  auto out = lib::WorkMemo::remembered_view(
+      work, tag, input,
+      [&]() -> std::optional<std::string> {
+        auto r = compute();
+        if (r) return std::move(*r);
+        failure = std::move(r.error());
+        return std::nullopt;
+      },
+      held);
+  if (!out) return std::unexpected(std::move(*failure));
+  return *out;
+}
+
 lib::Result<std::string> remembered(lib::WorkMemo::Work work, std::uint32_t tag, std::string_view input,
                                     const std::function<lib::Result<std::string>()>& compute) {
-  std::optional<lib::AppError> failure;
-  auto out = lib::WorkMemo::remembered(work, tag, input, [&]() -> std::optional<std::string> {
-    auto r = compute();
-    if (r) return std::move(*r);
-    failure = std::move(r.error());
-    return std::nullopt;
-  });
-  if (!out) return std::unexpected(std::move(*failure));
-  return std::move(*out);
+  std::string held;
+  auto out = remembered_view(work, tag, input, compute, held);
+  if (!out) return std::unexpected(std::move(out.error()));
+  if (out->data() == held.data() && out->size() == held.size()) return held;
+  return std::string(*out);
+}
+
+// The bytes a saved hex text stands for, without a copy of them where the memo keeps them.
+lib::Result<std::string_view> decoded_view(std::string_view hex, std::string& held) {
+  return remembered_view(lib::WorkMemo::Work::hex_decode, 0, hex, [&] { return decode_hex_now(hex); }, held);
 }
 
 }  // namespace
@@ -190,7 +209,8 @@ lib::Result<void> check_saved_bytes(const SavedPath& saved, std::string_view byt
 lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
   if (std::holds_alternative<lib::SavedMissing>(state)) return domain_sha256_hex(kFileStateDomain, {"missing"});
   if (const auto* link = std::get_if<lib::SavedSymlink>(&state)) {
-    auto target = decode_saved_hex(link->target_hex);
+    std::string held;
+    auto target = decoded_view(link->target_hex, held);
     if (!target) return std::unexpected(target.error());
     return symlink_fingerprint(*target);
   }
@@ -198,7 +218,8 @@ lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
   // Looked up by the stored hex itself: a state asked again is matched on its whole hex text
   // and its mode, without a decoded copy.
   return remembered(lib::WorkMemo::Work::state_fingerprint, reg.mode, reg.content_hex, [&]() -> lib::Result<std::string> {
-    auto content = decode_saved_hex(reg.content_hex);
+    std::string held;
+    auto content = decoded_view(reg.content_hex, held);
     if (!content) return std::unexpected(content.error());
     return regular_fingerprint(reg.mode, *content);
   });
@@ -222,20 +243,22 @@ lib::Result<void> verify_saved_file_state(const SavedPath& saved) {
   } else {
     return {};
   }
-  auto bytes = decode_saved_hex(*hex);
+  std::string held;
+  auto bytes = decoded_view(*hex, held);
   if (!bytes) return std::unexpected(bytes.error());
   return check_saved_bytes(saved, *bytes, *hash);
 }
 
 lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved) {
   std::string fp;
+  std::string held;
   if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
-    auto content = decode_saved_hex(reg->content_hex);
+    auto content = decoded_view(reg->content_hex, held);
     if (!content) return std::unexpected(content.error());
     if (auto ok = check_saved_bytes(saved, *content, reg->hash); !ok) return std::unexpected(ok.error());
     fp = regular_fingerprint(reg->mode, *content);
   } else if (const auto* link = std::get_if<lib::SavedSymlink>(&saved.state)) {
-    auto target = decode_saved_hex(link->target_hex);
+    auto target = decoded_view(link->target_hex, held);
     if (!target) return std::unexpected(target.error());
     if (auto ok = check_saved_bytes(saved, *target, link->hash); !ok) return std::unexpected(ok.error());
     fp = symlink_fingerprint(*target);
@@ -281,14 +304,15 @@ lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std:
 lib::Result<void> write_saved_state(const SavedPath& saved) {
   if (std::holds_alternative<lib::SavedMissing>(saved.state)) return design::store::remove_file_if_exists(saved.path);
   // The bytes that were checked against the stored hash are the bytes written.
+  std::string held;
   if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
-    auto content = decode_saved_hex(reg->content_hex);
+    auto content = decoded_view(reg->content_hex, held);
     if (!content) return std::unexpected(content.error());
     if (auto ok = check_saved_bytes(saved, *content, reg->hash); !ok) return ok;
     return lib::atomic_write(saved.path, *content, static_cast<mode_t>(reg->mode & 07777));
   }
   const auto& link = std::get<lib::SavedSymlink>(saved.state);
-  auto target = decode_saved_hex(link.target_hex);
+  auto target = decoded_view(link.target_hex, held);
   if (!target) return std::unexpected(target.error());
   if (auto ok = check_saved_bytes(saved, *target, link.hash); !ok) return ok;
   return atomic_replace_symlink(saved.path, *target);
