@@ -356,6 +356,85 @@ lib::Result<Json> saved_paths_to_json(const std::vector<SavedPath>& files) {
   return arr;
 }
 
+namespace {
+
+// A line break and the indentation of `level` in write_pretty's form.
+void pretty_line(std::string& out, unsigned level) {
+  out.push_back('\n');
+  out.append(2 * static_cast<std::size_t>(level), ' ');
+}
+
+// `"key": ` on a line of its own inside an object standing `level` deep; the first member
+// opens the object, every other one follows a comma.
+void pretty_member(std::string& out, std::string_view key, unsigned level, bool first) {
+  out.push_back(first ? '{' : ',');
+  pretty_line(out, level + 1);
+  platform::json::append_string(out, key);
+  out.append(": ");
+}
+
+void pretty_string_member(std::string& out, std::string_view key, std::string_view value, unsigned level, bool first) {
+  pretty_member(out, key, level, first);
+  platform::json::append_string(out, value);
+}
+
+void pretty_close(std::string& out, unsigned level) {
+  pretty_line(out, level);
+  out.push_back('}');
+}
+
+void append_state_pretty(std::string& out, const SavedFileState& state, unsigned level) {
+  if (std::holds_alternative<lib::SavedMissing>(state)) {
+    pretty_string_member(out, "kind", "missing", level, true);
+  } else if (const auto* reg = std::get_if<lib::SavedRegular>(&state)) {
+    pretty_string_member(out, "kind", "regular", level, true);
+    pretty_string_member(out, "hash", reg->hash, level, false);
+    pretty_string_member(out, "content_hex", reg->content_hex, level, false);
+    pretty_member(out, "mode", level, false);
+    out.append(std::to_string(reg->mode));
+  } else {
+    const auto& link = std::get<lib::SavedSymlink>(state);
+    pretty_string_member(out, "kind", "symlink", level, true);
+    pretty_string_member(out, "hash", link.hash, level, false);
+    pretty_string_member(out, "target_hex", link.target_hex, level, false);
+  }
+  pretty_close(out, level);
+}
+
+}  // namespace
+
+std::size_t saved_paths_text_size(const std::vector<SavedPath>& files) {
+  std::size_t size = 2;
+  for (const auto& f : files) {
+    size += f.path.native().size() + 192;
+    if (const auto* reg = std::get_if<lib::SavedRegular>(&f.state)) size += reg->hash.size() + reg->content_hex.size();
+    if (const auto* link = std::get_if<lib::SavedSymlink>(&f.state)) size += link->hash.size() + link->target_hex.size();
+  }
+  return size;
+}
+
+lib::Result<void> append_saved_paths_pretty(std::string& out, const std::vector<SavedPath>& files, unsigned level) {
+  if (files.empty()) {
+    out.append("[]");
+    return {};
+  }
+  out.push_back('[');
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& f = files[i];
+    auto p = path_json_text(f.path);
+    if (!p) return std::unexpected(p.error());
+    if (i > 0) out.push_back(',');
+    pretty_line(out, level + 1);
+    pretty_string_member(out, "path", *p, level + 1, true);
+    pretty_member(out, "state", level + 1, false);
+    append_state_pretty(out, f.state, level + 2);
+    pretty_close(out, level + 1);
+  }
+  pretty_line(out, level);
+  out.push_back(']');
+  return {};
+}
+
 lib::Result<void> write_saved_paths_json(Json& object, const std::vector<SavedPath>& files) {
   auto arr = saved_paths_to_json(files);
   if (!arr) return std::unexpected(arr.error());
