@@ -96,7 +96,8 @@ lib::Result<std::string> decode_hex_now(std::string_view hex) {
         fmt::format("hex text has an odd number of digits ({})", hex.size())));
   }
   // Decoded without a branch per digit; a bad digit is looked for only once one was seen.
-  std::string out(hex.size() / 2, '\0');
+  std::string out;
+  out.resize_and_overwrite(hex.size() / 2, [&](char*, std::size_t) { return hex.size() / 2; });  // every byte written below
   const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
   auto* bytes = reinterpret_cast<unsigned char*>(out.data());
   unsigned char bad = 0;

@@ -130,6 +130,8 @@ TEST(SavedHexDecode, EveryByteAndTheFirstBadDigit) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(decode_saved_hex(lib::to_hex(all)).value(), all);
   EXPECT_EQ(decode_saved_hex(upper).value(), all);
+  for (std::size_t length = 0; length < 70; ++length)
+    EXPECT_EQ(decode_saved_hex(lib::to_hex(all.substr(length, length))).value(), all.substr(length, length)) << length;
   const std::string good = lib::to_hex(std::string(40, '\x5a'));
   // Digits go 32 at a time, then one pair at a time: a bad one in either half of a block or in the rest.
   for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{31}, std::size_t{32},
