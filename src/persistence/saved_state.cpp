@@ -320,9 +320,10 @@ lib::Result<void> write_saved_state(const SavedPath& saved) {
 }
 
 lib::Result<void> check_fingerprint_text(std::string_view text) {
-  bool ok = text.size() == 64;
-  for (char c : text) ok = ok && is_hex_digit(c);
-  if (!ok) return std::unexpected(lib::AppError::validation_failed("transaction contains an invalid fingerprint"));
+  // Every fingerprint of a journal is checked each time it is stored or read: no branch per digit.
+  unsigned char bad = text.size() != 64;
+  for (char c : text) bad |= static_cast<unsigned char>(not_hex_digit(static_cast<unsigned char>(c)));
+  if (bad) return std::unexpected(lib::AppError::validation_failed("transaction contains an invalid fingerprint"));
   return {};
 }
 

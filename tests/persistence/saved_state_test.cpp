@@ -265,7 +265,14 @@ TEST(SavedStateJson, UpperCaseDigitsAreReadInLowerCase) {
 TEST(SavedStateFingerprintText, Check) {
   EXPECT_TRUE(check_fingerprint_text(std::string(64, 'a')));
   EXPECT_TRUE(check_fingerprint_text(std::string(64, 'F')));
-  for (std::string bad : {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g", std::string()}) {
+  std::vector<std::string> bads = {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g", std::string()};
+  for (std::size_t at : {0, 31, 63})
+    for (char c : {'/', ':', '@', 'G', '`', 'g', '\0', '\xc3'}) {
+      std::string digits = lib::to_hex(std::string(32, '\x9f'));
+      digits[at] = c;
+      bads.push_back(digits);
+    }
+  for (const std::string& bad : bads) {
     auto r = check_fingerprint_text(bad);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text(), "transaction contains an invalid fingerprint");
