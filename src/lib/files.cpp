@@ -550,12 +550,17 @@ Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* sta
 
 }  // namespace
 
+// `entry`: the entry's status as a query just made found it (its errno when it failed), so that
+// the path is not looked up twice in a row.
 static Result<SavedPath> read_path_state_unnamed(const fs::path& path, struct stat* status = nullptr,
-                                                std::string* bytes = nullptr) {
+                                                std::string* bytes = nullptr,
+                                                const std::pair<const struct stat*, int>* entry = nullptr) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return SavedPath{path, SavedMissing{}};
-    return errno_error(errno);
+  const int err = entry != nullptr ? entry->second : ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+  if (entry != nullptr && err == 0) st = *entry->first;
+  if (err != 0) {
+    if (err == ENOENT) return SavedPath{path, SavedMissing{}};
+    return errno_error(err);
   }
   if (S_ISLNK(st.st_mode)) {
     if (auto owned = ensure_owned_by_current_user(st, path); !owned) return Unexpected(owned.error());
@@ -734,7 +739,8 @@ Result<SavedPath> read_path_state(const fs::path& path) {
   auto* shared = shared_for(path);
   if (shared == nullptr) return in_file(read_path_state_unnamed(path), path);
   struct stat now {};
-  if (::lstat(path.c_str(), &now) == 0 && (S_ISREG(now.st_mode) || S_ISLNK(now.st_mode))) {
+  const int looked = ::lstat(path.c_str(), &now) == 0 ? 0 : errno;
+  if (looked == 0 && (S_ISREG(now.st_mode) || S_ISLNK(now.st_mode))) {
     if (auto* e = shared->find(path, now)) {
       if (e->saved) return SavedPath{path, e->saved->state};
       // Read before as bytes: the checks of a capture, on those bytes.
@@ -750,7 +756,8 @@ Result<SavedPath> read_path_state(const fs::path& path) {
   }
   struct stat status {};
   std::string bytes;
-  auto state = read_path_state_unnamed(path, &status, &bytes);
+  const std::pair<const struct stat*, int> entry{&now, looked};
+  auto state = read_path_state_unnamed(path, &status, &bytes, &entry);
   if (state && !std::holds_alternative<SavedMissing>(state->state)) shared->keep(path, status, std::move(bytes), *state);
   return in_file(std::move(state), path);
 }
