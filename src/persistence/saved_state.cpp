@@ -322,7 +322,24 @@ lib::Result<void> write_saved_state(const SavedPath& saved) {
 lib::Result<void> check_fingerprint_text(std::string_view text) {
   // Every fingerprint of a journal is checked each time it is stored or read: no branch per digit.
   unsigned char bad = text.size() != 64;
-  for (char c : text) bad |= static_cast<unsigned char>(not_hex_digit(static_cast<unsigned char>(c)));
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen digits at a time, checked as decode_hex_now checks them.
+  if (!bad) {
+    const __m128i zero_digit = _mm_set1_epi8('0'), small_a = _mm_set1_epi8('a'), case_bit = _mm_set1_epi8(0x20);
+    const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
+    __m128i ok = _mm_set1_epi8(-1);
+    for (; i + 16 <= text.size(); i += 16) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      const __m128i decimal = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(c, zero_digit), nine), none);
+      const __m128i letter =
+          _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(c, case_bit), small_a), five), none);
+      ok = _mm_and_si128(ok, _mm_or_si128(decimal, letter));
+    }
+    if (_mm_movemask_epi8(ok) != 0xffff) bad = 1;
+  }
+#endif
+  for (; i < text.size(); ++i) bad |= static_cast<unsigned char>(not_hex_digit(static_cast<unsigned char>(text[i])));
   if (bad) return std::unexpected(lib::AppError::validation_failed("transaction contains an invalid fingerprint"));
   return {};
 }
