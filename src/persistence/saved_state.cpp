@@ -49,6 +49,17 @@ constexpr unsigned char hex_digit_value(unsigned char c) {
   return static_cast<unsigned char>((c & 15) + 9 * (c >> 6));
 }
 
+#if defined(__SSE2__)
+// Sixteen characters at once: all ones in each lane that holds a hex digit of either case.
+__m128i hex_digit_lanes(__m128i c) {
+  const __m128i zero_digit = _mm_set1_epi8('0'), small_a = _mm_set1_epi8('a'), case_bit = _mm_set1_epi8(0x20);
+  const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
+  const __m128i decimal = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(c, zero_digit), nine), none);
+  const __m128i letter = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(c, case_bit), small_a), five), none);
+  return _mm_or_si128(decimal, letter);
+}
+#endif
+
 lib::AppError malformed(std::string_view what) {
   return lib::AppError::serialisation(std::string(what));
 }
@@ -107,15 +118,10 @@ lib::Result<std::string> decode_hex_now(std::string_view hex) {
   // Every saved file of an apply is decoded from its hex: 32 digits at a time, checked and
   // valued as the loop below does, then each pair joined into its byte.
   {
-    const __m128i zero_digit = _mm_set1_epi8('0'), small_a = _mm_set1_epi8('a'), case_bit = _mm_set1_epi8(0x20);
-    const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
     const __m128i low_nibble = _mm_set1_epi8(15), one = _mm_set1_epi8(1), low_byte = _mm_set1_epi16(0x00ff);
     __m128i ok = _mm_set1_epi8(-1);
     const auto values = [&](__m128i c) {
-      const __m128i decimal = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(c, zero_digit), nine), none);
-      const __m128i letter =
-          _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(c, case_bit), small_a), five), none);
-      ok = _mm_and_si128(ok, _mm_or_si128(decimal, letter));
+      ok = _mm_and_si128(ok, hex_digit_lanes(c));
       const __m128i above = _mm_and_si128(_mm_srli_epi16(c, 6), one);
       const __m128i v = _mm_add_epi8(_mm_and_si128(c, low_nibble), _mm_add_epi8(_mm_slli_epi16(above, 3), above));
       // Each 16-bit lane holds a pair, its first digit in the low byte: first << 4 | second.
@@ -324,18 +330,11 @@ lib::Result<void> check_fingerprint_text(std::string_view text) {
   unsigned char bad = text.size() != 64;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen digits at a time, checked as decode_hex_now checks them.
+  // Sixteen digits at a time.
   if (!bad) {
-    const __m128i zero_digit = _mm_set1_epi8('0'), small_a = _mm_set1_epi8('a'), case_bit = _mm_set1_epi8(0x20);
-    const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
     __m128i ok = _mm_set1_epi8(-1);
-    for (; i + 16 <= text.size(); i += 16) {
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-      const __m128i decimal = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(c, zero_digit), nine), none);
-      const __m128i letter =
-          _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(c, case_bit), small_a), five), none);
-      ok = _mm_and_si128(ok, _mm_or_si128(decimal, letter));
-    }
+    for (; i + 16 <= text.size(); i += 16)
+      ok = _mm_and_si128(ok, hex_digit_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))));
     if (_mm_movemask_epi8(ok) != 0xffff) bad = 1;
   }
 #endif
