@@ -233,24 +233,38 @@ static Result<void> atomic_write_new_unnamed(const fs::path& target, std::string
 
 namespace {
 
-// Reads at most cap + 1 bytes from fd; `too_big` is set when more than cap arrived.
+// Reads at most cap + 1 bytes from fd; `too_big` is set when more than cap arrived. The buffer
+// is not filled before the reads fill it: every file an apply checks passes here.
 Result<std::string> read_up_to(int fd, std::uint64_t reported_size, std::uint64_t cap, bool& too_big) {
   std::string buf;
   const std::uint64_t limit = cap == UINT64_MAX ? cap : cap + 1;
-  buf.resize(static_cast<std::size_t>(std::min(reported_size, limit - 1) + 1));
-  std::uint64_t total = 0;
-  while (total <= cap) {
-    if (total == buf.size()) buf.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, buf.size() * 2)));
-    const ssize_t n = ::read(fd, buf.data() + total, buf.size() - total);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno_error(errno);
-    }
-    if (n == 0) break;
-    total += static_cast<std::uint64_t>(n);
+  std::size_t room = static_cast<std::size_t>(std::min(reported_size, limit - 1) + 1);
+  std::size_t total = 0;
+  int failure = 0;
+  bool ended = false;
+  while (true) {
+    // (The size handed to the operation is not used: g++ 12's library may hand it more than asked.)
+    buf.resize_and_overwrite(room, [&](char* at, std::size_t) {
+      while (total < room) {
+        const ssize_t n = ::read(fd, at + total, room - total);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          failure = errno;
+          break;
+        }
+        if (n == 0) {
+          ended = true;
+          break;
+        }
+        total += static_cast<std::size_t>(n);
+      }
+      return total;
+    });
+    if (failure != 0) return errno_error(failure);
+    if (ended || total > cap) break;
+    room = static_cast<std::size_t>(std::min<std::uint64_t>(limit, room * 2));
   }
   too_big = total > cap;
-  buf.resize(static_cast<std::size_t>(total));
   return buf;
 }
 
@@ -396,13 +410,8 @@ constexpr std::array<char, 512> kHexPairs = [] {
   return t;
 }();
 
-}  // namespace
-
-std::string to_hex(std::string_view bytes) {
-  std::string out(bytes.size() * 2, '\0');
-  char* dst = out.data();
-  const char* src = bytes.data();
-  std::size_t left = bytes.size();
+// The digits of `left` bytes at `dst`, two per byte.
+void write_hex(const char* src, std::size_t left, char* dst) {
 #if defined(__SSE2__)
   // Every file an apply touches is held as hex several times over: sixteen bytes at a time,
   // split into nibbles, high before low, each mapped to its digit.
@@ -422,6 +431,17 @@ std::string to_hex(std::string_view bytes) {
   }
 #endif
   for (; left > 0; --left, ++src, dst += 2) std::memcpy(dst, &kHexPairs[2 * static_cast<unsigned char>(*src)], 2);
+}
+
+}  // namespace
+
+std::string to_hex(std::string_view bytes) {
+  std::string out;
+  // Not filled first: the digits are written over every byte.
+  out.resize_and_overwrite(bytes.size() * 2, [&](char* dst, std::size_t) {
+    write_hex(bytes.data(), bytes.size(), dst);
+    return bytes.size() * 2;
+  });
   return out;
 }
 
@@ -530,12 +550,17 @@ Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* sta
 
 }  // namespace
 
+// `entry`: the entry's status as a query just made found it (its errno when it failed), so that
+// the path is not looked up twice in a row.
 static Result<SavedPath> read_path_state_unnamed(const fs::path& path, struct stat* status = nullptr,
-                                                std::string* bytes = nullptr) {
+                                                std::string* bytes = nullptr,
+                                                const std::pair<const struct stat*, int>* entry = nullptr) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return SavedPath{path, SavedMissing{}};
-    return errno_error(errno);
+  const int err = entry != nullptr ? entry->second : ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+  if (entry != nullptr && err == 0) st = *entry->first;
+  if (err != 0) {
+    if (err == ENOENT) return SavedPath{path, SavedMissing{}};
+    return errno_error(err);
   }
   if (S_ISLNK(st.st_mode)) {
     if (auto owned = ensure_owned_by_current_user(st, path); !owned) return Unexpected(owned.error());
@@ -714,7 +739,8 @@ Result<SavedPath> read_path_state(const fs::path& path) {
   auto* shared = shared_for(path);
   if (shared == nullptr) return in_file(read_path_state_unnamed(path), path);
   struct stat now {};
-  if (::lstat(path.c_str(), &now) == 0 && (S_ISREG(now.st_mode) || S_ISLNK(now.st_mode))) {
+  const int looked = ::lstat(path.c_str(), &now) == 0 ? 0 : errno;
+  if (looked == 0 && (S_ISREG(now.st_mode) || S_ISLNK(now.st_mode))) {
     if (auto* e = shared->find(path, now)) {
       if (e->saved) return SavedPath{path, e->saved->state};
       // Read before as bytes: the checks of a capture, on those bytes.
@@ -730,7 +756,8 @@ Result<SavedPath> read_path_state(const fs::path& path) {
   }
   struct stat status {};
   std::string bytes;
-  auto state = read_path_state_unnamed(path, &status, &bytes);
+  const std::pair<const struct stat*, int> entry{&now, looked};
+  auto state = read_path_state_unnamed(path, &status, &bytes, &entry);
   if (state && !std::holds_alternative<SavedMissing>(state->state)) shared->keep(path, status, std::move(bytes), *state);
   return in_file(std::move(state), path);
 }

@@ -99,8 +99,27 @@ std::optional<fs::path> user_dirs_entry(std::string_view key, const std::optiona
 
 }  // namespace
 
+namespace {
+
+// No empty, "." or ".." part: the text is its own normal form.
+bool is_lexically_normal(std::string_view s) {
+  std::size_t at = !s.empty() && s.front() == '/' ? 1 : 0;
+  if (at == s.size()) return true;
+  while (true) {
+    const std::size_t slash = s.find('/', at);
+    const std::string_view part = s.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    at = slash + 1;
+  }
+}
+
+}  // namespace
+
 fs::path normalize_path_lexically(const fs::path& path) {
   const std::string& s = path.native();
+  // Most paths given are normal already (the program's own): kept as they are.
+  if (is_lexically_normal(s)) return path;
   const bool absolute = !s.empty() && s.front() == '/';
   std::vector<std::string_view> kept;
   std::string_view rest(s);

@@ -298,9 +298,20 @@ std::size_t display_width(std::string_view text) {
   return width;
 }
 
+namespace {
+// Tab, line feed, vertical tab, form feed, carriage return and space: the white space below 0x80.
+bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+}  // namespace
+
 std::string_view trim_unicode_start(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
+    // Most text is ASCII: a byte below 0x80 is a whole scalar.
+    if (const auto c = static_cast<unsigned char>(s[pos]); c < 0x80) {
+      if (!is_ascii_white_space(c)) break;
+      ++pos;
+      continue;
+    }
     std::size_t next = pos;
     auto cp = decode_utf8_at(s, next);
     if (!cp || !is_unicode_white_space(*cp)) break;
@@ -312,6 +323,11 @@ std::string_view trim_unicode_start(std::string_view s) {
 std::string_view trim_unicode_end(std::string_view s) {
   std::size_t end = s.size();
   while (end > 0) {
+    if (const auto c = static_cast<unsigned char>(s[end - 1]); c < 0x80) {
+      if (!is_ascii_white_space(c)) break;
+      --end;
+      continue;
+    }
     // Walk back to the start of the last scalar.
     std::size_t start = end - 1;
     while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;

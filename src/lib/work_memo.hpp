@@ -5,6 +5,7 @@
 // Without a memo (or on another thread) everything is computed as it is asked for.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <functional>
 #include <string>
@@ -29,20 +30,29 @@ class WorkMemo {
   // not remembered.
   static std::optional<std::string> remembered(Work work, std::uint32_t tag, std::string_view input,
                                                const std::function<std::optional<std::string>()>& compute);
+  // The same without a copy of the result: a view of the memo's own, or of `held` where no memo
+  // keeps it (then `held` owns the result). The view lives as long as both. A result handed on
+  // this way as the input of a later look-up is known by its place and needs no comparison.
+  static std::optional<std::string_view> remembered_view(Work work, std::uint32_t tag, std::string_view input,
+                                                         const std::function<std::optional<std::string>()>& compute,
+                                                         std::string& held);
   // Whether a memo is active on this thread; `forget` then runs when it ends (for results a
   // caller keeps itself, so they live no longer than the memo).
   static bool active();
   static void at_end(std::function<void()> forget);
 
  private:
-  // The input and its result in one block (`bytes`, the input first): the memo of an apply
-  // holds whole files, and each separate allocation is one more to free at its end.
+  // Inputs and results are kept once each, however many entries share them (the result of a
+  // decoding is the input of its hash and of its fingerprint); they are never changed or freed
+  // before the memo ends, so a view of one stays the same bytes.
   struct Entry {
     Work work;
     std::uint32_t tag;
-    std::size_t input_size;
-    std::string bytes;
+    std::string_view input;
+    std::string_view output;
   };
+  std::deque<std::string> blobs_;
+  std::unordered_multimap<std::size_t, const std::string*> blob_index_;
   std::unordered_multimap<std::size_t, Entry> entries_;
   std::size_t held_bytes_ = 0;
   std::vector<std::function<void()>> at_end_;

@@ -49,6 +49,17 @@ constexpr unsigned char hex_digit_value(unsigned char c) {
   return static_cast<unsigned char>((c & 15) + 9 * (c >> 6));
 }
 
+#if defined(__SSE2__)
+// Sixteen characters at once: all ones in each lane that holds a hex digit of either case.
+__m128i hex_digit_lanes(__m128i c) {
+  const __m128i zero_digit = _mm_set1_epi8('0'), small_a = _mm_set1_epi8('a'), case_bit = _mm_set1_epi8(0x20);
+  const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
+  const __m128i decimal = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(c, zero_digit), nine), none);
+  const __m128i letter = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(c, case_bit), small_a), five), none);
+  return _mm_or_si128(decimal, letter);
+}
+#endif
+
 lib::AppError malformed(std::string_view what) {
   return lib::AppError::serialisation(std::string(what));
 }
@@ -96,7 +107,8 @@ lib::Result<std::string> decode_hex_now(std::string_view hex) {
         fmt::format("hex text has an odd number of digits ({})", hex.size())));
   }
   // Decoded without a branch per digit; a bad digit is looked for only once one was seen.
-  std::string out(hex.size() / 2, '\0');
+  std::string out;
+  out.resize_and_overwrite(hex.size() / 2, [&](char*, std::size_t) { return hex.size() / 2; });  // every byte written below
   const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
   auto* bytes = reinterpret_cast<unsigned char*>(out.data());
   unsigned char bad = 0;
@@ -106,15 +118,10 @@ lib::Result<std::string> decode_hex_now(std::string_view hex) {
   // Every saved file of an apply is decoded from its hex: 32 digits at a time, checked and
   // valued as the loop below does, then each pair joined into its byte.
   {
-    const __m128i zero_digit = _mm_set1_epi8('0'), small_a = _mm_set1_epi8('a'), case_bit = _mm_set1_epi8(0x20);
-    const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
     const __m128i low_nibble = _mm_set1_epi8(15), one = _mm_set1_epi8(1), low_byte = _mm_set1_epi16(0x00ff);
     __m128i ok = _mm_set1_epi8(-1);
     const auto values = [&](__m128i c) {
-      const __m128i decimal = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(c, zero_digit), nine), none);
-      const __m128i letter =
-          _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(c, case_bit), small_a), five), none);
-      ok = _mm_and_si128(ok, _mm_or_si128(decimal, letter));
+      ok = _mm_and_si128(ok, hex_digit_lanes(c));
       const __m128i above = _mm_and_si128(_mm_srli_epi16(c, 6), one);
       const __m128i v = _mm_add_epi8(_mm_and_si128(c, low_nibble), _mm_add_epi8(_mm_slli_epi16(above, 3), above));
       // Each 16-bit lane holds a pair, its first digit in the low byte: first << 4 | second.
@@ -141,18 +148,37 @@ lib::Result<std::string> decode_hex_now(std::string_view hex) {
   return out;
 }
 
-// `compute` remembered for the apply under way (see lib/work_memo.hpp); its error passed on.
+// `compute` remembered for the apply under way (see lib/work_memo.hpp), handed out in place:
+// the view lives as long as the memo and `held`; the error passed on.
+lib::Result<std::string_view> remembered_view(lib::WorkMemo::Work work, std::uint32_t tag, std::string_view input,
+                                              const std::function<lib::Result<std::string>()>& compute,
+                                              std::string& held) {
+  std::optional<lib::AppError> failure;
+  auto out = lib::WorkMemo::remembered_view(
+      work, tag, input,
+      [&]() -> std::optional<std::string> {
+        auto r = compute();
+        if (r) return std::move(*r);
+        failure = std::move(r.error());
+        return std::nullopt;
+      },
+      held);
+  if (!out) return std::unexpected(std::move(*failure));
+  return *out;
+}
+
 lib::Result<std::string> remembered(lib::WorkMemo::Work work, std::uint32_t tag, std::string_view input,
                                     const std::function<lib::Result<std::string>()>& compute) {
-  std::optional<lib::AppError> failure;
-  auto out = lib::WorkMemo::remembered(work, tag, input, [&]() -> std::optional<std::string> {
-    auto r = compute();
-    if (r) return std::move(*r);
-    failure = std::move(r.error());
-    return std::nullopt;
-  });
-  if (!out) return std::unexpected(std::move(*failure));
-  return std::move(*out);
+  std::string held;
+  auto out = remembered_view(work, tag, input, compute, held);
+  if (!out) return std::unexpected(std::move(out.error()));
+  if (out->data() == held.data() && out->size() == held.size()) return held;
+  return std::string(*out);
+}
+
+// The bytes a saved hex text stands for, without a copy of them where the memo keeps them.
+lib::Result<std::string_view> decoded_view(std::string_view hex, std::string& held) {
+  return remembered_view(lib::WorkMemo::Work::hex_decode, 0, hex, [&] { return decode_hex_now(hex); }, held);
 }
 
 }  // namespace
@@ -190,7 +216,8 @@ lib::Result<void> check_saved_bytes(const SavedPath& saved, std::string_view byt
 lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
   if (std::holds_alternative<lib::SavedMissing>(state)) return domain_sha256_hex(kFileStateDomain, {"missing"});
   if (const auto* link = std::get_if<lib::SavedSymlink>(&state)) {
-    auto target = decode_saved_hex(link->target_hex);
+    std::string held;
+    auto target = decoded_view(link->target_hex, held);
     if (!target) return std::unexpected(target.error());
     return symlink_fingerprint(*target);
   }
@@ -198,7 +225,8 @@ lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
   // Looked up by the stored hex itself: a state asked again is matched on its whole hex text
   // and its mode, without a decoded copy.
   return remembered(lib::WorkMemo::Work::state_fingerprint, reg.mode, reg.content_hex, [&]() -> lib::Result<std::string> {
-    auto content = decode_saved_hex(reg.content_hex);
+    std::string held;
+    auto content = decoded_view(reg.content_hex, held);
     if (!content) return std::unexpected(content.error());
     return regular_fingerprint(reg.mode, *content);
   });
@@ -222,20 +250,22 @@ lib::Result<void> verify_saved_file_state(const SavedPath& saved) {
   } else {
     return {};
   }
-  auto bytes = decode_saved_hex(*hex);
+  std::string held;
+  auto bytes = decoded_view(*hex, held);
   if (!bytes) return std::unexpected(bytes.error());
   return check_saved_bytes(saved, *bytes, *hash);
 }
 
 lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved) {
   std::string fp;
+  std::string held;
   if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
-    auto content = decode_saved_hex(reg->content_hex);
+    auto content = decoded_view(reg->content_hex, held);
     if (!content) return std::unexpected(content.error());
     if (auto ok = check_saved_bytes(saved, *content, reg->hash); !ok) return std::unexpected(ok.error());
     fp = regular_fingerprint(reg->mode, *content);
   } else if (const auto* link = std::get_if<lib::SavedSymlink>(&saved.state)) {
-    auto target = decode_saved_hex(link->target_hex);
+    auto target = decoded_view(link->target_hex, held);
     if (!target) return std::unexpected(target.error());
     if (auto ok = check_saved_bytes(saved, *target, link->hash); !ok) return std::unexpected(ok.error());
     fp = symlink_fingerprint(*target);
@@ -281,23 +311,35 @@ lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std:
 lib::Result<void> write_saved_state(const SavedPath& saved) {
   if (std::holds_alternative<lib::SavedMissing>(saved.state)) return design::store::remove_file_if_exists(saved.path);
   // The bytes that were checked against the stored hash are the bytes written.
+  std::string held;
   if (const auto* reg = std::get_if<lib::SavedRegular>(&saved.state)) {
-    auto content = decode_saved_hex(reg->content_hex);
+    auto content = decoded_view(reg->content_hex, held);
     if (!content) return std::unexpected(content.error());
     if (auto ok = check_saved_bytes(saved, *content, reg->hash); !ok) return ok;
     return lib::atomic_write(saved.path, *content, static_cast<mode_t>(reg->mode & 07777));
   }
   const auto& link = std::get<lib::SavedSymlink>(saved.state);
-  auto target = decode_saved_hex(link.target_hex);
+  auto target = decoded_view(link.target_hex, held);
   if (!target) return std::unexpected(target.error());
   if (auto ok = check_saved_bytes(saved, *target, link.hash); !ok) return ok;
   return atomic_replace_symlink(saved.path, *target);
 }
 
 lib::Result<void> check_fingerprint_text(std::string_view text) {
-  bool ok = text.size() == 64;
-  for (char c : text) ok = ok && is_hex_digit(c);
-  if (!ok) return std::unexpected(lib::AppError::validation_failed("transaction contains an invalid fingerprint"));
+  // Every fingerprint of a journal is checked each time it is stored or read: no branch per digit.
+  unsigned char bad = text.size() != 64;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen digits at a time.
+  if (!bad) {
+    __m128i ok = _mm_set1_epi8(-1);
+    for (; i + 16 <= text.size(); i += 16)
+      ok = _mm_and_si128(ok, hex_digit_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i))));
+    if (_mm_movemask_epi8(ok) != 0xffff) bad = 1;
+  }
+#endif
+  for (; i < text.size(); ++i) bad |= static_cast<unsigned char>(not_hex_digit(static_cast<unsigned char>(text[i])));
+  if (bad) return std::unexpected(lib::AppError::validation_failed("transaction contains an invalid fingerprint"));
   return {};
 }
 
@@ -330,6 +372,85 @@ lib::Result<Json> saved_paths_to_json(const std::vector<SavedPath>& files) {
     arr.push_back(std::move(entry));
   }
   return arr;
+}
+
+namespace {
+
+// A line break and the indentation of `level` in write_pretty's form.
+void pretty_line(std::string& out, unsigned level) {
+  out.push_back('\n');
+  out.append(2 * static_cast<std::size_t>(level), ' ');
+}
+
+// `"key": ` on a line of its own inside an object standing `level` deep; the first member
+// opens the object, every other one follows a comma.
+void pretty_member(std::string& out, std::string_view key, unsigned level, bool first) {
+  out.push_back(first ? '{' : ',');
+  pretty_line(out, level + 1);
+  platform::json::append_string(out, key);
+  out.append(": ");
+}
+
+void pretty_string_member(std::string& out, std::string_view key, std::string_view value, unsigned level, bool first) {
+  pretty_member(out, key, level, first);
+  platform::json::append_string(out, value);
+}
+
+void pretty_close(std::string& out, unsigned level) {
+  pretty_line(out, level);
+  out.push_back('}');
+}
+
+void append_state_pretty(std::string& out, const SavedFileState& state, unsigned level) {
+  if (std::holds_alternative<lib::SavedMissing>(state)) {
+    pretty_string_member(out, "kind", "missing", level, true);
+  } else if (const auto* reg = std::get_if<lib::SavedRegular>(&state)) {
+    pretty_string_member(out, "kind", "regular", level, true);
+    pretty_string_member(out, "hash", reg->hash, level, false);
+    pretty_string_member(out, "content_hex", reg->content_hex, level, false);
+    pretty_member(out, "mode", level, false);
+    out.append(std::to_string(reg->mode));
+  } else {
+    const auto& link = std::get<lib::SavedSymlink>(state);
+    pretty_string_member(out, "kind", "symlink", level, true);
+    pretty_string_member(out, "hash", link.hash, level, false);
+    pretty_string_member(out, "target_hex", link.target_hex, level, false);
+  }
+  pretty_close(out, level);
+}
+
+}  // namespace
+
+std::size_t saved_paths_text_size(const std::vector<SavedPath>& files) {
+  std::size_t size = 2;
+  for (const auto& f : files) {
+    size += f.path.native().size() + 192;
+    if (const auto* reg = std::get_if<lib::SavedRegular>(&f.state)) size += reg->hash.size() + reg->content_hex.size();
+    if (const auto* link = std::get_if<lib::SavedSymlink>(&f.state)) size += link->hash.size() + link->target_hex.size();
+  }
+  return size;
+}
+
+lib::Result<void> append_saved_paths_pretty(std::string& out, const std::vector<SavedPath>& files, unsigned level) {
+  if (files.empty()) {
+    out.append("[]");
+    return {};
+  }
+  out.push_back('[');
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& f = files[i];
+    auto p = path_json_text(f.path);
+    if (!p) return std::unexpected(p.error());
+    if (i > 0) out.push_back(',');
+    pretty_line(out, level + 1);
+    pretty_string_member(out, "path", *p, level + 1, true);
+    pretty_member(out, "state", level + 1, false);
+    append_state_pretty(out, f.state, level + 2);
+    pretty_close(out, level + 1);
+  }
+  pretty_line(out, level);
+  out.push_back(']');
+  return {};
 }
 
 lib::Result<void> write_saved_paths_json(Json& object, const std::vector<SavedPath>& files) {

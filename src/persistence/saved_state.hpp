@@ -48,6 +48,11 @@ platform::json::Json saved_file_state_to_json(const SavedFileState& state);
 // cannot be stored and fails with a serialisation error.
 lib::Result<platform::json::Json> saved_paths_to_json(const std::vector<SavedPath>& files);
 lib::Result<void> write_saved_paths_json(platform::json::Json& object, const std::vector<SavedPath>& files);
+// The text write_pretty gives for saved_paths_to_json's value standing `level` objects or
+// arrays deep, written straight from the states (their hex is most of a stored document), and
+// about the room it takes, to reserve.
+lib::Result<void> append_saved_paths_pretty(std::string& out, const std::vector<SavedPath>& files, unsigned level);
+std::size_t saved_paths_text_size(const std::vector<SavedPath>& files);
 // Members in any order, unknown members ignored; an unknown kind or missing member is refused.
 // content_hex and target_hex are read in lower case (the hash is kept as stored, so an
 // upper-case hash still fails verification).

@@ -143,16 +143,39 @@ lib::Result<Snapshot> write_snapshot(const std::vector<std::filesystem::path>& p
   return snapshot;
 }
 
+// write_pretty's text of the document, written straight out: the saved states' hex is most of
+// it, and a tree would hold every one of them once more.
 lib::Result<std::string> serialize_snapshot(const Snapshot& snapshot) {
-  Json doc = Json::object();
-  write_document_header(doc, snapshot.header);
-  doc["id"] = lib::format_uuid(snapshot.id);
-  doc["created_at"] = lib::format_rfc3339_z(snapshot.created_at);
-  doc["label"] = snapshot.label ? Json(*snapshot.label) : Json(nullptr);
-  doc["transaction_id"] = snapshot.transaction_id ? Json(lib::format_uuid(*snapshot.transaction_id)) : Json(nullptr);
-  if (auto ok = write_saved_paths_json(doc, snapshot.files); !ok) return lib::Unexpected(ok.error());
-  doc["manifest_hash"] = snapshot.manifest_hash;
-  return platform::json::write_pretty(doc);
+  std::string out;
+  out.reserve(saved_paths_text_size(snapshot.files) + 512 + (snapshot.label ? snapshot.label->size() : 0));
+  const auto member = [&](std::string_view key, bool first = false) {
+    out.append(first ? "{\n  " : ",\n  ");
+    platform::json::append_string(out, key);
+    out.append(": ");
+  };
+  const auto text_or_null = [&](const std::optional<std::string>& text) {
+    if (text) platform::json::append_string(out, *text);
+    else out.append("null");
+  };
+  Json header = Json::object();
+  write_document_header(header, snapshot.header);
+  member("header", true);
+  platform::json::append_pretty(out, header["header"], 1);
+  member("id");
+  platform::json::append_string(out, lib::format_uuid(snapshot.id));
+  member("created_at");
+  platform::json::append_string(out, lib::format_rfc3339_z(snapshot.created_at));
+  member("label");
+  text_or_null(snapshot.label);
+  member("transaction_id");
+  text_or_null(snapshot.transaction_id ? std::optional<std::string>(lib::format_uuid(*snapshot.transaction_id))
+                                       : std::nullopt);
+  member("files");
+  if (auto ok = append_saved_paths_pretty(out, snapshot.files, 1); !ok) return lib::Unexpected(ok.error());
+  member("manifest_hash");
+  platform::json::append_string(out, snapshot.manifest_hash);
+  out.append("\n}");
+  return out;
 }
 
 lib::Result<Snapshot> parse_snapshot(std::string_view text) {

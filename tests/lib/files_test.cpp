@@ -253,6 +253,16 @@ TEST(ReadFileCapped, RefusesSpecialFilesAtOnceAndFilesOverTheCap) {
   auto missing = read_file_capped(home.home() / "missing", 10);
   EXPECT_TRUE(missing.error().is_io(IoKind::NotFound));
 
+  // Every size around the string's own room and its first growths, at, under and over the cap.
+  for (std::size_t size = 0; size < 70; ++size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+    const auto file = home.write("sized", bytes);
+    EXPECT_EQ(read_file_capped(file, size).value(), bytes) << size;
+    EXPECT_EQ(read_file_capped(file, size + 1).value(), bytes) << size;
+    if (size > 0) EXPECT_FALSE(read_file_capped(file, size - 1)) << size;
+  }
+
   const std::uint64_t mib16 = 16ull * 1024 * 1024;
   const auto big = home.write("big", std::string(mib16 + 1, 'b'));
   LanguageScope lang(true);
@@ -349,7 +359,7 @@ TEST(Hex, EveryByteValueInEveryPositionOfABlockAndOfTheTail) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
   // Lengths around the sixteen-byte blocks, each starting at a different byte value.
-  for (std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 47, 255, 256}) {
+  for (std::size_t length : {0, 1, 8, 9, 14, 15, 16, 17, 31, 32, 33, 47, 255, 256}) {
     for (std::size_t start = 0; start < 256; start += 37) {
       std::string bytes;
       for (std::size_t i = 0; i < length; ++i) bytes.push_back(all[(start + i * 7) % 256]);

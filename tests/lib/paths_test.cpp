@@ -57,6 +57,17 @@ TEST(Paths, FoldersFollowHomeAndAbsoluteXdgVariables) {
   EXPECT_FALSE(fs::exists(d));  // nothing is created
 }
 
+// The text itself, for paths already normal and for each part that is not.
+TEST(Paths, LexicalNormalFormOfEveryKindOfPart) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""}, {"/", "/"}, {"//", "/"}, {"/a", "/a"}, {"/a/", "/a"}, {"a", "a"}, {"a/", "a"},
+      {"./a", "a"}, {"a/.", "a"}, {"a/..", ""}, {"/..", "/"}, {"../a", "a"}, {"/a//b", "/a/b"},
+      {"/a/./b", "/a/b"}, {"/a/../b", "/b"}, {"/a/b..", "/a/b.."}, {"/.a/..b", "/.a/..b"},
+      {"/a/.../b", "/a/.../b"}, {"/home/u/.config/kitty/kitty.conf", "/home/u/.config/kitty/kitty.conf"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(normalize_path_lexically(in).native(), out) << in;
+}
+
 TEST(Paths, RequireAbsoluteDirNamesTheRelativePath) {
   struct Case { std::string path; bool english; std::string error; };
   const Case cases[] = {

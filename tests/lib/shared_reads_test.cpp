@@ -114,6 +114,25 @@ TEST(SharedReads, AFileIsOpenedOnceWhileUnchangedAndReadAgainOnceItChangedOrTheS
   EXPECT_EQ(opens.of("kitty.conf"), 1);
 }
 
+// A first capture while sharing gives what a capture without it gives, for every kind of entry.
+TEST(SharedReads, AFirstCaptureIsThePlainCapture) {
+  TempHome home;
+  const fs::path fifo = home.home() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path file = home.write("file", "x = 1\n");
+  fs::create_symlink("file", home.home() / "link");
+  fs::create_directories(home.home() / "folder");
+  for (const fs::path& p : {fifo, file, home.home() / "link", home.home() / "folder", home.home() / "missing",
+                            file / "below-a-file"}) {
+    const auto plain = read_path_state(p);
+    const SharedReads reads;
+    const auto shared = read_path_state(p);
+    ASSERT_EQ(shared.has_value(), plain.has_value()) << p;
+    if (plain) EXPECT_EQ(*shared, *plain) << p;
+    else EXPECT_EQ(shared.error().text(), plain.error().text()) << p;
+  }
+}
+
 TEST(SharedReads, TheChecksOfACaptureStillJudgeSharedBytes) {
   TempHome home;
   const test::LanguageScope english(true);

@@ -21,6 +21,9 @@ TEST(Unicode, TrimRemovesWhiteSpacePropertyOnly) {
       {"\u200ba\u200b", "\u200ba\u200b"},     // zero-width space is not White_Space
       {"\ufeffa", "\ufeffa"},                 // nor is the byte-order mark
       {"\xff a \xff", "\xff a \xff"},         // invalid bytes stay
+      {" \u00a0\t\u3000a \u2003\n", "a"},    // ASCII and other white space in turn
+      {"\x1c a\x1f", "\x1c a\x1f"},            // the separators below 0x20 are not White_Space
+      {"a\xc2", "a\xc2"},                     // a cut-off sequence at the end
       {"   ", ""},
       {"", ""},
   };

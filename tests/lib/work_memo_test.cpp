@@ -61,6 +61,44 @@ TEST(WorkMemo, EachDistinctInputOnce) {
   EXPECT_EQ(f.calls, 10) << "nothing is remembered after the memo";
 }
 
+// A result handed out in place, and handed back as the next look-up's input, is known by its
+// place; bytes of the caller's own are compared in full every time, even when they stand where
+// they stood at an earlier look-up and have changed since.
+TEST(WorkMemo, ResultsInPlaceAndTheCallersOwnBytes) {
+  int calls = 0;
+  const auto view = [&](Work work, std::string_view input, std::string& held) {
+    return *WorkMemo::remembered_view(work, 0, input, [&]() -> std::optional<std::string> {
+      ++calls;
+      return "out:" + std::string(input);
+    }, held);
+  };
+  std::string input(10000, 'x');
+  {
+    std::string held;
+    EXPECT_EQ(view(Work::hex_decode, input, held), "out:" + input);
+    EXPECT_EQ(held, "out:" + input) << "without a memo the caller holds the result";
+  }
+  const WorkMemo memo;
+  std::string held;
+  const std::string_view first = view(Work::hex_decode, input, held);
+  EXPECT_TRUE(held.empty()) << "the memo holds it";
+  EXPECT_EQ(first, "out:" + input);
+  EXPECT_EQ(view(Work::hex_decode, input, held).data(), first.data()) << "the same result, not a copy";
+  const std::string_view second = view(Work::sha256_hex, first, held);
+  EXPECT_EQ(second, "out:out:" + input);
+  EXPECT_EQ(view(Work::sha256_hex, first, held).data(), second.data());
+  EXPECT_EQ(view(Work::sha256_hex, std::string(first), held).data(), second.data()) << "equal bytes elsewhere";
+  EXPECT_EQ(calls, 3);
+  for (std::size_t at : {std::size_t{0}, std::size_t{4000}, input.size() - 1}) {
+    input[at] = 'y';  // in the very buffer of the first look-up
+    EXPECT_EQ(view(Work::hex_decode, input, held), "out:" + input) << at;
+    EXPECT_EQ(view(Work::hex_decode, input, held), "out:" + input) << at;
+  }
+  EXPECT_EQ(calls, 6);
+  EXPECT_EQ(WorkMemo::remembered(Work::hex_decode, 0, input, [&]() -> std::optional<std::string> { return "other"; }),
+            "out:" + input);
+}
+
 TEST(WorkMemo, HashesAndUtf8ChecksAreTheSameWithAndWithout) {
   const std::string text = "font_size 11\n" + std::string(3000, 'a');
   const std::string plain = sha256_hex(text);

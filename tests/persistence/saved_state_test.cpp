@@ -130,6 +130,8 @@ TEST(SavedHexDecode, EveryByteAndTheFirstBadDigit) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(decode_saved_hex(lib::to_hex(all)).value(), all);
   EXPECT_EQ(decode_saved_hex(upper).value(), all);
+  for (std::size_t length = 0; length < 70; ++length)
+    EXPECT_EQ(decode_saved_hex(lib::to_hex(all.substr(length, length))).value(), all.substr(length, length)) << length;
   const std::string good = lib::to_hex(std::string(40, '\x5a'));
   // Digits go 32 at a time, then one pair at a time: a bad one in either half of a block or in the rest.
   for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{31}, std::size_t{32},
@@ -263,7 +265,14 @@ TEST(SavedStateJson, UpperCaseDigitsAreReadInLowerCase) {
 TEST(SavedStateFingerprintText, Check) {
   EXPECT_TRUE(check_fingerprint_text(std::string(64, 'a')));
   EXPECT_TRUE(check_fingerprint_text(std::string(64, 'F')));
-  for (std::string bad : {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g", std::string()}) {
+  std::vector<std::string> bads = {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g", std::string()};
+  for (std::size_t at : {0, 31, 63})
+    for (char c : {'/', ':', '@', 'G', '`', 'g', '\0', '\xc3'}) {
+      std::string digits = lib::to_hex(std::string(32, '\x9f'));
+      digits[at] = c;
+      bads.push_back(digits);
+    }
+  for (const std::string& bad : bads) {
     auto r = check_fingerprint_text(bad);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text(), "transaction contains an invalid fingerprint");

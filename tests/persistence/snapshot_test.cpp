@@ -199,6 +199,40 @@ TEST(SnapshotManifest, PartsOfTheHash) {
   EXPECT_EQ(validate_snapshot(v2).error().text(), "unsupported persistence schema version: 2") << "version before kind";
 }
 
+// The stored text is the generic pretty writer's text of the document's tree, whatever the
+// document holds: no files, every kind of state, texts that need escapes or are not UTF-8.
+TEST(SnapshotText, TheGenericWritersTextOfTheTree) {
+  const auto tree_text = [](const Snapshot& s) {
+    Json doc = Json::object();
+    write_document_header(doc, s.header);
+    doc["id"] = lib::format_uuid(s.id);
+    doc["created_at"] = lib::format_rfc3339_z(s.created_at);
+    doc["label"] = s.label ? Json(*s.label) : Json(nullptr);
+    doc["transaction_id"] = s.transaction_id ? Json(lib::format_uuid(*s.transaction_id)) : Json(nullptr);
+    doc["files"] = saved_paths_to_json(s.files).value();
+    doc["manifest_hash"] = s.manifest_hash;
+    return platform::json::write_pretty(doc);
+  };
+  const std::string big(5000, '\x7f');
+  const std::vector<std::vector<SavedPath>> cases = {
+      {},
+      {{"/h/a", regular("alpha\n", 0640)}},
+      {{"/h/a b/\"q\"\\", regular(big, 0755)}, {"/h/gone", lib::SavedMissing{}},
+       {"/h/link", lib::SavedSymlink{lib::sha256_hex("a"), lib::to_hex("a")}}, {"/h/\xc3\xa4", regular("", 0)}},
+      {{"/h/odd", lib::SavedRegular{"not\thex", 07777, "\xff\n"}}},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    Snapshot s = build_target_snapshot({}, k % 2 ? std::optional<std::string>("Vor \"x\"\n\x01 \xff") : std::nullopt,
+                                       k == 2 ? std::optional<lib::Uuid>(lib::new_uuid_v4()) : std::nullopt)
+                     .value();
+    s.files = cases[k];
+    EXPECT_EQ(serialize_snapshot(s).value(), tree_text(s)) << k;
+  }
+  Snapshot bad = build_target_snapshot({}, std::nullopt, std::nullopt).value();
+  bad.files = {{"/h/ok", lib::SavedMissing{}}, {"/h/\xff", lib::SavedMissing{}}};
+  EXPECT_EQ(serialize_snapshot(bad).error().text(), saved_paths_to_json(bad.files).error().text());
+}
+
 // The manifest hash can be recomputed from the stored JSON alone by an independent reader.
 TEST_F(SnapshotDisk, ManifestHashRecomputedByPython) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";

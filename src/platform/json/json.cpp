@@ -262,7 +262,9 @@ constexpr std::uint64_t kRawTextSubtype = 0x7a77;
 }  // namespace
 
 Json raw_text(std::string_view text) {
-  return Json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kRawTextSubtype);
+  // From the bytes as bytes: one block copy, not a conversion of each character.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  return Json::binary(std::vector<std::uint8_t>(bytes, bytes + text.size()), kRawTextSubtype);
 }
 
 std::optional<std::string_view> raw_text_of(const Json& value) {
