@@ -48,6 +48,18 @@ std::string cat(const S&... parts) {
   return out;
 }
 
+// Whether cat(parts...) would give exactly `whole`, found without building it.
+template <class... S>
+bool cat_is(std::string_view whole, const S&... parts) {
+  if ((std::string_view(parts).size() + ...) != whole.size()) return false;
+  const auto next = [&](std::string_view part) {
+    const bool same = whole.starts_with(part);
+    whole.remove_prefix(part.size());
+    return same;
+  };
+  return (next(std::string_view(parts)) && ...);
+}
+
 // ---- printing ----------------------------------------------------------------------------
 
 // Printing goes to a string, or is checked against a text without building one.
@@ -561,22 +573,31 @@ bool Node::rearrange(std::span<const std::size_t> order) {
     items_[j] = std::move(first);
     moved[j] = true;
   }
-  // An element that stays after one that stays (or first) gets back its own lead unchanged; it
-  // is handed back once every lead has been read.
+  // An element that stays after one that stays (or first) gets back its own lead unchanged, and
+  // so does one whose new lead comes out as its old one (the usual case where an element moves
+  // along with its neighbours). They are handed back once every lead has been read.
   auto stays = [&](std::size_t j) { return order[j] == j && (j == 0 || order[j - 1] == j - 1); };
+  std::vector<bool> own_lead(n, false);
   // A comment that ended a line must end one again where it lands.
   for (std::size_t j = 0; j < n; ++j) {
     items_[j].comma = j + 1 < n || last_comma;
-    if (stays(j)) continue;
+    if (stays(j)) {
+      own_lead[j] = true;
+      continue;
+    }
     const Parts& slot = parts[j];
     const Parts& own = parts[order[j]];
+    const std::string_view old_lead = leads[order[j]];
     const std::string_view before = j == 0 ? slot.head : trailing(order[j - 1]);
     Item& it = items_[j];
-    if (slot.nl.empty() && !before.empty())
-      it.lead = cat(before, own_line, own.above, own.pre);
-    else
-      it.lead = cat(before, slot.nl, own.above, slot.has_newline && own.has_newline ? own.indent : slot.indent,
-                    own.pre);
+    if (slot.nl.empty() && !before.empty()) {
+      own_lead[j] = cat_is(old_lead, before, own_line, own.above, own.pre);
+      if (!own_lead[j]) it.lead = cat(before, own_line, own.above, own.pre);
+    } else {
+      const std::string_view indent = slot.has_newline && own.has_newline ? own.indent : slot.indent;
+      own_lead[j] = cat_is(old_lead, before, slot.nl, own.above, indent, own.pre);
+      if (!own_lead[j]) it.lead = cat(before, slot.nl, own.above, indent, own.pre);
+    }
   }
   const std::string_view last_trailing = trailing(order[n - 1]);
   if (!last_trailing.empty() && !t.has_newline)
@@ -584,7 +605,7 @@ bool Node::rearrange(std::span<const std::size_t> order) {
   else
     tail_ = cat(last_trailing, t.after_head);
   for (std::size_t j = 0; j < n; ++j)
-    if (stays(j)) items_[j].lead = std::move(leads[j]);
+    if (own_lead[j]) items_[j].lead = std::move(leads[order[j]]);
   return true;
 }
 

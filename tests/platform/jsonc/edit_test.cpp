@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/jsonc/internal.hpp"
 #include "platform/jsonc/jsonc.hpp"
 
 namespace zarnwick::platform::jsonc {
@@ -273,6 +274,32 @@ TEST(JsoncEdit, ElementTextIsTheElementWithItsInnerComments) {
   std::string buffer = "kept ";
   doc->root()->element(0)->append_text(buffer);
   EXPECT_EQ(buffer, "kept { \"type\": \"cpu\" /* in */ }");
+}
+
+// Where the edits cut the trivia between two tokens: only line feeds outside comments count.
+TEST(JsoncEdit, TriviaIsCutAtLineFeedsOutsideComments) {
+  struct Case {
+    std::string trivia;
+    std::size_t head_end, nl_end, above_end, indent_end;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 0, 0, 0},
+      {"  ", 0, 0, 0, 2},
+      {"\n    ", 0, 1, 1, 5},
+      {" // c\n    ", 5, 6, 6, 10},
+      {" /* a\n b */ // x\r\n  // y\n\t", 16, 18, 25, 26},
+      {"/* x\n */", 0, 0, 0, 0},
+      {" // no line feed", 0, 0, 0, 1},
+      {" / \n", 3, 4, 4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trivia);
+    const detail::TriviaSplit s = detail::split_trivia(c.trivia);
+    EXPECT_EQ(s.head_end, c.head_end);
+    EXPECT_EQ(s.nl_end, c.nl_end);
+    EXPECT_EQ(s.above_end, c.above_end);
+    EXPECT_EQ(s.indent_end, c.indent_end);
+  }
 }
 
 }  // namespace
