@@ -66,12 +66,18 @@ bool cat_is(std::string_view whole, const S&... parts) {
 struct TextCheck {
   std::string_view rest;
   bool same = true;
+  // Most pieces of a tree are empty or a few bytes long.
   TextCheck& operator+=(std::string_view s) {
-    same = same && rest.starts_with(s);
+    if (s.empty() || !same) return *this;
+    same = s.size() <= rest.size() && std::char_traits<char>::compare(rest.data(), s.data(), s.size()) == 0;
     if (same) rest.remove_prefix(s.size());
     return *this;
   }
-  TextCheck& operator+=(char c) { return *this += std::string_view(&c, 1); }
+  TextCheck& operator+=(char c) {
+    same = same && !rest.empty() && rest.front() == c;
+    if (same) rest.remove_prefix(1);
+    return *this;
+  }
 };
 
 template <class Out>
