@@ -662,8 +662,11 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
   std::vector<std::optional<std::size_t>> match;
   // Which kept items are missing is settled without positions (an item that goes missing shifts
   // the ones after it); then, on the settled list, a kept item takes the entry alike its own
-  // that stands at its place.
-  bool at_place = false;
+  // that stands at its place. Only a kept item of the layout can go missing (the user's own
+  // rows stand for the entries they were found by): without one the list is settled already.
+  const bool may_go_missing = std::any_of(layout.items.begin(), layout.items.end(),
+                                          [](const FetchItem& item) { return item.enabled && item.keep_native; });
+  bool at_place = !may_go_missing;
   for (bool again = true; again;) {
     settling.clear();
     std::vector<std::optional<std::size_t>> from;
