@@ -259,6 +259,7 @@ lib::Result<std::vector<std::pair<std::string, std::string>>> logo_color_keys(co
   if (!layout.logo_color) return out;
   auto text = fetch_color_text(*layout.logo_color);
   if (!text) return std::unexpected(text.error());
+  out.reserve(9);
   for (int i = 1; i <= 9; ++i) out.emplace_back(std::to_string(i), *text);
   return out;
 }

@@ -84,11 +84,10 @@ class TreeRows {
   bool is_heading(std::size_t i, std::string_view heading) const {
     const jsonc::Node& e = *array_.element(i);
     if (!e.is_object()) return false;
-    const auto keys = e.keys();
-    const bool only_type_format =
-        std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return k == "type" || k == "format"; });
+    static constexpr std::array<std::string_view, 2> kTypeAndFormat = {"type", "format"};
+    if (!e.keys_within(kTypeAndFormat)) return false;
     auto format = jsonc_as_string(e.get("format"));
-    return only_type_format && format && split_color_codes(*format).second == heading;
+    return format && split_color_codes(*format).second == heading;
   }
   // The drawing reads the breaks before it inserts or replaces a row: only an erased one is
   // followed here.
@@ -290,10 +289,11 @@ jsonc::Json without_row_marks(jsonc::Json array) {
 namespace {
 
 jsonc::Json custom_row_of(std::string format) {
-  jsonc::Json row = jsonc::Json::object();
-  row["type"] = "custom";
-  row["format"] = std::move(format);
-  return row;
+  jsonc::Json::object_t row;
+  row.reserve(2);
+  row.emplace_back("type", "custom");
+  row.emplace_back("format", std::move(format));
+  return jsonc::Json(std::move(row));
 }
 
 }  // namespace
