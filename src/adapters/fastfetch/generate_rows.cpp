@@ -45,7 +45,11 @@ static_assert(kBoxWidth == kGeneratedFrameWidth, "the fetch wrapper recognises f
 std::string rep(std::string_view s, std::size_t n) {
   if (s.size() == 1) return std::string(n, s.front());
   std::string out(s.size() * n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s.copy(out.data() + i * s.size(), s.size());
+  if (out.empty()) return out;
+  // The copies made so far are copied again, doubling them until the line is full.
+  s.copy(out.data(), s.size());
+  for (std::size_t done = s.size(); done < out.size(); done *= 2)
+    std::char_traits<char>::copy(out.data() + done, out.data(), std::min(done, out.size() - done));
   return out;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/jsonc/internal.hpp"
 
@@ -80,6 +82,38 @@ struct TextCheck {
   }
 };
 
+// Printing only counts, and notes where each element of one array stands; it stops once that
+// array is behind it.
+struct ElementSpans {
+  const Node* array;
+  std::size_t at = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  bool passed = false;
+  ElementSpans& operator+=(std::string_view s) {
+    at += s.size();
+    return *this;
+  }
+  ElementSpans& operator+=(char) {
+    ++at;
+    return *this;
+  }
+  void enter(const Node& n) {
+    if (n.parent() == array) spans.emplace_back(at, 0);
+  }
+  void leave(const Node& n) {
+    if (n.parent() == array) spans.back().second = at - spans.back().first;
+    if (&n == array) passed = true;
+  }
+};
+
+// Whether a walk has what it was for and need not go on.
+template <class Out>
+bool walk_is_over(const Out& out) {
+  if constexpr (std::is_same_v<Out, TextCheck>) return !out.same;
+  if constexpr (std::is_same_v<Out, ElementSpans>) return out.passed;
+  return false;
+}
+
 template <class Out>
 void print_node(const Node& n, Out& out);
 
@@ -88,8 +122,7 @@ void print_items(const Node& n, Out& out, char open, char close) {
   out += open;
   for (const Item& it : Access::items(n)) {
     // A check that has found a difference need not walk the rest.
-    if constexpr (std::is_same_v<Out, TextCheck>)
-      if (!out.same) return;
+    if (walk_is_over(out)) return;
     out += it.lead;
     if (n.is_object()) {
       out += it.key;
@@ -109,11 +142,13 @@ void print_items(const Node& n, Out& out, char open, char close) {
 
 template <class Out>
 void print_node(const Node& n, Out& out) {
+  if constexpr (std::is_same_v<Out, ElementSpans>) out.enter(n);
   switch (n.kind()) {
     case Kind::object: print_items(n, out, '{', '}'); break;
     case Kind::array: print_items(n, out, '[', ']'); break;
     default: out += Access::text(n); break;
   }
+  if constexpr (std::is_same_v<Out, ElementSpans>) out.leave(n);
 }
 
 // ---- plain values ------------------------------------------------------------------------
@@ -627,6 +662,14 @@ std::string Document::print() const {
   if (root_) print_node(*root_, out);
   out += trail_;
   return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> Document::element_spans(const Node& array) const {
+  if (!array.is_array() || !root_ || &root_of(array) != root_.get()) return {};
+  ElementSpans walk{&array, 0, {}, false};
+  walk += lead_;
+  print_node(*root_, walk);
+  return std::move(walk.spans);
 }
 
 bool Document::prints_as(std::string_view text) const {

@@ -302,5 +302,44 @@ TEST(JsoncEdit, TriviaIsCutAtLineFeedsOutsideComments) {
   }
 }
 
+// Each element stands in the printed text where the spans say, in nested arrays and among
+// comments, line breaks of either kind and a byte order mark; nothing for another value.
+TEST(JsoncEdit, ElementSpansAreWhereThePrintedTextHoldsTheElements) {
+  const std::vector<std::string> texts = {
+      "[1, \"two\", {\"a\": [3, 4]}]",
+      "\xEF\xBB\xBF// lead\n{\n  \"logo\": {\"k\\u0041\": [\"x\"]}, /* c */\n  \"modules\": [\n    // first\n"
+      "    \"title\", // t\n    { \"type\": \"cpu\" /* in */ },\r\n    [],\n  ],\n  \"after\": [5]\n}\n",
+      "{\"empty\": [ ], \"one\": [ null ]}",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    auto doc = parse(text);
+    ASSERT_TRUE(doc.has_value()) << doc.error().text();
+    const std::string printed = doc->print();
+    std::vector<const Node*> arrays;
+    std::function<void(const Node&)> gather = [&](const Node& n) {
+      if (n.is_array()) arrays.push_back(&n);
+      if (!n.is_array() && !n.is_object()) return;
+      if (n.is_array())
+        for (std::size_t j = 0; j < n.size(); ++j) gather(*n.element(j));
+      else
+        for (const auto& key : n.keys()) gather(*n.get(key));
+    };
+    gather(*doc->root());
+    ASSERT_FALSE(arrays.empty());
+    for (const Node* a : arrays) {
+      const auto spans = doc->element_spans(*a);
+      ASSERT_EQ(spans.size(), a->size());
+      for (std::size_t j = 0; j < spans.size(); ++j)
+        EXPECT_EQ(printed.substr(spans[j].first, spans[j].second), a->element_text(j));
+    }
+  }
+  auto doc = parse("{\"a\": [1], \"s\": \"x\"}");
+  auto other = parse("[1, 2]");
+  EXPECT_TRUE(doc->element_spans(*other->root()).empty());
+  EXPECT_TRUE(doc->element_spans(*doc->root()).empty());
+  EXPECT_TRUE(doc->element_spans(*doc->root()->get("s")).empty());
+}
+
 }  // namespace
 }  // namespace zarnwick::platform::jsonc
