@@ -268,6 +268,11 @@ Style style_of(const Node& n) {
 
 // Strings and numbers are spelled by the program's one JSON writer.
 std::string dump_scalar(const Json& v) { return json::write_compact(v); }
+std::string key_token(std::string_view key) {
+  std::string out;
+  json::append_string(out, key);
+  return out;
+}
 
 // A new value: expanded one item a line (indented below `base`) or on one line.
 std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base, const Style& st) {
@@ -281,7 +286,7 @@ std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base,
       Item item;
       item.lead = expand ? st.nl + inner : (count == 0 ? "" : " ");
       if (v.is_object()) {
-        item.key = dump_scalar(Json(it.key()));
+        item.key = key_token(it.key());
         item.after_colon = std::string(1, ' ');  // not = " ": g++ 12 warns falsely there
       }
       item.value = build(it.value(), expand, inner, st);
@@ -522,7 +527,7 @@ Node* Node::get(std::string_view key) { return const_cast<Node*>(std::as_const(*
 
 Node* Node::append(std::string_view key, const Json& value) {
   if (kind_ != Kind::object) return nullptr;
-  return place(*this, items_.size(), dump_scalar(Json(std::string(key))), value);
+  return place(*this, items_.size(), key_token(key), value);
 }
 
 Node* Node::set(std::string_view key, const Json& value) {
