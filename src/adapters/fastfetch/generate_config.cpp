@@ -259,6 +259,7 @@ lib::Result<std::vector<std::pair<std::string, std::string>>> logo_color_keys(co
   if (!layout.logo_color) return out;
   auto text = fetch_color_text(*layout.logo_color);
   if (!text) return std::unexpected(text.error());
+  out.reserve(9);
   for (int i = 1; i <= 9; ++i) out.emplace_back(std::to_string(i), *text);
   return out;
 }
@@ -426,30 +427,49 @@ lib::Result<void> write_logo_section(jsonc::Node& root, const FetchLayout& layou
 
 namespace {
 
-// The rows as printed before the writer ran: each element's text one after the other, or the
-// whole value's when it is no array.
+// The rows as printed before the writer ran: each element's text, or the whole value's when it
+// is no array.
 struct RowTexts {
-  std::string text;
-  std::vector<std::size_t> ends;
+  std::string own;  // the texts printed here, when they are not read off the file
+  std::string_view text;
+  std::vector<std::size_t> begins, ends;
   bool array = false;
 
-  // `size_hint`: the length of the file the rows are part of, which holds them all.
-  RowTexts(const jsonc::Node& rows, std::size_t size_hint) : array(rows.is_array()) {
-    text.reserve(size_hint);
+  // `file`: the text the document was parsed from, which holds the rows. `as_parsed`: the tree
+  // is still the one parsed from it, which prints it byte for byte: the rows' texts are read
+  // off it where they stand rather than printed.
+  RowTexts(const jsonc::Document& doc, const jsonc::Node& rows, std::string_view file, bool as_parsed)
+      : array(rows.is_array()) {
     if (!array) {
-      rows.append_text(text);
+      rows.append_text(own);
+      text = own;
       return;
     }
+    begins.reserve(rows.size());
     ends.reserve(rows.size());
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-      rows.element(j)->append_text(text);
-      ends.push_back(text.size());
+    if (as_parsed) {
+      const auto spans = doc.element_spans(rows);
+      if (spans.size() == rows.size()) {
+        text = file;
+        for (const auto& [at, size] : spans) {
+          begins.push_back(at);
+          ends.push_back(at + size);
+        }
+        return;
+      }
     }
+    own.reserve(file.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      begins.push_back(own.size());
+      rows.element(j)->append_text(own);
+      ends.push_back(own.size());
+    }
+    text = own;
   }
-  std::string_view element(std::size_t j) const {
-    const std::size_t begin = j == 0 ? 0 : ends[j - 1];
-    return std::string_view(text).substr(begin, ends[j] - begin);
-  }
+  RowTexts(const RowTexts&) = delete;
+  RowTexts& operator=(const RowTexts&) = delete;
+
+  std::string_view element(std::size_t j) const { return text.substr(begins[j], ends[j] - begins[j]); }
   std::vector<std::string_view> elements() const {
     std::vector<std::string_view> out;
     out.reserve(ends.size());
@@ -513,7 +533,7 @@ lib::Result<FetchOutputs> render_fetch_config_text(const std::optional<std::stri
   const jsonc::Node* rows = doc->root()->get("modules");
   const bool had_rows = rows != nullptr;
   if (had_rows) {
-    const RowTexts rows_before(*rows, start.size());
+    const RowTexts rows_before(*doc, *rows, start, as_read);
     if (auto ok = write_modules_array(*doc->root(), layout, row_notes, widths, rows_before.elements()); !ok)
       return std::unexpected(ok.error());
     // A tree that still prints as the file after the rows were written is the file's own tree,

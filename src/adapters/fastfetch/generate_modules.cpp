@@ -238,6 +238,13 @@ struct Existing {
   bool used = false;  // also set for rows an earlier run generated: they never stand for an item
 };
 
+// The fingerprint of entry j, read off its text as printed before the writer ran when the
+// caller has it (`texts`, one for each entry), else printed from the array.
+std::uint64_t entry_fingerprint(const jsonc::Node& array, std::span<const std::string_view> texts, std::size_t j) {
+  return texts.size() == array.size() ? design::sysinfo::fetch_fingerprint_number(texts[j])
+                                      : fetch_fingerprint_number(array, j);
+}
+
 // A colour spelt otherwise but meaning the same ("#FF8800" for "#ff8800") stays as written.
 void set_color_text(jsonc::Node& entry, std::string_view key, const std::optional<std::string>& text) {
   if (text)
@@ -296,7 +303,9 @@ struct EntryQueue {
 // caller's loop, so they are built once; each round starts the cursors again.
 class EntryTables {
  public:
-  EntryTables(const jsonc::Node& array, std::vector<Existing>& existing) : array_(array), existing_(existing) {
+  // `texts`: the entries as printed before the writer ran, or none.
+  EntryTables(const jsonc::Node& array, std::vector<Existing>& existing, std::span<const std::string_view> texts)
+      : array_(array), existing_(existing), texts_(texts) {
     // Keyed by views into `existing`, which does not grow while they live.
     counted.reserve(existing.size());
     for (std::size_t j = 0; j < existing.size(); ++j) {
@@ -340,7 +349,7 @@ class EntryTables {
 
   // Worked out when first needed, and kept in `existing`.
   std::uint64_t fingerprint_of(std::size_t j) {
-    if (!existing_[j].fingerprint) existing_[j].fingerprint = fetch_fingerprint_number(array_, j);
+    if (!existing_[j].fingerprint) existing_[j].fingerprint = entry_fingerprint(array_, texts_, j);
     return *existing_[j].fingerprint;
   }
 
@@ -350,6 +359,7 @@ class EntryTables {
  private:
   const jsonc::Node& array_;
   std::vector<Existing>& existing_;
+  std::span<const std::string_view> texts_;
   std::unordered_map<std::string_view, EntryQueue> by_type_;
   std::optional<std::vector<std::pair<std::uint64_t, std::size_t>>> named_;
   std::vector<std::size_t> named_front_;
@@ -572,12 +582,8 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
     for (const FetchItem& item : layout.items)
       if (item.keep_native && item.fingerprint)
         if (auto number = design::sysinfo::read_fetch_fingerprint(*item.fingerprint)) native.push_back(*number);
-    // Kept items find their entries by fingerprint: once one will ask (a custom entry stands for
-    // one), each entry's is worked out in the one walk over the entries that also reads each
-    // one's type and shape, while the entry is at hand.
-    bool asked = std::any_of(layout.items.begin(), layout.items.end(), [](const FetchItem& item) {
-      return item.enabled && item.keep_native && item.fingerprint;
-    });
+    // Kept items find their entries by fingerprint, and the user's own custom rows are found
+    // again by theirs: each is worked out when first asked for (the others are never read).
     std::vector<GeneratedRowKind> shapes(array->size(), GeneratedRowKind::not_generated);
     std::vector<std::optional<std::string>> types(array->size());
     bool shaped = false;
@@ -589,11 +595,6 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
       // Every group row is a custom row.
       if (custom) shapes[j] = classify_generated_entry(e, types[j], j == 0 || existing[j - 1].type == "break");
       shaped = shaped || shapes[j] != GeneratedRowKind::not_generated;
-      asked = asked || custom;
-      if (asked)
-        ex.fingerprint = entry_texts.size() == array->size()
-                             ? design::sysinfo::fetch_fingerprint_number(entry_texts[j])
-                             : fetch_fingerprint_number(*array, j);
       existing.push_back(std::move(ex));
     }
     // Only rows in the shape of a group row can be ours; their shapes, read above, are handed on.
@@ -610,7 +611,7 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
         // around it, so the user's rows after it keep theirs and nothing wanders on a second run.
         connectors.push_back(j);
         ex.type = "break";
-        ex.fingerprint.reset();  // that of the break, once it stands there
+        ex.fingerprint.reset();  // that of the break, once it stands there (below)
         ++p;
         continue;
       }
@@ -619,6 +620,7 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
         continue;
       }
       if (ex.type == "custom") {
+        if (!ex.fingerprint) ex.fingerprint = entry_fingerprint(*array, entry_texts, j);
         const std::uint64_t fp = *ex.fingerprint;
         auto taken = std::find(native.begin(), native.end(), fp);
         if (taken != native.end()) {
@@ -629,7 +631,10 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
       }
       ++p;
     }
-    for (std::size_t j : connectors) array->replace(j, Json("break"));
+    for (std::size_t j : connectors) {
+      array->replace(j, Json("break"));
+      existing[j].fingerprint = fetch_fingerprint_number(*array, j);
+    }
   }
 
   if (!array) array = root.append("modules", Json::array());
@@ -652,13 +657,16 @@ lib::Result<void> write_rows(jsonc::Node& root, const FetchLayout& layout, std::
   FetchItem kept_row = design::sysinfo::new_fetch_item("custom");
   kept_row.keep_native = true;
   const std::string custom_type = lower_ascii(module_type_of(kept_row.module));
-  EntryTables tables(*array, existing);
+  EntryTables tables(*array, existing, entry_texts);
   std::vector<WorkItem> settling;
   std::vector<std::optional<std::size_t>> match;
   // Which kept items are missing is settled without positions (an item that goes missing shifts
   // the ones after it); then, on the settled list, a kept item takes the entry alike its own
-  // that stands at its place.
-  bool at_place = false;
+  // that stands at its place. Only a kept item of the layout can go missing (the user's own
+  // rows stand for the entries they were found by): without one the list is settled already.
+  const bool may_go_missing = std::any_of(layout.items.begin(), layout.items.end(),
+                                          [](const FetchItem& item) { return item.enabled && item.keep_native; });
+  bool at_place = !may_go_missing;
   for (bool again = true; again;) {
     settling.clear();
     std::vector<std::optional<std::size_t>> from;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "adapters/fastfetch/box_wrap.hpp"
@@ -42,9 +43,23 @@ constexpr std::size_t kBoxWidth = kFrameFill + 2;
 static_assert(kBoxWidth == kGeneratedFrameWidth, "the fetch wrapper recognises frames by this width");
 
 std::string rep(std::string_view s, std::size_t n) {
+  if (s.size() == 1) return std::string(n, s.front());
+  std::string out(s.size() * n, '\0');
+  if (out.empty()) return out;
+  // The copies made so far are copied again, doubling them until the line is full.
+  s.copy(out.data(), s.size());
+  for (std::size_t done = s.size(); done < out.size(); done *= 2)
+    std::char_traits<char>::copy(out.data() + done, out.data(), std::min(done, out.size() - done));
+  return out;
+}
+
+// The pieces one after the other, in one allocation.
+std::string concat(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view p : pieces) size += p.size();
   std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += s;
+  out.reserve(size);
+  for (std::string_view p : pieces) out.append(p);
   return out;
 }
 
@@ -73,11 +88,10 @@ class TreeRows {
   bool is_heading(std::size_t i, std::string_view heading) const {
     const jsonc::Node& e = *array_.element(i);
     if (!e.is_object()) return false;
-    const auto keys = e.keys();
-    const bool only_type_format =
-        std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return k == "type" || k == "format"; });
+    static constexpr std::array<std::string_view, 2> kTypeAndFormat = {"type", "format"};
+    if (!e.keys_within(kTypeAndFormat)) return false;
     auto format = jsonc_as_string(e.get("format"));
-    return only_type_format && format && split_color_codes(*format).second == heading;
+    return format && split_color_codes(*format).second == heading;
   }
   // The drawing reads the breaks before it inserts or replaces a row: only an erased one is
   // followed here.
@@ -256,7 +270,7 @@ bool is_corner_style(GroupBoxStyle style) {
 std::string wrap_in_color(const std::optional<std::string>& color, std::string_view text) {
   const std::string_view c = color ? lib::trim_unicode(*color) : std::string_view();
   if (c.empty()) return std::string(text);
-  return "{#" + std::string(c) + "}" + std::string(text) + "{#}";
+  return concat({"{#", c, "}", text, "{#}"});
 }
 
 std::optional<std::string_view> strip_generated_row_mark(std::string_view format) {
@@ -276,16 +290,23 @@ jsonc::Json without_row_marks(jsonc::Json array) {
   return array;
 }
 
-jsonc::Json generated_row_value(std::string_view format) {
-  return custom_row_value(std::string(kGeneratedRowMark) + std::string(format));
+namespace {
+
+jsonc::Json custom_row_of(std::string format) {
+  jsonc::Json::object_t row;
+  row.reserve(2);
+  row.emplace_back("type", "custom");
+  row.emplace_back("format", std::move(format));
+  return jsonc::Json(std::move(row));
 }
 
-jsonc::Json custom_row_value(std::string_view format) {
-  jsonc::Json row = jsonc::Json::object();
-  row["type"] = "custom";
-  row["format"] = std::string(format);
-  return row;
+}  // namespace
+
+jsonc::Json generated_row_value(std::string_view format) {
+  return custom_row_of(concat({kGeneratedRowMark, format}));
 }
+
+jsonc::Json custom_row_value(std::string_view format) { return custom_row_of(std::string(format)); }
 
 std::pair<std::optional<std::string>, std::string> split_color_codes(std::string_view format) {
   if (auto unmarked = strip_generated_row_mark(format)) format = *unmarked;
@@ -332,23 +353,23 @@ std::string frame_top_line(GroupBoxStyle style, std::string_view title, bool joi
     default:
       break;
   }
-  const std::string tl(c.top_left), tr(c.top_right), uj(c.up_join);
+  const std::string_view tl = c.top_left, tr = c.top_right, uj = c.up_join;
   const std::size_t half = kConnectorColumn - 1;  // fill positions left of the join
   if (t.empty()) {
-    if (joined) return tl + rep(fill, half) + uj + rep(fill, kFrameFill - half - 1) + tr;
-    return tl + rep(fill, kFrameFill) + tr;
+    if (joined) return concat({tl, rep(fill, half), uj, rep(fill, kFrameFill - half - 1), tr});
+    return concat({tl, rep(fill, kFrameFill), tr});
   }
-  const std::string part = (is_corner_style(style) ? std::string(" ") : std::string(c.horizontal) + " ") + t + " ";
+  const std::string part = concat({is_corner_style(style) ? std::string_view() : c.horizontal, " ", t, " "});
   const std::size_t n = lib::display_width(part, widths);
   const std::size_t count = n < kFrameFill + 1 ? kFrameFill - n : 0;
   if (joined) {
-    if (n < half) return tl + part + rep(fill, half - n) + uj + rep(fill, kFrameFill - half - 1) + tr;
+    if (n < half) return concat({tl, part, rep(fill, half - n), uj, rep(fill, kFrameFill - half - 1), tr});
     if (count >= 3) {
       const std::size_t a = count / 2;
-      return tl + part + rep(fill, a) + uj + rep(fill, count - a - 1) + tr;
+      return concat({tl, part, rep(fill, a), uj, rep(fill, count - a - 1), tr});
     }
   }
-  return tl + part + rep(fill, count) + tr;
+  return concat({tl, part, rep(fill, count), tr});
 }
 
 std::string frame_bottom_line(GroupBoxStyle style, bool joined) {
@@ -370,9 +391,8 @@ std::string frame_bottom_line(GroupBoxStyle style, bool joined) {
   }
   const std::size_t half = kConnectorColumn - 1;
   if (joined && is_connected_style(style))
-    return std::string(c.bottom_left) + rep(fill, half) + std::string(c.down_join) + rep(fill, kFrameFill - half - 1) +
-           std::string(c.bottom_right);
-  return std::string(c.bottom_left) + rep(fill, kFrameFill) + std::string(c.bottom_right);
+    return concat({c.bottom_left, rep(fill, half), c.down_join, rep(fill, kFrameFill - half - 1), c.bottom_right});
+  return concat({c.bottom_left, rep(fill, kFrameFill), c.bottom_right});
 }
 
 std::string frame_connector_line(GroupBoxStyle style) {

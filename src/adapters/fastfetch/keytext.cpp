@@ -141,7 +141,9 @@ std::string build_key_text(std::optional<std::string_view> mark, std::optional<s
 std::optional<std::string> module_key_text(const jsonc::Node& module) { return jsonc_as_string(jsonc_get(module, "key")); }
 
 std::optional<std::string> entry_type_text(const jsonc::Node& entry) {
-  return entry.is_object() ? jsonc_as_string(jsonc_get(entry, "type")) : entry.string_value();
+  if (!entry.is_object()) return entry.string_value();
+  const jsonc::Node* type = entry.get("type");
+  return type ? type->string_value() : std::nullopt;
 }
 
 std::optional<std::string> module_type_lowercase(const jsonc::Node& entry) {

@@ -2,6 +2,7 @@
 
 #include "lib/utf8.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -92,6 +93,12 @@ constexpr Row kRows[] = {
 };
 static_assert(std::size(kRows) == 71);
 
+constexpr std::size_t kLongestId = [] {
+  std::size_t longest = 0;
+  for (const Row& r : kRows) longest = std::max(longest, r.id.size());
+  return longest;
+}();
+
 std::vector<FetchModuleEntry> build_catalog() {
   std::vector<FetchModuleEntry> out;
   out.reserve(std::size(kRows));
@@ -141,11 +148,23 @@ std::optional<std::string_view> fetch_catalog_match_disk_prefix(std::string_view
 }
 
 const FetchModuleEntry* fetch_catalog_find_module(std::string_view name) {
-  auto catalog = fetch_module_catalog();
   if (fetch_catalog_match_disk_prefix(name)) name = "disk";
-  for (const FetchModuleEntry& e : catalog)
-    if (equals_ascii_fold(e.id, name)) return &e;
-  return nullptr;
+  // The ids are lower case and short: a name no longer than the longest is folded once and
+  // looked up among the ids in sorted order (the first row of an id where it were listed twice).
+  if (name.size() > kLongestId) return nullptr;
+  std::array<char, kLongestId> folded{};
+  for (std::size_t i = 0; i < name.size(); ++i) folded[i] = ascii_lower(name[i]);
+  const std::string_view key(folded.data(), name.size());
+  static const std::array<std::size_t, std::size(kRows)> by_id = [] {
+    std::array<std::size_t, std::size(kRows)> order{};
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return kRows[a].id < kRows[b].id; });
+    return order;
+  }();
+  const auto at = std::lower_bound(by_id.begin(), by_id.end(), key,
+                                   [](std::size_t row, std::string_view id) { return kRows[row].id < id; });
+  if (at == by_id.end() || kRows[*at].id != key) return nullptr;
+  return &fetch_module_catalog()[*at];
 }
 
 bool is_valid_fetch_module_id(std::string_view text) {

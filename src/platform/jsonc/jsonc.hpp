@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib/app_error.hpp"
@@ -136,6 +137,9 @@ class Document {
   std::string print() const;
   // Whether print() would give exactly this text, found without printing.
   bool prints_as(std::string_view text) const;
+  // Where each element of `array`, an array of this document, stands in print(): the offset of
+  // its text and the text's length, found without printing. Empty for anything else.
+  std::vector<std::pair<std::size_t, std::size_t>> element_spans(const Node& array) const;
 
  private:
   friend struct Access;

@@ -371,19 +371,23 @@ namespace detail {
 
 TriviaSplit split_trivia(std::string_view t) {
   std::size_t first = std::string_view::npos, last = std::string_view::npos;
-  for (std::size_t i = 0; i < t.size();) {
-    if (t[i] == '/' && i + 1 < t.size() && t[i + 1] == '*') {
-      std::size_t end = t.find("*/", i + 2);
-      i = end == std::string_view::npos ? t.size() : end + 2;
-    } else if (t[i] == '/' && i + 1 < t.size() && t[i + 1] == '/') {
-      std::size_t nl = t.find_first_of("\r\n", i + 2);
-      i = nl == std::string_view::npos ? t.size() : nl;
-    } else {
-      if (t[i] == '\n') {
-        if (first == std::string_view::npos) first = i;
-        last = i;
+  const std::size_t n = t.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = t[i];
+    if (c == '\n') {
+      if (first == std::string_view::npos) first = i;
+      last = i;
+    } else if (c == '/' && i + 1 < n) {
+      if (t[i + 1] == '/') {
+        // Up to the line break that ends the comment, which the next round reads.
+        i += 2;
+        while (i < n && t[i] != '\n' && t[i] != '\r') ++i;
+        --i;
+      } else if (t[i + 1] == '*') {
+        const std::size_t end = t.find("*/", i + 2);
+        if (end == std::string_view::npos) break;
+        i = end + 1;
       }
-      ++i;
     }
   }
   TriviaSplit s;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/jsonc/internal.hpp"
 
@@ -48,19 +50,69 @@ std::string cat(const S&... parts) {
   return out;
 }
 
+// Whether cat(parts...) would give exactly `whole`, found without building it.
+template <class... S>
+bool cat_is(std::string_view whole, const S&... parts) {
+  if ((std::string_view(parts).size() + ...) != whole.size()) return false;
+  const auto next = [&](std::string_view part) {
+    const bool same = whole.starts_with(part);
+    whole.remove_prefix(part.size());
+    return same;
+  };
+  return (next(std::string_view(parts)) && ...);
+}
+
 // ---- printing ----------------------------------------------------------------------------
 
 // Printing goes to a string, or is checked against a text without building one.
 struct TextCheck {
   std::string_view rest;
   bool same = true;
+  // Most pieces of a tree are empty or a few bytes long.
   TextCheck& operator+=(std::string_view s) {
-    same = same && rest.starts_with(s);
+    if (s.empty() || !same) return *this;
+    same = s.size() <= rest.size() && std::char_traits<char>::compare(rest.data(), s.data(), s.size()) == 0;
     if (same) rest.remove_prefix(s.size());
     return *this;
   }
-  TextCheck& operator+=(char c) { return *this += std::string_view(&c, 1); }
+  TextCheck& operator+=(char c) {
+    same = same && !rest.empty() && rest.front() == c;
+    if (same) rest.remove_prefix(1);
+    return *this;
+  }
 };
+
+// Printing only counts, and notes where each element of one array stands; it stops once that
+// array is behind it.
+struct ElementSpans {
+  const Node* array;
+  std::size_t at = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  bool passed = false;
+  ElementSpans& operator+=(std::string_view s) {
+    at += s.size();
+    return *this;
+  }
+  ElementSpans& operator+=(char) {
+    ++at;
+    return *this;
+  }
+  void enter(const Node& n) {
+    if (n.parent() == array) spans.emplace_back(at, 0);
+  }
+  void leave(const Node& n) {
+    if (n.parent() == array) spans.back().second = at - spans.back().first;
+    if (&n == array) passed = true;
+  }
+};
+
+// Whether a walk has what it was for and need not go on.
+template <class Out>
+bool walk_is_over(const Out& out) {
+  if constexpr (std::is_same_v<Out, TextCheck>) return !out.same;
+  if constexpr (std::is_same_v<Out, ElementSpans>) return out.passed;
+  return false;
+}
 
 template <class Out>
 void print_node(const Node& n, Out& out);
@@ -70,8 +122,7 @@ void print_items(const Node& n, Out& out, char open, char close) {
   out += open;
   for (const Item& it : Access::items(n)) {
     // A check that has found a difference need not walk the rest.
-    if constexpr (std::is_same_v<Out, TextCheck>)
-      if (!out.same) return;
+    if (walk_is_over(out)) return;
     out += it.lead;
     if (n.is_object()) {
       out += it.key;
@@ -91,11 +142,13 @@ void print_items(const Node& n, Out& out, char open, char close) {
 
 template <class Out>
 void print_node(const Node& n, Out& out) {
+  if constexpr (std::is_same_v<Out, ElementSpans>) out.enter(n);
   switch (n.kind()) {
     case Kind::object: print_items(n, out, '{', '}'); break;
     case Kind::array: print_items(n, out, '[', ']'); break;
     default: out += Access::text(n); break;
   }
+  if constexpr (std::is_same_v<Out, ElementSpans>) out.leave(n);
 }
 
 // ---- plain values ------------------------------------------------------------------------
@@ -215,6 +268,11 @@ Style style_of(const Node& n) {
 
 // Strings and numbers are spelled by the program's one JSON writer.
 std::string dump_scalar(const Json& v) { return json::write_compact(v); }
+std::string key_token(std::string_view key) {
+  std::string out;
+  json::append_string(out, key);
+  return out;
+}
 
 // A new value: expanded one item a line (indented below `base`) or on one line.
 std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base, const Style& st) {
@@ -228,7 +286,7 @@ std::unique_ptr<Node> build(const Json& v, bool expand, const std::string& base,
       Item item;
       item.lead = expand ? st.nl + inner : (count == 0 ? "" : " ");
       if (v.is_object()) {
-        item.key = dump_scalar(Json(it.key()));
+        item.key = key_token(it.key());
         item.after_colon = std::string(1, ' ');  // not = " ": g++ 12 warns falsely there
       }
       item.value = build(it.value(), expand, inner, st);
@@ -469,7 +527,7 @@ Node* Node::get(std::string_view key) { return const_cast<Node*>(std::as_const(*
 
 Node* Node::append(std::string_view key, const Json& value) {
   if (kind_ != Kind::object) return nullptr;
-  return place(*this, items_.size(), dump_scalar(Json(std::string(key))), value);
+  return place(*this, items_.size(), key_token(key), value);
 }
 
 Node* Node::set(std::string_view key, const Json& value) {
@@ -561,22 +619,31 @@ bool Node::rearrange(std::span<const std::size_t> order) {
     items_[j] = std::move(first);
     moved[j] = true;
   }
-  // An element that stays after one that stays (or first) gets back its own lead unchanged; it
-  // is handed back once every lead has been read.
+  // An element that stays after one that stays (or first) gets back its own lead unchanged, and
+  // so does one whose new lead comes out as its old one (the usual case where an element moves
+  // along with its neighbours). They are handed back once every lead has been read.
   auto stays = [&](std::size_t j) { return order[j] == j && (j == 0 || order[j - 1] == j - 1); };
+  std::vector<bool> own_lead(n, false);
   // A comment that ended a line must end one again where it lands.
   for (std::size_t j = 0; j < n; ++j) {
     items_[j].comma = j + 1 < n || last_comma;
-    if (stays(j)) continue;
+    if (stays(j)) {
+      own_lead[j] = true;
+      continue;
+    }
     const Parts& slot = parts[j];
     const Parts& own = parts[order[j]];
+    const std::string_view old_lead = leads[order[j]];
     const std::string_view before = j == 0 ? slot.head : trailing(order[j - 1]);
     Item& it = items_[j];
-    if (slot.nl.empty() && !before.empty())
-      it.lead = cat(before, own_line, own.above, own.pre);
-    else
-      it.lead = cat(before, slot.nl, own.above, slot.has_newline && own.has_newline ? own.indent : slot.indent,
-                    own.pre);
+    if (slot.nl.empty() && !before.empty()) {
+      own_lead[j] = cat_is(old_lead, before, own_line, own.above, own.pre);
+      if (!own_lead[j]) it.lead = cat(before, own_line, own.above, own.pre);
+    } else {
+      const std::string_view indent = slot.has_newline && own.has_newline ? own.indent : slot.indent;
+      own_lead[j] = cat_is(old_lead, before, slot.nl, own.above, indent, own.pre);
+      if (!own_lead[j]) it.lead = cat(before, slot.nl, own.above, indent, own.pre);
+    }
   }
   const std::string_view last_trailing = trailing(order[n - 1]);
   if (!last_trailing.empty() && !t.has_newline)
@@ -584,7 +651,7 @@ bool Node::rearrange(std::span<const std::size_t> order) {
   else
     tail_ = cat(last_trailing, t.after_head);
   for (std::size_t j = 0; j < n; ++j)
-    if (stays(j)) items_[j].lead = std::move(leads[j]);
+    if (own_lead[j]) items_[j].lead = std::move(leads[order[j]]);
   return true;
 }
 
@@ -600,6 +667,14 @@ std::string Document::print() const {
   if (root_) print_node(*root_, out);
   out += trail_;
   return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> Document::element_spans(const Node& array) const {
+  if (!array.is_array() || !root_ || &root_of(array) != root_.get()) return {};
+  ElementSpans walk{&array, 0, {}, false};
+  walk += lead_;
+  print_node(*root_, walk);
+  return std::move(walk.spans);
 }
 
 bool Document::prints_as(std::string_view text) const {

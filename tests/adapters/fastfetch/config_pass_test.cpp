@@ -433,6 +433,27 @@ TEST(FetchConfigPass, ASecondSaveKeepsTheCommentsBesideTheGroupRows) {
   EXPECT_EQ(pass(with_language, cleared).config_text, commented);
 }
 
+// A kept row finds its entry by the fingerprint of the entry as the file spells it, also when a
+// cleared option takes a key out of the file before the rows are read.
+TEST(FetchConfigPass, AKeptRowFindsItsEntryWhenAClearedOptionTakesAKeyOut) {
+  const std::string entry = "{ \"type\": \"custom\", \"format\": \"mine\" }";
+  const std::string text = "{\n    \"display\": {\"key\": {\"language\": \"de\"}},\n    \"modules\": [\n        \"os\",\n"
+                           "        " + entry + "\n    ]\n}\n";
+  FetchItem kept = item("custom");
+  kept.keep_native = true;
+  kept.fingerprint = design::sysinfo::fetch_fingerprint_text(entry);
+  for (bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared);
+    FetchLayout layout;
+    layout.modules_policy = MergePolicy::Replace;
+    layout.items = {item("os"), kept};
+    if (cleared) layout.cleared = {ClearedFetchOption::KeyLanguage};
+    const FetchOutputs out = pass(text, layout);
+    EXPECT_TRUE(out.notes.empty()) << out.config_text;
+    EXPECT_NE(out.config_text.find("\"os\",\n        " + entry), std::string::npos) << out.config_text;
+  }
+}
+
 TEST(FetchConfigPass, NotesForKeysOfAnotherKind) {
   FetchLayout layout;
   layout.logo = design::sysinfo::FetchLogoBuiltin{"arch"};

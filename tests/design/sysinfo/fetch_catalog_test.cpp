@@ -1,5 +1,6 @@
 #include "design/sysinfo/fetch_catalog.hpp"
 
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -52,10 +53,18 @@ TEST(FetchCatalog, FindModule) {
       {"cpu", "cpu"},           {"CPU", "cpu"},       {"cPu", "cpu"},     {"cpu ", nullptr},
       {"cpu1", nullptr},        {"break", nullptr},   {"disk", "disk"},   {"disk:/", "disk"},
       {"DISK:/home", "disk"},   {"DiSk:/mnt/x", "disk"}, {"disk:", nullptr}, {"disk:home", nullptr},
-      {"", nullptr},            {"physicalmemory", "physicalmemory"},
+      {"", nullptr},            {"physicalmemory", "physicalmemory"}, {"PhysicalMemory", "physicalmemory"},
+      {"physicalmemoryx", nullptr}, {std::string(40, 'a'), nullptr}, {"Bluetoothradio", "bluetoothradio"},
       // A multi-byte character in the first five bytes: no disk name, then no module either.
       {"d\xC3\xA9sk:/", nullptr},
   };
+  // Every entry is found by its own id in any case.
+  for (const FetchModuleEntry& e : fetch_module_catalog()) {
+    std::string upper = e.id;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(fetch_catalog_find_module(e.id), &e) << e.id;
+    EXPECT_EQ(fetch_catalog_find_module(upper), &e) << upper;
+  }
   for (const auto& c : cases) {
     const FetchModuleEntry* e = fetch_catalog_find_module(c.name);
     if (c.found == nullptr) {

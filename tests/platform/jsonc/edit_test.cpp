@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/jsonc/internal.hpp"
 #include "platform/jsonc/jsonc.hpp"
 
 namespace zarnwick::platform::jsonc {
@@ -273,6 +274,71 @@ TEST(JsoncEdit, ElementTextIsTheElementWithItsInnerComments) {
   std::string buffer = "kept ";
   doc->root()->element(0)->append_text(buffer);
   EXPECT_EQ(buffer, "kept { \"type\": \"cpu\" /* in */ }");
+}
+
+// Where the edits cut the trivia between two tokens: only line feeds outside comments count.
+TEST(JsoncEdit, TriviaIsCutAtLineFeedsOutsideComments) {
+  struct Case {
+    std::string trivia;
+    std::size_t head_end, nl_end, above_end, indent_end;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 0, 0, 0},
+      {"  ", 0, 0, 0, 2},
+      {"\n    ", 0, 1, 1, 5},
+      {" // c\n    ", 5, 6, 6, 10},
+      {" /* a\n b */ // x\r\n  // y\n\t", 16, 18, 25, 26},
+      {"/* x\n */", 0, 0, 0, 0},
+      {" // no line feed", 0, 0, 0, 1},
+      {" / \n", 3, 4, 4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trivia);
+    const detail::TriviaSplit s = detail::split_trivia(c.trivia);
+    EXPECT_EQ(s.head_end, c.head_end);
+    EXPECT_EQ(s.nl_end, c.nl_end);
+    EXPECT_EQ(s.above_end, c.above_end);
+    EXPECT_EQ(s.indent_end, c.indent_end);
+  }
+}
+
+// Each element stands in the printed text where the spans say, in nested arrays and among
+// comments, line breaks of either kind and a byte order mark; nothing for another value.
+TEST(JsoncEdit, ElementSpansAreWhereThePrintedTextHoldsTheElements) {
+  const std::vector<std::string> texts = {
+      "[1, \"two\", {\"a\": [3, 4]}]",
+      "\xEF\xBB\xBF// lead\n{\n  \"logo\": {\"k\\u0041\": [\"x\"]}, /* c */\n  \"modules\": [\n    // first\n"
+      "    \"title\", // t\n    { \"type\": \"cpu\" /* in */ },\r\n    [],\n  ],\n  \"after\": [5]\n}\n",
+      "{\"empty\": [ ], \"one\": [ null ]}",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    auto doc = parse(text);
+    ASSERT_TRUE(doc.has_value()) << doc.error().text();
+    const std::string printed = doc->print();
+    std::vector<const Node*> arrays;
+    std::function<void(const Node&)> gather = [&](const Node& n) {
+      if (n.is_array()) arrays.push_back(&n);
+      if (!n.is_array() && !n.is_object()) return;
+      if (n.is_array())
+        for (std::size_t j = 0; j < n.size(); ++j) gather(*n.element(j));
+      else
+        for (const auto& key : n.keys()) gather(*n.get(key));
+    };
+    gather(*doc->root());
+    ASSERT_FALSE(arrays.empty());
+    for (const Node* a : arrays) {
+      const auto spans = doc->element_spans(*a);
+      ASSERT_EQ(spans.size(), a->size());
+      for (std::size_t j = 0; j < spans.size(); ++j)
+        EXPECT_EQ(printed.substr(spans[j].first, spans[j].second), a->element_text(j));
+    }
+  }
+  auto doc = parse("{\"a\": [1], \"s\": \"x\"}");
+  auto other = parse("[1, 2]");
+  EXPECT_TRUE(doc->element_spans(*other->root()).empty());
+  EXPECT_TRUE(doc->element_spans(*doc->root()).empty());
+  EXPECT_TRUE(doc->element_spans(*doc->root()->get("s")).empty());
 }
 
 }  // namespace
