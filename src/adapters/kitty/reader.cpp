@@ -370,9 +370,17 @@ std::optional<Path> keep_if_inside_root(const std::optional<Path>& path, const s
   return path;
 }
 
-void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::string* retained,
-                       const Path& file_folder, const std::optional<Path>& confinement, int depth) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+namespace {
+
+// `shell_integration`, when given, gets the words of the last line that sets the key, as
+// kitty_shell_integration_value_of finds them in the same text.
+void parse_lines(std::string_view text, TerminalApplyRequest& request, std::string* retained, const Path& file_folder,
+                 const std::optional<Path>& confinement, int depth,
+                 std::optional<std::vector<std::string>>* shell_integration) {
+  // A first line behind a byte order mark never sets shell_integration (the mark is part of its
+  // first word), although its setting is read.
+  const bool marked = text.starts_with("\xEF\xBB\xBF");
+  if (marked) text.remove_prefix(3);
   if (retained) retained->reserve(retained->size() + text.size());
   bool kept_any = false;
   std::size_t pos = 0;
@@ -399,6 +407,8 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
       keep();
       continue;
     }
+    if (shell_integration && trimmed.starts_with(kShellIntegrationKey) && !(marked && line.data() == text.data()))
+      if (auto words = shell_integration_words(trimmed)) *shell_integration = std::move(words);
     std::size_t key_end = 0;
     while (key_end < trimmed.size() && !is_key_end(trimmed[key_end])) ++key_end;
     const auto key = trimmed.substr(0, key_end);
@@ -412,6 +422,13 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
     }
     if (!apply_line(key, value, request, file_folder, confinement, depth)) keep();
   }
+}
+
+}  // namespace
+
+void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::string* retained,
+                       const Path& file_folder, const std::optional<Path>& confinement, int depth) {
+  parse_lines(text, request, retained, file_folder, confinement, depth, nullptr);
 }
 
 Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folder,
@@ -434,7 +451,10 @@ Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folde
   if (has_main) {
     auto text = lib::read_config_text(main);
     if (!text) return std::unexpected(text.error());
-    parse_kitty_lines(*text, request, &request.unmanaged_text, folder, confinement, 0);
+    std::optional<std::vector<std::string>> shell_integration;
+    parse_lines(*text, request, &request.unmanaged_text, folder, confinement, 0, &shell_integration);
+    request.shell_integration =
+        TerminalApplyRequest::ReadBackValue{main, shell_integration_to_write(std::move(shell_integration))};
   }
   if (has_managed) {
     auto text = lib::read_config_text(managed);
