@@ -53,13 +53,6 @@ std::string_view layout_name(ImageFit fit) {
   return "cscaled";
 }
 
-// One line of a generated file, formatted in place.
-template <class... Args>
-void append_line(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
-  fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
-  out += '\n';
-}
-
 std::optional<std::string> first_value_of(std::string_view text, std::string_view key) {
   for (auto line : managed::split_text_lines(text)) {
     const auto w = words_of(line);
@@ -191,48 +184,52 @@ std::string kitty_managed_text(const TerminalApplyRequest& r, std::string_view s
     out += '\n';
   };
   if (r.font_family) {
-    append_line(out, "font_family      {}", *r.font_family);
+    line(fmt::format("font_family      {}", *r.font_family));
     line("bold_font        auto");
     line("italic_font      auto");
     line("bold_italic_font auto");
   }
-  if (r.font_size) append_line(out, "font_size        {:.1f}", *r.font_size);
-  if (r.line_height_percent) append_line(out, "modify_font      cell_height {}%", *r.line_height_percent);
-  if (r.letter_spacing_px) append_line(out, "modify_font      cell_width {}px", static_cast<int>(*r.letter_spacing_px));
+  if (r.font_size) line(fmt::format("font_size        {:.1f}", *r.font_size));
+  if (r.line_height_percent) line(fmt::format("modify_font      cell_height {}%", *r.line_height_percent));
+  if (r.letter_spacing_px) line(fmt::format("modify_font      cell_width {}px", static_cast<int>(*r.letter_spacing_px)));
   if (r.cursor_shape) {
-    append_line(out, "cursor_shape     {}", *r.cursor_shape);
-    append_line(out, "shell_integration {}", shell_integration);
+    line(fmt::format("cursor_shape     {}", *r.cursor_shape));
+    line(fmt::format("shell_integration {}", shell_integration));
   }
-  if (r.cursor_trail) append_line(out, "cursor_trail     {}", *r.cursor_trail ? 1 : 0);
-  if (r.cursor_blink) append_line(out, "cursor_blink_interval {}", *r.cursor_blink ? "0.5" : "0");
+  if (r.cursor_trail) line(fmt::format("cursor_trail     {}", *r.cursor_trail ? 1 : 0));
+  if (r.cursor_blink) line(fmt::format("cursor_blink_interval {}", *r.cursor_blink ? "0.5" : "0"));
   if (r.background_opacity) {
-    append_line(out, "background_opacity {:.2f}", *r.background_opacity);
+    line(fmt::format("background_opacity {:.2f}", *r.background_opacity));
     line("dynamic_background_opacity yes");
   }
-  if (r.background_blur) append_line(out, "background_blur    {}", *r.background_blur ? 32 : 0);
-  if (r.hide_decorations) append_line(out, "hide_window_decorations {}", *r.hide_decorations ? "yes" : "no");
+  if (r.background_blur) line(fmt::format("background_blur    {}", *r.background_blur ? 32 : 0));
+  if (r.hide_decorations) line(fmt::format("hide_window_decorations {}", *r.hide_decorations ? "yes" : "no"));
   if (r.background_image && r.background_image->path) {
     const auto& image = *r.background_image;
     float tint = 1.0f - image.visibility;
     if (std::isnan(tint)) tint = 0.0f;
     line("");
     line("# Background image");
-    append_line(out, "background_image {}", *image.path);
-    append_line(out, "background_image_layout {}", layout_name(image.fit));
-    append_line(out, "background_tint {:.2f}", std::clamp(tint, 0.0f, 1.0f));
-    append_line(out, "background_tint_gaps {}", image.tint_gaps ? "1.0" : "0.0");
-    append_line(out, "background_image_linear {}", image.linear ? "yes" : "no");
+    line(fmt::format("background_image {}", *image.path));
+    line(fmt::format("background_image_layout {}", layout_name(image.fit)));
+    line(fmt::format("background_tint {:.2f}", std::clamp(tint, 0.0f, 1.0f)));
+    line(fmt::format("background_tint_gaps {}", image.tint_gaps ? "1.0" : "0.0"));
+    line(fmt::format("background_image_linear {}", image.linear ? "yes" : "no"));
   }
   if (r.padding) {
     // Older kittys warn about the key on every start and reload; -1 is kitty's own default, so
     // a kitty whose version is not known loses nothing without it.
     if (version_at_least(r.program_version, 0, 27)) line("single_window_padding_width -1");
-    append_line(out, "window_padding_width {} {}", (*r.padding)[1], (*r.padding)[0]);
+    line(fmt::format("window_padding_width {} {}", (*r.padding)[1], (*r.padding)[0]));
   }
   if (r.colors) {
     const auto& c = *r.colors;
+    // The key padded to 21 columns (every key is shorter), then the colour.
     const auto colour = [&](std::string_view key, const ColorRgb& value) {
-      append_line(out, "{:<21}{}", key, format_hex(value));
+      out += key;
+      out.append(key.size() < 21 ? 21 - key.size() : 0, ' ');
+      out += format_hex(value);
+      out += '\n';
     };
     line("");
     line("# Colors");
@@ -242,7 +239,7 @@ std::string kitty_managed_text(const TerminalApplyRequest& r, std::string_view s
     if (c.cursor_text) colour("cursor_text_color", *c.cursor_text);
     if (c.selection_background) colour("selection_background", *c.selection_background);
     if (c.selection_foreground) colour("selection_foreground", *c.selection_foreground);
-    for (std::size_t i = 0; i < c.ansi.size(); ++i) colour(fmt::format("color{}", i), c.ansi[i]);
+    for (std::size_t i = 0; i < c.ansi.size(); ++i) colour("color" + std::to_string(i), c.ansi[i]);
   }
   return out;
 }
