@@ -7,6 +7,7 @@
 
 #include "adapters/default_colors.hpp"
 #include "adapters/ghostty/ghostty.hpp"
+#include "adapters/last_parse.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/model/color.hpp"
@@ -344,7 +345,10 @@ Result<std::optional<TerminalApplyRequest>> foot_read_current(const Path& folder
   auto text = ghostty::read_main_then_managed(has_main ? std::optional(main) : std::nullopt,
                                               has_managed ? std::optional(managed) : std::nullopt);
   if (!text) return std::unexpected(text.error());
-  return std::optional<TerminalApplyRequest>{foot_parse_settings(*text)};
+  // Read each time; parsed again only when the bytes differ from ones parsed before.
+  static thread_local LastParse<std::string, TerminalApplyRequest> last;
+  return std::optional<TerminalApplyRequest>{
+      last.get(std::move(*text), [](const std::string& in) { return std::pair{foot_parse_settings(in), true}; })};
 }
 
 Result<std::vector<lib::SavedPath>> foot_removal_changes(const RemovalContext& ctx) {

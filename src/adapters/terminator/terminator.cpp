@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "adapters/last_parse.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/validation/issue.hpp"
 #include "lib/files.hpp"
@@ -199,7 +200,10 @@ Result<std::optional<TerminalApplyRequest>> terminator_read_current(const Path& 
   auto text = terminator_read_config(folder);
   if (!text) return std::unexpected(text.error());
   if (!*text) return std::optional<TerminalApplyRequest>{};
-  return std::optional<TerminalApplyRequest>{terminator_parse_settings(**text)};
+  // Read each time; parsed again only when the bytes differ from ones parsed before.
+  static thread_local LastParse<std::string, TerminalApplyRequest> last;
+  return std::optional<TerminalApplyRequest>{
+      last.get(std::move(**text), [](const std::string& in) { return std::pair{terminator_parse_settings(in), true}; })};
 }
 
 }  // namespace zarnwick::adapters::terminator
