@@ -141,6 +141,15 @@ std::string issue_list(const Issues& issues) {
   return out + "]";
 }
 
+// What a merge into the main file depends on, the file's text in full.
+struct MergeInput {
+  AlacrittyFileForm form;
+  std::string existing;
+  TerminalApplyRequest request;
+  Path file;
+  bool operator==(const MergeInput&) const = default;
+};
+
 class AlacrittyAdapter final : public TerminalAdapter {
  public:
   AlacrittyAdapter(Path folder, std::optional<std::string> version)
@@ -201,8 +210,14 @@ class AlacrittyAdapter final : public TerminalAdapter {
       if (!text) return std::unexpected(text.error());
       existing = std::move(*text);
     }
-    auto merged = form_ == AlacrittyFileForm::Yaml ? alacritty_yaml_merge(existing, request, main_path())
-                                                   : alacritty_merge(existing, request, main_path());
+    // Merged again only for another text or request than ones merged before; a refusal is never kept.
+    static thread_local LastParse<MergeInput, Result<std::string>> last;
+    auto merged = last.get(MergeInput{form_, std::move(existing), request, main_path()}, [](const MergeInput& in) {
+      auto out = in.form == AlacrittyFileForm::Yaml ? alacritty_yaml_merge(in.existing, in.request, in.file)
+                                                    : alacritty_merge(in.existing, in.request, in.file);
+      const bool keep = out.has_value();
+      return std::pair{std::move(out), keep};
+    });
     if (!merged) return std::unexpected(merged.error());
     PlannedComponent out;
     out.files.push_back(new_planned_file(

@@ -346,6 +346,56 @@ TEST(CollectDetectedAdapters, KeepsDetectedInRegistryOrder) {
 
 // An apply reads every tool's files at each of its plans, under one memo: each read sees the
 // file as it is then, whether the bytes changed since the read before or not.
+// The same for what the terminals plan: under one memo each plan answers the file it finds and
+// the request it is given, as a plan without a memo does.
+TEST(AdapterReads, UnderOneMemoEveryPlanAnswersItsFileAndRequest) {
+  TempHome home;
+  const fs::path config = home.config();
+  struct Case {
+    std::string label;
+    fs::path file;
+    std::string first, second;
+    std::shared_ptr<const TerminalAdapter> adapter;
+  };
+  const std::vector<Case> cases = {
+      {"kitty", config / "kitty/kitty.conf", "font_size 10\n", "shell_integration enabled\n",
+       make_kitty_adapter({config / "kitty", std::nullopt})},
+      {"foot", config / "foot/foot.ini", "[main]\nfont=Mono:size=10\n", "[main]\ninclude=/x.ini\n",
+       make_foot_adapter({config / "foot", std::nullopt})},
+      {"alacritty", config / "alacritty/alacritty.toml", "[font]\nsize = 10.0\n", "[window]\nopacity = 0.5\n",
+       make_alacritty_adapter({config / "alacritty", std::nullopt})},
+      {"terminator", config / "terminator/config", "[profiles]\n  [[default]]\n    font = Mono 10\n",
+       "[global_config]\r\n", make_terminator_adapter({config / "terminator"})},
+  };
+  const auto request = [](float size) {
+    TerminalApplyRequest r;
+    r.terminal_id = "x";
+    r.font_size = size;
+    r.cursor_shape = "beam";
+    return r;
+  };
+  const auto plan = [&](const Case& c, bool second, float size) {
+    fs::create_directories(c.file.parent_path());
+    std::ofstream(c.file, std::ios::trunc) << (second ? c.second : c.first);
+    auto r = request(size);
+    r.terminal_id = c.label;
+    auto planned = c.adapter->adapter_generate(r);
+    return planned ? *planned : PlannedComponent{};
+  };
+  const std::vector<std::pair<bool, float>> steps = {{false, 11}, {false, 11}, {true, 11}, {true, 13}, {false, 13}, {false, 11}};
+  std::vector<std::vector<PlannedComponent>> fresh(cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    for (const auto& [second, size] : steps) fresh[i].push_back(plan(cases[i], second, size));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_NE(fresh[i][1], fresh[i][2]) << cases[i].label;
+    ASSERT_NE(fresh[i][2], fresh[i][3]) << cases[i].label;
+  }
+  const lib::WorkMemo memo;
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(plan(cases[i], steps[k].first, steps[k].second), fresh[i][k]) << cases[i].label << " step " << k;
+}
+
 TEST(AdapterReads, UnderOneMemoEveryReadSeesTheFileAsItIsThen) {
   TempHome home;
   const fs::path config = home.config();
