@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "adapters/last_parse.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/model/color.hpp"
@@ -100,14 +99,9 @@ class KittyAdapter final : public TerminalAdapter {
     // The reader worked the value out from the kitty.conf it read; a request from elsewhere has
     // the file read here.
     const auto& read_back = request.shell_integration;
-    std::string shell_integration = read_back && read_back->file == main_path()
-                                        ? read_back->value
-                                        : kitty_shell_integration_value(main_path());
-    // Made again only for another request than ones made before.
-    static thread_local LastParse<std::pair<TerminalApplyRequest, std::string>, std::string> last;
-    const auto content = last.get(std::pair{request, std::move(shell_integration)}, [](const auto& in) {
-      return std::pair{kitty_managed_text(in.first, in.second), true};
-    });
+    const auto content = kitty_managed_text(request, read_back && read_back->file == main_path()
+                                                         ? read_back->value
+                                                         : kitty_shell_integration_value(main_path()));
     PlannedComponent out;
     out.files.push_back(new_hook_planned_file(
         main_path(), std::string(kHookLine), managed_path(),
