@@ -142,6 +142,15 @@ struct TerminalApplyRequest {
   // The installed program's version, where the caller knows it: some keys exist only in newer
   // versions. Readers leave it unset.
   std::optional<std::string> program_version;
+  // Kitty's reader: the shell_integration value the managed file is to hold, worked out from the
+  // very bytes of the kitty.conf it read, so that one render reads that file once. The writer
+  // takes it only for the same file and reads the file itself otherwise.
+  struct ReadBackValue {
+    Path file;
+    std::string value;
+    bool operator==(const ReadBackValue&) const = default;
+  };
+  std::optional<ReadBackValue> shell_integration;
   bool operator==(const TerminalApplyRequest&) const = default;
 };
 

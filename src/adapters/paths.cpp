@@ -93,7 +93,9 @@ lib::Result<fs::path> terminal_overrides_dir() {
   return *config / "zarnwick" / "terminals";
 }
 
-StarshipContext starship_config_path() {
+StarshipContext starship_config_path() { return starship_config_path_in(lib::user_config_dir()); }
+
+StarshipContext starship_config_path_in(const lib::Result<fs::path>& config) {
   StarshipContext ctx;
   const char* env = std::getenv("STARSHIP_CONFIG");
   bool taken = false;
@@ -110,7 +112,6 @@ StarshipContext starship_config_path() {
   if (taken) {
     ctx.config_path = env;
   } else {
-    auto config = lib::user_config_dir();
     ctx.config_path = (config ? *config : fs::path(".config")) / "starship.toml";
   }
   if (auto found = system::process::find_executable("starship")) ctx.executable = fs::path(*found);

@@ -24,6 +24,8 @@ struct StarshipContext {
 // STARSHIP_CONFIG when absolute, inside the home folder and outside the per-terminal overrides
 // folder (taken exactly as passed); otherwise the configuration folder's starship.toml.
 StarshipContext starship_config_path();
+// The same with the configuration folder already looked up (user_config_dir's answer).
+StarshipContext starship_config_path_in(const lib::Result<std::filesystem::path>& config_dir);
 // The text of starship.toml: nothing when missing; refuses a non-regular file, one over
 // 512 KiB and a dangling link.
 lib::Result<std::optional<std::string>> read_starship_toml(const std::filesystem::path& path);

@@ -11,6 +11,7 @@
 #include "animation/animation.hpp"
 #include "design/validation/issue.hpp"
 #include "foundation/ansi.hpp"
+#include "lib/paths.hpp"
 #include "lib/unicode.hpp"
 #include "lib/utf8.hpp"
 #include "system/process/process.hpp"
@@ -335,7 +336,10 @@ std::uint32_t playing_time_ms(std::size_t loop_frames, std::uint32_t frame_ms, s
 }
 
 std::optional<std::string> read_user_fetch_config() {
-  auto text = ff::read_fetch_config(ff::fastfetch_context());
+  // The file alone: where fastfetch is installed does not matter here.
+  const auto path = ff::fastfetch_config_file(lib::user_config_dir());
+  if (!path) return std::nullopt;
+  auto text = ff::read_fetch_config_optional(*path);
   if (!text) return std::nullopt;
   return std::move(*text);
 }

@@ -124,7 +124,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
     const auto caps = adapter->adapter_capabilities(snapshot);
     auto current = adapter->adapter_read_current();
     if (!current) return std::unexpected(current.error());
-    TerminalApplyRequest live = current->value_or(TerminalApplyRequest{});
+    TerminalApplyRequest live = std::move(*current).value_or(TerminalApplyRequest{});
     Notes notes;
     TerminalApplyRequest request = resolve_terminal_settings(draft, id, std::move(live), caps, notes);
     if (const auto* found = adapters::capabilities::find_detected_terminal(snapshot.terminals, id))
@@ -189,7 +189,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
     const auto& caps = capabilities.of(CapabilityContext{std::nullopt, id});
     auto current = adapter->shell_read_current();
     if (!current) return std::unexpected(current.error());
-    ShellApplyRequest request = current->value_or(ShellApplyRequest{});
+    ShellApplyRequest request = std::move(*current).value_or(ShellApplyRequest{});
     request.shell_id = id;
     Notes notes;
     for (const auto& [name, value] : request.env_vars) {

@@ -262,7 +262,8 @@ std::vector<std::string> draw(const StrokeGlyph& glyph, const Form& form) {
   const double margin = reach + 1e-6;
   std::vector<const Segment*> near_row;
   near_row.reserve(segments.size());
-  std::vector<std::vector<bool>> ink(rows, std::vector<bool>(width, false));
+  // One byte per cell, row after row: packed bits cost more to reach than they save here.
+  std::vector<unsigned char> ink(rows * width, 0);
   for (std::size_t r = 0; r < rows; ++r) {
     const double y = (r + 0.5) * 2 / form.scale - form.rows_above * 2 / form.scale;
     near_row.clear();
@@ -270,7 +271,7 @@ std::vector<std::string> draw(const StrokeGlyph& glyph, const Form& form) {
       if (y >= std::min(s.y1, s.y2) - margin && y <= std::max(s.y1, s.y2) + margin) near_row.push_back(&s);
     for (std::size_t c = 0; c < width; ++c) {
       const double x = (c + 0.5) / form.scale;
-      ink[r][c] = std::any_of(near_row.begin(), near_row.end(), [&](const Segment* s) {
+      ink[r * width + c] = std::any_of(near_row.begin(), near_row.end(), [&](const Segment* s) {
         return x >= std::min(s->x1, s->x2) - margin && x <= std::max(s->x1, s->x2) + margin &&
                distance_to(*s, x, y) <= reach;
       });
@@ -279,12 +280,12 @@ std::vector<std::string> draw(const StrokeGlyph& glyph, const Form& form) {
   auto at = [&](std::size_t r, std::size_t c, int dr, int dc) {
     const auto rr = static_cast<std::ptrdiff_t>(r) + dr, cc = static_cast<std::ptrdiff_t>(c) + dc;
     if (rr < 0 || cc < 0 || rr >= static_cast<std::ptrdiff_t>(rows) || cc >= static_cast<std::ptrdiff_t>(width)) return false;
-    return static_cast<bool>(ink[static_cast<std::size_t>(rr)][static_cast<std::size_t>(cc)]);
+    return ink[static_cast<std::size_t>(rr) * width + static_cast<std::size_t>(cc)] != 0;
   };
   std::vector<std::string> block(rows, std::string(width, ' '));
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < width; ++c)
-      if (ink[r][c]) block[r][c] = cell_char(at(r, c, 0, -1), at(r, c, -1, 0), at(r, c, 1, 0), at(r, c, 0, 1));
+      if (ink[r * width + c]) block[r][c] = cell_char(at(r, c, 0, -1), at(r, c, -1, 0), at(r, c, 1, 0), at(r, c, 0, 1));
   return block;
 }
 

@@ -11,6 +11,7 @@
 
 #include "adapters/alacritty/yaml_block.hpp"
 #include "adapters/default_colors.hpp"
+#include "adapters/last_parse.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/model/color.hpp"
 #include "lib/files.hpp"
@@ -140,6 +141,15 @@ std::string issue_list(const Issues& issues) {
   return out + "]";
 }
 
+// What a merge into the main file depends on, the file's text in full.
+struct MergeInput {
+  AlacrittyFileForm form;
+  std::string existing;
+  TerminalApplyRequest request;
+  Path file;
+  bool operator==(const MergeInput&) const = default;
+};
+
 class AlacrittyAdapter final : public TerminalAdapter {
  public:
   AlacrittyAdapter(Path folder, std::optional<std::string> version)
@@ -200,8 +210,14 @@ class AlacrittyAdapter final : public TerminalAdapter {
       if (!text) return std::unexpected(text.error());
       existing = std::move(*text);
     }
-    auto merged = form_ == AlacrittyFileForm::Yaml ? alacritty_yaml_merge(existing, request, main_path())
-                                                   : alacritty_merge(existing, request, main_path());
+    // Merged again only for another text or request than ones merged before; a refusal is never kept.
+    static thread_local LastParse<MergeInput, Result<std::string>> last;
+    auto merged = last.get(MergeInput{form_, std::move(existing), request, main_path()}, [](const MergeInput& in) {
+      auto out = in.form == AlacrittyFileForm::Yaml ? alacritty_yaml_merge(in.existing, in.request, in.file)
+                                                    : alacritty_merge(in.existing, in.request, in.file);
+      const bool keep = out.has_value();
+      return std::pair{std::move(out), keep};
+    });
     if (!merged) return std::unexpected(merged.error());
     PlannedComponent out;
     out.files.push_back(new_planned_file(
@@ -431,22 +447,31 @@ Result<std::optional<TerminalApplyRequest>> alacritty_read_current(const Path& f
   }
   auto text = lib::read_config_text(file);
   if (!text) return std::unexpected(text.error());
-  if (file.extension() == ".yml") {
-    auto parsed = YamlBlockDocument::parse(*text);
-    if (!parsed) return std::unexpected(not_yaml(file, parsed.error()));
-    const YamlBlockDocument& doc = *parsed;
-    return std::optional<TerminalApplyRequest>{
-        request_from([&](const std::vector<std::string>& t, std::string_view k) { return doc.value_at(t, k); })};
-  }
-  auto parsed = Document::parse(*text);
-  if (!parsed)
-    return std::unexpected(lib::AppError::validation_failed(
-        design::validation::localized("Alacritty-Konfiguration {} ist kein gültiges TOML: {}",
-                                      "The Alacritty configuration {} is not valid TOML: {}", file.string(),
-                                      parsed.error().text())));
-  const Document& doc = *parsed;
-  return std::optional<TerminalApplyRequest>{
-      request_from([&](const std::vector<std::string>& t, std::string_view k) { return toml_lookup(doc, t, k); })};
+  // Read each time; parsed again only when the bytes differ from ones parsed before. A refusal
+  // names the file and speaks the language of its moment: it is never kept.
+  using Parsed = Result<std::optional<TerminalApplyRequest>>;
+  static thread_local LastParse<std::pair<Path, std::string>, Parsed> last;
+  return last.get(std::pair{file, std::move(*text)}, [](const std::pair<Path, std::string>& in) {
+    const auto& [file, text] = in;
+    if (file.extension() == ".yml") {
+      auto parsed = YamlBlockDocument::parse(text);
+      if (!parsed) return std::pair{Parsed(std::unexpected(not_yaml(file, parsed.error()))), false};
+      const YamlBlockDocument& doc = *parsed;
+      return std::pair{Parsed(std::optional<TerminalApplyRequest>{request_from(
+                           [&](const std::vector<std::string>& t, std::string_view k) { return doc.value_at(t, k); })}),
+                       true};
+    }
+    auto parsed = Document::parse(text);
+    if (!parsed)
+      return std::pair{Parsed(std::unexpected(lib::AppError::validation_failed(design::validation::localized(
+                           "Alacritty-Konfiguration {} ist kein gültiges TOML: {}",
+                           "The Alacritty configuration {} is not valid TOML: {}", file.string(), parsed.error().text())))),
+                       false};
+    const Document& doc = *parsed;
+    return std::pair{Parsed(std::optional<TerminalApplyRequest>{request_from(
+                         [&](const std::vector<std::string>& t, std::string_view k) { return toml_lookup(doc, t, k); })}),
+                     true};
+  });
 }
 
 Result<std::string> alacritty_merge(std::string_view existing, const TerminalApplyRequest& r,

@@ -39,10 +39,14 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 FastfetchContext fastfetch_context() { return fastfetch_context_in(lib::user_config_dir()); }
 
+lib::Result<Path> fastfetch_config_file(const lib::Result<Path>& config_dir) {
+  if (!config_dir) return std::unexpected(config_dir.error());
+  return *config_dir / "fastfetch" / "config.jsonc";
+}
+
 FastfetchContext fastfetch_context_in(const lib::Result<Path>& config_dir) {
   FastfetchContext ctx;
-  if (config_dir) ctx.config_path = *config_dir / "fastfetch" / "config.jsonc";
-  else ctx.config_path = std::unexpected(config_dir.error());
+  ctx.config_path = fastfetch_config_file(config_dir);
   if (auto found = process::find_executable("fastfetch")) ctx.executable = Path(*found);
   return ctx;
 }

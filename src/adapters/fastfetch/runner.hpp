@@ -39,6 +39,9 @@ struct FastfetchContext {
 FastfetchContext fastfetch_context();
 // The same for a given user configuration folder (or its error).
 FastfetchContext fastfetch_context_in(const lib::Result<Path>& config_dir);
+// Only the place of the user's config.jsonc (the context's config_path), for a reader of the
+// file that starts no program: PATH is not searched.
+lib::Result<Path> fastfetch_config_file(const lib::Result<Path>& config_dir);
 
 // The program run with the arguments as given, TERM=xterm-256color on top of the runner's
 // cleaned environment, 1 MiB per stream and the time-out. Any exit status is an answer.

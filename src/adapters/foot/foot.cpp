@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "adapters/default_colors.hpp"
 #include "adapters/ghostty/ghostty.hpp"
+#include "adapters/last_parse.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/model/color.hpp"
@@ -229,11 +231,19 @@ Result<PlannedComponent> foot_render_managed(const FootAdapterData& data, const 
   } else if (ec) {
     return std::unexpected(lib::AppError::from_error_code(ec));
   }
-  const auto next = foot_main_with_include(current, path_text);
+  // Made again only for another text or request than ones made before.
+  using Texts = std::pair<std::string, std::string>;  // foot.ini with the include, zarnwick.ini
+  static thread_local LastParse<std::tuple<std::string, std::string, TerminalApplyRequest, bool>, Texts> last;
+  const auto [next, managed_text] =
+      last.get(std::tuple{current, path_text, request, foot_is_older_than_1_24(data.version)}, [](const auto& in) {
+        const auto& [main_text, include_path, settings, older] = in;
+        return std::pair{Texts{foot_main_with_include(main_text, include_path), foot_managed_text(settings, older)},
+                         true};
+      });
   PlannedComponent out;
   out.files.push_back(new_planned_file(
       managed_path, lib::lang_text("Verwaltete Foot-Konfiguration schreiben", "Write managed Foot configuration"),
-      foot_managed_text(request, foot_is_older_than_1_24(data.version))));
+      managed_text));
   if (next != current)
     out.files.push_back(new_planned_file(main_path,
                                          lib::lang_text("Verwaltete Foot-Konfiguration in foot.ini einbinden",
@@ -344,7 +354,10 @@ Result<std::optional<TerminalApplyRequest>> foot_read_current(const Path& folder
   auto text = ghostty::read_main_then_managed(has_main ? std::optional(main) : std::nullopt,
                                               has_managed ? std::optional(managed) : std::nullopt);
   if (!text) return std::unexpected(text.error());
-  return std::optional<TerminalApplyRequest>{foot_parse_settings(*text)};
+  // Read each time; parsed again only when the bytes differ from ones parsed before.
+  static thread_local LastParse<std::string, TerminalApplyRequest> last;
+  return std::optional<TerminalApplyRequest>{
+      last.get(std::move(*text), [](const std::string& in) { return std::pair{foot_parse_settings(in), true}; })};
 }
 
 Result<std::vector<lib::SavedPath>> foot_removal_changes(const RemovalContext& ctx) {

@@ -96,7 +96,12 @@ class KittyAdapter final : public TerminalAdapter {
       return std::unexpected(lib::AppError::validation_failed(design::validation::localized(
           "Prüfung der Kitty-Konfiguration fehlgeschlagen: {}", "Kitty configuration validation failed: {}",
           error_messages_joined(issues))));
-    const auto content = kitty_managed_text(request, kitty_shell_integration_value(main_path()));
+    // The reader worked the value out from the kitty.conf it read; a request from elsewhere has
+    // the file read here.
+    const auto& read_back = request.shell_integration;
+    const auto content = kitty_managed_text(request, read_back && read_back->file == main_path()
+                                                         ? read_back->value
+                                                         : kitty_shell_integration_value(main_path()));
     PlannedComponent out;
     out.files.push_back(new_hook_planned_file(
         main_path(), std::string(kHookLine), managed_path(),
@@ -121,14 +126,35 @@ class KittyAdapter final : public TerminalAdapter {
 
 }  // namespace
 
+std::optional<std::vector<std::string>> shell_integration_words(std::string_view trimmed_line) {
+  if (trimmed_line.empty() || trimmed_line.front() == '#') return std::nullopt;
+  const auto w = words_of(trimmed_line);
+  if (w.size() < 2 || w[0] != kShellIntegrationKey) return std::nullopt;
+  return std::vector<std::string>(w.begin() + 1, w.end());
+}
+
+std::string shell_integration_to_write(std::optional<std::vector<std::string>> value) {
+  if (!value) return "no-cursor";
+  if (std::find_if(value->begin(), value->end(), [](const std::string& s) {
+        return s == "disabled" || s == "no-cursor";
+      }) == value->end())
+    value->push_back("no-cursor");
+  std::string out;
+  for (std::size_t i = 0; i < value->size(); ++i) out += (i ? " " : "") + (*value)[i];
+  return out;
+}
+
 std::string kitty_shell_integration_value(const Path& kitty_conf) {
   auto text = lib::read_config_text(kitty_conf);
   if (!text) return "no-cursor";
+  return kitty_shell_integration_value_of(*text);
+}
+
+std::string kitty_shell_integration_value_of(std::string_view all) {
   std::optional<std::vector<std::string>> value;
   // Only a line holding the key can set it: the lines around each place the key stands, in
   // order, not every line of a file that is mostly comments.
-  constexpr std::string_view kKey = "shell_integration";
-  const std::string_view all = *text;
+  constexpr std::string_view kKey = kShellIntegrationKey;
   const std::boyer_moore_horspool_searcher searcher(kKey.begin(), kKey.end());
   const auto find_from = [&](std::size_t from) {
     if (from >= all.size()) return std::string_view::npos;
@@ -141,21 +167,10 @@ std::string kitty_shell_integration_value(const Path& kitty_conf) {
     const std::size_t nl = all.find('\n', hit);
     std::string_view line = all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    const auto t = lib::trim_unicode(line);
-    if (!t.empty() && t.front() != '#') {
-      const auto w = words_of(t);
-      if (w.size() >= 2 && w[0] == kKey) value = std::vector<std::string>(w.begin() + 1, w.end());
-    }
+    if (auto words = shell_integration_words(lib::trim_unicode(line))) value = std::move(words);
     hit = nl == std::string_view::npos ? std::string_view::npos : find_from(nl + 1);
   }
-  if (!value) return "no-cursor";
-  if (std::find_if(value->begin(), value->end(), [](const std::string& s) {
-        return s == "disabled" || s == "no-cursor";
-      }) == value->end())
-    value->push_back("no-cursor");
-  std::string out;
-  for (std::size_t i = 0; i < value->size(); ++i) out += (i ? " " : "") + (*value)[i];
-  return out;
+  return shell_integration_to_write(std::move(value));
 }
 
 std::string kitty_managed_text(const TerminalApplyRequest& r, std::string_view shell_integration) {
@@ -209,8 +224,12 @@ std::string kitty_managed_text(const TerminalApplyRequest& r, std::string_view s
   }
   if (r.colors) {
     const auto& c = *r.colors;
+    // The key padded to 21 columns (every key is shorter), then the colour.
     const auto colour = [&](std::string_view key, const ColorRgb& value) {
-      line(fmt::format("{:<21}{}", key, format_hex(value)));
+      out += key;
+      out.append(key.size() < 21 ? 21 - key.size() : 0, ' ');
+      out += format_hex(value);
+      out += '\n';
     };
     line("");
     line("# Colors");
@@ -220,7 +239,7 @@ std::string kitty_managed_text(const TerminalApplyRequest& r, std::string_view s
     if (c.cursor_text) colour("cursor_text_color", *c.cursor_text);
     if (c.selection_background) colour("selection_background", *c.selection_background);
     if (c.selection_foreground) colour("selection_foreground", *c.selection_foreground);
-    for (std::size_t i = 0; i < c.ansi.size(); ++i) colour(fmt::format("color{}", i), c.ansi[i]);
+    for (std::size_t i = 0; i < c.ansi.size(); ++i) colour("color" + std::to_string(i), c.ansi[i]);
   }
   return out;
 }

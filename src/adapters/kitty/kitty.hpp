@@ -17,6 +17,7 @@ namespace zarnwick::adapters::kitty {
 inline constexpr std::string_view kHookLine = "include zarnwick.conf";
 inline constexpr std::string_view kLegacyHookLine = "include mirevane.conf";
 inline constexpr int kMaxIncludeDepth = 3;
+inline constexpr std::string_view kShellIntegrationKey = "shell_integration";
 
 // ---- reading -------------------------------------------------------------------------------
 // Nothing when neither kitty.conf nor zarnwick.conf is present. With a confinement folder every
@@ -48,6 +49,13 @@ std::optional<double> parse_kitty_number(std::string_view text);
 // The shell_integration value to write: the user's last value with "no-cursor" added unless it
 // holds "disabled" or "no-cursor"; "no-cursor" without a value or without a readable kitty.conf.
 std::string kitty_shell_integration_value(const Path& kitty_conf);
+// The same from the text of a kitty.conf.
+std::string kitty_shell_integration_value_of(std::string_view text);
+// Its two halves, for a reader that walks the lines anyway: the words after the key when a
+// trimmed line that is no comment sets shell_integration (nothing otherwise), and the value to
+// write for the last such line (nothing: none).
+std::optional<std::vector<std::string>> shell_integration_words(std::string_view trimmed_line);
+std::string shell_integration_to_write(std::optional<std::vector<std::string>> last);
 // The content of zarnwick.conf for a request.
 std::string kitty_managed_text(const TerminalApplyRequest& request, std::string_view shell_integration);
 // "{label}: {first} → {second}" for font_family, font_size, cursor_shape and background values

@@ -8,6 +8,7 @@
 
 #include "adapters/default_colors.hpp"
 #include "adapters/kitty/kitty.hpp"
+#include "adapters/last_parse.hpp"
 #include "adapters/paths.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "lib/files.hpp"
@@ -370,9 +371,19 @@ std::optional<Path> keep_if_inside_root(const std::optional<Path>& path, const s
   return path;
 }
 
-void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::string* retained,
-                       const Path& file_folder, const std::optional<Path>& confinement, int depth) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+namespace {
+
+// `shell_integration`, when given, gets the words of the last line that sets the key, as
+// kitty_shell_integration_value_of finds them in the same text.
+// `includes`, when given, is set when a line includes another file (which the result then
+// depends on as well).
+void parse_lines(std::string_view text, TerminalApplyRequest& request, std::string* retained, const Path& file_folder,
+                 const std::optional<Path>& confinement, int depth,
+                 std::optional<std::vector<std::string>>* shell_integration, bool* includes = nullptr) {
+  // A first line behind a byte order mark never sets shell_integration (the mark is part of its
+  // first word), although its setting is read.
+  const bool marked = text.starts_with("\xEF\xBB\xBF");
+  if (marked) text.remove_prefix(3);
   if (retained) retained->reserve(retained->size() + text.size());
   bool kept_any = false;
   std::size_t pos = 0;
@@ -399,6 +410,8 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
       keep();
       continue;
     }
+    if (shell_integration && trimmed.starts_with(kShellIntegrationKey) && !(marked && line.data() == text.data()))
+      if (auto words = shell_integration_words(trimmed)) *shell_integration = std::move(words);
     std::size_t key_end = 0;
     while (key_end < trimmed.size() && !is_key_end(trimmed[key_end])) ++key_end;
     const auto key = trimmed.substr(0, key_end);
@@ -409,9 +422,43 @@ void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std
       if (target == "zarnwick.conf" || target == "./zarnwick.conf" || target == "mirevane.conf" ||
           target == "./mirevane.conf")
         continue;
+      if (includes) *includes = true;
     }
     if (!apply_line(key, value, request, file_folder, confinement, depth)) keep();
   }
+}
+
+// What a read of kitty.conf and zarnwick.conf depends on, their texts in full.
+struct KittyTexts {
+  Path folder;
+  std::optional<Path> confinement;
+  std::optional<std::string> main, managed;
+  bool operator==(const KittyTexts&) const = default;
+};
+
+// The request the two texts set, and whether it came from them alone (no include followed).
+std::pair<TerminalApplyRequest, bool> parse_texts(const KittyTexts& texts) {
+  TerminalApplyRequest request;
+  request.terminal_id = "kitty";
+  bool includes = false;
+  if (texts.main) {
+    std::optional<std::vector<std::string>> shell_integration;
+    parse_lines(*texts.main, request, &request.unmanaged_text, texts.folder, texts.confinement, 0, &shell_integration,
+                &includes);
+    request.shell_integration = TerminalApplyRequest::ReadBackValue{
+        texts.folder / "kitty.conf", shell_integration_to_write(std::move(shell_integration))};
+  }
+  if (texts.managed)
+    parse_lines(*texts.managed, request, nullptr, texts.folder, texts.confinement, 0, nullptr, &includes);
+  if (request.background_image && !request.background_image->path) request.background_image.reset();
+  return {std::move(request), !includes};
+}
+
+}  // namespace
+
+void parse_kitty_lines(std::string_view text, TerminalApplyRequest& request, std::string* retained,
+                       const Path& file_folder, const std::optional<Path>& confinement, int depth) {
+  parse_lines(text, request, retained, file_folder, confinement, depth, nullptr);
 }
 
 Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folder,
@@ -429,20 +476,20 @@ Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folde
   const bool has_managed = usable(managed);
   if (!has_main && !has_managed) return std::optional<TerminalApplyRequest>{};
 
-  TerminalApplyRequest request;
-  request.terminal_id = "kitty";
+  KittyTexts texts{folder, confinement, std::nullopt, std::nullopt};
   if (has_main) {
     auto text = lib::read_config_text(main);
     if (!text) return std::unexpected(text.error());
-    parse_kitty_lines(*text, request, &request.unmanaged_text, folder, confinement, 0);
+    texts.main = std::move(*text);
   }
   if (has_managed) {
     auto text = lib::read_config_text(managed);
     if (!text) return std::unexpected(text.error());
-    parse_kitty_lines(*text, request, nullptr, folder, confinement, 0);
+    texts.managed = std::move(*text);
   }
-  if (request.background_image && !request.background_image->path) request.background_image.reset();
-  return std::optional<TerminalApplyRequest>{std::move(request)};
+  // Read each time; parsed again only when the bytes differ from the last ones parsed.
+  static thread_local LastParse<KittyTexts, TerminalApplyRequest> last;
+  return std::optional<TerminalApplyRequest>{last.get(std::move(texts), parse_texts)};
 }
 
 }  // namespace zarnwick::adapters::kitty

@@ -8,6 +8,7 @@
 
 #include "adapters/default_colors.hpp"
 #include "adapters/ghostty/ghostty.hpp"
+#include "adapters/last_parse.hpp"
 #include "adapters/managed/edits.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/validation/issue.hpp"
@@ -392,11 +393,18 @@ Result<std::optional<TerminalApplyRequest>> konsole_read_current(const KonsoleAd
   if (!metadata_readable(profile)) return std::optional<TerminalApplyRequest>{};
   auto text = lib::read_config_text(profile);
   if (!text) return std::unexpected(text.error());
-  auto settings = konsole_parse_profile(*text);
+  // The profile and the colour scheme when it can be read.
+  std::pair<std::string, std::optional<std::string>> texts{std::move(*text), std::nullopt};
   const Path scheme = data.profile_folder / kSchemeName;
   if (metadata_readable(scheme))
-    if (auto scheme_text = lib::read_config_text(scheme)) konsole_parse_colorscheme(settings, *scheme_text);
-  return std::optional<TerminalApplyRequest>{std::move(settings)};
+    if (auto scheme_text = lib::read_config_text(scheme)) texts.second = std::move(*scheme_text);
+  // Read each time; parsed again only when the bytes differ from ones parsed before.
+  static thread_local LastParse<decltype(texts), TerminalApplyRequest> last;
+  return std::optional<TerminalApplyRequest>{last.get(std::move(texts), [](const auto& in) {
+    auto settings = konsole_parse_profile(in.first);
+    if (in.second) konsole_parse_colorscheme(settings, *in.second);
+    return std::pair{std::move(settings), true};
+  })};
 }
 
 std::string set_konsolerc_default_profile(std::string_view text, std::string_view profile) {

@@ -32,9 +32,9 @@ constexpr PlaceRow kPlaces[] = {
     {"fastfetch", "Fastfetch", AdapterKind::Sysinfo},
 };
 
-Path config_or_fallback() {
-  auto config = lib::user_config_dir();
-  return config ? *config : Path(".config");
+// The animation's folder below a configuration folder (user_config_dir's answer).
+Path animation_folder_in(const lib::Result<Path>& config) {
+  return (config ? *config : Path("~/.config")) / "mirevane" / "animation";
 }
 
 template <class List, class Factory, class Data>
@@ -58,44 +58,43 @@ AdapterData build_adapter_data() { return build_adapter_data(true); }
 
 AdapterData build_adapter_data(bool probe_versions) {
   AdapterData d;
-  // Every folder is looked up afresh for each adapter that needs it.
-  d.kitty.folder = config_or_fallback() / "kitty";
+  // The folders come from the environment as it is now, each looked up once for all adapters.
+  const auto config_dir = lib::user_config_dir();
+  const Path config = config_dir ? *config_dir : Path(".config");
+  const auto home = lib::user_home_dir();
+  d.kitty.folder = config / "kitty";
   {
     auto data = lib::user_data_dir();
     d.konsole.profile_folder = (data ? *data : Path(".local/share")) / "konsole";
-    d.konsole.config_folder = config_or_fallback();
+    d.konsole.config_folder = config;
   }
-  d.alacritty.folder = config_or_fallback() / "alacritty";
+  d.alacritty.folder = config / "alacritty";
   // The kept answer while the program file is unchanged: every registry would otherwise start
   // both programs again, the catalogue's at every start among them.
   if (probe_versions)
     if (auto alacritty = system::process::find_executable("alacritty"))
       d.alacritty.version = system::program_version(*alacritty);
-  d.ghostty.folder = config_or_fallback() / "ghostty";
-  d.terminator.folder = config_or_fallback() / "terminator";
-  d.wezterm.folder = config_or_fallback() / "wezterm";
-  if (auto home = lib::user_home_dir()) d.wezterm.legacy_file = *home / ".wezterm.lua";
-  d.foot.folder = config_or_fallback() / "foot";
+  d.ghostty.folder = config / "ghostty";
+  d.terminator.folder = config / "terminator";
+  d.wezterm.folder = config / "wezterm";
+  if (home) d.wezterm.legacy_file = *home / ".wezterm.lua";
+  d.foot.folder = config / "foot";
   if (probe_versions)
     if (auto foot = system::process::find_executable("foot"))
       d.foot.version = system::program_version(*foot);
-  d.fish.folder = config_or_fallback() / "fish";
+  d.fish.folder = config / "fish";
   d.fish.conf_d_mode = false;
   {
-    auto home = lib::user_home_dir();
     const Path base = home ? *home : Path("~");
     d.bash.start_file = base / ".bashrc";
     d.zsh.start_file = base / ".zshrc";
   }
-  d.starship = starship_config_path();
-  d.legacy_animation_dir = animation_folder();
+  d.starship = starship_config_path_in(config_dir);
+  d.legacy_animation_dir = animation_folder_in(config_dir);
   return d;
 }
 
-Path animation_folder() {
-  auto config = lib::user_config_dir();
-  return (config ? *config : Path("~/.config")) / "mirevane" / "animation";
-}
+Path animation_folder() { return animation_folder_in(lib::user_config_dir()); }
 
 AdapterRegistry build_adapter_registry(const AdapterData& data, const AdapterFactories& f) {
   AdapterRegistry r;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "adapters/factories.hpp"
+#include "adapters/last_parse.hpp"
 #include "adapters/managed/managed_block.hpp"
 #include "adapters/shells/shell_rules.hpp"
 #include "lib/files.hpp"
@@ -200,6 +201,14 @@ std::string situation_section(const Flavor& f, const ShellSituationColors& color
 }
 
 // ---- the adapter ------------------------------------------------------------------------------
+// What reading a start file depends on, its text in full.
+struct StartText {
+  PosixShell shell;
+  Path file;
+  std::string text;
+  bool operator==(const StartText&) const = default;
+};
+
 class PosixShellAdapter final : public ShellAdapter {
  public:
   PosixShellAdapter(PosixShell shell, Path start_file) : shell_(shell), start_file_(std::move(start_file)) {}
@@ -214,7 +223,11 @@ class PosixShellAdapter final : public ShellAdapter {
     if (::stat(start_file_.c_str(), &st) != 0) return std::optional<ShellApplyRequest>{};
     auto text = lib::read_config_text(start_file_);
     if (!text) return std::unexpected(text.error());
-    return std::optional{read_posix_start_text(shell_, *text, start_file_)};
+    // Read each time; parsed again only when the bytes differ from ones parsed before.
+    static thread_local LastParse<StartText, ShellApplyRequest> last;
+    return std::optional{last.get(StartText{shell_, start_file_, std::move(*text)}, [](const StartText& in) {
+      return std::pair{read_posix_start_text(in.shell, in.text, in.file), true};
+    })};
   }
 
   Issues shell_validate(const ShellApplyRequest& request) const override { return validate_shell_request(request); }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "adapters/last_parse.hpp"
 #include "adapters/terminal_rules.hpp"
 #include "design/validation/issue.hpp"
 #include "lib/files.hpp"
@@ -82,13 +83,18 @@ Result<PlannedComponent> TerminatorAdapter::adapter_generate(const TerminalApply
                                                             dv::errors_debug_list(issues)));
   auto existing = terminator_read_config(folder_);
   if (!existing) return std::unexpected(existing.error());
-  const bool crlf = *existing && is_crlf_text(**existing);
 
-  std::optional<std::string_view> base;
-  if (*existing) base = **existing;
-  std::string result = terminator_merge_profile(base, terminator_profile_entries(request));
-  result = terminator_set_borderless(result, request.hide_decorations);
-  if (crlf) result = to_crlf(result);
+  // Merged again only for another text or request than ones merged before.
+  static thread_local LastParse<std::pair<std::optional<std::string>, TerminalApplyRequest>, std::string> last;
+  std::string result = last.get(std::pair{*existing, request}, [](const auto& in) {
+    const bool crlf = in.first && is_crlf_text(*in.first);
+    std::optional<std::string_view> base;
+    if (in.first) base = *in.first;
+    std::string merged = terminator_merge_profile(base, terminator_profile_entries(in.second));
+    merged = terminator_set_borderless(merged, in.second.hide_decorations);
+    if (crlf) merged = to_crlf(merged);
+    return std::pair{std::move(merged), true};
+  });
 
   PlannedComponent component;
   if (*existing && result == **existing) return component;
@@ -199,7 +205,10 @@ Result<std::optional<TerminalApplyRequest>> terminator_read_current(const Path& 
   auto text = terminator_read_config(folder);
   if (!text) return std::unexpected(text.error());
   if (!*text) return std::optional<TerminalApplyRequest>{};
-  return std::optional<TerminalApplyRequest>{terminator_parse_settings(**text)};
+  // Read each time; parsed again only when the bytes differ from ones parsed before.
+  static thread_local LastParse<std::string, TerminalApplyRequest> last;
+  return std::optional<TerminalApplyRequest>{
+      last.get(std::move(**text), [](const std::string& in) { return std::pair{terminator_parse_settings(in), true}; })};
 }
 
 }  // namespace zarnwick::adapters::terminator

@@ -108,12 +108,60 @@ TEST(KittyAdapter, ShellIntegrationValue) {
       {"shell_integration enabled\n  # shell_integration disabled\nshell_integration shell_integration\n",
        "shell_integration no-cursor"},
       {"\xC2\xA0shell_integration no-title\r\nfont_size 10\r\n", "no-title no-cursor"},
+      // A byte order mark belongs to the first word of the first line; includes are not looked into.
+      {"\xEF\xBB\xBFshell_integration no-title\n", "no-cursor"},
+      {"\xEF\xBB\xBF\nshell_integration no-title\n", "no-title no-cursor"},
+      {"shell_integration no-title\ninclude more.conf\ninclude zarnwick.conf\n", "no-title no-cursor"},
+      {"font_size 10\vshell_integration x\nshell_integration\tenabled\fno-title\n", "enabled no-title no-cursor"},
   };
   for (const auto& [text, expected] : cases) {
     TempHome home;
     if (text) home.write(".config/kitty/kitty.conf", *text);
+    home.write(".config/kitty/more.conf", "shell_integration disabled\n");
+    home.write(".config/kitty/zarnwick.conf", "shell_integration disabled\n");
     EXPECT_EQ(kitty_shell_integration_value(home.config() / "kitty/kitty.conf"), expected) << text.value_or("(none)");
+    // The render's way: the value comes with what the reader read, the managed file holds it.
+    const auto adapter = adapter_for(home);
+    auto read = adapter->adapter_read_current();
+    ASSERT_TRUE(read && *read);
+    EXPECT_EQ((*read)->shell_integration.has_value(), text.has_value());
+    auto request = **read;
+    request.cursor_shape = "block";
+    auto plan = adapter->adapter_generate(request);
+    ASSERT_TRUE(plan) << plan.error().text();
+    EXPECT_NE(std::get<managed::IncludeManaged>(plan->files[0].desired).content.find("shell_integration " + expected + "\n"),
+              std::string::npos)
+        << text.value_or("(none)");
   }
+}
+
+// What the reader hands on is the value of the kitty.conf it read: a kitty.conf changed after the
+// read is read again at the next render, and a request read from another folder brings nothing.
+TEST(KittyAdapter, ShellIntegrationFollowsTheFileEachRenderReads) {
+  TempHome home;
+  const auto adapter = adapter_for(home);
+  const auto conf = home.write(".config/kitty/kitty.conf", "shell_integration enabled\n");
+  const auto written = [&](TerminalApplyRequest request) {
+    request.cursor_shape = "beam";
+    auto plan = adapter->adapter_generate(request);
+    if (!plan) return std::string("(failed)");
+    const auto& content = std::get<managed::IncludeManaged>(plan->files[0].desired).content;
+    const auto at = content.find("shell_integration ");
+    return content.substr(at, content.find('\n', at) - at);
+  };
+  auto first = adapter->adapter_read_current();
+  ASSERT_TRUE(first && *first);
+  EXPECT_EQ(written(**first), "shell_integration enabled no-cursor");
+  std::ofstream(conf, std::ios::trunc) << "shell_integration disabled\n";
+  auto second = adapter->adapter_read_current();
+  ASSERT_TRUE(second && *second);
+  EXPECT_EQ(written(**second), "shell_integration disabled");
+
+  TempHome elsewhere;
+  elsewhere.write(".config/kitty/kitty.conf", "shell_integration no-title\n");
+  auto foreign = adapter_for(elsewhere)->adapter_read_current();
+  ASSERT_TRUE(foreign && *foreign);
+  EXPECT_EQ(written(**foreign), "shell_integration disabled");
 }
 
 TEST(KittyAdapter, HookAddedOnceAndSecondApplyIdentical) {

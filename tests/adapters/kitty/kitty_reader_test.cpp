@@ -12,6 +12,7 @@
 #include "adapters/default_colors.hpp"
 #include "adapters/kitty/kitty.hpp"
 #include "design/model/color.hpp"
+#include "lib/work_memo.hpp"
 #include "platform/json/json.hpp"
 #include "support/real_kitty.hpp"
 #include "support/temp_home.hpp"
@@ -278,6 +279,40 @@ TEST(KittyReader, IncludeBesideKittyConfIsAppliedAtItsPlace) {
   EXPECT_EQ(r.font_size, 14.0f);
   EXPECT_EQ(r.colors->ansi[2], (ColorRgb{0, 0xff, 0}));
   EXPECT_EQ(r.unmanaged_text, "include theme.conf");
+}
+
+// An apply reads kitty's files at each of its plans under one memo: what is handed out again is
+// the read of the very same bytes. A change to kitty.conf, to zarnwick.conf or to a file kitty.conf
+// includes between two reads is seen by the second.
+TEST(KittyReader, ReadsUnderOneMemoSeeEachChange) {
+  TempHome home;
+  const lib::WorkMemo memo;
+  const fs::path folder = home.config() / "kitty";
+  home.write(".config/kitty/kitty.conf", "font_size 10\nshell_integration enabled\n");
+  home.write(".config/kitty/zarnwick.conf", "color1 #100000\n");
+  const auto first = read_ok(folder);
+  EXPECT_EQ(read_ok(folder), first);
+  // Same length, other bytes.
+  home.write(".config/kitty/kitty.conf", "font_size 12\nshell_integration disabled\n");
+  auto r = read_ok(folder);
+  EXPECT_EQ(r.font_size, 12.0f);
+  EXPECT_EQ(r.shell_integration->value, "disabled");
+  EXPECT_EQ(r.unmanaged_text, "shell_integration disabled");
+  home.write(".config/kitty/zarnwick.conf", "color1 #200000\n");
+  EXPECT_EQ(read_ok(folder).colors->ansi[1], (ColorRgb{0x20, 0, 0}));
+
+  home.write(".config/kitty/kitty.conf", "include theme.conf\n");
+  home.write(".config/kitty/theme.conf", "font_size 14\n");
+  EXPECT_EQ(read_ok(folder).font_size, 14.0f);
+  home.write(".config/kitty/theme.conf", "font_size 15\n");
+  EXPECT_EQ(read_ok(folder).font_size, 15.0f);
+  // Another folder with the same texts is read as its own.
+  for (const char* name : {"kitty", "other"}) {
+    home.write(fmt::format(".config/{}/kitty.conf", name), "font_size 11\n");
+    home.write(fmt::format(".config/{}/zarnwick.conf", name), "color1 #200000\n");
+  }
+  EXPECT_EQ(read_ok(folder).shell_integration->file, folder / "kitty.conf");
+  EXPECT_EQ(read_ok(home.config() / "other").shell_integration->file, home.config() / "other/kitty.conf");
 }
 
 TEST(KittyReader, MissingFilesAndRelativeFolder) {

@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lib/lang_guard.hpp"
 
+#include "adapters/factories.hpp"
 #include "adapters/registry/commands.hpp"
 #include "lib/app_error.hpp"
+#include "lib/work_memo.hpp"
 #include "support/temp_home.hpp"
 #include "support/xvfb.hpp"
 #include "system/scan.hpp"
@@ -338,6 +342,113 @@ TEST(CollectDetectedAdapters, KeepsDetectedInRegistryOrder) {
   for (const auto& a : collect_detected_adapters(registry.terminals, snapshot)) ids.push_back(a->adapter_id());
   EXPECT_EQ(ids, (std::vector<std::string>{"kitty", "foot"}));
   EXPECT_TRUE(collect_detected_adapters(std::vector<TerminalAdapterHandle>{}, snapshot).empty());
+}
+
+// A tool's file in the two forms the memo tests give it by turns.
+struct ToolFile {
+  std::string label;
+  fs::path file;
+  std::string first, second;
+  void write(bool which) const {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::trunc) << (which ? second : first);
+  }
+};
+
+// An apply reads every tool's files at each of its plans, under one memo: each read sees the
+// file as it is then, whether the bytes changed since the read before or not.
+TEST(AdapterReads, UnderOneMemoEveryReadSeesTheFileAsItIsThen) {
+  TempHome home;
+  const fs::path config = home.config();
+  const auto terminal = [](std::shared_ptr<const TerminalAdapter> adapter) {
+    return [adapter] {
+      auto r = adapter->adapter_read_current();
+      if (!r || !*r) return std::string("(nothing)");
+      const auto& q = **r;
+      return fmt::format("{}|{}|{}|{}", q.terminal_id, q.font_size.value_or(0), q.font_family.value_or(""),
+                         q.unmanaged_text);
+    };
+  };
+  const auto shell = [](std::shared_ptr<const ShellAdapter> adapter) {
+    return [adapter] {
+      auto r = adapter->shell_read_current();
+      if (!r || !*r) return std::string("(nothing)");
+      return (*r)->shell_id + "|" + (*r)->unmanaged_text;
+    };
+  };
+  // Each file and its read, as a comparable text.
+  const std::vector<std::pair<ToolFile, std::function<std::string()>>> cases = {
+      {{"kitty", config / "kitty/kitty.conf", "font_size 10\n", "font_size 12\n"},
+       terminal(make_kitty_adapter({config / "kitty", std::nullopt}))},
+      {{"foot", config / "foot/foot.ini", "[main]\nfont=Mono:size=10\n", "[main]\nfont=Mono:size=12\n"},
+       terminal(make_foot_adapter({config / "foot", std::nullopt}))},
+      {{"alacritty", config / "alacritty/alacritty.toml", "[font]\nsize = 10.0\n", "[font]\nsize = 12.0\n"},
+       terminal(make_alacritty_adapter({config / "alacritty", std::nullopt}))},
+      {{"terminator", config / "terminator/config", "[profiles]\n  [[default]]\n    font = Mono 10\n",
+        "[profiles]\n  [[default]]\n    font = Mono 12\n"},
+       terminal(make_terminator_adapter({config / "terminator"}))},
+      {{"konsole", home.data() / "konsole/Zarnwick.profile", "[Appearance]\nFont=Mono,10,-1,5,50,0,0,0,0,0\n",
+        "[Appearance]\nFont=Mono,12,-1,5,50,0,0,0,0,0\n"},
+       terminal(make_konsole_adapter({home.data() / "konsole", config}))},
+      {{"bash", home.root() / ".bashrc", "echo one\n", "echo two\n"}, shell(make_bash_adapter({home.root() / ".bashrc"}))},
+      {{"zsh", home.root() / ".zshrc", "echo one\n", "echo two\n"}, shell(make_zsh_adapter({home.root() / ".zshrc"}))},
+  };
+  const auto write_all = [&](bool which) {
+    for (const auto& [file, read] : cases) file.write(which);
+  };
+  // Without a memo: what each text reads as.
+  std::vector<std::string> first, second;
+  write_all(false);
+  for (const auto& [file, read] : cases) first.push_back(read());
+  write_all(true);
+  for (const auto& [file, read] : cases) second.push_back(read());
+  for (std::size_t i = 0; i < cases.size(); ++i) ASSERT_NE(first[i], second[i]) << cases[i].first.label;
+
+  const lib::WorkMemo memo;
+  for (const bool which : {false, false, true, true, false, true}) {
+    write_all(which);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(cases[i].second(), which ? second[i] : first[i]) << cases[i].first.label << (which ? " second" : " first");
+  }
+}
+
+// The same for what the terminals plan: under one memo each plan answers the file it finds and
+// the request it is given, as a plan without a memo does.
+TEST(AdapterReads, UnderOneMemoEveryPlanAnswersItsFileAndRequest) {
+  TempHome home;
+  const fs::path config = home.config();
+  const std::vector<std::pair<ToolFile, std::shared_ptr<const TerminalAdapter>>> cases = {
+      {{"kitty", config / "kitty/kitty.conf", "font_size 10\n", "shell_integration enabled\n"},
+       make_kitty_adapter({config / "kitty", std::nullopt})},
+      {{"foot", config / "foot/foot.ini", "[main]\nfont=Mono:size=10\n", "[main]\ninclude=/x.ini\n"},
+       make_foot_adapter({config / "foot", std::nullopt})},
+      {{"alacritty", config / "alacritty/alacritty.toml", "[font]\nsize = 10.0\n", "[window]\nopacity = 0.5\n"},
+       make_alacritty_adapter({config / "alacritty", std::nullopt})},
+      {{"terminator", config / "terminator/config", "[profiles]\n  [[default]]\n    font = Mono 10\n",
+        "[global_config]\r\n"},
+       make_terminator_adapter({config / "terminator"})},
+  };
+  const auto plan = [&](std::size_t i, bool which, float size) {
+    cases[i].first.write(which);
+    TerminalApplyRequest r;
+    r.terminal_id = cases[i].first.label;
+    r.font_size = size;
+    r.cursor_shape = "beam";
+    auto planned = cases[i].second->adapter_generate(r);
+    return planned ? *planned : PlannedComponent{};
+  };
+  const std::vector<std::pair<bool, float>> steps = {{false, 11}, {false, 11}, {true, 11}, {true, 13}, {false, 13}, {false, 11}};
+  std::vector<std::vector<PlannedComponent>> fresh(cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    for (const auto& [which, size] : steps) fresh[i].push_back(plan(i, which, size));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_NE(fresh[i][1], fresh[i][2]) << cases[i].first.label;
+    ASSERT_NE(fresh[i][2], fresh[i][3]) << cases[i].first.label;
+  }
+  const lib::WorkMemo memo;
+  for (std::size_t k = 0; k < steps.size(); ++k)
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(plan(i, steps[k].first, steps[k].second), fresh[i][k]) << cases[i].first.label << " step " << k;
 }
 
 }  // namespace
