@@ -14,6 +14,7 @@
 #include "backup/ist_backup.hpp"
 #include "backup/original_state.hpp"
 #include "backup/restore.hpp"
+#include "backup/step_paths.hpp"
 #include "lib/paths.hpp"
 #include "lib/utf8.hpp"
 #include "logging/logging.hpp"
@@ -85,9 +86,19 @@ void complete_present_state(const CaptureContext& context, const system::SystemI
 }  // namespace
 
 lib::Result<CaptureContext> default_capture_context() {
-  auto f = default_ist_folders();
-  if (!f) return lib::Unexpected(f.error());
-  return CaptureContext{f->ist_dir, f->archive_dir, f->backup_dir, f->home, f->legacy_dir};
+  // default_ist_folders' order without the snapshot and journal folders, which lie beside the
+  // original state's folder and fail only with it.
+  auto ist = lib::ist_state_dir();
+  if (!ist) return lib::Unexpected(ist.error());
+  auto archive = lib::ist_archive_dir();
+  if (!archive) return lib::Unexpected(archive.error());
+  auto backups = lib::backup_export_dir();
+  if (!backups) return lib::Unexpected(backups.error());
+  auto home = lib::user_home_dir();
+  if (!home) return lib::Unexpected(home.error());
+  auto legacy = lib::legacy_ist_state_dir();
+  if (!legacy) return lib::Unexpected(legacy.error());
+  return CaptureContext{std::move(*ist), std::move(*archive), std::move(*backups), std::move(*home), std::move(*legacy)};
 }
 
 lib::Result<CaptureOutcome> capture_original_state(const CaptureContext& context, const system::SystemInfo& snapshot,
@@ -159,7 +170,9 @@ lib::Result<CoveredPaths> cover_in_original_state(const CaptureContext& context,
   for (const auto& f : (*here)->files) held_keys.insert(path_key(f.path));
   std::vector<fs::path> missing;
   for (const auto& p : paths) {
-    const bool held = held_keys.contains(path_key(p.lexically_normal()));
+    // The key drops empty and "." components as the normal form does: only ".." needs the form.
+    const bool plain = !has_parent_component(p);
+    const bool held = held_keys.contains(path_key(plain ? p : p.lexically_normal()));
     if (!held && std::none_of(missing.begin(), missing.end(), [&](const fs::path& q) { return same_path(p, q); }))
       missing.push_back(p.lexically_normal());
   }

@@ -106,6 +106,27 @@ lib::Result<void> run_step(TransactionJournal& journal, const SavedPath& target,
   return save_transaction_journal(journal, journal_folder);
 }
 
+// The safety snapshot's paths in normal form, each made once, for finding every target of a
+// change in it: the first entry whose normal form equals the target's, as find_in_safety_snapshot
+// finds it (normal forms are equal exactly when their texts are).
+class SnapshotPaths {
+ public:
+  explicit SnapshotPaths(const std::vector<SavedPath>& files) : files_(files) {
+    normal_.reserve(files.size());
+    for (const auto& f : files) normal_.push_back(adapters::managed::normalize_path_lexically(f.path).native());
+  }
+  lib::Result<const SavedPath*> find(const fs::path& path) const {
+    const fs::path wanted = adapters::managed::normalize_path_lexically(path);
+    for (std::size_t i = 0; i < normal_.size(); ++i)
+      if (normal_[i] == wanted.native()) return &files_[i];
+    return absent_from_manifest(path);
+  }
+
+ private:
+  const std::vector<SavedPath>& files_;
+  std::vector<std::string> normal_;
+};
+
 // May a begun step be rolled back: its file is as the transaction wrote it, or already as the
 // snapshot holds it. Returns the snapshot entry and whether the file already matches it.
 lib::Result<std::pair<const SavedPath*, bool>> rollback_check(const TransactionStep& step, const Snapshot& safety) {
@@ -132,9 +153,13 @@ lib::Result<std::pair<const SavedPath*, bool>> rollback_check(const TransactionS
 // that are so already are used as given, with their contents not copied again.
 const std::vector<SavedPath>& normal_targets(const std::vector<SavedPath>& targets, std::vector<SavedPath>& out) {
   bool as_given = true;
+  // Paths in normal form are equal exactly when their texts are.
+  const auto same = [](const SavedPath& a, const SavedPath& b) {
+    return a.path.native() == b.path.native() && a.state == b.state;
+  };
   for (auto t = targets.begin(); as_given && t != targets.end(); ++t)
     as_given = adapters::managed::normalize_path_lexically(t->path).native() == t->path.native() &&
-               std::find(targets.begin(), t, *t) == t;
+               std::none_of(targets.begin(), t, [&](const SavedPath& earlier) { return same(earlier, *t); });
   if (as_given) return targets;
   out.reserve(targets.size());
   for (const auto& t : targets) {
@@ -219,9 +244,10 @@ void add_created_folders(const TransactionStep& step, std::vector<fs::path>& out
 void remove_folders_of_deleted(const TransactionJournal& journal, const std::vector<SavedPath>& targets,
                                const Snapshot& safety, const fs::path& journal_folder) {
   std::vector<fs::path> deleted;
+  std::optional<SnapshotPaths> snapshot_paths;
   for (const auto& t : targets) {
     if (!std::holds_alternative<lib::SavedMissing>(t.state)) continue;
-    auto before = find_in_safety_snapshot(safety.files, t.path);
+    auto before = (snapshot_paths ? *snapshot_paths : snapshot_paths.emplace(safety.files)).find(t.path);
     if (before && !std::holds_alternative<lib::SavedMissing>((*before)->state)) deleted.push_back(t.path);
   }
   if (deleted.empty()) return;
@@ -265,9 +291,10 @@ platform::json::Json restore_outcome_to_json(const RestoreOutcome& outcome) {
 }
 
 lib::Result<const SavedPath*> find_in_safety_snapshot(const std::vector<SavedPath>& files, const fs::path& path) {
+  // Paths equal component by component have the same normal form: that comparison decides alone.
   const fs::path wanted = adapters::managed::normalize_path_lexically(path);
   for (const auto& f : files) {
-    if (f.path == path || adapters::managed::normalize_path_lexically(f.path) == wanted) return &f;
+    if (f.path.native() == path.native() || adapters::managed::normalize_path_lexically(f.path) == wanted) return &f;
   }
   return absent_from_manifest(path);
 }
@@ -349,8 +376,9 @@ lib::Result<RestoreOutcome> run_journaled_transaction(const std::vector<SavedPat
 
   std::vector<TransactionStep> steps;
   steps.reserve(targets.size());
+  const SnapshotPaths snapshot_paths(safety_snapshot.files);
   for (const auto& target : targets) {
-    auto before = find_in_safety_snapshot(safety_snapshot.files, target.path);
+    auto before = snapshot_paths.find(target.path);
     if (!before) return lib::Unexpected(before.error());
     auto before_fp = file_state_fingerprint((*before)->state);
     if (!before_fp) return lib::Unexpected(before_fp.error());

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <memory>
 #include <system_error>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "adapters/last_parse.hpp"
 #include "lib/files.hpp"
 #include "lib/utf8.hpp"
 #include "lib/work_memo.hpp"
@@ -164,57 +167,36 @@ lib::Result<OriginalIstState> parse_original_state(std::string_view text) {
 
 namespace {
 // Within one apply (while a WorkMemo is active) the original state is read by several steps:
-// the same bytes at the same path are parsed and checked once, and each step is handed the one
-// result (shared, so that a later load replacing it leaves it whole for the step holding it).
-struct LoadedState {
-  std::string path, bytes;
-  std::shared_ptr<OriginalIstState> state;  // never changed: handed out as const, or copied
-};
-thread_local std::optional<LoadedState> loaded_in_this_apply;
+// bytes equal to ones parsed and checked before at the same path are handed the one result
+// (shared, so that a later load replacing it leaves it whole for the step holding it).
+using CheckedState = lib::Result<std::shared_ptr<OriginalIstState>>;  // never changed: handed out as const, or copied
 
-// The state in the folder, parsed and checked, or (within an apply) the one parsed and checked
-// from the very same path and bytes before. `kept`: whether the apply keeps it too (else the
-// result is the caller's alone).
-lib::Result<std::shared_ptr<OriginalIstState>> load_checked_state(const fs::path& folder, bool& kept) {
-  kept = false;
+CheckedState load_checked_state(const fs::path& folder) {
   const fs::path file = folder / kOriginalStateFile;
   auto bytes = lib::read_file_capped(file, persistence::kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
-  if (loaded_in_this_apply && loaded_in_this_apply->path == file.native() && loaded_in_this_apply->bytes == *bytes) {
-    kept = true;
-    return loaded_in_this_apply->state;
-  }
-  auto state = parse_original_state(*bytes);
-  if (!state) return lib::Unexpected(state.error());
-  if (auto ok = validate_original_state(*state); !ok) return lib::Unexpected(ok.error());
-  auto checked = std::make_shared<OriginalIstState>(std::move(*state));
-  if (!lib::WorkMemo::active()) return checked;
-  if (!loaded_in_this_apply) lib::WorkMemo::at_end([] { loaded_in_this_apply.reset(); });
-  loaded_in_this_apply = LoadedState{file.native(), std::move(*bytes), checked};
-  kept = true;
-  return checked;
+  static thread_local adapters::LastParse<std::pair<std::string, std::string>, CheckedState> last;
+  return last.get({file.native(), std::move(*bytes)}, [](const std::pair<std::string, std::string>& read) {
+    auto state = parse_original_state(read.second);
+    if (!state) return std::pair(CheckedState(lib::Unexpected(state.error())), false);
+    if (auto ok = validate_original_state(*state); !ok) return std::pair(CheckedState(lib::Unexpected(ok.error())), false);
+    return std::pair(CheckedState(std::make_shared<OriginalIstState>(std::move(*state))), true);
+  });
 }
 
-// Within one apply the profile is read by several steps as well.
-struct LoadedProfile {
-  std::string path, manifest_hash, bytes;
-  std::shared_ptr<const system::SystemProfile> profile;  // none: no profile
-};
-thread_local std::optional<LoadedProfile> profile_in_this_apply;
+using SharedProfile = lib::Result<std::shared_ptr<const system::SystemProfile>>;
 }  // namespace
 
 lib::Result<OriginalIstState> load_original_state(const fs::path& folder) {
-  bool kept = false;
-  auto state = load_checked_state(folder, kept);
+  auto state = load_checked_state(folder);
   if (!state) return lib::Unexpected(state.error());
   // A result no one else holds is given away; one the apply keeps is copied.
-  if (!kept) return std::move(**state);
+  if (state->use_count() == 1) return std::move(**state);
   return **state;
 }
 
 lib::Result<std::shared_ptr<const OriginalIstState>> load_shared_original_state(const fs::path& folder) {
-  bool kept = false;
-  auto state = load_checked_state(folder, kept);
+  auto state = load_checked_state(folder);
   if (!state) return lib::Unexpected(state.error());
   return std::shared_ptr<const OriginalIstState>(std::move(*state));
 }
@@ -233,16 +215,16 @@ lib::Result<std::shared_ptr<const system::SystemProfile>> load_shared_state_prof
   if (::stat(path.c_str(), &st) != 0) return std::shared_ptr<const system::SystemProfile>();
   auto bytes = lib::read_file_capped(path, system::kSystemProfileCap);
   if (!bytes) return lib::Unexpected(bytes.error());
-  if (profile_in_this_apply && profile_in_this_apply->path == path.native() &&
-      profile_in_this_apply->manifest_hash == manifest_hash && profile_in_this_apply->bytes == *bytes)
-    return profile_in_this_apply->profile;
-  auto profile = system::read_system_profile(*bytes);
-  if (!profile) return lib::Unexpected(lib::AppError::serialisation(profile.error()));
-  if (auto ok = system::validate_system_profile(*profile, manifest_hash); !ok) return lib::Unexpected(ok.error());
-  if (!profile_in_this_apply) lib::WorkMemo::at_end([] { profile_in_this_apply.reset(); });
-  auto shared = std::make_shared<const system::SystemProfile>(std::move(*profile));
-  profile_in_this_apply = LoadedProfile{path.native(), std::string(manifest_hash), std::move(*bytes), shared};
-  return shared;
+  // Within one apply the profile is read by several steps as well.
+  using Read = std::tuple<std::string, std::string, std::string>;  // path, manifest hash, bytes
+  static thread_local adapters::LastParse<Read, SharedProfile> last;
+  return last.get({path.native(), std::string(manifest_hash), std::move(*bytes)}, [](const Read& read) {
+    auto profile = system::read_system_profile(std::get<2>(read));
+    if (!profile) return std::pair(SharedProfile(lib::Unexpected(lib::AppError::serialisation(profile.error()))), false);
+    if (auto ok = system::validate_system_profile(*profile, std::get<1>(read)); !ok)
+      return std::pair(SharedProfile(lib::Unexpected(ok.error())), false);
+    return std::pair(SharedProfile(std::make_shared<const system::SystemProfile>(std::move(*profile))), true);
+  });
 }
 
 lib::Result<std::optional<system::SystemProfile>> load_state_profile(const fs::path& folder,
@@ -279,8 +261,7 @@ std::string no_original_state_text() {
 lib::Result<void> require_original_state(const fs::path& folder) {
   if (!ist_state_present(folder)) return lib::Unexpected(AppError::ist_state_missing(no_original_state_text()));
   // Only whether it reads: no copy of it is made.
-  bool kept = false;
-  auto loaded = load_checked_state(folder, kept);
+  auto loaded = load_checked_state(folder);
   if (!loaded) {
     return lib::Unexpected(AppError::ist_state_missing(
         fmt::format(fmt::runtime(lib::lang_text("er ist nicht lesbar: {}", "it cannot be read: {}")),

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -62,49 +65,56 @@ bool route_holds(const persistence::TransactionStep& step, const std::vector<fs:
 
 lib::Result<TracedRoute> trace_route(const fs::path& start, bool follow_last) {
   TracedRoute out;
-  // Components still to walk, the next one last.
-  std::vector<fs::path> pending;
-  const auto push = [&](const fs::path& p) {
-    const std::vector<fs::path> parts(p.begin(), p.end());
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-      if (!it->empty() && *it != "." && *it != "/") pending.push_back(*it);
+  // Walked as text: every step of an apply traces its path, and a path object per component
+  // costs more than the status query it is made for. The components of a path are the runs
+  // between its slashes; empty ones and "." change nothing.
+  std::vector<std::string_view> pending;  // still to walk, the next one last
+  std::deque<std::string> targets;        // the link texts `pending` points into
+  const auto push = [&](std::string_view p) {
+    const std::size_t before = pending.size();
+    for (std::size_t pos = 0; pos <= p.size();) {
+      const std::size_t slash = std::min(p.find('/', pos), p.size());
+      const std::string_view part = p.substr(pos, slash - pos);
+      if (!part.empty() && part != ".") pending.push_back(part);
+      pos = slash + 1;
+    }
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(before), pending.end());
   };
-  push(start);
-  fs::path current = "/";
+  push(start.native());
+  std::string current = "/";
   bool missing = false;
   int followed = 0;
   while (!pending.empty()) {
-    const fs::path part = std::move(pending.back());
+    const std::string_view part = pending.back();
     pending.pop_back();
     if (part == "..") {
-      current = current.parent_path();
+      const std::size_t slash = current.rfind('/');
+      current.resize(slash == 0 ? 1 : slash);
       continue;
     }
-    fs::path next = current / part;
-    if (missing || (pending.empty() && !follow_last)) {
-      current = std::move(next);
-      continue;
-    }
+    if (current.size() > 1) current += '/';
+    const std::size_t joined_at = current.size();
+    current += part;
+    if (missing || (pending.empty() && !follow_last)) continue;
     struct stat st{};
-    if (::lstat(next.c_str(), &st) != 0) {
+    if (::lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT && errno != ENOTDIR) return lib::Unexpected(lib::AppError::from_errno(errno));
       missing = true;
-      current = std::move(next);
       continue;
     }
-    if (!S_ISLNK(st.st_mode)) {
-      current = std::move(next);
-      continue;
-    }
+    if (!S_ISLNK(st.st_mode)) continue;
     if (++followed > 40) return lib::Unexpected(lib::AppError::from_errno(ELOOP));
+    fs::path next(current);
     std::error_code ec;
     fs::path target = fs::read_symlink(next, ec);
     if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
-    if (target.is_absolute()) current = "/";
-    push(target);
+    // The link's folder, or the root for an absolute target, is where its target is walked from
+    // (the text always starts with the root).
+    current.resize(target.is_absolute() || joined_at == 1 ? 1 : joined_at - 1);
+    push(targets.emplace_back(target.native()));
     out.links.push_back({std::move(next), std::move(target)});
   }
-  out.end = std::move(current);
+  out.end = fs::path(std::move(current));
   return out;
 }
 
@@ -168,7 +178,14 @@ fs::path canonical_home(const fs::path& home_folder) {
 }
 
 bool has_parent_component(const fs::path& path) {
-  return std::any_of(path.begin(), path.end(), [](const fs::path& c) { return c == ".."; });
+  // The components are the runs between slashes.
+  const std::string_view p = path.native();
+  for (std::size_t pos = 0; pos <= p.size();) {
+    const std::size_t slash = std::min(p.find('/', pos), p.size());
+    if (p.substr(pos, slash - pos) == "..") return true;
+    pos = slash + 1;
+  }
+  return false;
 }
 
 lib::Result<bool> lies_in_home(const fs::path& path, const fs::path& home) {
