@@ -176,15 +176,33 @@ void for_each_path_token(std::string_view text, bool valid, Visit&& visit) {
   }
 }
 
+// The components of components_of as views of the text, into `out` (emptied first).
+void component_views(std::string_view p, std::vector<std::string_view>& out) {
+  out.clear();
+  if (p.starts_with('/')) out.emplace_back("/");
+  std::size_t pos = 0;
+  while (pos <= p.size()) {
+    const std::size_t slash = std::min(p.find('/', pos), p.size());
+    const std::string_view part = p.substr(pos, slash - pos);
+    if (!part.empty() && part != ".") out.push_back(part);
+    pos = slash + 1;
+  }
+}
+
 // The rest of `token` after a home folder (given by its components) that is a leading prefix of
-// it, component by component.
-std::optional<std::string> after_home(std::string_view token, const std::vector<Components>& homes) {
-  const Components parts = components_of(token);
+// it, component by component. `parts` holds the token's components (views, not copies: most
+// tokens lie in no home folder).
+std::optional<std::string> after_home(std::string_view token, const std::vector<Components>& homes,
+                                      std::vector<std::string_view>& parts) {
+  component_views(token, parts);
   for (const auto& prefix : homes) {
     if (prefix.empty() || prefix.size() > parts.size() || !std::equal(prefix.begin(), prefix.end(), parts.begin()))
       continue;
     std::string rest;
-    for (std::size_t i = prefix.size(); i < parts.size(); ++i) rest += (rest.empty() ? "" : "/") + parts[i];
+    for (std::size_t i = prefix.size(); i < parts.size(); ++i) {
+      if (!rest.empty()) rest += '/';
+      rest += parts[i];
+    }
     return rest;
   }
   return std::nullopt;
@@ -346,6 +364,7 @@ std::vector<fs::path> helper_references_in(std::string_view text, bool valid, co
   home_parts.reserve(homes.size());
   for (const auto& home : homes) home_parts.push_back(components_of(home.native()));
   std::vector<fs::path> out;
+  std::vector<std::string_view> parts;
   for_each_path_token(text, valid, [&](std::string_view token) {
     const char first = token.front();
     std::optional<std::string> rest;
@@ -354,7 +373,7 @@ std::vector<fs::path> helper_references_in(std::string_view text, bool valid, co
     } else if (token.size() >= 2 && token.starts_with("~/")) {
       rest = std::string(token.substr(2));
     } else if (first == '/') {
-      rest = after_home(token, home_parts);
+      rest = after_home(token, home_parts, parts);
     }
     if (!rest || rest->find_first_of("$*?\\\n") != std::string::npos) return;
     auto relative = rebuild_relative(*rest);
