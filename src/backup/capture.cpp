@@ -86,8 +86,6 @@ void complete_present_state(const CaptureContext& context, const system::SystemI
 }  // namespace
 
 lib::Result<CaptureContext> default_capture_context() {
-  // default_ist_folders' order without the snapshot and journal folders, which lie beside the
-  // original state's folder and fail only with it.
   auto ist = lib::ist_state_dir();
   if (!ist) return lib::Unexpected(ist.error());
   auto archive = lib::ist_archive_dir();

@@ -28,18 +28,24 @@ namespace {
 namespace fs = std::filesystem;
 using Components = std::vector<std::string>;
 
-// The components of a path: a leading "/" is one component, empty and "." ones are left out.
-Components components_of(std::string_view p) {
-  Components out;
+// The components of a path as views of its text, into `out` (emptied first): a leading "/" is
+// one component, empty and "." ones are left out.
+void component_views(std::string_view p, std::vector<std::string_view>& out) {
+  out.clear();
   if (p.starts_with('/')) out.emplace_back("/");
   std::size_t pos = 0;
   while (pos <= p.size()) {
     const std::size_t slash = std::min(p.find('/', pos), p.size());
     const std::string_view part = p.substr(pos, slash - pos);
-    if (!part.empty() && part != ".") out.emplace_back(part);
+    if (!part.empty() && part != ".") out.push_back(part);
     pos = slash + 1;
   }
-  return out;
+}
+
+Components components_of(std::string_view p) {
+  std::vector<std::string_view> views;
+  component_views(p, views);
+  return Components(views.begin(), views.end());
 }
 
 template <std::size_t N>
@@ -173,19 +179,6 @@ void for_each_path_token(std::string_view text, bool valid, Visit&& visit) {
     }
     visit(text.substr(at, end - at));
     at = end;
-  }
-}
-
-// The components of components_of as views of the text, into `out` (emptied first).
-void component_views(std::string_view p, std::vector<std::string_view>& out) {
-  out.clear();
-  if (p.starts_with('/')) out.emplace_back("/");
-  std::size_t pos = 0;
-  while (pos <= p.size()) {
-    const std::size_t slash = std::min(p.find('/', pos), p.size());
-    const std::string_view part = p.substr(pos, slash - pos);
-    if (!part.empty() && part != ".") out.push_back(part);
-    pos = slash + 1;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "adapters/registry/registry.hpp"
+#include "backup/capture.hpp"
 #include "backup/capture_scope.hpp"
 #include "backup/ist_backup.hpp"
 #include "backup/restore.hpp"
@@ -64,22 +65,15 @@ AppError restore_unconfirmed() {
 }  // namespace
 
 lib::Result<IstFolders> default_ist_folders() {
-  IstFolders f;
-  auto ist = lib::ist_state_dir();
-  if (!ist) return lib::Unexpected(ist.error());
-  auto archive = lib::ist_archive_dir();
-  if (!archive) return lib::Unexpected(archive.error());
-  auto backups = lib::backup_export_dir();
-  if (!backups) return lib::Unexpected(backups.error());
+  // The snapshot and journal folders lie beside the original state's and fail only with it.
+  auto c = default_capture_context();
+  if (!c) return lib::Unexpected(c.error());
   auto snapshots = lib::snapshots_dir();
   if (!snapshots) return lib::Unexpected(snapshots.error());
   auto journal = lib::journal_dir();
   if (!journal) return lib::Unexpected(journal.error());
-  auto home = lib::user_home_dir();
-  if (!home) return lib::Unexpected(home.error());
-  auto legacy = lib::legacy_ist_state_dir();
-  if (!legacy) return lib::Unexpected(legacy.error());
-  return IstFolders{*ist, *archive, *backups, *snapshots, *journal, *home, *legacy};
+  return IstFolders{std::move(c->ist_dir), std::move(c->archive_dir), std::move(c->backup_dir), std::move(*snapshots),
+                    std::move(*journal),   std::move(c->home),        std::move(*c->legacy_dir)};
 }
 
 lib::Result<OriginalIstState> new_original_state(std::vector<lib::SavedPath> files, lib::Timestamp captured_at) {

@@ -132,6 +132,11 @@ TEST_F(OriginalState, WithinOneApplyTheSharedStateIsTheOneOfTheBytesReadNow) {
   std::ofstream(doc, std::ios::trunc) << forged;
   EXPECT_EQ(error_of(load_shared_original_state(folder())).kind(), lib::AppErrorKind::SnapshotIntegrityFailed);
   EXPECT_EQ(error_of(require_original_state(folder())).kind(), lib::AppErrorKind::IstStateMissing);
+  std::ofstream(doc, std::ios::trunc) << text;
+  EXPECT_EQ(load_shared_original_state(folder()).value().get(), first.get()) << "the first bytes again: their state";
+  EXPECT_EQ(load_original_state(folder()).value(), sample());
+  EXPECT_EQ(load_original_state(folder()).value(), sample()) << "a copy is handed out: the shared state stays whole";
+  EXPECT_EQ(*first, sample());
 }
 
 TEST_F(OriginalState, ManifestHashAgreesWithAnIndependentRecomputation) {
