@@ -259,7 +259,8 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   if (build || remove) {
     PlannedComponent component = planned_component("animation", {}, std::move(animation_notes));
     if (built) {
-      const std::string* texts[] = {&built->player, &built->manifest, &built->frames};
+      // The built texts are not needed after this: each goes into its planned file.
+      std::string* texts[] = {&built->player, &built->manifest, &built->frames};
       for (std::size_t i = 0; i < names.size(); ++i) {
         auto existing = lib::read_config_file_capped(names[i], kAnimationCap);
         if (existing && *existing == *texts[i]) continue;
@@ -267,7 +268,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
             names[i],
             dv::localized("Datei der Start-Animation schreiben: {}", "Write the startup animation file {}",
                           names[i].string()),
-            *texts[i]));
+            std::move(*texts[i])));
       }
     } else {
       for (const auto& path : names)

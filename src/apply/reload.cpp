@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
+#include <span>
 #include <thread>
 
 #include <fmt/format.h>
@@ -63,6 +65,28 @@ std::optional<bool> mask_has(const std::string& status, std::string_view key, in
   return (mask >> (signal - 1) & 1) != 0;
 }
 
+// The trimmed name in <folder><entry>/comm, read into `text`. Read for every process of the
+// machine at each apply: one open and one read of the short file (the kernel keeps at most 15
+// bytes of a name), no path object, no allocation.
+std::optional<std::string_view> name_at(int folder_fd, std::string_view folder, std::string_view entry,
+                                        std::span<char, 256> text) {
+  constexpr std::string_view kFile = "/comm";
+  char path[64];
+  if (folder.size() + entry.size() + kFile.size() >= sizeof path) return std::nullopt;
+  char* end = std::copy(folder.begin(), folder.end(), path);
+  end = std::copy(entry.begin(), entry.end(), end);
+  end = std::copy(kFile.begin(), kFile.end(), end);
+  *end = '\0';
+  const int fd = ::openat(folder_fd, path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  ssize_t n = 0;
+  do n = ::read(fd, text.data(), text.size());
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  return lib::trim_unicode(std::string_view(text.data(), static_cast<std::size_t>(n)));
+}
+
 std::string pid_list(const std::vector<pid_t>& pids) {
   std::string out = "[";
   for (std::size_t i = 0; i < pids.size(); ++i) out += (i ? ", " : "") + std::to_string(pids[i]);
@@ -94,19 +118,12 @@ bool process_takes_signal(pid_t pid, int signal) {
 }
 
 std::optional<std::string> read_process_name(pid_t pid) {
-  // Read for every process of the user at each apply: one open and one read of the short file
-  // (the kernel keeps at most 15 bytes of a name), no path object.
-  char path[40];
-  std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  char digits[16];
+  const auto printed = std::to_chars(digits, digits + sizeof digits, pid);
   char text[256];
-  ssize_t n = 0;
-  do n = ::read(fd, text, sizeof text);
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  if (n < 0) return std::nullopt;
-  return std::string(lib::trim_unicode(std::string_view(text, static_cast<std::size_t>(n))));
+  const auto name = name_at(AT_FDCWD, "/proc/", std::string_view(digits, printed.ptr), text);
+  if (!name) return std::nullopt;
+  return std::string(*name);
 }
 
 std::optional<std::uint64_t> read_process_start_time(pid_t pid) {
@@ -153,7 +170,10 @@ std::expected<std::vector<std::vector<ReloadCandidate>>, std::string> collect_re
     const auto pid = pid_of_entry(entry->d_name);
     if (!pid) continue;
     // The name first: it rules out nearly every process, the owner only the few left.
-    const auto named = read_process_name(*pid);
+    char digits[16];
+    const auto printed = std::to_chars(digits, digits + sizeof digits, *pid);
+    char text[256];
+    const auto named = name_at(::dirfd(dir), "", std::string_view(digits, printed.ptr), text);
     if (!named) continue;
     const auto which = std::find(names.begin(), names.end(), *named);
     if (which == names.end()) continue;

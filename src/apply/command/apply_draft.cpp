@@ -286,7 +286,9 @@ ComponentApplyResult component_apply_outcome(const PlannedComponent& component, 
 std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs& args) {
   // The apply's checks hash and decode the same contents many times over: each once.
   const lib::WorkMemo memo;
-  auto terminal = adapters::registry::resolve_terminal_id(args.terminal_id);
+  // Which terminals there are does not depend on their programs' versions: no probes here.
+  auto terminal =
+      adapters::registry::resolve_terminal_id(adapters::registry::build_reading_adapter_registry(), args.terminal_id);
   if (!terminal) return std::unexpected(terminal.error());
 
   // Steps 2 to 5 under the draft lock, so an edit from another window cannot be lost between
@@ -327,7 +329,10 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   std::vector<fs::path> first_targets;
   for (const auto& c : first->components)
     for (const auto& f : c.files) {
-      for (const auto& p : collect_planned_paths({f})) first_targets.push_back(managed::normalize_path_lexically(p));
+      // The file's planned paths (its target, and an include's managed file when that is another).
+      first_targets.push_back(managed::normalize_path_lexically(f.target));
+      if (const auto* include = std::get_if<managed::IncludeManaged>(&f.desired); include && include->managed_file != f.target)
+        first_targets.push_back(managed::normalize_path_lexically(include->managed_file));
       first_targets.insert(first_targets.end(), f.links.begin(), f.links.end());
     }
   if (auto captured = ensure_original_state_captured(first_targets); !captured) return std::unexpected(captured.error());
@@ -341,8 +346,9 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   const auto snapshot = system::scan_system();
   const auto registry = adapters::build_adapter_registry();
   if (args.apply_all) {
+    // One copy for all: each terminal's draft differs from the next in its target marker alone.
+    DesignModel parked = stored;
     for (const auto& id : list_apply_all_terminals(registry, snapshot)) {
-      DesignModel parked = stored;
       parked.extra["v2_target_terminal"] = Json(id);
       if (auto ok = design::store::store_terminal_draft(id, parked); !ok) {
         park_warning = dv::localized(
