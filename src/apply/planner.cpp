@@ -121,7 +121,9 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   for (const auto& adapter : collect_detected_adapters(registry.terminals, snapshot)) {
     const std::string id = adapter->adapter_id();
     if (!taken(id, scope, active_terminal)) continue;
-    const auto caps = adapter->adapter_capabilities(snapshot);
+    // The terminal's capabilities with the shell the checks pick: the same set the animation,
+    // prompt and fetch steps ask for when this is the first available terminal.
+    const auto& caps = capabilities.of(CapabilityContext{id, std::nullopt});
     auto current = adapter->adapter_read_current();
     if (!current) return std::unexpected(current.error());
     TerminalApplyRequest live = std::move(*current).value_or(TerminalApplyRequest{});
