@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <thread>
 
@@ -65,19 +66,14 @@ std::optional<bool> mask_has(const std::string& status, std::string_view key, in
   return (mask >> (signal - 1) & 1) != 0;
 }
 
-// The trimmed name in <folder><entry>/comm, read into `text`. Read for every process of the
+// The trimmed name in /proc/<pid>/comm, read into `text`. Read for every process of the
 // machine at each apply: one open and one read of the short file (the kernel keeps at most 15
-// bytes of a name), no path object, no allocation.
-std::optional<std::string_view> name_at(int folder_fd, std::string_view folder, std::string_view entry,
-                                        std::span<char, 256> text) {
-  constexpr std::string_view kFile = "/comm";
-  char path[64];
-  if (folder.size() + entry.size() + kFile.size() >= sizeof path) return std::nullopt;
-  char* end = std::copy(folder.begin(), folder.end(), path);
-  end = std::copy(entry.begin(), entry.end(), end);
-  end = std::copy(kFile.begin(), kFile.end(), end);
-  *end = '\0';
-  const int fd = ::openat(folder_fd, path, O_RDONLY | O_CLOEXEC);
+// bytes of a name), no path object, no format call, no allocation.
+std::optional<std::string_view> read_name_into(pid_t pid, std::span<char, 256> text) {
+  char path[40] = "/proc/";
+  char* end = std::to_chars(path + 6, path + sizeof path - 6, pid).ptr;
+  std::memcpy(end, "/comm", 6);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   ssize_t n = 0;
   do n = ::read(fd, text.data(), text.size());
@@ -118,10 +114,8 @@ bool process_takes_signal(pid_t pid, int signal) {
 }
 
 std::optional<std::string> read_process_name(pid_t pid) {
-  char digits[16];
-  const auto printed = std::to_chars(digits, digits + sizeof digits, pid);
   char text[256];
-  const auto name = name_at(AT_FDCWD, "/proc/", std::string_view(digits, printed.ptr), text);
+  const auto name = read_name_into(pid, text);
   if (!name) return std::nullopt;
   return std::string(*name);
 }
@@ -170,10 +164,8 @@ std::expected<std::vector<std::vector<ReloadCandidate>>, std::string> collect_re
     const auto pid = pid_of_entry(entry->d_name);
     if (!pid) continue;
     // The name first: it rules out nearly every process, the owner only the few left.
-    char digits[16];
-    const auto printed = std::to_chars(digits, digits + sizeof digits, *pid);
     char text[256];
-    const auto named = name_at(::dirfd(dir), "", std::string_view(digits, printed.ptr), text);
+    const auto named = read_name_into(*pid, text);
     if (!named) continue;
     const auto which = std::find(names.begin(), names.end(), *named);
     if (which == names.end()) continue;
