@@ -167,7 +167,7 @@ lib::Result<void> check_planned_file_owners(std::vector<PlannedComponent>& compo
         auto checked = adapters::check_file_owner(path);
         if (!checked) return std::unexpected(checked.error());
         if (*checked != path) file.links.push_back(path);
-        path = *checked;
+        path = std::move(*checked);
         return {};
       };
       if (auto ok = follow(file.target); !ok) return ok;
