@@ -22,6 +22,11 @@ class EditResolution {
   static lib::Result<EditResolution> resolve(const std::vector<PlannedComponent>& components);
 
   const std::vector<lib::SavedPath>& resolved() const { return resolved_; }
+  // The resolved states for the one who writes them; holds_for is false from then on.
+  std::vector<lib::SavedPath> take_resolved() {
+    made_of_ = nullptr;
+    return std::move(resolved_);
+  }
   // The same edits (paths and desired changes, in order), and no path they read has changed.
   bool holds_for(const std::vector<PlannedComponent>& components) const;
 

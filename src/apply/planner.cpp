@@ -121,7 +121,9 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   for (const auto& adapter : collect_detected_adapters(registry.terminals, snapshot)) {
     const std::string id = adapter->adapter_id();
     if (!taken(id, scope, active_terminal)) continue;
-    const auto caps = adapter->adapter_capabilities(snapshot);
+    // The terminal's capabilities with the shell the checks pick: the same set the animation,
+    // prompt and fetch steps ask for when this is the first available terminal.
+    const auto& caps = capabilities.of(CapabilityContext{id, std::nullopt});
     auto current = adapter->adapter_read_current();
     if (!current) return std::unexpected(current.error());
     TerminalApplyRequest live = std::move(*current).value_or(TerminalApplyRequest{});
@@ -259,7 +261,8 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
   if (build || remove) {
     PlannedComponent component = planned_component("animation", {}, std::move(animation_notes));
     if (built) {
-      const std::string* texts[] = {&built->player, &built->manifest, &built->frames};
+      // The built texts are not needed after this: each goes into its planned file.
+      std::string* texts[] = {&built->player, &built->manifest, &built->frames};
       for (std::size_t i = 0; i < names.size(); ++i) {
         auto existing = lib::read_config_file_capped(names[i], kAnimationCap);
         if (existing && *existing == *texts[i]) continue;
@@ -267,7 +270,7 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
             names[i],
             dv::localized("Datei der Start-Animation schreiben: {}", "Write the startup animation file {}",
                           names[i].string()),
-            *texts[i]));
+            std::move(*texts[i])));
       }
     } else {
       for (const auto& path : names)

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <thread>
 
 #include <fmt/format.h>
@@ -63,6 +66,23 @@ std::optional<bool> mask_has(const std::string& status, std::string_view key, in
   return (mask >> (signal - 1) & 1) != 0;
 }
 
+// The trimmed name in /proc/<pid>/comm, read into `text`. Read for every process of the
+// machine at each apply: one open and one read of the short file (the kernel keeps at most 15
+// bytes of a name), no path object, no format call, no allocation.
+std::optional<std::string_view> read_name_into(pid_t pid, std::span<char, 256> text) {
+  char path[40] = "/proc/";
+  char* end = std::to_chars(path + 6, path + sizeof path - 6, pid).ptr;
+  std::memcpy(end, "/comm", 6);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  ssize_t n = 0;
+  do n = ::read(fd, text.data(), text.size());
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  return lib::trim_unicode(std::string_view(text.data(), static_cast<std::size_t>(n)));
+}
+
 std::string pid_list(const std::vector<pid_t>& pids) {
   std::string out = "[";
   for (std::size_t i = 0; i < pids.size(); ++i) out += (i ? ", " : "") + std::to_string(pids[i]);
@@ -94,19 +114,10 @@ bool process_takes_signal(pid_t pid, int signal) {
 }
 
 std::optional<std::string> read_process_name(pid_t pid) {
-  // Read for every process of the user at each apply: one open and one read of the short file
-  // (the kernel keeps at most 15 bytes of a name), no path object.
-  char path[40];
-  std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   char text[256];
-  ssize_t n = 0;
-  do n = ::read(fd, text, sizeof text);
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  if (n < 0) return std::nullopt;
-  return std::string(lib::trim_unicode(std::string_view(text, static_cast<std::size_t>(n))));
+  const auto name = read_name_into(pid, text);
+  if (!name) return std::nullopt;
+  return std::string(*name);
 }
 
 std::optional<std::uint64_t> read_process_start_time(pid_t pid) {
@@ -153,7 +164,8 @@ std::expected<std::vector<std::vector<ReloadCandidate>>, std::string> collect_re
     const auto pid = pid_of_entry(entry->d_name);
     if (!pid) continue;
     // The name first: it rules out nearly every process, the owner only the few left.
-    const auto named = read_process_name(*pid);
+    char text[256];
+    const auto named = read_name_into(*pid, text);
     if (!named) continue;
     const auto which = std::find(names.begin(), names.end(), *named);
     if (which == names.end()) continue;

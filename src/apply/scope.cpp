@@ -53,7 +53,8 @@ std::vector<fs::path> collect_planned_paths(const std::vector<PlannedFile>& file
 
 std::expected<DraftApplyPlan, std::string> plan_draft_apply(std::string_view terminal_id,
                                                             const design::document::DesignModel& draft, bool apply_all) {
-  const auto snapshot = system::scan_system();
+  const auto scanned = system::scan_system_shared();
+  const system::SystemInfo& snapshot = *scanned;
   const auto registry = adapters::build_adapter_registry();
   return plan_draft_apply(registry, snapshot, terminal_id, draft, apply_all);
 }

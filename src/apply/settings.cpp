@@ -34,13 +34,16 @@ bool require_capability(const std::vector<FeatureSupport>& capabilities, std::st
 
 namespace {
 
-SemanticColorPalette effective_palette(const SemanticColorPalette& global, const design::document::TerminalOverrides* o) {
+// The global palette itself unless the terminal overrides it; the merge is made in `merged`.
+const SemanticColorPalette& effective_palette(const SemanticColorPalette& global,
+                                              const design::document::TerminalOverrides* o,
+                                              std::optional<SemanticColorPalette>& merged) {
   if (!o || !o->palette) return global;
-  SemanticColorPalette merged = global;
-  for (const auto& [role, colour] : o->palette->roles) merged.roles[role] = colour;
-  merged.name = o->palette->name;
-  if (o->palette->generated) merged.generated = o->palette->generated;
-  return merged;
+  SemanticColorPalette& out = merged.emplace(global);
+  for (const auto& [role, colour] : o->palette->roles) out.roles[role] = colour;
+  out.name = o->palette->name;
+  if (o->palette->generated) out.generated = o->palette->generated;
+  return out;
 }
 
 template <class T>
@@ -57,7 +60,8 @@ TerminalApplyRequest resolve_terminal_settings(const DesignModel& design, std::s
   using Overrides = design::document::TerminalOverrides;
   const auto& g = design.global;
   const Overrides* o = design::document::find_terminal_assignment(design.terminal_assignments, terminal_id);
-  const SemanticColorPalette palette = effective_palette(g.palette, o);
+  std::optional<SemanticColorPalette> merged_palette;
+  const SemanticColorPalette& palette = effective_palette(g.palette, o, merged_palette);
   const auto& font = pick(o, &Overrides::font, g.font);
   const auto& cursor = pick(o, &Overrides::cursor, g.cursor);
   const auto& transparency = pick(o, &Overrides::transparency, g.transparency);
@@ -163,7 +167,7 @@ lib::Result<void> check_planned_file_owners(std::vector<PlannedComponent>& compo
         auto checked = adapters::check_file_owner(path);
         if (!checked) return std::unexpected(checked.error());
         if (*checked != path) file.links.push_back(path);
-        path = *checked;
+        path = std::move(*checked);
         return {};
       };
       if (auto ok = follow(file.target); !ok) return ok;

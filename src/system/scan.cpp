@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 struct Cache {
   ScanKey key;
   Clock::time_point taken_at;
-  SystemInfo snapshot;
+  std::shared_ptr<const SystemInfo> snapshot;  // never changed once made: shared, not copied
 };
 
 std::shared_mutex cache_lock;  // guards `cache`, `generation` and the clock
@@ -123,7 +124,7 @@ SystemInfo detect_system() {
   return s;
 }
 
-SystemInfo scan_system() {
+std::shared_ptr<const SystemInfo> scan_system_shared() {
   const ScanKey key = current_scan_key();
   {
     std::shared_lock lock(cache_lock);
@@ -136,20 +137,21 @@ SystemInfo scan_system() {
     if (fresh_locked(key)) return cache->snapshot;
     started_generation = generation;
   }
-  SystemInfo fresh = detect_system();
-  log_detected(fresh);
+  auto fresh = std::make_shared<const SystemInfo>(detect_system());
+  log_detected(*fresh);
   {
     std::unique_lock lock(cache_lock);
     // An invalidation while this scan ran means the scan may have missed what changed.
     if (generation == started_generation) {
       auto taken_at = now_locked();
-      SystemInfo copy = fresh;
       clear_system_scan_cache();
-      cache = Cache{key, taken_at, std::move(copy)};
+      cache = Cache{key, taken_at, fresh};
     }
   }
   return fresh;
 }
+
+SystemInfo scan_system() { return *scan_system_shared(); }
 
 void invalidate_system_scan() {
   {

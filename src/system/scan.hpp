@@ -2,6 +2,7 @@
 // The one producer of SystemInfo, with its process-wide 30-second cache.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,8 @@ ScanKey current_scan_key();
 // A copy of the cached snapshot when it is younger than 30 whole seconds and was made with
 // the same key; otherwise a full scan (one at a time; concurrent callers share it).
 SystemInfo scan_system();
+// The same snapshot without the copy; it is never changed, a later scan makes a new one.
+std::shared_ptr<const SystemInfo> scan_system_shared();
 // The full detection, without the cache.
 SystemInfo detect_system();
 

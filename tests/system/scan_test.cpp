@@ -105,6 +105,27 @@ TEST_F(ScanCache, InvalidationForcesANewScan) {
   EXPECT_EQ(scans(), 2);
 }
 
+
+// The shared snapshot is the cached one while the cache would serve it, and a new one whenever
+// a copy would have been scanned afresh; one a step still holds is never changed under it.
+TEST_F(ScanCache, SharedSnapshotIsNewWheneverACopyWouldBe) {
+  const auto first = scan_system_shared();
+  const SystemInfo kept = *first;
+  EXPECT_EQ(scan_system_shared(), first) << "served from the cache";
+  EXPECT_EQ(scans(), 1);
+
+  home_.set_env("TERM_PROGRAM", "kitty");
+  const auto after_key = scan_system_shared();
+  EXPECT_EQ(scans(), 2);
+  EXPECT_NE(after_key, first);
+  EXPECT_EQ(after_key->active_terminal, scan_system().active_terminal);
+
+  invalidate_system_scan();
+  const auto after_invalidation = scan_system_shared();
+  EXPECT_EQ(scans(), 3);
+  EXPECT_NE(after_invalidation, after_key);
+  EXPECT_EQ(*first, kept) << "a held snapshot is not changed by later scans";
+}
 TEST_F(ScanCache, ConcurrentCallersShareOneScan) {
   std::vector<SystemInfo> results(4);
   std::vector<std::thread> threads;

@@ -130,7 +130,8 @@ std::expected<void, std::string> check_drift_gate(const std::vector<PlannedCompo
 std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured(const std::vector<fs::path>& targets) {
   auto context = backup::default_capture_context();
   if (!context) return std::unexpected(localized_message(context.error()));
-  const auto snapshot = system::scan_system();
+  const auto scanned = system::scan_system_shared();
+  const system::SystemInfo& snapshot = *scanned;
   const auto registry = adapters::build_adapter_registry();
   auto outcome = backup::capture_original_state(*context, snapshot, registry, lib::local_now(), targets);
   if (!outcome) return std::unexpected(localized_message(outcome.error()));
@@ -153,7 +154,7 @@ std::expected<backup::CaptureOutcome, std::string> ensure_original_state_capture
 
 lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedComponent>& components,
                                                      const persistence::Snapshot& safety, const fs::path& journal_folder,
-                                                     const EditResolution* earlier) {
+                                                     EditResolution* earlier) {
   WriteStageResult result;
   for (const auto& c : components)
     for (const auto& n : c.notes)
@@ -162,11 +163,13 @@ lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedCo
   const bool handed_on = earlier != nullptr && earlier->holds_for(components);
   if (!handed_on) fresh = managed::resolve_managed_edits(components);
   if (!fresh) return lib::Unexpected(fresh.error());
-  const std::vector<lib::SavedPath>* resolved = handed_on ? &earlier->resolved() : &*fresh;
-  if (auto ok = check_planned_syntax(*resolved); !ok) return lib::Unexpected(ok.error());
-  if (resolved->empty()) return result;
-  auto target = persistence::build_target_snapshot(*resolved, "Apply", std::nullopt);
+  // The states go into the target snapshot without a copy; it keeps them as they are.
+  std::vector<lib::SavedPath> states = handed_on ? earlier->take_resolved() : std::move(*fresh);
+  if (auto ok = check_planned_syntax(states); !ok) return lib::Unexpected(ok.error());
+  if (states.empty()) return result;
+  auto target = persistence::build_target_snapshot(std::move(states), "Apply", std::nullopt);
   if (!target) return lib::Unexpected(target.error());
+  const std::vector<lib::SavedPath>* resolved = &target->files;
   std::vector<fs::path> links;
   for (const auto& c : components)
     for (const auto& f : c.files) links.insert(links.end(), f.links.begin(), f.links.end());
@@ -185,17 +188,18 @@ lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedCo
 }
 
 lib::Result<WriteStageResult> apply_plan_to_files(const DesignModel& planning_copy, const std::vector<std::string>& scope,
-                                                  const EditResolution* earlier) {
+                                                  EditResolution* earlier) {
   auto ist = lib::ist_state_dir();
   if (!ist) return lib::Unexpected(ist.error());
   if (auto ok = backup::require_original_state(*ist); !ok) return lib::Unexpected(ok.error());
-  const auto snapshot = system::scan_system();
+  const auto scanned = system::scan_system_shared();
+  const system::SystemInfo& snapshot = *scanned;
   const auto registry = adapters::build_adapter_registry();
   const Scope planned_scope(scope);
   auto plan_a = render_managed_files(registry, planning_copy, snapshot, planned_scope);
   if (!plan_a) return lib::Unexpected(plan_a.error());
   std::optional<EditResolution> fresh_a;
-  const EditResolution* resolved_a = earlier;
+  EditResolution* resolved_a = earlier;
   if (resolved_a == nullptr || !resolved_a->holds_for(*plan_a)) {
     auto resolved = EditResolution::resolve(*plan_a);
     if (!resolved) return lib::Unexpected(resolved.error());
@@ -286,7 +290,9 @@ ComponentApplyResult component_apply_outcome(const PlannedComponent& component, 
 std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs& args) {
   // The apply's checks hash and decode the same contents many times over: each once.
   const lib::WorkMemo memo;
-  auto terminal = adapters::registry::resolve_terminal_id(args.terminal_id);
+  // Which terminals there are does not depend on their programs' versions: no probes here.
+  auto terminal =
+      adapters::registry::resolve_terminal_id(adapters::registry::build_reading_adapter_registry(), args.terminal_id);
   if (!terminal) return std::unexpected(terminal.error());
 
   // Steps 2 to 5 under the draft lock, so an edit from another window cannot be lost between
@@ -327,7 +333,10 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   std::vector<fs::path> first_targets;
   for (const auto& c : first->components)
     for (const auto& f : c.files) {
-      for (const auto& p : collect_planned_paths({f})) first_targets.push_back(managed::normalize_path_lexically(p));
+      // The file's planned paths (its target, and an include's managed file when that is another).
+      first_targets.push_back(managed::normalize_path_lexically(f.target));
+      if (const auto* include = std::get_if<managed::IncludeManaged>(&f.desired); include && include->managed_file != f.target)
+        first_targets.push_back(managed::normalize_path_lexically(include->managed_file));
       first_targets.insert(first_targets.end(), f.links.begin(), f.links.end());
     }
   if (auto captured = ensure_original_state_captured(first_targets); !captured) return std::unexpected(captured.error());
@@ -338,11 +347,14 @@ std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs
   // The files are written and the journal committed: what fails from here on is a warning on
   // the successful apply, never its failure.
   std::optional<std::string> park_warning;
-  const auto snapshot = system::scan_system();
-  const auto registry = adapters::build_adapter_registry();
+  const auto scanned = system::scan_system_shared();
+  const system::SystemInfo& snapshot = *scanned;
+  // Only the terminals' ids are asked of it: no version probes.
+  const auto registry = adapters::registry::build_reading_adapter_registry();
   if (args.apply_all) {
+    // One copy for all: each terminal's draft differs from the next in its target marker alone.
+    DesignModel parked = stored;
     for (const auto& id : list_apply_all_terminals(registry, snapshot)) {
-      DesignModel parked = stored;
       parked.extra["v2_target_terminal"] = Json(id);
       if (auto ok = design::store::store_terminal_draft(id, parked); !ok) {
         park_warning = dv::localized(

@@ -72,16 +72,16 @@ std::expected<void, std::string> check_drift_gate(const std::vector<PlannedCompo
 std::expected<backup::CaptureOutcome, std::string> ensure_original_state_captured(
     const std::vector<std::filesystem::path>& targets = {});
 // `earlier`: the resolution the check before the safety snapshot made; handed on when it still
-// holds for `components`, else they are resolved afresh.
+// holds for `components` (its resolved states are then taken), else they are resolved afresh.
 lib::Result<WriteStageResult> write_and_record_apply(const std::vector<PlannedComponent>& components,
                                                      const persistence::Snapshot& safety,
                                                      const std::filesystem::path& journal_folder,
-                                                     const EditResolution* earlier = nullptr);
+                                                     EditResolution* earlier = nullptr);
 // `earlier`: the drift gate's resolution of the first plan's edits; handed on to the plan made
-// here when it still holds for it, else that plan's edits are resolved afresh.
+// here when it still holds for it (and then used up), else that plan's edits are resolved afresh.
 lib::Result<WriteStageResult> apply_plan_to_files(const design::document::DesignModel& planning_copy,
                                                   const std::vector<std::string>& scope,
-                                                  const EditResolution* earlier = nullptr);
+                                                  EditResolution* earlier = nullptr);
 ComponentApplyResult component_apply_outcome(const PlannedComponent& component, const std::vector<ReloadResult>& reloads);
 
 std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs& args);

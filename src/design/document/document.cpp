@@ -301,15 +301,18 @@ lib::Result<std::string> write_design_text(const DesignModel& design, const Prev
   const bool reuse = previous != nullptr && previous->parts.texts.size() == kAssignmentsPart + 1;
   DesignTextParts made;
   made.texts.resize(kAssignmentsPart + 1);
-  // A part equal to the previous design's is copied from its text, else written and checked.
-  auto part = [&](std::size_t index, bool same, auto&& write, std::string path, unsigned level) -> lib::Result<void> {
+  // Each part's text: the previous design's where the part is equal in both (taken from its
+  // text, copied only when the caller asks for the parts), else written and checked into `made`.
+  std::vector<const std::optional<std::string>*> chosen(kAssignmentsPart + 1, nullptr);
+  auto part = [&](std::size_t index, bool same, auto&& write, auto&& path, unsigned level) -> lib::Result<void> {
     if (reuse && same) {
-      made.texts[index] = previous->parts.texts[index];
+      chosen[index] = &previous->parts.texts[index];
       return {};
     }
+    chosen[index] = &made.texts[index];
     std::optional<Json> value = write();
     if (!value) return {};
-    auto text = finite_pretty(*value, std::move(path), level);
+    auto text = finite_pretty(*value, path(), level);
     if (!text) return std::unexpected(text.error());
     made.texts[index] = std::move(*text);
     return {};
@@ -334,11 +337,13 @@ lib::Result<std::string> write_design_text(const DesignModel& design, const Prev
   for (std::size_t i = 0; i < kGlobalMembers.size(); ++i) {
     const GlobalMember& m = kGlobalMembers[i];
     const bool same = reuse && m.same(global, previous->design.global);
-    if (auto ok = part(i, same, [&] { return m.write(global); }, fmt::format("global.{}", m.key), 2); !ok)
+    if (auto ok = part(
+            i, same, [&] { return m.write(global); }, [&] { return fmt::format("global.{}", m.key); }, 2);
+        !ok)
       return std::unexpected(ok.error());
-    if (!made.texts[i]) continue;
+    if (!*chosen[i]) continue;
     open_member(out, first_in_global, 1, m.key);
-    out.append(*made.texts[i]);
+    out.append(**chosen[i]);
     written.push_back(m.key);
   }
   if (auto ok = write_extra(out, first_in_global, 1, global.extra, written, "global"); !ok)
@@ -351,10 +356,12 @@ lib::Result<std::string> write_design_text(const DesignModel& design, const Prev
     for (const TerminalAssignment& a : design.terminal_assignments) list.push_back(to_json(a));
     return list;
   };
-  if (auto ok = part(kAssignmentsPart, same_assignments, assignments, "terminal_assignments", 1); !ok)
+  if (auto ok = part(
+          kAssignmentsPart, same_assignments, assignments, [] { return std::string("terminal_assignments"); }, 1);
+      !ok)
     return std::unexpected(ok.error());
   open_member(out, first, 0, "terminal_assignments");
-  out.append(*made.texts[kAssignmentsPart]);
+  out.append(**chosen[kAssignmentsPart]);
 
   auto fallbacks = finite_pretty(to_json(design.capability_fallbacks), "capability_fallbacks", 1);
   if (!fallbacks) return std::unexpected(fallbacks.error());
@@ -364,7 +371,11 @@ lib::Result<std::string> write_design_text(const DesignModel& design, const Prev
       "schema_version", "id", "name", "description", "global", "terminal_assignments", "capability_fallbacks"};
   if (auto ok = write_extra(out, first, 0, design.extra, kTopMembers, ""); !ok) return std::unexpected(ok.error());
   close_object(out, 0);
-  if (parts != nullptr) *parts = std::move(made);
+  if (parts != nullptr) {
+    for (std::size_t i = 0; i < made.texts.size(); ++i)
+      if (chosen[i] != &made.texts[i]) made.texts[i] = *chosen[i];
+    *parts = std::move(made);
+  }
   return out;
 }
 

@@ -49,7 +49,17 @@ const std::array<FieldSpec<SemanticColorPalette>, 3> kPaletteFields{{
 
 }  // namespace
 
-std::string format_hex(const ColorRgb& color) { return fmt::format("#{:02x}{:02x}{:02x}", color.r, color.g, color.b); }
+std::string format_hex(const ColorRgb& color) {
+  // Called for every colour of every rendered terminal file: no format string to parse.
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(7, '#');
+  const std::uint8_t parts[] = {color.r, color.g, color.b};
+  for (std::size_t i = 0; i < 3; ++i) {
+    out[1 + 2 * i] = kDigits[parts[i] >> 4];
+    out[2 + 2 * i] = kDigits[parts[i] & 0xf];
+  }
+  return out;
+}
 
 std::optional<std::string> role_hex(const RoleMap& roles, PaletteRole role) {
   auto it = roles.find(role);

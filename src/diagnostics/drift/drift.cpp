@@ -68,10 +68,6 @@ std::vector<std::string> normalized_lines(std::string_view text) {
   return out;
 }
 
-bool same_components(const fs::path& a, const fs::path& b) {
-  return managed::normalize_path_lexically(a) == managed::normalize_path_lexically(b);
-}
-
 }  // namespace
 
 bool texts_equal_ignoring_whitespace(const lib::SavedPath& current, const lib::SavedPath& desired) {
@@ -102,24 +98,26 @@ std::expected<std::vector<std::string>, std::string> find_drifted_files(
   for (const auto& c : components) {
     if (c.component != "zarnwick_fetch") continue;
     for (const auto& f : c.files) {
-      excluded.push_back(f.target);
-      if (const auto* include = std::get_if<managed::IncludeManaged>(&f.desired)) excluded.push_back(include->managed_file);
+      excluded.push_back(managed::normalize_path_lexically(f.target));
+      if (const auto* include = std::get_if<managed::IncludeManaged>(&f.desired))
+        excluded.push_back(managed::normalize_path_lexically(include->managed_file));
     }
   }
   std::vector<std::string> out;
   for (const auto& desired : **resolved) {
-    if (std::any_of(excluded.begin(), excluded.end(), [&](const fs::path& p) { return same_components(p, desired.path); }))
-      continue;
-    const std::string key = lib::path_to_lossy_text(desired.path);
+    if (!excluded.empty()) {
+      const fs::path normal = managed::normalize_path_lexically(desired.path);
+      if (std::find(excluded.begin(), excluded.end(), normal) != excluded.end()) continue;
+    }
     const std::string* entry = persistence::find_applied_entry(*record, desired.path);
     if (entry == nullptr) continue;
     auto current = lib::read_path_state(desired.path);
     if (!current) continue;
     const std::string now = persistence::applied_entry_fingerprint_text(current->state);
     if (now == persistence::applied_entry_fingerprint_text(desired.state)) continue;
-    if (now != *entry && !texts_equal_ignoring_whitespace(*current, desired) &&
-        std::find(out.begin(), out.end(), key) == out.end())
-      out.push_back(key);
+    if (now == *entry || texts_equal_ignoring_whitespace(*current, desired)) continue;
+    std::string key = lib::path_to_lossy_text(desired.path);
+    if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(std::move(key));
   }
   return out;
 }
