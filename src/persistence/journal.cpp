@@ -165,12 +165,19 @@ lib::Result<TransactionJournal> new_transaction_journal(const lib::Uuid& snapsho
 
 lib::Result<void> validate_transaction_journal(const TransactionJournal& journal) {
   if (auto ok = check_document_header(journal.header, StoredDocumentKind::transaction_journal); !ok) return ok;
+  // Every store checks the journal: a change's few steps are compared with each other, not hashed.
+  constexpr std::size_t kFewSteps = 32;
+  const bool few = journal.steps.size() <= kFewSteps;
   std::unordered_set<std::string_view> seen;
-  seen.reserve(journal.steps.size());
-  for (const auto& step : journal.steps) {
-    if (!seen.insert(step.path.native()).second) return refuse("transaction contains a duplicate path");
-    if (auto ok = check_fingerprint_text(step.expected_before_fingerprint); !ok) return ok;
-    if (auto ok = check_fingerprint_text(step.desired_fingerprint); !ok) return ok;
+  if (!few) seen.reserve(journal.steps.size());
+  for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+    const std::string& path = journal.steps[i].path.native();
+    const bool repeated = few ? std::any_of(journal.steps.begin(), journal.steps.begin() + static_cast<std::ptrdiff_t>(i),
+                                            [&](const TransactionStep& earlier) { return earlier.path.native() == path; })
+                              : !seen.insert(path).second;
+    if (repeated) return refuse("transaction contains a duplicate path");
+    if (auto ok = check_fingerprint_text(journal.steps[i].expected_before_fingerprint); !ok) return ok;
+    if (auto ok = check_fingerprint_text(journal.steps[i].desired_fingerprint); !ok) return ok;
   }
   for (const auto& step : journal.steps) {
     if (!step_fits(journal.status, step.status)) return refuse("transaction status and step statuses are inconsistent");
@@ -244,42 +251,49 @@ bool same_but_status(const TransactionStep& a, const TransactionStep& b) {
   return true;
 }
 
-bool same_step(const TransactionStep& a, const TransactionStep& b) { return a.status == b.status && same_but_status(a, b); }
-
 // Within one apply (while a WorkMemo is active) every store writes the whole journal, of which
 // at most one step changed since the last: each step's text is written once for each form it
 // takes, and used again only for a step equal to it in every member. A step that differs from
-// a known one only in its status takes that text with the other status.
-struct StepText {
-  TransactionStep step;
-  std::string text;
-  std::size_t status_at;  // the status value's opening quote in `text`
+// a known one only in its status takes that text with the other status. Steps are looked for
+// among those known at the same place in their journal.
+struct StepForms {
+  TransactionStep step;  // its status aside
+  std::array<std::optional<std::string>, kStepStatusNames.size()> texts;
+  std::size_t status_at = 0;  // the status value's opening quote in each text
 };
-thread_local std::vector<StepText> step_texts_in_this_apply;
+thread_local std::vector<std::vector<StepForms>> step_texts_in_this_apply;
 
 // The status member's line in a step's text: no value holds a raw line break, and members of
 // the step's own links stand deeper.
 constexpr std::string_view kStatusLine = "\n      \"status\": ";
 
-// Appends the step's text as it stands in the journal's "steps" (two levels deep).
-lib::Result<void> append_step_text(std::string& out, const TransactionStep& step) {
-  const StepText* other_status = nullptr;
-  for (const auto& known : step_texts_in_this_apply) {
-    if (!same_but_status(known.step, step)) continue;
-    if (known.step.status == step.status) {
-      out.append(known.text);
-      return {};
-    }
-    other_status = &known;
+// Appends the text of the step standing at `place` as it stands in the journal's "steps" (two
+// levels deep).
+lib::Result<void> append_step_text(std::string& out, const TransactionStep& step, std::size_t place) {
+  constexpr std::size_t kMostPlaces = 4096, kMostFormsAtAPlace = 8;
+  const auto status = static_cast<std::size_t>(step.status);
+  StepForms* forms = nullptr;
+  if (place < step_texts_in_this_apply.size())
+    for (auto& known : step_texts_in_this_apply[place])
+      if (same_but_status(known.step, step)) {
+        forms = &known;
+        break;
+      }
+  if (forms != nullptr && forms->texts[status]) {
+    out.append(*forms->texts[status]);
+    return {};
   }
   std::string text;
   std::size_t status_at = 0;
-  if (other_status != nullptr) {
-    const std::string& known = other_status->text;
-    status_at = other_status->status_at;
-    text.append(known, 0, status_at);
+  const std::string* other = nullptr;
+  if (forms != nullptr)
+    for (const auto& t : forms->texts)
+      if (t) other = &*t;
+  if (other != nullptr) {
+    status_at = forms->status_at;
+    text.append(*other, 0, status_at);
     pj::append_string(text, transaction_step_status_name(step.status));
-    text.append(known, known.find('"', status_at + 1) + 1);
+    text.append(*other, other->find('"', status_at + 1) + 1);
   } else {
     auto json = step_json(step);
     if (!json) return lib::Unexpected(json.error());
@@ -287,11 +301,13 @@ lib::Result<void> append_step_text(std::string& out, const TransactionStep& step
     status_at = text.find(kStatusLine) + kStatusLine.size();
   }
   out.append(text);
-  constexpr std::size_t kMostSteps = 4096;
-  if (step_texts_in_this_apply.size() < kMostSteps) {
+  if (forms == nullptr && place < kMostPlaces) {
     if (step_texts_in_this_apply.empty()) lib::WorkMemo::at_end([] { step_texts_in_this_apply.clear(); });
-    step_texts_in_this_apply.push_back({step, std::move(text), status_at});
+    if (step_texts_in_this_apply.size() <= place) step_texts_in_this_apply.resize(place + 1);
+    auto& here = step_texts_in_this_apply[place];
+    if (here.size() < kMostFormsAtAPlace) forms = &here.emplace_back(StepForms{step, {}, status_at});
   }
+  if (forms != nullptr) forms->texts[status] = std::move(text);
   return {};
 }
 
@@ -350,7 +366,7 @@ lib::Result<std::string> serialize_transaction_journal(const TransactionJournal&
     text.append(",\n  \"steps\": [");
     for (std::size_t i = 0; i < journal.steps.size(); ++i) {
       text.append(i == 0 ? "\n    " : ",\n    ");
-      if (auto ok = append_step_text(text, journal.steps[i]); !ok) return lib::Unexpected(ok.error());
+      if (auto ok = append_step_text(text, journal.steps[i], i); !ok) return lib::Unexpected(ok.error());
     }
     text.append(journal.steps.empty() ? "]\n}" : "\n  ]\n}");
     last_text_size_in_this_apply = text.size();
@@ -609,8 +625,10 @@ void keep_copy(TransactionJournal& kept, const TransactionJournal& journal) {
     kept.steps = journal.steps;
     return;
   }
-  for (std::size_t i = 0; i < journal.steps.size(); ++i)
-    if (!same_step(kept.steps[i], journal.steps[i])) kept.steps[i] = journal.steps[i];
+  for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+    if (same_but_status(kept.steps[i], journal.steps[i])) kept.steps[i].status = journal.steps[i].status;
+    else kept.steps[i] = journal.steps[i];
+  }
 }
 
 void remember_stored(const fs::path& file, const TransactionJournal& journal) {
@@ -634,9 +652,10 @@ lib::Result<void> check_against_stored(const TransactionJournal& stored, const T
   for (std::size_t i = 0; i < journal.steps.size(); ++i) {
     const auto& old_step = stored.steps[i];
     const auto& new_step = journal.steps[i];
-    if (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
+    // The same bytes are the same fields; only texts that differ are compared as paths.
+    if (!same_but_status(old_step, new_step) && (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
         old_step.desired_fingerprint != new_step.desired_fingerprint || old_step.via != new_step.via ||
-        old_step.route != new_step.route || old_step.created_folders != new_step.created_folders) {
+        old_step.route != new_step.route || old_step.created_folders != new_step.created_folders)) {
       return refuse("immutable transaction step fields changed");
     }
     if (!step_transition_allowed(old_step.status, new_step.status)) return refuse("invalid transaction step transition");
@@ -644,13 +663,14 @@ lib::Result<void> check_against_stored(const TransactionJournal& stored, const T
   return {};
 }
 
-// Checks `journal` against the version stored in `file`: the one stored last while the file is
-// still the one written then, else what the file holds.
-lib::Result<void> check_against_stored_file(const fs::path& file, const TransactionJournal& journal) {
+// Checks `journal` against the version stored in `file` (whose status was just read as `now`):
+// the one stored last while the file is still the one written then, else what the file holds.
+lib::Result<void> check_against_stored_file(const fs::path& file, const lib::FileStamp& now,
+                                            const TransactionJournal& journal) {
   {
     auto& last = last_stored();
     const std::lock_guard lock(last.guard);
-    if (last.journal && last.file.native() == file.native() && lib::file_stamp(file) == last.stamp)
+    if (last.journal && last.file.native() == file.native() && now == last.stamp)
       return check_against_stored(*last.journal, journal);
   }
   auto stored = load_valid(file);
@@ -663,15 +683,16 @@ lib::Result<void> check_against_stored_file(const fs::path& file, const Transact
 lib::Result<void> save_transaction_journal(const TransactionJournal& journal, const fs::path& journal_folder) {
   if (auto ok = validate_transaction_journal(journal); !ok) return ok;
   const fs::path file = journal_file_path(journal_folder, journal.id);
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) {
+  // One status query tells both whether the file is there and whether it is the one stored last.
+  const auto stamp = lib::file_stamp(file);
+  if (!stamp) {
     auto text = serialize_transaction_journal(journal);
     if (!text) return lib::Unexpected(text.error());
     auto written = lib::atomic_write_new(file, *text);
     if (written) remember_stored(file, journal);
     return written;
   }
-  if (auto ok = check_against_stored_file(file, journal); !ok) return ok;
+  if (auto ok = check_against_stored_file(file, *stamp, journal); !ok) return ok;
   auto text = serialize_transaction_journal(journal);
   if (!text) return lib::Unexpected(text.error());
   auto written = lib::atomic_write(file, *text);

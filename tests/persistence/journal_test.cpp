@@ -64,6 +64,20 @@ TEST(JournalRules, ConsistencyTable) {
   EXPECT_EQ(error_text(validate_transaction_journal(doubled)), "ok") << "only identical bytes are duplicates";
   EXPECT_EQ(find_transaction_step(doubled, "/home/u//f").value(), &doubled.steps[0]) << "found as paths, first one";
 
+  // A few steps are compared pairwise, many through a set: both find the same first fault.
+  for (const std::size_t n : {std::size_t{3}, std::size_t{40}}) {
+    SCOPED_TRACE(n);
+    auto many = journal_of(std::vector<St>(n, St::pending));
+    EXPECT_EQ(error_text(validate_transaction_journal(many)), "ok");
+    many.steps[n - 1].path = "/home/u//f1";
+    EXPECT_EQ(error_text(validate_transaction_journal(many)), "ok");
+    many.steps[n - 1].path = many.steps[1].path;
+    many.steps[n - 1].desired_fingerprint = "x";
+    EXPECT_EQ(error_text(validate_transaction_journal(many)), "transaction contains a duplicate path");
+    many.steps[n - 2].expected_before_fingerprint = "x";
+    EXPECT_EQ(error_text(validate_transaction_journal(many)), "transaction contains an invalid fingerprint");
+  }
+
   for (auto [fp, ok] : {std::pair{std::string(64, 'F'), true}, {std::string(63, 'a'), false}, {std::string(65, 'a'), false}}) {
     auto j = journal_of({St::pending});
     j.steps[0].desired_fingerprint = fp;
@@ -297,6 +311,8 @@ TEST(JournalWithinAnApply, EveryStoreWritesTheJournalAsAFreshSerialisation) {
       {"another snapshot", [](auto& t) { t.snapshot_id = lib::new_uuid_v4(); }},
       {"made a moment later", [](auto& t) { t.created_at += std::chrono::nanoseconds(1); }},
       {"an older schema", [](auto& t) { t.header.schema_version = 0; }},
+      {"two steps changing places", [](auto& t) { std::swap(t.steps[0], t.steps[2]); }},
+      {"one of them applying", [](auto& t) { t.steps[0].status = St::applying; }},
   };
   const lib::WorkMemo memo;
   for (const auto& [name, change] : changes) {
