@@ -108,33 +108,98 @@ lib::Result<std::optional<std::vector<fs::path>>> list_folder(const fs::path& fo
   return std::optional<std::vector<fs::path>>(std::move(out));
 }
 
+// The bytes of a path as a journal stores them; the outline below keeps its paths as text.
+const std::string& path_bytes(const fs::path& path) { return path.native(); }
+const std::string& path_bytes(const std::string& path) { return path; }
+
+// What the pending check and the pruning need of most journals: their status, times and
+// validity. The outline is read from the same text by the same reader as the journal, into
+// members that keep the steps' paths as text and drop the paths only the recovery uses.
+struct DroppedPath {
+  DroppedPath() = default;
+  explicit DroppedPath(const std::string&) {}
+  DroppedPath& operator=(const std::string&) { return *this; }
+};
+struct HopOutline {
+  DroppedPath link, target;
+};
+struct StepOutline {
+  std::string path;
+  std::string expected_before_fingerprint;
+  std::string desired_fingerprint;
+  St status = St::pending;
+  std::optional<DroppedPath> via;
+  std::optional<std::vector<HopOutline>> route;
+  std::vector<DroppedPath> created_folders;
+};
+struct JournalOutline {
+  StoredDocumentHeader header{1, StoredDocumentKind::transaction_journal};
+  lib::Uuid id;
+  lib::Uuid snapshot_id;
+  lib::Timestamp created_at{};
+  lib::Timestamp updated_at{};
+  S status = S::prepared;
+  std::vector<StepOutline> steps;
+};
+
+template <class Journal>
+lib::Result<void> validate_journal(const Journal& journal);
+template <class Journal>
+std::optional<Journal> read_journal_directly(std::string_view text);
+
 // Within one apply (while a WorkMemo is active) the pending check and the pruning after the
 // commit both read every journal: a file that holds the very bytes read before is not parsed
 // and checked again.
-using ValidJournal = std::shared_ptr<const TransactionJournal>;
+struct JournalRead {
+  S status = S::prepared;
+  lib::Timestamp updated_at{};
+  std::shared_ptr<const TransactionJournal> whole;  // only where it was wanted
+};
 struct ReadJournal {
   std::string bytes;
-  ValidJournal journal;
+  JournalRead read;
 };
 thread_local std::unordered_map<std::string, ReadJournal> journals_read_in_this_apply;
 
-lib::Result<ValidJournal> load_valid(const fs::path& path) {
+enum class Wanted { outline, whole_if_unfinished, whole };
+
+// A valid journal file's status and times, with the journal itself as `wanted`.
+lib::Result<JournalRead> load_valid(const fs::path& path, Wanted wanted) {
   auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
+  const auto whole_wanted = [&](S status) {
+    return wanted == Wanted::whole || (wanted == Wanted::whole_if_unfinished && !is_finished(status));
+  };
   const bool in_apply = lib::WorkMemo::active();
+  ReadJournal* known = nullptr;
   if (in_apply) {
-    const auto known = journals_read_in_this_apply.find(path.native());
-    if (known != journals_read_in_this_apply.end() && known->second.bytes == *bytes) return known->second.journal;
+    const auto at = journals_read_in_this_apply.find(path.native());
+    if (at != journals_read_in_this_apply.end() && at->second.bytes == *bytes) known = &at->second;
   }
-  auto journal = parse_transaction_journal(*bytes);
-  if (!journal) return lib::Unexpected(journal.error());
-  if (auto ok = validate_transaction_journal(*journal); !ok) return lib::Unexpected(ok.error());
-  auto valid = std::make_shared<const TransactionJournal>(std::move(*journal));
+  if (known != nullptr && (known->read.whole || !whole_wanted(known->read.status))) return known->read;
+  std::optional<JournalRead> read;
+  if (known != nullptr) {
+    read = known->read;
+  } else if (auto outline = read_journal_directly<JournalOutline>(*bytes); outline && !whole_wanted(outline->status)) {
+    if (auto ok = validate_journal(*outline); !ok) return lib::Unexpected(ok.error());
+    read = JournalRead{outline->status, outline->updated_at, nullptr};
+  }
+  if (!read || whole_wanted(read->status)) {
+    auto journal = parse_transaction_journal(*bytes);
+    if (!journal) return lib::Unexpected(journal.error());
+    if (auto ok = validate_journal(*journal); !ok) return lib::Unexpected(ok.error());
+    auto whole = std::make_shared<const TransactionJournal>(std::move(*journal));
+    read = JournalRead{whole->status, whole->updated_at, std::move(whole)};
+  }
   if (in_apply) {
-    if (journals_read_in_this_apply.empty()) lib::WorkMemo::at_end([] { journals_read_in_this_apply.clear(); });
-    journals_read_in_this_apply[path.native()] = ReadJournal{std::move(*bytes), valid};
+    if (known != nullptr) {
+      known->read = *read;
+    } else {
+      if (journals_read_in_this_apply.empty()) lib::WorkMemo::at_end([] { journals_read_in_this_apply.clear(); });
+      journals_read_in_this_apply[path.native()] = ReadJournal{std::move(*bytes), *read};
+    }
   }
-  return valid;
+  return std::move(*read);
 }
 
 }  // namespace
@@ -163,7 +228,10 @@ lib::Result<TransactionJournal> new_transaction_journal(const lib::Uuid& snapsho
   return j;
 }
 
-lib::Result<void> validate_transaction_journal(const TransactionJournal& journal) {
+namespace {
+
+template <class Journal>
+lib::Result<void> validate_journal(const Journal& journal) {
   if (auto ok = check_document_header(journal.header, StoredDocumentKind::transaction_journal); !ok) return ok;
   // Every store checks the journal: a change's few steps are compared with each other, not hashed.
   constexpr std::size_t kFewSteps = 32;
@@ -171,10 +239,11 @@ lib::Result<void> validate_transaction_journal(const TransactionJournal& journal
   std::unordered_set<std::string_view> seen;
   if (!few) seen.reserve(journal.steps.size());
   for (std::size_t i = 0; i < journal.steps.size(); ++i) {
-    const std::string& path = journal.steps[i].path.native();
-    const bool repeated = few ? std::any_of(journal.steps.begin(), journal.steps.begin() + static_cast<std::ptrdiff_t>(i),
-                                            [&](const TransactionStep& earlier) { return earlier.path.native() == path; })
-                              : !seen.insert(path).second;
+    const std::string& path = path_bytes(journal.steps[i].path);
+    const bool repeated =
+        few ? std::any_of(journal.steps.begin(), journal.steps.begin() + static_cast<std::ptrdiff_t>(i),
+                          [&](const auto& earlier) { return path_bytes(earlier.path) == path; })
+            : !seen.insert(path).second;
     if (repeated) return refuse("transaction contains a duplicate path");
     if (auto ok = check_fingerprint_text(journal.steps[i].expected_before_fingerprint); !ok) return ok;
     if (auto ok = check_fingerprint_text(journal.steps[i].desired_fingerprint); !ok) return ok;
@@ -184,6 +253,10 @@ lib::Result<void> validate_transaction_journal(const TransactionJournal& journal
   }
   return {};
 }
+
+}  // namespace
+
+lib::Result<void> validate_transaction_journal(const TransactionJournal& journal) { return validate_journal(journal); }
 
 fs::path journal_file_path(const fs::path& journal_folder, const lib::Uuid& id) {
   return journal_folder / (lib::format_uuid(id) + ".json");
@@ -430,13 +503,15 @@ bool read_header(pj::Reader& in, std::string& text, StoredDocumentHeader& out) {
 }
 
 // A path member, read through `text`.
-bool read_path(pj::Reader& in, std::string& text, unsigned& seen, unsigned member, fs::path& out) {
+template <class Path>
+bool read_path(pj::Reader& in, std::string& text, unsigned& seen, unsigned member, Path& out) {
   if (!first_time(seen, member) || !in.string(text)) return false;
   out = text;
   return true;
 }
 
-bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
+template <class Step>
+bool read_step(pj::Reader& in, std::string& text, Step& step) {
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
     if (key == "path") return read_path(in, text, seen, 1, step.path);
@@ -448,7 +523,7 @@ bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
       if (!first_time(seen, 32)) return false;
       auto& route = step.route.emplace();
       return in.array([&] {
-        RouteLink hop;
+        typename std::remove_reference_t<decltype(route)>::value_type hop;
         unsigned hop_seen = 0;
         const bool hop_read = in.object([&](const std::string& hop_key) {
           if (hop_key == "link") return read_path(in, text, hop_seen, 1, hop.link);
@@ -476,9 +551,10 @@ bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
 // The journal read from its text without building a tree, for a text of the journal's own
 // shape: every object holds only the members a journal has, each once and of its type, and
 // every value reads. Nothing for any other text; the tree's reading then gives its answer.
-std::optional<TransactionJournal> read_journal_directly(std::string_view text) {
+template <class Journal>
+std::optional<Journal> read_journal_directly(std::string_view text) {
   pj::Reader in(text);
-  TransactionJournal j;
+  Journal j;
   std::string value;
   unsigned seen = 0;
   const auto read_uuid = [&](lib::Uuid& out) {
@@ -505,7 +581,7 @@ std::optional<TransactionJournal> read_journal_directly(std::string_view text) {
     if (key == "steps") {
       if (!first_time(seen, 64)) return false;
       return in.array([&] {
-        TransactionStep step;
+        typename decltype(j.steps)::value_type step;
         if (!read_step(in, value, step)) return false;
         j.steps.push_back(std::move(step));
         return true;
@@ -520,7 +596,7 @@ std::optional<TransactionJournal> read_journal_directly(std::string_view text) {
 }  // namespace
 
 lib::Result<TransactionJournal> parse_transaction_journal(std::string_view text) {
-  if (auto direct = read_journal_directly(text)) return std::move(*direct);
+  if (auto direct = read_journal_directly<TransactionJournal>(text)) return std::move(*direct);
   auto doc = parse_stored_document(text, "TransactionJournal");
   if (!doc) return lib::Unexpected(doc.error());
   TransactionJournal j;
@@ -673,9 +749,9 @@ lib::Result<void> check_against_stored_file(const fs::path& file, const lib::Fil
     if (last.journal && last.file.native() == file.native() && now == last.stamp)
       return check_against_stored(*last.journal, journal);
   }
-  auto stored = load_valid(file);
+  auto stored = load_valid(file, Wanted::whole);
   if (!stored) return lib::Unexpected(stored.error());
-  return check_against_stored(**stored, journal);
+  return check_against_stored(*stored->whole, journal);
 }
 
 }  // namespace
@@ -776,12 +852,12 @@ lib::Result<JournalScan> scan_transaction_journals(const fs::path& journal_folde
   if (!*entries) return scan;
   for (const auto& path : **entries) {
     if (!has_json_extension(path)) continue;
-    auto journal = load_valid(path);
+    auto journal = load_valid(path, Wanted::whole_if_unfinished);
     if (!journal) {
       scan.unreadable.push_back({path, lib::describe_app_error(journal.error())});
       continue;
     }
-    if (!is_finished((*journal)->status)) scan.journals.push_back(**journal);
+    if (!is_finished(journal->status)) scan.journals.push_back(*journal->whole);
   }
   std::stable_sort(scan.journals.begin(), scan.journals.end(),
                    [](const auto& a, const auto& b) { return a.created_at < b.created_at; });
@@ -796,9 +872,9 @@ lib::Result<std::size_t> prune_finished_journals(const fs::path& journal_folder)
   std::vector<std::pair<lib::Timestamp, fs::path>> finished;
   for (const auto& path : **entries) {
     if (!has_json_extension(path)) continue;
-    auto journal = load_valid(path);
-    if (!journal || !is_finished((*journal)->status)) continue;
-    finished.emplace_back((*journal)->updated_at, path);
+    auto journal = load_valid(path, Wanted::outline);
+    if (!journal || !is_finished(journal->status)) continue;
+    finished.emplace_back(journal->updated_at, path);
   }
   std::stable_sort(finished.begin(), finished.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   constexpr std::size_t kKeep = 50;
