@@ -756,9 +756,27 @@ lib::Result<void> check_against_stored_file(const fs::path& file, const lib::Fil
 
 }  // namespace
 
+namespace {
+
+// A change stores its journal some twenty times over: its file's path is made once for the
+// folder and id it was made for.
+const fs::path& stored_journal_path(const fs::path& journal_folder, const lib::Uuid& id) {
+  struct Made {
+    std::string folder;
+    lib::Uuid id;
+    fs::path file;
+  };
+  thread_local std::optional<Made> made;
+  if (!made || made->id != id || made->folder != journal_folder.native())
+    made = Made{journal_folder.native(), id, journal_file_path(journal_folder, id)};
+  return made->file;
+}
+
+}  // namespace
+
 lib::Result<void> save_transaction_journal(const TransactionJournal& journal, const fs::path& journal_folder) {
   if (auto ok = validate_transaction_journal(journal); !ok) return ok;
-  const fs::path file = journal_file_path(journal_folder, journal.id);
+  const fs::path& file = stored_journal_path(journal_folder, journal.id);
   // One status query tells both whether the file is there and whether it is the one stored last.
   const auto stamp = lib::file_stamp(file);
   if (!stamp) {
