@@ -183,8 +183,9 @@ void forget_applied_entries(const std::vector<std::filesystem::path>& paths) {
   if (!state) return;
   std::size_t removed = 0;
   for (const auto& p : paths) {
-    removed += state->files.erase(applied_entry_key(p));
-    state->user_texts.erase(applied_entry_key(p));
+    const std::string key = applied_entry_key(p);
+    removed += state->files.erase(key);
+    state->user_texts.erase(key);
   }
   if (removed == 0) return;
   if (state->files.empty()) {

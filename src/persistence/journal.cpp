@@ -108,33 +108,98 @@ lib::Result<std::optional<std::vector<fs::path>>> list_folder(const fs::path& fo
   return std::optional<std::vector<fs::path>>(std::move(out));
 }
 
+// The bytes of a path as a journal stores them; the outline below keeps its paths as text.
+const std::string& path_bytes(const fs::path& path) { return path.native(); }
+const std::string& path_bytes(const std::string& path) { return path; }
+
+// What the pending check and the pruning need of most journals: their status, times and
+// validity. The outline is read from the same text by the same reader as the journal, into
+// members that keep the steps' paths as text and drop the paths only the recovery uses.
+struct DroppedPath {
+  DroppedPath() = default;
+  explicit DroppedPath(const std::string&) {}
+  DroppedPath& operator=(const std::string&) { return *this; }
+};
+struct HopOutline {
+  DroppedPath link, target;
+};
+struct StepOutline {
+  std::string path;
+  std::string expected_before_fingerprint;
+  std::string desired_fingerprint;
+  St status = St::pending;
+  std::optional<DroppedPath> via;
+  std::optional<std::vector<HopOutline>> route;
+  std::vector<DroppedPath> created_folders;
+};
+struct JournalOutline {
+  StoredDocumentHeader header{1, StoredDocumentKind::transaction_journal};
+  lib::Uuid id;
+  lib::Uuid snapshot_id;
+  lib::Timestamp created_at{};
+  lib::Timestamp updated_at{};
+  S status = S::prepared;
+  std::vector<StepOutline> steps;
+};
+
+template <class Journal>
+lib::Result<void> validate_journal(const Journal& journal);
+template <class Journal>
+std::optional<Journal> read_journal_directly(std::string_view text);
+
 // Within one apply (while a WorkMemo is active) the pending check and the pruning after the
 // commit both read every journal: a file that holds the very bytes read before is not parsed
 // and checked again.
-using ValidJournal = std::shared_ptr<const TransactionJournal>;
+struct JournalRead {
+  S status = S::prepared;
+  lib::Timestamp updated_at{};
+  std::shared_ptr<const TransactionJournal> whole;  // only where it was wanted
+};
 struct ReadJournal {
   std::string bytes;
-  ValidJournal journal;
+  JournalRead read;
 };
 thread_local std::unordered_map<std::string, ReadJournal> journals_read_in_this_apply;
 
-lib::Result<ValidJournal> load_valid(const fs::path& path) {
+enum class Wanted { outline, whole_if_unfinished, whole };
+
+// A valid journal file's status and times, with the journal itself as `wanted`.
+lib::Result<JournalRead> load_valid(const fs::path& path, Wanted wanted) {
   auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
+  const auto whole_wanted = [&](S status) {
+    return wanted == Wanted::whole || (wanted == Wanted::whole_if_unfinished && !is_finished(status));
+  };
   const bool in_apply = lib::WorkMemo::active();
+  ReadJournal* known = nullptr;
   if (in_apply) {
-    const auto known = journals_read_in_this_apply.find(path.native());
-    if (known != journals_read_in_this_apply.end() && known->second.bytes == *bytes) return known->second.journal;
+    const auto at = journals_read_in_this_apply.find(path.native());
+    if (at != journals_read_in_this_apply.end() && at->second.bytes == *bytes) known = &at->second;
   }
-  auto journal = parse_transaction_journal(*bytes);
-  if (!journal) return lib::Unexpected(journal.error());
-  if (auto ok = validate_transaction_journal(*journal); !ok) return lib::Unexpected(ok.error());
-  auto valid = std::make_shared<const TransactionJournal>(std::move(*journal));
+  if (known != nullptr && (known->read.whole || !whole_wanted(known->read.status))) return known->read;
+  std::optional<JournalRead> read;
+  if (known != nullptr) {
+    read = known->read;
+  } else if (auto outline = read_journal_directly<JournalOutline>(*bytes); outline && !whole_wanted(outline->status)) {
+    if (auto ok = validate_journal(*outline); !ok) return lib::Unexpected(ok.error());
+    read = JournalRead{outline->status, outline->updated_at, nullptr};
+  }
+  if (!read || whole_wanted(read->status)) {
+    auto journal = parse_transaction_journal(*bytes);
+    if (!journal) return lib::Unexpected(journal.error());
+    if (auto ok = validate_journal(*journal); !ok) return lib::Unexpected(ok.error());
+    auto whole = std::make_shared<const TransactionJournal>(std::move(*journal));
+    read = JournalRead{whole->status, whole->updated_at, std::move(whole)};
+  }
   if (in_apply) {
-    if (journals_read_in_this_apply.empty()) lib::WorkMemo::at_end([] { journals_read_in_this_apply.clear(); });
-    journals_read_in_this_apply[path.native()] = ReadJournal{std::move(*bytes), valid};
+    if (known != nullptr) {
+      known->read = *read;
+    } else {
+      if (journals_read_in_this_apply.empty()) lib::WorkMemo::at_end([] { journals_read_in_this_apply.clear(); });
+      journals_read_in_this_apply[path.native()] = ReadJournal{std::move(*bytes), *read};
+    }
   }
-  return valid;
+  return std::move(*read);
 }
 
 }  // namespace
@@ -163,20 +228,35 @@ lib::Result<TransactionJournal> new_transaction_journal(const lib::Uuid& snapsho
   return j;
 }
 
-lib::Result<void> validate_transaction_journal(const TransactionJournal& journal) {
+namespace {
+
+template <class Journal>
+lib::Result<void> validate_journal(const Journal& journal) {
   if (auto ok = check_document_header(journal.header, StoredDocumentKind::transaction_journal); !ok) return ok;
+  // Every store checks the journal: a change's few steps are compared with each other, not hashed.
+  constexpr std::size_t kFewSteps = 32;
+  const bool few = journal.steps.size() <= kFewSteps;
   std::unordered_set<std::string_view> seen;
-  seen.reserve(journal.steps.size());
-  for (const auto& step : journal.steps) {
-    if (!seen.insert(step.path.native()).second) return refuse("transaction contains a duplicate path");
-    if (auto ok = check_fingerprint_text(step.expected_before_fingerprint); !ok) return ok;
-    if (auto ok = check_fingerprint_text(step.desired_fingerprint); !ok) return ok;
+  if (!few) seen.reserve(journal.steps.size());
+  for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+    const std::string& path = path_bytes(journal.steps[i].path);
+    const bool repeated =
+        few ? std::any_of(journal.steps.begin(), journal.steps.begin() + static_cast<std::ptrdiff_t>(i),
+                          [&](const auto& earlier) { return path_bytes(earlier.path) == path; })
+            : !seen.insert(path).second;
+    if (repeated) return refuse("transaction contains a duplicate path");
+    if (auto ok = check_fingerprint_text(journal.steps[i].expected_before_fingerprint); !ok) return ok;
+    if (auto ok = check_fingerprint_text(journal.steps[i].desired_fingerprint); !ok) return ok;
   }
   for (const auto& step : journal.steps) {
     if (!step_fits(journal.status, step.status)) return refuse("transaction status and step statuses are inconsistent");
   }
   return {};
 }
+
+}  // namespace
+
+lib::Result<void> validate_transaction_journal(const TransactionJournal& journal) { return validate_journal(journal); }
 
 fs::path journal_file_path(const fs::path& journal_folder, const lib::Uuid& id) {
   return journal_folder / (lib::format_uuid(id) + ".json");
@@ -244,42 +324,49 @@ bool same_but_status(const TransactionStep& a, const TransactionStep& b) {
   return true;
 }
 
-bool same_step(const TransactionStep& a, const TransactionStep& b) { return a.status == b.status && same_but_status(a, b); }
-
 // Within one apply (while a WorkMemo is active) every store writes the whole journal, of which
 // at most one step changed since the last: each step's text is written once for each form it
 // takes, and used again only for a step equal to it in every member. A step that differs from
-// a known one only in its status takes that text with the other status.
-struct StepText {
-  TransactionStep step;
-  std::string text;
-  std::size_t status_at;  // the status value's opening quote in `text`
+// a known one only in its status takes that text with the other status. Steps are looked for
+// among those known at the same place in their journal.
+struct StepForms {
+  TransactionStep step;  // its status aside
+  std::array<std::optional<std::string>, kStepStatusNames.size()> texts;
+  std::size_t status_at = 0;  // the status value's opening quote in each text
 };
-thread_local std::vector<StepText> step_texts_in_this_apply;
+thread_local std::vector<std::vector<StepForms>> step_texts_in_this_apply;
 
 // The status member's line in a step's text: no value holds a raw line break, and members of
 // the step's own links stand deeper.
 constexpr std::string_view kStatusLine = "\n      \"status\": ";
 
-// Appends the step's text as it stands in the journal's "steps" (two levels deep).
-lib::Result<void> append_step_text(std::string& out, const TransactionStep& step) {
-  const StepText* other_status = nullptr;
-  for (const auto& known : step_texts_in_this_apply) {
-    if (!same_but_status(known.step, step)) continue;
-    if (known.step.status == step.status) {
-      out.append(known.text);
-      return {};
-    }
-    other_status = &known;
+// Appends the text of the step standing at `place` as it stands in the journal's "steps" (two
+// levels deep).
+lib::Result<void> append_step_text(std::string& out, const TransactionStep& step, std::size_t place) {
+  constexpr std::size_t kMostPlaces = 4096, kMostFormsAtAPlace = 8;
+  const auto status = static_cast<std::size_t>(step.status);
+  StepForms* forms = nullptr;
+  if (place < step_texts_in_this_apply.size())
+    for (auto& known : step_texts_in_this_apply[place])
+      if (same_but_status(known.step, step)) {
+        forms = &known;
+        break;
+      }
+  if (forms != nullptr && forms->texts[status]) {
+    out.append(*forms->texts[status]);
+    return {};
   }
   std::string text;
   std::size_t status_at = 0;
-  if (other_status != nullptr) {
-    const std::string& known = other_status->text;
-    status_at = other_status->status_at;
-    text.append(known, 0, status_at);
+  const std::string* other = nullptr;
+  if (forms != nullptr)
+    for (const auto& t : forms->texts)
+      if (t) other = &*t;
+  if (other != nullptr) {
+    status_at = forms->status_at;
+    text.append(*other, 0, status_at);
     pj::append_string(text, transaction_step_status_name(step.status));
-    text.append(known, known.find('"', status_at + 1) + 1);
+    text.append(*other, other->find('"', status_at + 1) + 1);
   } else {
     auto json = step_json(step);
     if (!json) return lib::Unexpected(json.error());
@@ -287,11 +374,13 @@ lib::Result<void> append_step_text(std::string& out, const TransactionStep& step
     status_at = text.find(kStatusLine) + kStatusLine.size();
   }
   out.append(text);
-  constexpr std::size_t kMostSteps = 4096;
-  if (step_texts_in_this_apply.size() < kMostSteps) {
+  if (forms == nullptr && place < kMostPlaces) {
     if (step_texts_in_this_apply.empty()) lib::WorkMemo::at_end([] { step_texts_in_this_apply.clear(); });
-    step_texts_in_this_apply.push_back({step, std::move(text), status_at});
+    if (step_texts_in_this_apply.size() <= place) step_texts_in_this_apply.resize(place + 1);
+    auto& here = step_texts_in_this_apply[place];
+    if (here.size() < kMostFormsAtAPlace) forms = &here.emplace_back(StepForms{step, {}, status_at});
   }
+  if (forms != nullptr) forms->texts[status] = std::move(text);
   return {};
 }
 
@@ -350,7 +439,7 @@ lib::Result<std::string> serialize_transaction_journal(const TransactionJournal&
     text.append(",\n  \"steps\": [");
     for (std::size_t i = 0; i < journal.steps.size(); ++i) {
       text.append(i == 0 ? "\n    " : ",\n    ");
-      if (auto ok = append_step_text(text, journal.steps[i]); !ok) return lib::Unexpected(ok.error());
+      if (auto ok = append_step_text(text, journal.steps[i], i); !ok) return lib::Unexpected(ok.error());
     }
     text.append(journal.steps.empty() ? "]\n}" : "\n  ]\n}");
     last_text_size_in_this_apply = text.size();
@@ -414,13 +503,15 @@ bool read_header(pj::Reader& in, std::string& text, StoredDocumentHeader& out) {
 }
 
 // A path member, read through `text`.
-bool read_path(pj::Reader& in, std::string& text, unsigned& seen, unsigned member, fs::path& out) {
+template <class Path>
+bool read_path(pj::Reader& in, std::string& text, unsigned& seen, unsigned member, Path& out) {
   if (!first_time(seen, member) || !in.string(text)) return false;
   out = text;
   return true;
 }
 
-bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
+template <class Step>
+bool read_step(pj::Reader& in, std::string& text, Step& step) {
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
     if (key == "path") return read_path(in, text, seen, 1, step.path);
@@ -432,7 +523,7 @@ bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
       if (!first_time(seen, 32)) return false;
       auto& route = step.route.emplace();
       return in.array([&] {
-        RouteLink hop;
+        typename std::remove_reference_t<decltype(route)>::value_type hop;
         unsigned hop_seen = 0;
         const bool hop_read = in.object([&](const std::string& hop_key) {
           if (hop_key == "link") return read_path(in, text, hop_seen, 1, hop.link);
@@ -460,9 +551,10 @@ bool read_step(pj::Reader& in, std::string& text, TransactionStep& step) {
 // The journal read from its text without building a tree, for a text of the journal's own
 // shape: every object holds only the members a journal has, each once and of its type, and
 // every value reads. Nothing for any other text; the tree's reading then gives its answer.
-std::optional<TransactionJournal> read_journal_directly(std::string_view text) {
+template <class Journal>
+std::optional<Journal> read_journal_directly(std::string_view text) {
   pj::Reader in(text);
-  TransactionJournal j;
+  Journal j;
   std::string value;
   unsigned seen = 0;
   const auto read_uuid = [&](lib::Uuid& out) {
@@ -489,7 +581,7 @@ std::optional<TransactionJournal> read_journal_directly(std::string_view text) {
     if (key == "steps") {
       if (!first_time(seen, 64)) return false;
       return in.array([&] {
-        TransactionStep step;
+        typename decltype(j.steps)::value_type step;
         if (!read_step(in, value, step)) return false;
         j.steps.push_back(std::move(step));
         return true;
@@ -504,7 +596,7 @@ std::optional<TransactionJournal> read_journal_directly(std::string_view text) {
 }  // namespace
 
 lib::Result<TransactionJournal> parse_transaction_journal(std::string_view text) {
-  if (auto direct = read_journal_directly(text)) return std::move(*direct);
+  if (auto direct = read_journal_directly<TransactionJournal>(text)) return std::move(*direct);
   auto doc = parse_stored_document(text, "TransactionJournal");
   if (!doc) return lib::Unexpected(doc.error());
   TransactionJournal j;
@@ -609,8 +701,10 @@ void keep_copy(TransactionJournal& kept, const TransactionJournal& journal) {
     kept.steps = journal.steps;
     return;
   }
-  for (std::size_t i = 0; i < journal.steps.size(); ++i)
-    if (!same_step(kept.steps[i], journal.steps[i])) kept.steps[i] = journal.steps[i];
+  for (std::size_t i = 0; i < journal.steps.size(); ++i) {
+    if (same_but_status(kept.steps[i], journal.steps[i])) kept.steps[i].status = journal.steps[i].status;
+    else kept.steps[i] = journal.steps[i];
+  }
 }
 
 void remember_stored(const fs::path& file, const TransactionJournal& journal) {
@@ -634,9 +728,10 @@ lib::Result<void> check_against_stored(const TransactionJournal& stored, const T
   for (std::size_t i = 0; i < journal.steps.size(); ++i) {
     const auto& old_step = stored.steps[i];
     const auto& new_step = journal.steps[i];
-    if (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
+    // The same bytes are the same fields; only texts that differ are compared as paths.
+    if (!same_but_status(old_step, new_step) && (old_step.path != new_step.path || old_step.expected_before_fingerprint != new_step.expected_before_fingerprint ||
         old_step.desired_fingerprint != new_step.desired_fingerprint || old_step.via != new_step.via ||
-        old_step.route != new_step.route || old_step.created_folders != new_step.created_folders) {
+        old_step.route != new_step.route || old_step.created_folders != new_step.created_folders)) {
       return refuse("immutable transaction step fields changed");
     }
     if (!step_transition_allowed(old_step.status, new_step.status)) return refuse("invalid transaction step transition");
@@ -644,34 +739,54 @@ lib::Result<void> check_against_stored(const TransactionJournal& stored, const T
   return {};
 }
 
-// Checks `journal` against the version stored in `file`: the one stored last while the file is
-// still the one written then, else what the file holds.
-lib::Result<void> check_against_stored_file(const fs::path& file, const TransactionJournal& journal) {
+// Checks `journal` against the version stored in `file` (whose status was just read as `now`):
+// the one stored last while the file is still the one written then, else what the file holds.
+lib::Result<void> check_against_stored_file(const fs::path& file, const lib::FileStamp& now,
+                                            const TransactionJournal& journal) {
   {
     auto& last = last_stored();
     const std::lock_guard lock(last.guard);
-    if (last.journal && last.file.native() == file.native() && lib::file_stamp(file) == last.stamp)
+    if (last.journal && last.file.native() == file.native() && now == last.stamp)
       return check_against_stored(*last.journal, journal);
   }
-  auto stored = load_valid(file);
+  auto stored = load_valid(file, Wanted::whole);
   if (!stored) return lib::Unexpected(stored.error());
-  return check_against_stored(**stored, journal);
+  return check_against_stored(*stored->whole, journal);
+}
+
+}  // namespace
+
+namespace {
+
+// A change stores its journal some twenty times over: its file's path is made once for the
+// folder and id it was made for.
+const fs::path& stored_journal_path(const fs::path& journal_folder, const lib::Uuid& id) {
+  struct Made {
+    std::string folder;
+    lib::Uuid id;
+    fs::path file;
+  };
+  thread_local std::optional<Made> made;
+  if (!made || made->id != id || made->folder != journal_folder.native())
+    made = Made{journal_folder.native(), id, journal_file_path(journal_folder, id)};
+  return made->file;
 }
 
 }  // namespace
 
 lib::Result<void> save_transaction_journal(const TransactionJournal& journal, const fs::path& journal_folder) {
   if (auto ok = validate_transaction_journal(journal); !ok) return ok;
-  const fs::path file = journal_file_path(journal_folder, journal.id);
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) {
+  const fs::path& file = stored_journal_path(journal_folder, journal.id);
+  // One status query tells both whether the file is there and whether it is the one stored last.
+  const auto stamp = lib::file_stamp(file);
+  if (!stamp) {
     auto text = serialize_transaction_journal(journal);
     if (!text) return lib::Unexpected(text.error());
     auto written = lib::atomic_write_new(file, *text);
     if (written) remember_stored(file, journal);
     return written;
   }
-  if (auto ok = check_against_stored_file(file, journal); !ok) return ok;
+  if (auto ok = check_against_stored_file(file, *stamp, journal); !ok) return ok;
   auto text = serialize_transaction_journal(journal);
   if (!text) return lib::Unexpected(text.error());
   auto written = lib::atomic_write(file, *text);
@@ -755,12 +870,12 @@ lib::Result<JournalScan> scan_transaction_journals(const fs::path& journal_folde
   if (!*entries) return scan;
   for (const auto& path : **entries) {
     if (!has_json_extension(path)) continue;
-    auto journal = load_valid(path);
+    auto journal = load_valid(path, Wanted::whole_if_unfinished);
     if (!journal) {
       scan.unreadable.push_back({path, lib::describe_app_error(journal.error())});
       continue;
     }
-    if (!is_finished((*journal)->status)) scan.journals.push_back(**journal);
+    if (!is_finished(journal->status)) scan.journals.push_back(*journal->whole);
   }
   std::stable_sort(scan.journals.begin(), scan.journals.end(),
                    [](const auto& a, const auto& b) { return a.created_at < b.created_at; });
@@ -775,9 +890,9 @@ lib::Result<std::size_t> prune_finished_journals(const fs::path& journal_folder)
   std::vector<std::pair<lib::Timestamp, fs::path>> finished;
   for (const auto& path : **entries) {
     if (!has_json_extension(path)) continue;
-    auto journal = load_valid(path);
-    if (!journal || !is_finished((*journal)->status)) continue;
-    finished.emplace_back((*journal)->updated_at, path);
+    auto journal = load_valid(path, Wanted::outline);
+    if (!journal || !is_finished(journal->status)) continue;
+    finished.emplace_back(journal->updated_at, path);
   }
   std::stable_sort(finished.begin(), finished.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   constexpr std::size_t kKeep = 50;

@@ -127,6 +127,10 @@ lib::Result<void> create_private_folders(const std::filesystem::path& folder) {
   return {};
 }
 
+namespace {
+lib::Result<void> write_snapshot_text(std::string& out, const Snapshot& snapshot);
+}  // namespace
+
 lib::Result<Snapshot> write_snapshot(const std::vector<std::filesystem::path>& paths,
                                      const std::filesystem::path& snapshots_folder,
                                      std::optional<std::string> label, std::optional<lib::Uuid> transaction_id) {
@@ -135,18 +139,29 @@ lib::Result<Snapshot> write_snapshot(const std::vector<std::filesystem::path>& p
   auto snapshot = build_target_snapshot(std::move(*files), std::move(label), transaction_id);
   if (!snapshot) return snapshot;
   if (auto ok = validate_snapshot(*snapshot); !ok) return lib::Unexpected(ok.error());
-  auto text = serialize_snapshot(*snapshot);
-  if (!text) return lib::Unexpected(text.error());
+  // Every apply writes a snapshot of about the same size: its text goes into room kept on this
+  // thread (up to a bound), not into fresh pages of memory each time.
+  constexpr std::size_t kMostKeptRoom = 4u << 20;
+  thread_local std::string text;
+  struct Bounded {
+    ~Bounded() {
+      text.clear();
+      if (text.capacity() > kMostKeptRoom) std::string().swap(text);
+    }
+  } const bounded;
+  if (auto ok = write_snapshot_text(text, *snapshot); !ok) return lib::Unexpected(ok.error());
   if (auto ok = create_private_folders(snapshots_folder); !ok) return lib::Unexpected(ok.error());
   const auto file = snapshots_folder / (lib::format_uuid(snapshot->id) + ".json");
-  if (auto ok = lib::atomic_write_new(file, *text); !ok) return lib::Unexpected(ok.error());
+  if (auto ok = lib::atomic_write_new(file, text); !ok) return lib::Unexpected(ok.error());
   return snapshot;
 }
 
-// write_pretty's text of the document, written straight out: the saved states' hex is most of
-// it, and a tree would hold every one of them once more.
-lib::Result<std::string> serialize_snapshot(const Snapshot& snapshot) {
-  std::string out;
+namespace {
+
+// write_pretty's text of the document, written straight out into `out` (emptied first): the
+// saved states' hex is most of it, and a tree would hold every one of them once more.
+lib::Result<void> write_snapshot_text(std::string& out, const Snapshot& snapshot) {
+  out.clear();
   out.reserve(saved_paths_text_size(snapshot.files) + 512 + (snapshot.label ? snapshot.label->size() : 0));
   const auto member = [&](std::string_view key, bool first = false) {
     out.append(first ? "{\n  " : ",\n  ");
@@ -175,6 +190,14 @@ lib::Result<std::string> serialize_snapshot(const Snapshot& snapshot) {
   member("manifest_hash");
   platform::json::append_string(out, snapshot.manifest_hash);
   out.append("\n}");
+  return {};
+}
+
+}  // namespace
+
+lib::Result<std::string> serialize_snapshot(const Snapshot& snapshot) {
+  std::string out;
+  if (auto ok = write_snapshot_text(out, snapshot); !ok) return lib::Unexpected(ok.error());
   return out;
 }
 

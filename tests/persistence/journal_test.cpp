@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,20 @@ TEST(JournalRules, ConsistencyTable) {
   doubled.steps[1].path = "/home//u/f";
   EXPECT_EQ(error_text(validate_transaction_journal(doubled)), "ok") << "only identical bytes are duplicates";
   EXPECT_EQ(find_transaction_step(doubled, "/home/u//f").value(), &doubled.steps[0]) << "found as paths, first one";
+
+  // A few steps are compared pairwise, many through a set: both find the same first fault.
+  for (const std::size_t n : {std::size_t{3}, std::size_t{40}}) {
+    SCOPED_TRACE(n);
+    auto many = journal_of(std::vector<St>(n, St::pending));
+    EXPECT_EQ(error_text(validate_transaction_journal(many)), "ok");
+    many.steps[n - 1].path = "/home/u//f1";
+    EXPECT_EQ(error_text(validate_transaction_journal(many)), "ok");
+    many.steps[n - 1].path = many.steps[1].path;
+    many.steps[n - 1].desired_fingerprint = "x";
+    EXPECT_EQ(error_text(validate_transaction_journal(many)), "transaction contains a duplicate path");
+    many.steps[n - 2].expected_before_fingerprint = "x";
+    EXPECT_EQ(error_text(validate_transaction_journal(many)), "transaction contains an invalid fingerprint");
+  }
 
   for (auto [fp, ok] : {std::pair{std::string(64, 'F'), true}, {std::string(63, 'a'), false}, {std::string(65, 'a'), false}}) {
     auto j = journal_of({St::pending});
@@ -256,6 +271,79 @@ TEST_F(JournalDisk, ScanAndPrune) {
   EXPECT_EQ(prune_finished_journals(folder).value(), 0u);
 }
 
+// The pending check and the pruning read little more than the status of a finished journal;
+// each file still gets the answer of the full reading and check, within an apply or not:
+// unreadable with the same reason, pending, or finished and then pruned when it is the oldest.
+TEST_F(JournalDisk, ScanAndPruneJudgeEachFileAsTheFullReadingDoes) {
+  const auto base = lib::parse_rfc3339("2026-03-05T14:07:00Z").value();
+  store_committed(50, base);
+  auto j = journal_of({St::applied, St::applied}, S::committed);
+  j.updated_at = base - std::chrono::hours(1);
+  j.steps[1].via = fs::path("/home/u/link");
+  j.steps[1].route = std::vector<RouteLink>{{"/home/u/link", "/opt/f1"}};
+  j.steps[1].created_folders = {"/home/u/new"};
+  const std::string text = serialize_transaction_journal(j).value();
+  const auto replaced = [&](std::string_view what, std::string_view with) {
+    std::string t = text;
+    const auto at = t.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) t.replace(at, what.size(), with);
+    return t;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"finished", text},
+      {"with an unknown member", replaced("\"id\": ", "\"note\": [1], \"id\": ")},
+      {"a path twice", replaced("\"/home/u/f1\"", "\"/home/u/f0\"")},
+      {"a path twice as a tree reads it", replaced("\"/home/u/f1\"", "\"/home/u/f0\", \"seen\": 1")},
+      {"a fingerprint too short", replaced(kFpB, std::string(63, 'b'))},
+      {"a step still pending", replaced("\"applied\"", "\"pending\"")},
+      {"another kind of document", replaced("\"transaction_journal\"", "\"snapshot\"")},
+      {"a route's link that is no text", replaced("\"link\": \"/home/u/link\"", "\"link\": 7")},
+      {"a folder repeated", replaced("\"/home/u/new\"", "\"/home/u/new\", \"/home/u/new\"")},
+      {"not finished", replaced("\"status\": \"committed\"", "\"status\": \"applying\"")},
+      {"not finished and a path twice", replaced("\"status\": \"committed\"", "\"status\": \"rollback_required\"")
+                                            .replace(text.find("\"/home/u/f1\""), 12, "\"/home/u/f0\"")},
+  };
+  const fs::path file = journal_file_path(folder, j.id);
+  for (const bool in_apply : {false, true}) {
+    for (const auto& [name, case_text] : cases) {
+      SCOPED_TRACE(name + (in_apply ? " (within an apply)" : ""));
+      auto full = parse_transaction_journal(case_text);
+      lib::Result<void> valid = full ? validate_transaction_journal(*full) : lib::Result<void>(lib::Unexpected(full.error()));
+      std::ofstream(file, std::ios::trunc) << case_text;
+      std::optional<lib::WorkMemo> memo;
+      if (in_apply) memo.emplace();
+      const auto scan = scan_transaction_journals(folder).value();
+      if (!valid) {
+        ASSERT_EQ(scan.unreadable.size(), 1u);
+        EXPECT_EQ(scan.unreadable[0].reason, lib::describe_app_error(valid.error()));
+        EXPECT_TRUE(scan.journals.empty());
+      } else {
+        EXPECT_TRUE(scan.unreadable.empty());
+        ASSERT_EQ(scan.journals.size(), is_finished(full->status) ? 0u : 1u);
+        if (!scan.journals.empty()) EXPECT_EQ(serialize_transaction_journal(scan.journals[0]).value(), case_text);
+      }
+      const bool pruned = valid && is_finished(full->status);
+      EXPECT_EQ(prune_finished_journals(folder).value(), pruned ? 1u : 0u);
+      EXPECT_EQ(fs::exists(file), !pruned);
+      fs::remove(file);
+    }
+  }
+  // Within an apply a journal the pruning read in outline is read whole where a store must
+  // check against it.
+  j.updated_at = base + std::chrono::hours(2);
+  std::ofstream(file) << serialize_transaction_journal(j).value();
+  const lib::WorkMemo memo;
+  EXPECT_EQ(prune_finished_journals(folder).value(), 1u) << "the oldest of the others";
+  EXPECT_TRUE(fs::exists(file));
+  auto changed = j;
+  changed.status = S::abandoned;
+  EXPECT_EQ(error_text(save_transaction_journal(changed, folder)), "invalid transaction status transition");
+  changed.status = S::committed;
+  changed.snapshot_id = lib::new_uuid_v4();
+  EXPECT_EQ(error_text(save_transaction_journal(changed, folder)), "immutable transaction fields changed");
+}
+
 // Within an apply the stores reuse the text of a step that has not changed: after every change
 // of any member, each store still writes what a fresh serialisation (a thread without the
 // apply's memo) writes.
@@ -297,6 +385,8 @@ TEST(JournalWithinAnApply, EveryStoreWritesTheJournalAsAFreshSerialisation) {
       {"another snapshot", [](auto& t) { t.snapshot_id = lib::new_uuid_v4(); }},
       {"made a moment later", [](auto& t) { t.created_at += std::chrono::nanoseconds(1); }},
       {"an older schema", [](auto& t) { t.header.schema_version = 0; }},
+      {"two steps changing places", [](auto& t) { std::swap(t.steps[0], t.steps[2]); }},
+      {"one of them applying", [](auto& t) { t.steps[0].status = St::applying; }},
   };
   const lib::WorkMemo memo;
   for (const auto& [name, change] : changes) {
