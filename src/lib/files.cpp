@@ -538,13 +538,16 @@ Result<std::string> read_regular_checked(const fs::path& path, struct stat& st) 
   return content;
 }
 
-Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* status = nullptr, std::string* bytes = nullptr) {
+// With `bytes`, the content is hashed where it is then kept, so that a memo need not copy it.
+Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* status = nullptr, SharedBytes* bytes = nullptr) {
   struct stat st {};
   auto content = read_regular_checked(path, st);
   if (!content) return Unexpected(content.error());
-  auto state = regular_state_of(st, *content, path);
+  if (bytes == nullptr) return regular_state_of(st, *content, path);
+  auto kept = std::make_shared<const std::string>(std::move(*content));
+  auto state = regular_state_of(st, *kept, path);
   if (state && status) *status = st;
-  if (state && bytes) *bytes = std::move(*content);
+  if (state) *bytes = std::move(kept);
   return state;
 }
 
@@ -553,7 +556,7 @@ Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* sta
 // `entry`: the entry's status as a query just made found it (its errno when it failed), so that
 // the path is not looked up twice in a row.
 static Result<SavedPath> read_path_state_unnamed(const fs::path& path, struct stat* status = nullptr,
-                                                std::string* bytes = nullptr,
+                                                SharedBytes* bytes = nullptr,
                                                 const std::pair<const struct stat*, int>* entry = nullptr) {
   struct stat st {};
   const int err = entry != nullptr ? entry->second : ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
@@ -617,8 +620,9 @@ bool same_file_status(const struct stat& then, const struct stat& now) {
 struct SharedReads::State {
   struct Entry {
     struct stat status {};
-    std::string bytes;               // a regular file's content
+    SharedBytes bytes;               // a regular file's content
     std::optional<SavedPath> saved;  // its state, once read_path_state asked for it
+    bool text_checked = false;       // these bytes were found to be UTF-8
   };
   std::optional<fs::path> only_below;
   Writes writes = Writes::forget;
@@ -641,16 +645,18 @@ struct SharedReads::State {
   void forget(const fs::path& p) {
     const auto it = entries.find(p.native());
     if (it == entries.end()) return;
-    held_bytes -= it->second.bytes.size();
+    held_bytes -= it->second.bytes->size();
     entries.erase(it);
   }
   // Kept while the shared files stay within a few changes' worth.
-  void keep(const fs::path& p, const struct stat& status, std::string bytes, std::optional<SavedPath> saved) {
+  Entry* keep(const fs::path& p, const struct stat& status, SharedBytes bytes, std::optional<SavedPath> saved) {
     constexpr std::size_t kMostHeldBytes = 64u << 20;
     forget(p);
-    if (held_bytes + bytes.size() > kMostHeldBytes) return;
-    held_bytes += bytes.size();
-    entries[p.native()] = Entry{status, std::move(bytes), std::move(saved)};
+    if (held_bytes + bytes->size() > kMostHeldBytes) return nullptr;
+    held_bytes += bytes->size();
+    Entry& e = entries[p.native()];
+    e = Entry{status, std::move(bytes), std::move(saved)};
+    return &e;
   }
 };
 
@@ -668,7 +674,7 @@ void note_write(const fs::path& target, std::string_view bytes) {
   if (shared == nullptr) return;
   struct stat st {};
   if (shared->writes == SharedReads::Writes::keep && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    shared->keep(target, st, std::string(bytes), std::nullopt);
+    shared->keep(target, st, std::make_shared<const std::string>(bytes), std::nullopt);
   else
     shared->forget(target);
 }
@@ -708,16 +714,65 @@ Result<void> atomic_write_new(const fs::path& target, std::string_view bytes) {
   return written;
 }
 
+namespace {
+// A read while `shared` shares the file: its entry's bytes while the disk shows the file
+// unchanged, else the disk's, then kept. `entry` is the entry that holds them, if one does.
+Result<SharedBytes> read_through(SharedReads::State& shared, const fs::path& path, std::uint64_t cap,
+                                 SharedReads::State::Entry*& entry) {
+  struct stat now {};
+  if (::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && static_cast<std::uint64_t>(now.st_size) <= cap)
+    if ((entry = shared.find(path, now)) != nullptr) return entry->bytes;
+  struct stat status {};
+  auto bytes = read_file_capped_unnamed(path, cap, &status);
+  if (!bytes) return in_file(Result<SharedBytes>(Unexpected(std::move(bytes.error()))), path);
+  auto kept = std::make_shared<const std::string>(std::move(*bytes));
+  entry = shared.keep(path, status, kept, std::nullopt);
+  return kept;
+}
+
+AppError not_utf8() { return AppError::io(IoKind::InvalidData, "stream did not contain valid UTF-8"); }
+}  // namespace
+
 Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
   auto* shared = shared_for(path);
   if (shared == nullptr) return in_file(read_file_capped_unnamed(path, cap), path);
-  struct stat now {};
-  if (::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && static_cast<std::uint64_t>(now.st_size) <= cap)
-    if (const auto* e = shared->find(path, now)) return e->bytes;
-  struct stat status {};
-  auto bytes = read_file_capped_unnamed(path, cap, &status);
-  if (bytes) shared->keep(path, status, *bytes, std::nullopt);
-  return in_file(std::move(bytes), path);
+  SharedReads::State::Entry* entry = nullptr;
+  auto bytes = read_through(*shared, path, cap, entry);
+  if (!bytes) return Unexpected(std::move(bytes.error()));
+  return std::string(**bytes);
+}
+
+Result<SharedBytes> read_file_shared(const fs::path& path, std::uint64_t cap) {
+  auto* shared = shared_for(path);
+  SharedReads::State::Entry* entry = nullptr;
+  if (shared != nullptr) return read_through(*shared, path, cap, entry);
+  auto bytes = read_file_capped_unnamed(path, cap);
+  if (!bytes) return in_file(Result<SharedBytes>(Unexpected(std::move(bytes.error()))), path);
+  return std::make_shared<const std::string>(std::move(*bytes));
+}
+
+Result<SharedBytes> read_text_file_shared(const fs::path& path, std::uint64_t cap) {
+  auto* shared = shared_for(path);
+  if (shared == nullptr) {
+    auto bytes = read_file_shared(path, cap);
+    if (bytes && !is_valid_utf8(**bytes)) return in_file(Result<SharedBytes>(Unexpected(not_utf8())), path);
+    return bytes;
+  }
+  SharedReads::State::Entry* entry = nullptr;
+  auto bytes = read_through(*shared, path, cap, entry);
+  if (!bytes) return bytes;
+  // The check is made once on the very bytes an entry holds: they never change.
+  if (entry != nullptr && entry->bytes == *bytes && entry->text_checked) return bytes;
+  if (!is_valid_utf8(**bytes)) return in_file(Result<SharedBytes>(Unexpected(not_utf8())), path);
+  if (entry != nullptr && entry->bytes == *bytes) entry->text_checked = true;
+  return bytes;
+}
+
+SharedBytes shared_bytes_at(std::string_view view) {
+  if (sharing_state == nullptr) return nullptr;
+  for (const auto& [name, e] : sharing_state->entries)
+    if (e.bytes->data() == view.data() && e.bytes->size() == view.size()) return e.bytes;
+  return nullptr;
 }
 
 Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
@@ -725,7 +780,10 @@ Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes
 }
 
 Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t cap) {
-  return in_file(read_text_file_capped_unnamed(path, cap), path);
+  if (shared_for(path) == nullptr) return in_file(read_text_file_capped_unnamed(path, cap), path);
+  auto bytes = read_text_file_shared(path, cap);
+  if (!bytes) return Unexpected(std::move(bytes.error()));
+  return std::string(**bytes);
 }
 
 // The checks of a capture that bytes read before as plain bytes have not been through.
@@ -747,7 +805,7 @@ Result<SavedPath> read_path_state(const fs::path& path) {
       if (S_ISREG(now.st_mode)) {
         const auto failed = [&](AppError e) { return in_file(Result<SavedPath>(Unexpected(std::move(e))), path); };
         if (auto ok = check_shared_bytes(now, path); !ok) return failed(ok.error());
-        auto state = regular_state_of(now, e->bytes, path);
+        auto state = regular_state_of(now, *e->bytes, path);
         if (!state) return failed(state.error());
         e->saved = SavedPath{path, *state};
         return SavedPath{path, std::move(*state)};
@@ -755,10 +813,13 @@ Result<SavedPath> read_path_state(const fs::path& path) {
     }
   }
   struct stat status {};
-  std::string bytes;
+  SharedBytes bytes;
   const std::pair<const struct stat*, int> entry{&now, looked};
   auto state = read_path_state_unnamed(path, &status, &bytes, &entry);
-  if (state && !std::holds_alternative<SavedMissing>(state->state)) shared->keep(path, status, std::move(bytes), *state);
+  if (state && !std::holds_alternative<SavedMissing>(state->state)) {
+    if (!bytes) bytes = std::make_shared<const std::string>();  // a link: its state only
+    shared->keep(path, status, std::move(bytes), *state);
+  }
   return in_file(std::move(state), path);
 }
 
@@ -792,7 +853,7 @@ Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
   if (auto owned = ensure_owned_by_current_user(status, path); !owned)
     return in_file(Result<std::optional<std::uint32_t>>(Unexpected(owned.error())), path);
   const auto mode = static_cast<std::uint32_t>(status.st_mode & 07777);
-  if (shared != nullptr) shared->keep(path, status, std::move(*content), std::nullopt);
+  if (shared != nullptr) shared->keep(path, status, std::make_shared<const std::string>(std::move(*content)), std::nullopt);
   return mode;
 }
 

@@ -123,6 +123,16 @@ Result<std::string> read_file_capped(const std::filesystem::path& path, std::uin
 Result<std::string> read_file_head(const std::filesystem::path& path, std::uint64_t max_bytes, bool follow_links);
 // read_file_capped, then the bytes must be UTF-8 (Io InvalidData otherwise).
 Result<std::string> read_text_file_capped(const std::filesystem::path& path, std::uint64_t cap);
+// Bytes of a file as read, never changed while anyone holds them: while a SharedReads shares the
+// file, every read of it that finds it unchanged on disk hands on these very bytes, no copy.
+using SharedBytes = std::shared_ptr<const std::string>;
+// read_file_capped and read_text_file_capped, with the same checks and errors, without a copy
+// of bytes already shared.
+Result<SharedBytes> read_file_shared(const std::filesystem::path& path, std::uint64_t cap);
+Result<SharedBytes> read_text_file_shared(const std::filesystem::path& path, std::uint64_t cap);
+// The bytes SharedReads holds on this thread that are exactly `view` (the same place and size),
+// if any: a WorkMemo keeps these instead of a copy.
+SharedBytes shared_bytes_at(std::string_view view);
 // The same with 8 MiB.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 // The names the tool adapters use; identical behaviour.
