@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <array>
 #include <unordered_map>
@@ -26,6 +29,7 @@
 #include <fmt/format.h>
 #include <openssl/sha.h>
 
+#include "lib/cpu.hpp"
 #include "lib/utf8.hpp"
 #include "lib/work_memo.hpp"
 
@@ -410,8 +414,30 @@ constexpr std::array<char, 512> kHexPairs = [] {
   return t;
 }();
 
+#if defined(__x86_64__)
+// Thirty-two bytes at a time: each nibble looked up in a table of the sixteen digits, high and
+// low interleaved within each half, the halves put back in order. Leaves the rest to the caller.
+__attribute__((target("avx2"))) void write_hex_avx2(const char*& src, std::size_t& left, char*& dst) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f',
+                                          '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');
+  for (; left >= 32; left -= 32, src += 32, dst += 64) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i high = _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(digits, _mm256_and_si256(v, nibble));
+    const __m256i first = _mm256_unpacklo_epi8(high, low);  // bytes 0-7 and 16-23
+    const __m256i second = _mm256_unpackhi_epi8(high, low);  // bytes 8-15 and 24-31
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), _mm256_permute2x128_si256(first, second, 0x31));
+  }
+}
+#endif
+
 // The digits of `left` bytes at `dst`, two per byte.
 void write_hex(const char* src, std::size_t left, char* dst) {
+#if defined(__x86_64__)
+  if (left >= 32 && use_avx2()) write_hex_avx2(src, left, dst);
+#endif
 #if defined(__SSE2__)
   // Every file an apply touches is held as hex several times over: sixteen bytes at a time,
   // split into nibbles, high before low, each mapped to its digit.
