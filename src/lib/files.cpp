@@ -647,7 +647,7 @@ struct SharedReads::State {
   struct Entry {
     struct stat status {};
     SharedBytes bytes;               // a regular file's content
-    std::optional<SavedPath> saved;  // its state, once read_path_state asked for it
+    SharedSavedPath saved;           // its state, once read_path_state asked for it
     bool text_checked = false;       // these bytes were found to be UTF-8
   };
   std::optional<fs::path> only_below;
@@ -675,7 +675,7 @@ struct SharedReads::State {
     entries.erase(it);
   }
   // Kept while the shared files stay within a few changes' worth.
-  Entry* keep(const fs::path& p, const struct stat& status, SharedBytes bytes, std::optional<SavedPath> saved) {
+  Entry* keep(const fs::path& p, const struct stat& status, SharedBytes bytes, SharedSavedPath saved) {
     constexpr std::size_t kMostHeldBytes = 64u << 20;
     forget(p);
     if (held_bytes + bytes->size() > kMostHeldBytes) return nullptr;
@@ -700,7 +700,7 @@ void note_write(const fs::path& target, std::string_view bytes) {
   if (shared == nullptr) return;
   struct stat st {};
   if (shared->writes == SharedReads::Writes::keep && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    shared->keep(target, st, std::make_shared<const std::string>(bytes), std::nullopt);
+    shared->keep(target, st, std::make_shared<const std::string>(bytes), nullptr);
   else
     shared->forget(target);
 }
@@ -752,7 +752,7 @@ Result<SharedBytes> read_through(SharedReads::State& shared, const fs::path& pat
   auto bytes = read_file_capped_unnamed(path, cap, &status);
   if (!bytes) return in_file(Result<SharedBytes>(Unexpected(std::move(bytes.error()))), path);
   auto kept = std::make_shared<const std::string>(std::move(*bytes));
-  entry = shared.keep(path, status, kept, std::nullopt);
+  entry = shared.keep(path, status, kept, nullptr);
   return kept;
 }
 
@@ -796,8 +796,16 @@ Result<SharedBytes> read_text_file_shared(const fs::path& path, std::uint64_t ca
 
 SharedBytes shared_bytes_at(std::string_view view) {
   if (sharing_state == nullptr) return nullptr;
-  for (const auto& [name, e] : sharing_state->entries)
-    if (e.bytes->data() == view.data() && e.bytes->size() == view.size()) return e.bytes;
+  const auto is = [&](const std::string& held) { return held.data() == view.data() && held.size() == view.size(); };
+  for (const auto& [name, e] : sharing_state->entries) {
+    if (is(*e.bytes)) return e.bytes;
+    if (!e.saved) continue;
+    // The hex of a shared state, held through the state.
+    if (const auto* regular = std::get_if<SavedRegular>(&e.saved->state); regular && is(regular->content_hex))
+      return SharedBytes(e.saved, &regular->content_hex);
+    if (const auto* link = std::get_if<SavedSymlink>(&e.saved->state); link && is(link->target_hex))
+      return SharedBytes(e.saved, &link->target_hex);
+  }
   return nullptr;
 }
 
@@ -819,22 +827,24 @@ static Result<void> check_shared_bytes(const struct stat& now, const fs::path& p
   return {};
 }
 
-Result<SavedPath> read_path_state(const fs::path& path) {
-  auto* shared = shared_for(path);
-  if (shared == nullptr) return in_file(read_path_state_unnamed(path), path);
+namespace {
+// read_path_state while `shared` shares the path: the state an earlier read found while the
+// entry is unchanged on disk, the state of bytes read before after the checks of a capture,
+// else the disk's, then kept.
+Result<SharedSavedPath> state_through(SharedReads::State& shared, const fs::path& path) {
   struct stat now {};
   const int looked = ::lstat(path.c_str(), &now) == 0 ? 0 : errno;
   if (looked == 0 && (S_ISREG(now.st_mode) || S_ISLNK(now.st_mode))) {
-    if (auto* e = shared->find(path, now)) {
-      if (e->saved) return SavedPath{path, e->saved->state};
+    if (auto* e = shared.find(path, now)) {
+      if (e->saved) return e->saved;
       // Read before as bytes: the checks of a capture, on those bytes.
       if (S_ISREG(now.st_mode)) {
-        const auto failed = [&](AppError e) { return in_file(Result<SavedPath>(Unexpected(std::move(e))), path); };
+        const auto failed = [&](AppError e) { return in_file(Result<SharedSavedPath>(Unexpected(std::move(e))), path); };
         if (auto ok = check_shared_bytes(now, path); !ok) return failed(ok.error());
         auto state = regular_state_of(now, *e->bytes, path);
         if (!state) return failed(state.error());
-        e->saved = SavedPath{path, *state};
-        return SavedPath{path, std::move(*state)};
+        e->saved = std::make_shared<const SavedPath>(SavedPath{path, std::move(*state)});
+        return e->saved;
       }
     }
   }
@@ -842,11 +852,29 @@ Result<SavedPath> read_path_state(const fs::path& path) {
   SharedBytes bytes;
   const std::pair<const struct stat*, int> entry{&now, looked};
   auto state = read_path_state_unnamed(path, &status, &bytes, &entry);
-  if (state && !std::holds_alternative<SavedMissing>(state->state)) {
+  if (!state) return in_file(Result<SharedSavedPath>(Unexpected(std::move(state.error()))), path);
+  auto kept = std::make_shared<const SavedPath>(std::move(*state));
+  if (!std::holds_alternative<SavedMissing>(kept->state)) {
     if (!bytes) bytes = std::make_shared<const std::string>();  // a link: its state only
-    shared->keep(path, status, std::move(bytes), *state);
+    shared.keep(path, status, std::move(bytes), kept);
   }
-  return in_file(std::move(state), path);
+  return kept;
+}
+}  // namespace
+
+Result<SavedPath> read_path_state(const fs::path& path) {
+  auto* shared = shared_for(path);
+  if (shared == nullptr) return in_file(read_path_state_unnamed(path), path);
+  auto state = state_through(*shared, path);
+  if (!state) return Unexpected(std::move(state.error()));
+  return **state;
+}
+
+Result<SharedSavedPath> read_path_state_shared(const fs::path& path) {
+  if (auto* shared = shared_for(path)) return state_through(*shared, path);
+  auto state = read_path_state_unnamed(path);
+  if (!state) return in_file(Result<SharedSavedPath>(Unexpected(std::move(state.error()))), path);
+  return std::make_shared<const SavedPath>(std::move(*state));
 }
 
 Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
@@ -879,7 +907,7 @@ Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
   if (auto owned = ensure_owned_by_current_user(status, path); !owned)
     return in_file(Result<std::optional<std::uint32_t>>(Unexpected(owned.error())), path);
   const auto mode = static_cast<std::uint32_t>(status.st_mode & 07777);
-  if (shared != nullptr) shared->keep(path, status, std::make_shared<const std::string>(std::move(*content)), std::nullopt);
+  if (shared != nullptr) shared->keep(path, status, std::make_shared<const std::string>(std::move(*content)), nullptr);
   return mode;
 }
 

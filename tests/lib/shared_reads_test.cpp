@@ -126,11 +126,23 @@ TEST(SharedReads, AFirstCaptureIsThePlainCapture) {
   for (const fs::path& p : {fifo, file, home.home() / "link", home.home() / "folder", home.home() / "missing",
                             file / "below-a-file"}) {
     const auto plain = read_path_state(p);
-    const SharedReads reads;
-    const auto shared = read_path_state(p);
-    ASSERT_EQ(shared.has_value(), plain.has_value()) << p;
-    if (plain) EXPECT_EQ(*shared, *plain) << p;
-    else EXPECT_EQ(shared.error().text(), plain.error().text()) << p;
+    const auto same = [&](const auto& got, const std::string& what) {
+      ASSERT_EQ(got.has_value(), plain.has_value()) << p << what;
+      if (plain) EXPECT_EQ(*got, *plain) << p << what;
+      else EXPECT_EQ(got.error().text(), plain.error().text()) << p << what;
+    };
+    const auto unshared = read_path_state_shared(p);
+    same(unshared ? Result<SavedPath>(**unshared) : Result<SavedPath>(Unexpected(unshared.error())), " unshared");
+    for (const bool state_first : {false, true}) {
+      const SharedReads reads;
+      const auto by_state = [&] {
+        auto got = read_path_state_shared(p);
+        return got ? Result<SavedPath>(**got) : Result<SavedPath>(Unexpected(got.error()));
+      };
+      if (state_first) same(by_state(), " shared first");
+      same(read_path_state(p), " shared");
+      same(by_state(), " shared again");
+    }
   }
 }
 
@@ -257,6 +269,45 @@ TEST(SharedReads, AMemoHoldsTheSharedBytesItAnswersFor) {
   const std::string hash = sha256_hex(own);
   own[2500] = 'd';
   EXPECT_NE(sha256_hex(own), hash);
+}
+
+// A shared state is the very one while the entry is unchanged, a new one once it changed; a memo
+// keeps a shared state's hex by reference too.
+TEST(SharedReads, SharedStatesAreHandedOnAsTheyAreAndTheirHexIsHeldByAMemo) {
+  TempHome home;
+  const fs::path file = home.write("conf/kitty.conf", std::string(3000, 'a'));
+  std::weak_ptr<const SavedPath> watched;
+  int computed = 0;
+  const auto fingerprint = [&](std::string_view hex) {
+    return *WorkMemo::remembered(WorkMemo::Work::state_fingerprint, 0644, hex, [&]() -> std::optional<std::string> {
+      ++computed;
+      return sha256_hex(hex);
+    });
+  };
+  {
+    const WorkMemo memo;
+    {
+      const SharedReads reads;
+      const SharedSavedPath first = read_path_state_shared(file).value();
+      EXPECT_EQ(read_path_state_shared(file).value(), first) << "the very state, not a copy";
+      EXPECT_EQ(read_path_state(file).value(), *first);
+      watched = first;
+      const std::string& hex = std::get<SavedRegular>(first->state).content_hex;
+      EXPECT_EQ(fingerprint(hex), sha256_hex(hex));
+      EXPECT_EQ(fingerprint(hex), sha256_hex(hex));
+      EXPECT_EQ(computed, 1);
+      ASSERT_TRUE(atomic_write(file, std::string(3000, 'b')).has_value());
+      const SharedSavedPath second = read_path_state_shared(file).value();
+      EXPECT_NE(second, first);
+      EXPECT_EQ(std::get<SavedRegular>(second->state).content_hex, to_hex(std::string(3000, 'b')));
+      EXPECT_EQ(fingerprint(std::get<SavedRegular>(second->state).content_hex),
+                sha256_hex(to_hex(std::string(3000, 'b'))));
+      EXPECT_EQ(computed, 2);
+    }
+    EXPECT_FALSE(watched.expired()) << "the memo holds the state whose hex it compares by place";
+    EXPECT_EQ(std::get<SavedRegular>(watched.lock()->state).content_hex, to_hex(std::string(3000, 'a')));
+  }
+  EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace
