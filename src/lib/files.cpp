@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <array>
 #include <unordered_map>
@@ -26,6 +29,7 @@
 #include <fmt/format.h>
 #include <openssl/sha.h>
 
+#include "lib/cpu.hpp"
 #include "lib/utf8.hpp"
 #include "lib/work_memo.hpp"
 
@@ -410,8 +414,30 @@ constexpr std::array<char, 512> kHexPairs = [] {
   return t;
 }();
 
+#if defined(__x86_64__)
+// Thirty-two bytes at a time: each nibble looked up in a table of the sixteen digits, high and
+// low interleaved within each half, the halves put back in order. Leaves the rest to the caller.
+__attribute__((target("avx2"))) void write_hex_avx2(const char*& src, std::size_t& left, char*& dst) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f',
+                                          '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');
+  for (; left >= 32; left -= 32, src += 32, dst += 64) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i high = _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(digits, _mm256_and_si256(v, nibble));
+    const __m256i first = _mm256_unpacklo_epi8(high, low);  // bytes 0-7 and 16-23
+    const __m256i second = _mm256_unpackhi_epi8(high, low);  // bytes 8-15 and 24-31
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), _mm256_permute2x128_si256(first, second, 0x31));
+  }
+}
+#endif
+
 // The digits of `left` bytes at `dst`, two per byte.
 void write_hex(const char* src, std::size_t left, char* dst) {
+#if defined(__x86_64__)
+  if (left >= 32 && use_avx2()) write_hex_avx2(src, left, dst);
+#endif
 #if defined(__SSE2__)
   // Every file an apply touches is held as hex several times over: sixteen bytes at a time,
   // split into nibbles, high before low, each mapped to its digit.
@@ -538,13 +564,16 @@ Result<std::string> read_regular_checked(const fs::path& path, struct stat& st) 
   return content;
 }
 
-Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* status = nullptr, std::string* bytes = nullptr) {
+// With `bytes`, the content is hashed where it is then kept, so that a memo need not copy it.
+Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* status = nullptr, SharedBytes* bytes = nullptr) {
   struct stat st {};
   auto content = read_regular_checked(path, st);
   if (!content) return Unexpected(content.error());
-  auto state = regular_state_of(st, *content, path);
+  if (bytes == nullptr) return regular_state_of(st, *content, path);
+  auto kept = std::make_shared<const std::string>(std::move(*content));
+  auto state = regular_state_of(st, *kept, path);
   if (state && status) *status = st;
-  if (state && bytes) *bytes = std::move(*content);
+  if (state) *bytes = std::move(kept);
   return state;
 }
 
@@ -553,7 +582,7 @@ Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* sta
 // `entry`: the entry's status as a query just made found it (its errno when it failed), so that
 // the path is not looked up twice in a row.
 static Result<SavedPath> read_path_state_unnamed(const fs::path& path, struct stat* status = nullptr,
-                                                std::string* bytes = nullptr,
+                                                SharedBytes* bytes = nullptr,
                                                 const std::pair<const struct stat*, int>* entry = nullptr) {
   struct stat st {};
   const int err = entry != nullptr ? entry->second : ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
@@ -617,8 +646,9 @@ bool same_file_status(const struct stat& then, const struct stat& now) {
 struct SharedReads::State {
   struct Entry {
     struct stat status {};
-    std::string bytes;               // a regular file's content
-    std::optional<SavedPath> saved;  // its state, once read_path_state asked for it
+    SharedBytes bytes;               // a regular file's content
+    SharedSavedPath saved;           // its state, once read_path_state asked for it
+    bool text_checked = false;       // these bytes were found to be UTF-8
   };
   std::optional<fs::path> only_below;
   Writes writes = Writes::forget;
@@ -641,16 +671,18 @@ struct SharedReads::State {
   void forget(const fs::path& p) {
     const auto it = entries.find(p.native());
     if (it == entries.end()) return;
-    held_bytes -= it->second.bytes.size();
+    held_bytes -= it->second.bytes->size();
     entries.erase(it);
   }
   // Kept while the shared files stay within a few changes' worth.
-  void keep(const fs::path& p, const struct stat& status, std::string bytes, std::optional<SavedPath> saved) {
+  Entry* keep(const fs::path& p, const struct stat& status, SharedBytes bytes, SharedSavedPath saved) {
     constexpr std::size_t kMostHeldBytes = 64u << 20;
     forget(p);
-    if (held_bytes + bytes.size() > kMostHeldBytes) return;
-    held_bytes += bytes.size();
-    entries[p.native()] = Entry{status, std::move(bytes), std::move(saved)};
+    if (held_bytes + bytes->size() > kMostHeldBytes) return nullptr;
+    held_bytes += bytes->size();
+    Entry& e = entries[p.native()];
+    e = Entry{status, std::move(bytes), std::move(saved)};
+    return &e;
   }
 };
 
@@ -668,7 +700,7 @@ void note_write(const fs::path& target, std::string_view bytes) {
   if (shared == nullptr) return;
   struct stat st {};
   if (shared->writes == SharedReads::Writes::keep && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    shared->keep(target, st, std::string(bytes), std::nullopt);
+    shared->keep(target, st, std::make_shared<const std::string>(bytes), nullptr);
   else
     shared->forget(target);
 }
@@ -708,16 +740,73 @@ Result<void> atomic_write_new(const fs::path& target, std::string_view bytes) {
   return written;
 }
 
+namespace {
+// A read while `shared` shares the file: its entry's bytes while the disk shows the file
+// unchanged, else the disk's, then kept. `entry` is the entry that holds them, if one does.
+Result<SharedBytes> read_through(SharedReads::State& shared, const fs::path& path, std::uint64_t cap,
+                                 SharedReads::State::Entry*& entry) {
+  struct stat now {};
+  if (::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && static_cast<std::uint64_t>(now.st_size) <= cap)
+    if ((entry = shared.find(path, now)) != nullptr) return entry->bytes;
+  struct stat status {};
+  auto bytes = read_file_capped_unnamed(path, cap, &status);
+  if (!bytes) return in_file(Result<SharedBytes>(Unexpected(std::move(bytes.error()))), path);
+  auto kept = std::make_shared<const std::string>(std::move(*bytes));
+  entry = shared.keep(path, status, kept, nullptr);
+  return kept;
+}
+
+AppError not_utf8() { return AppError::io(IoKind::InvalidData, "stream did not contain valid UTF-8"); }
+}  // namespace
+
 Result<std::string> read_file_capped(const fs::path& path, std::uint64_t cap) {
   auto* shared = shared_for(path);
   if (shared == nullptr) return in_file(read_file_capped_unnamed(path, cap), path);
-  struct stat now {};
-  if (::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && static_cast<std::uint64_t>(now.st_size) <= cap)
-    if (const auto* e = shared->find(path, now)) return e->bytes;
-  struct stat status {};
-  auto bytes = read_file_capped_unnamed(path, cap, &status);
-  if (bytes) shared->keep(path, status, *bytes, std::nullopt);
-  return in_file(std::move(bytes), path);
+  SharedReads::State::Entry* entry = nullptr;
+  auto bytes = read_through(*shared, path, cap, entry);
+  if (!bytes) return Unexpected(std::move(bytes.error()));
+  return std::string(**bytes);
+}
+
+Result<SharedBytes> read_file_shared(const fs::path& path, std::uint64_t cap) {
+  auto* shared = shared_for(path);
+  SharedReads::State::Entry* entry = nullptr;
+  if (shared != nullptr) return read_through(*shared, path, cap, entry);
+  auto bytes = read_file_capped_unnamed(path, cap);
+  if (!bytes) return in_file(Result<SharedBytes>(Unexpected(std::move(bytes.error()))), path);
+  return std::make_shared<const std::string>(std::move(*bytes));
+}
+
+Result<SharedBytes> read_text_file_shared(const fs::path& path, std::uint64_t cap) {
+  auto* shared = shared_for(path);
+  if (shared == nullptr) {
+    auto bytes = read_file_shared(path, cap);
+    if (bytes && !is_valid_utf8(**bytes)) return in_file(Result<SharedBytes>(Unexpected(not_utf8())), path);
+    return bytes;
+  }
+  SharedReads::State::Entry* entry = nullptr;
+  auto bytes = read_through(*shared, path, cap, entry);
+  if (!bytes) return bytes;
+  // The check is made once on the very bytes an entry holds: they never change.
+  if (entry != nullptr && entry->bytes == *bytes && entry->text_checked) return bytes;
+  if (!is_valid_utf8(**bytes)) return in_file(Result<SharedBytes>(Unexpected(not_utf8())), path);
+  if (entry != nullptr && entry->bytes == *bytes) entry->text_checked = true;
+  return bytes;
+}
+
+SharedBytes shared_bytes_at(std::string_view view) {
+  if (sharing_state == nullptr) return nullptr;
+  const auto is = [&](const std::string& held) { return held.data() == view.data() && held.size() == view.size(); };
+  for (const auto& [name, e] : sharing_state->entries) {
+    if (is(*e.bytes)) return e.bytes;
+    if (!e.saved) continue;
+    // The hex of a shared state, held through the state.
+    if (const auto* regular = std::get_if<SavedRegular>(&e.saved->state); regular && is(regular->content_hex))
+      return SharedBytes(e.saved, &regular->content_hex);
+    if (const auto* link = std::get_if<SavedSymlink>(&e.saved->state); link && is(link->target_hex))
+      return SharedBytes(e.saved, &link->target_hex);
+  }
+  return nullptr;
 }
 
 Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
@@ -725,7 +814,10 @@ Result<std::string> read_file_head(const fs::path& path, std::uint64_t max_bytes
 }
 
 Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t cap) {
-  return in_file(read_text_file_capped_unnamed(path, cap), path);
+  if (shared_for(path) == nullptr) return in_file(read_text_file_capped_unnamed(path, cap), path);
+  auto bytes = read_text_file_shared(path, cap);
+  if (!bytes) return Unexpected(std::move(bytes.error()));
+  return std::string(**bytes);
 }
 
 // The checks of a capture that bytes read before as plain bytes have not been through.
@@ -735,31 +827,54 @@ static Result<void> check_shared_bytes(const struct stat& now, const fs::path& p
   return {};
 }
 
-Result<SavedPath> read_path_state(const fs::path& path) {
-  auto* shared = shared_for(path);
-  if (shared == nullptr) return in_file(read_path_state_unnamed(path), path);
+namespace {
+// read_path_state while `shared` shares the path: the state an earlier read found while the
+// entry is unchanged on disk, the state of bytes read before after the checks of a capture,
+// else the disk's, then kept.
+Result<SharedSavedPath> state_through(SharedReads::State& shared, const fs::path& path) {
   struct stat now {};
   const int looked = ::lstat(path.c_str(), &now) == 0 ? 0 : errno;
   if (looked == 0 && (S_ISREG(now.st_mode) || S_ISLNK(now.st_mode))) {
-    if (auto* e = shared->find(path, now)) {
-      if (e->saved) return SavedPath{path, e->saved->state};
+    if (auto* e = shared.find(path, now)) {
+      if (e->saved) return e->saved;
       // Read before as bytes: the checks of a capture, on those bytes.
       if (S_ISREG(now.st_mode)) {
-        const auto failed = [&](AppError e) { return in_file(Result<SavedPath>(Unexpected(std::move(e))), path); };
+        const auto failed = [&](AppError e) { return in_file(Result<SharedSavedPath>(Unexpected(std::move(e))), path); };
         if (auto ok = check_shared_bytes(now, path); !ok) return failed(ok.error());
-        auto state = regular_state_of(now, e->bytes, path);
+        auto state = regular_state_of(now, *e->bytes, path);
         if (!state) return failed(state.error());
-        e->saved = SavedPath{path, *state};
-        return SavedPath{path, std::move(*state)};
+        e->saved = std::make_shared<const SavedPath>(SavedPath{path, std::move(*state)});
+        return e->saved;
       }
     }
   }
   struct stat status {};
-  std::string bytes;
+  SharedBytes bytes;
   const std::pair<const struct stat*, int> entry{&now, looked};
   auto state = read_path_state_unnamed(path, &status, &bytes, &entry);
-  if (state && !std::holds_alternative<SavedMissing>(state->state)) shared->keep(path, status, std::move(bytes), *state);
-  return in_file(std::move(state), path);
+  if (!state) return in_file(Result<SharedSavedPath>(Unexpected(std::move(state.error()))), path);
+  auto kept = std::make_shared<const SavedPath>(std::move(*state));
+  if (!std::holds_alternative<SavedMissing>(kept->state)) {
+    if (!bytes) bytes = std::make_shared<const std::string>();  // a link: its state only
+    shared.keep(path, status, std::move(bytes), kept);
+  }
+  return kept;
+}
+}  // namespace
+
+Result<SavedPath> read_path_state(const fs::path& path) {
+  auto* shared = shared_for(path);
+  if (shared == nullptr) return in_file(read_path_state_unnamed(path), path);
+  auto state = state_through(*shared, path);
+  if (!state) return Unexpected(std::move(state.error()));
+  return **state;
+}
+
+Result<SharedSavedPath> read_path_state_shared(const fs::path& path) {
+  if (auto* shared = shared_for(path)) return state_through(*shared, path);
+  auto state = read_path_state_unnamed(path);
+  if (!state) return in_file(Result<SharedSavedPath>(Unexpected(std::move(state.error()))), path);
+  return std::make_shared<const SavedPath>(std::move(*state));
 }
 
 Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
@@ -792,7 +907,7 @@ Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
   if (auto owned = ensure_owned_by_current_user(status, path); !owned)
     return in_file(Result<std::optional<std::uint32_t>>(Unexpected(owned.error())), path);
   const auto mode = static_cast<std::uint32_t>(status.st_mode & 07777);
-  if (shared != nullptr) shared->keep(path, status, std::move(*content), std::nullopt);
+  if (shared != nullptr) shared->keep(path, status, std::make_shared<const std::string>(std::move(*content)), nullptr);
   return mode;
 }
 

@@ -123,6 +123,17 @@ Result<std::string> read_file_capped(const std::filesystem::path& path, std::uin
 Result<std::string> read_file_head(const std::filesystem::path& path, std::uint64_t max_bytes, bool follow_links);
 // read_file_capped, then the bytes must be UTF-8 (Io InvalidData otherwise).
 Result<std::string> read_text_file_capped(const std::filesystem::path& path, std::uint64_t cap);
+// Bytes of a file as read, never changed while anyone holds them: while a SharedReads shares the
+// file, every read of it that finds it unchanged on disk hands on these very bytes, no copy.
+using SharedBytes = std::shared_ptr<const std::string>;
+// read_file_capped and read_text_file_capped, with the same checks and errors, without a copy
+// of bytes already shared.
+Result<SharedBytes> read_file_shared(const std::filesystem::path& path, std::uint64_t cap);
+Result<SharedBytes> read_text_file_shared(const std::filesystem::path& path, std::uint64_t cap);
+// The bytes SharedReads holds on this thread (a file's content, or the hex of a state it shares)
+// that are exactly `view` (the same place and size), if any: a WorkMemo keeps these instead of
+// a copy.
+SharedBytes shared_bytes_at(std::string_view view);
 // The same with 8 MiB.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 // The names the tool adapters use; identical behaviour.
@@ -166,6 +177,11 @@ struct SavedPath {
 // The complete state of a path; refuses files the program must not take over (another
 // owner, extended attributes or ACLs, over 8 MiB, not a regular file or link).
 Result<SavedPath> read_path_state(const std::filesystem::path& path);
+// The same without a copy of a state already shared: while a SharedReads shares the path, the
+// very state an earlier read found, as long as the disk shows the entry unchanged. Never changed
+// while anyone holds it.
+using SharedSavedPath = std::shared_ptr<const SavedPath>;
+Result<SharedSavedPath> read_path_state_shared(const std::filesystem::path& path);
 // The mode read_path_state would save for a regular file (none for a missing path or a link),
 // with its very refusals and errors, but without the content's hash and hex.
 Result<std::optional<std::uint32_t>> read_path_mode(const std::filesystem::path& path);

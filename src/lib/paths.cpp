@@ -22,23 +22,24 @@ namespace {
 std::optional<fs::path> home_folder() {
   // One folder is one path text whatever its spelling ("//", "/./", a final "/"), so that every
   // stored path compares equal to the same one found later.
-  if (const char* home = std::getenv("HOME"); home && *home) return normalize_path_lexically(home);
+  if (const char* home = std::getenv("HOME"); home && *home) return normalize_path_lexically(fs::path(home));
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
   struct passwd pw {};
   struct passwd* found = nullptr;
   if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
       *found->pw_dir)
-    return normalize_path_lexically(found->pw_dir);
+    return normalize_path_lexically(fs::path(found->pw_dir));
   return std::nullopt;
 }
 
 // An XDG variable counts only when it holds an absolute path.
 std::optional<fs::path> xdg_folder(const char* variable, const char* below_home) {
-  if (const char* v = std::getenv(variable); v && v[0] == '/') return normalize_path_lexically(v);
+  if (const char* v = std::getenv(variable); v && v[0] == '/') return normalize_path_lexically(fs::path(v));
   auto home = home_folder();
   if (!home) return std::nullopt;
-  return *home / below_home;
+  *home /= below_home;
+  return home;
 }
 
 Unexpected internal_error(std::string_view german, std::string_view english) {
@@ -47,8 +48,8 @@ Unexpected internal_error(std::string_view german, std::string_view english) {
 
 Result<fs::path> below_app_data(const char* name) {
   auto base = app_data_dir();
-  if (!base) return base;
-  return *base / name;
+  if (base) *base /= name;
+  return base;
 }
 
 // An entry of user-dirs.dirs, read as xdg-user-dirs writes it: KEY= followed by a double-quoted
@@ -114,12 +115,8 @@ bool is_lexically_normal(std::string_view s) {
   }
 }
 
-}  // namespace
-
-fs::path normalize_path_lexically(const fs::path& path) {
-  const std::string& s = path.native();
-  // Most paths given are normal already (the program's own): kept as they are.
-  if (is_lexically_normal(s)) return path;
+// "." and empty parts dropped, ".." taking the one before it.
+fs::path normal_form(const std::string& s) {
   const bool absolute = !s.empty() && s.front() == '/';
   std::vector<std::string_view> kept;
   std::string_view rest(s);
@@ -141,38 +138,50 @@ fs::path normalize_path_lexically(const fs::path& path) {
   }
   return fs::path(std::move(out));
 }
+}  // namespace
+
+fs::path normalize_path_lexically(const fs::path& path) {
+  // Most paths given are normal already (the program's own): kept as they are.
+  if (is_lexically_normal(path.native())) return path;
+  return normal_form(path.native());
+}
+
+fs::path normalize_path_lexically(fs::path&& path) {
+  if (is_lexically_normal(path.native())) return std::move(path);
+  return normal_form(path.native());
+}
 
 Result<fs::path> user_home_dir() {
-  if (auto home = home_folder()) return *home;
+  if (auto home = home_folder()) return std::move(*home);
   return internal_error("Der Benutzerordner konnte nicht ermittelt werden", "Could not determine user home directory");
 }
 
 Result<fs::path> user_config_dir() {
-  if (auto dir = xdg_folder("XDG_CONFIG_HOME", ".config")) return *dir;
+  if (auto dir = xdg_folder("XDG_CONFIG_HOME", ".config")) return std::move(*dir);
   return internal_error("Der Konfigurationsordner des Benutzers konnte nicht ermittelt werden",
                         "Could not determine user config directory");
 }
 
 Result<fs::path> user_data_dir() {
-  if (auto dir = xdg_folder("XDG_DATA_HOME", ".local/share")) return *dir;
+  if (auto dir = xdg_folder("XDG_DATA_HOME", ".local/share")) return std::move(*dir);
   return internal_error("Der Datenordner des Benutzers konnte nicht ermittelt werden",
                         "Could not determine user data directory");
 }
 
 Result<fs::path> user_cache_dir() {
-  if (auto dir = xdg_folder("XDG_CACHE_HOME", ".cache")) return *dir;
+  if (auto dir = xdg_folder("XDG_CACHE_HOME", ".cache")) return std::move(*dir);
   return internal_error("Der Cache-Ordner des Benutzers konnte nicht ermittelt werden",
                         "Could not determine user cache directory");
 }
 
 Result<fs::path> app_cache_dir() {
   auto base = user_cache_dir();
-  if (!base) return base;
-  return *base / "zarnwick";
+  if (base) *base /= "zarnwick";
+  return base;
 }
 
 Result<fs::path> app_data_dir() {
-  if (auto dir = xdg_folder("XDG_DATA_HOME", ".local/share")) return *dir / "zarnwick";
+  if (auto dir = xdg_folder("XDG_DATA_HOME", ".local/share")) return std::move(*dir /= "zarnwick");
   // English in both languages.
   return Unexpected(AppError::internal(
       "Could not determine XDG app data directory. HOME may be unset or the platform is unsupported."));

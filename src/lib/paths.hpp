@@ -14,6 +14,7 @@ namespace zarnwick::lib {
 // "." and empty components dropped, ".." taking the one before it; no final "/". Without
 // looking at the disk.
 std::filesystem::path normalize_path_lexically(const std::filesystem::path& path);
+std::filesystem::path normalize_path_lexically(std::filesystem::path&& path);
 Result<std::filesystem::path> user_home_dir();
 // XDG_CONFIG_HOME when absolute, else home + ".config".
 Result<std::filesystem::path> user_config_dir();

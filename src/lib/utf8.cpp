@@ -6,7 +6,12 @@
 #include <cstring>
 #include <optional>
 
+#include "lib/cpu.hpp"
 #include "lib/work_memo.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zarnwick::lib {
 namespace {
@@ -45,8 +50,25 @@ std::size_t sequence_at(std::string_view s, std::size_t i, std::size_t& bad) {
   return 0;
 }
 
-// Where the run of ASCII bytes from `i` ends: whole files pass here, eight bytes at a time.
+#if defined(__x86_64__)
+// Thirty-two bytes at a time: where the first byte beyond ASCII is, or the start of the last
+// block shorter than that.
+__attribute__((target("avx2"))) std::size_t ascii_run_end_avx2(std::string_view s, std::size_t i) {
+  for (; i + 32 <= s.size(); i += 32) {
+    const auto high = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + i))));
+    if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(high));
+  }
+  return i;
+}
+#endif
+
+// Where the run of ASCII bytes from `i` ends: whole files pass here, eight bytes at a time (32
+// with AVX2).
 std::size_t ascii_run_end(std::string_view s, std::size_t i) {
+#if defined(__x86_64__)
+  if (i + 32 <= s.size() && use_avx2()) i = ascii_run_end_avx2(s, i);
+#endif
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   for (std::uint64_t word = 0; i + 8 <= s.size(); i += 8) {
     std::memcpy(&word, s.data() + i, 8);

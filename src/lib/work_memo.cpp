@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "lib/files.hpp"
+
 namespace zarnwick::lib {
 namespace {
 
@@ -103,7 +105,15 @@ std::optional<std::string_view> WorkMemo::remembered_view(Work work, std::uint32
     memo->blob_index_.emplace(sample, blob);
     return blob;
   };
-  if (!kept_input) kept_input = add(sampled, std::string(input));
+  if (!kept_input) {
+    // Bytes a shared read holds never change while held: kept by reference, not copied.
+    if (SharedBytes borrowed = shared_bytes_at(input)) {
+      kept_input = memo->borrowed_.emplace_back(std::move(borrowed)).get();
+      memo->blob_index_.emplace(sampled, kept_input);
+    } else {
+      kept_input = add(sampled, std::string(input));
+    }
+  }
   if (!kept_output) kept_output = add(output_sampled, std::move(*output));
   memo->entries_.emplace(key, Entry{work, tag, *kept_input, *kept_output});
   return std::string_view(*kept_output);

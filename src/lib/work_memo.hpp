@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +53,8 @@ class WorkMemo {
     std::string_view output;
   };
   std::deque<std::string> blobs_;
+  // Inputs that are the bytes of a shared read (SharedReads), held instead of a copy.
+  std::vector<std::shared_ptr<const std::string>> borrowed_;
   std::unordered_multimap<std::size_t, const std::string*> blob_index_;
   std::unordered_multimap<std::size_t, Entry> entries_;
   std::size_t held_bytes_ = 0;

@@ -1,4 +1,5 @@
 #include "lib/files.hpp"
+#include "lib/cpu.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -358,17 +359,23 @@ TEST(ReadPathState, CapturesMissingLinksAndRegularFiles) {
 TEST(Hex, EveryByteValueInEveryPositionOfABlockAndOfTheTail) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-  // Lengths around the sixteen-byte blocks, each starting at a different byte value.
-  for (std::size_t length : {0, 1, 8, 9, 14, 15, 16, 17, 31, 32, 33, 47, 255, 256}) {
-    for (std::size_t start = 0; start < 256; start += 37) {
-      std::string bytes;
-      for (std::size_t i = 0; i < length; ++i) bytes.push_back(all[(start + i * 7) % 256]);
-      std::string expected;
-      for (unsigned char c : bytes) expected += fmt::format("{:02x}", c);
-      EXPECT_EQ(to_hex(bytes), expected) << "length " << length << ", start " << start;
+  // Both forms of the encoder (the wide one where the processor has it).
+  for (const bool wide : {true, false}) {
+    set_use_avx2(wide);
+    // Lengths around the sixteen- and thirty-two-byte blocks, each starting at a different byte value.
+    for (std::size_t length : {0, 1, 8, 9, 14, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 95, 96, 97, 255, 256}) {
+      for (std::size_t start = 0; start < 256; start += 37) {
+        std::string bytes;
+        for (std::size_t i = 0; i < length; ++i) bytes.push_back(all[(start + i * 7) % 256]);
+        std::string expected;
+        for (unsigned char c : bytes) expected += fmt::format("{:02x}", c);
+        EXPECT_EQ(to_hex(bytes), expected) << "length " << length << ", start " << start << ", wide " << wide;
+      }
     }
+    EXPECT_EQ(to_hex(all.substr(0x9a, 16)), "9a9b9c9d9e9fa0a1a2a3a4a5a6a7a8a9");
+    EXPECT_EQ(to_hex(all.substr(0xe0, 32)), "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
   }
-  EXPECT_EQ(to_hex(all.substr(0x9a, 16)), "9a9b9c9d9e9fa0a1a2a3a4a5a6a7a8a9");
+  set_use_avx2(true);
 }
 
 TEST(ReadPathState, RefusesWhatTheProgramMustNotTakeOver) {

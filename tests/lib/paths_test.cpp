@@ -65,7 +65,11 @@ TEST(Paths, LexicalNormalFormOfEveryKindOfPart) {
       {"/a/./b", "/a/b"}, {"/a/../b", "/b"}, {"/a/b..", "/a/b.."}, {"/.a/..b", "/.a/..b"},
       {"/a/.../b", "/a/.../b"}, {"/home/u/.config/kitty/kitty.conf", "/home/u/.config/kitty/kitty.conf"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(normalize_path_lexically(in).native(), out) << in;
+  for (const auto& [in, out] : cases) {
+    const fs::path given(in);
+    EXPECT_EQ(normalize_path_lexically(given).native(), out) << in;
+    EXPECT_EQ(normalize_path_lexically(fs::path(in)).native(), out) << in << " (handed over)";
+  }
 }
 
 TEST(Paths, RequireAbsoluteDirNamesTheRelativePath) {

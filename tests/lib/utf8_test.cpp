@@ -1,5 +1,7 @@
 #include "lib/utf8.hpp"
 
+#include "lib/cpu.hpp"
+
 #include <gtest/gtest.h>
 
 namespace zarnwick::lib {
@@ -27,19 +29,24 @@ TEST(LossyUtf8, ReplacesEachMaximalInvalidSubpartOnce) {
       {"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF\x41", R + R + R + R + "A", false},
       {std::string("\0", 1), std::string("\0", 1), true},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(lossy_utf8(c.in), c.out);
-    EXPECT_EQ(is_valid_utf8(c.in), c.valid);
-    EXPECT_TRUE(is_valid_utf8(lossy_utf8(c.in)));
-    // ASCII goes eight bytes at a time: each case at every offset within and after such a block.
-    for (std::size_t before = 0; before <= 9; ++before) {
-      const std::string pad_before(before, 'x'), pad_after(before + 7, 'y');
-      const std::string in = pad_before + c.in + pad_after;
-      SCOPED_TRACE(in);
-      EXPECT_EQ(lossy_utf8(in), pad_before + c.out + pad_after);
-      EXPECT_EQ(is_valid_utf8(in), c.valid);
+  // Both forms of the ASCII scan (32 bytes at a time where the processor has AVX2, else eight).
+  for (const bool wide : {true, false}) {
+    set_use_avx2(wide);
+    for (const auto& c : cases) {
+      EXPECT_EQ(lossy_utf8(c.in), c.out);
+      EXPECT_EQ(is_valid_utf8(c.in), c.valid);
+      EXPECT_TRUE(is_valid_utf8(lossy_utf8(c.in)));
+      // Each case at every offset within and after the first block or two, and past the end.
+      for (std::size_t before = 0; before <= 70; ++before) {
+        const std::string pad_before(before, 'x'), pad_after(before + 7, 'y');
+        const std::string in = pad_before + c.in + pad_after;
+        SCOPED_TRACE(in);
+        EXPECT_EQ(lossy_utf8(in), pad_before + c.out + pad_after);
+        EXPECT_EQ(is_valid_utf8(in), c.valid);
+      }
     }
   }
+  set_use_avx2(true);
   EXPECT_EQ(path_to_lossy_text(std::filesystem::path("/tmp/a\xFFz")), "/tmp/a" + R + "z");
 }
 

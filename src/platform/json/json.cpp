@@ -12,9 +12,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <fmt/format.h>
 
+#include "lib/cpu.hpp"
 #include "lib/utf8.hpp"
 
 namespace zarnwick::platform::json {
@@ -121,10 +125,32 @@ bool any_special_byte(std::uint64_t w) {
 // ---- writer ----------------------------------------------------------------------------
 namespace {
 
+#if defined(__x86_64__)
+// Thirty-two bytes at a time: true with `end` at the first byte that is not plain, else false
+// with `end` at the start of the last block shorter than that.
+__attribute__((target("avx2"))) bool plain_run_avx2(std::string_view raw, std::size_t& end) {
+  const __m256i quote = _mm256_set1_epi8('"'), backslash = _mm256_set1_epi8('\\'), space = _mm256_set1_epi8(0x20);
+  for (; end + 32 <= raw.size(); end += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw.data() + end));
+    // As signed bytes, those below 0x20 and those above 0x7f are both less than 0x20.
+    const __m256i special = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, quote), _mm256_cmpeq_epi8(v, backslash)),
+                                            _mm256_cmpgt_epi8(space, v));
+    if (const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(special)); mask != 0) {
+      end += static_cast<std::size_t>(__builtin_ctz(mask));
+      return true;
+    }
+  }
+  return false;
+}
+#endif
+
 // Where the first byte that is not plain is, 32 or eight bytes at a time: stored documents
 // hold megabytes of hex text in their strings.
 std::size_t plain_run(std::string_view raw, std::size_t from) {
   std::size_t end = from;
+#if defined(__x86_64__)
+  if (end + 32 <= raw.size() && lib::use_avx2() && plain_run_avx2(raw, end)) return end;
+#endif
 #if defined(__SSE2__)
   {
     // As signed bytes, those below 0x20 and those above 0x7f are both less than 0x20.

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "lib/cpu.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::platform::json {
@@ -205,65 +206,74 @@ TEST(JsonParse, ErrorsNameTheFaultAndItsPosition) {
   }
 }
 
-// Plain runs of a string are taken 32, 16 and eight bytes at a time: whatever ends a run must be
-// seen at every place within those blocks, and after them.
+// Plain runs of a string are taken 32, 16 and eight bytes at a time (32 in one step where the
+// processor has AVX2, else in two): whatever ends a run must be seen at every place within those
+// blocks, and after them, by both forms.
 TEST(JsonParse, StringRunsStopAtEveryEndOfARun) {
-  struct Case { std::string inner, value, error; };
-  const Case kinds[] = {
-      {"\\n", "\n", ""},
-      {"\\\"", "\"", ""},
-      {"\xc3\xa9", "\xc3\xa9", ""},
-      {"\x7f", "\x7f", ""},
-      {"\x1f", "", "control character (\\u0000-\\u001F) found while parsing a string"},
-      {"\xff", "", "invalid unicode code point"},
-  };
-  for (const auto& kind : kinds) {
-    for (std::size_t before = 0; before <= 70; ++before) {
-      const std::string head(before, 'a'), tail(72 - before, 'b');
-      auto r = parse("\"" + head + kind.inner + tail + "\"");
-      if (kind.error.empty()) {
-        ASSERT_TRUE(r) << before << " " << r.error().text();
-        EXPECT_EQ(r->get<std::string>(), head + kind.value + tail) << before;
-      } else {
-        ASSERT_FALSE(r) << before;
-        EXPECT_EQ(r.error().text(), fmt::format("{} at line 1 column {}", kind.error, before + 2)) << before;
+  for (const bool wide : {true, false}) {
+    lib::set_use_avx2(wide);
+    struct Case { std::string inner, value, error; };
+    const Case kinds[] = {
+        {"\\n", "\n", ""},
+        {"\\\"", "\"", ""},
+        {"\xc3\xa9", "\xc3\xa9", ""},
+        {"\x7f", "\x7f", ""},
+        {"\x1f", "", "control character (\\u0000-\\u001F) found while parsing a string"},
+        {"\xff", "", "invalid unicode code point"},
+    };
+    for (const auto& kind : kinds) {
+      for (std::size_t before = 0; before <= 100; ++before) {
+        const std::string head(before, 'a'), tail(102 - before, 'b');
+        auto r = parse("\"" + head + kind.inner + tail + "\"");
+        if (kind.error.empty()) {
+          ASSERT_TRUE(r) << before << " " << r.error().text();
+          EXPECT_EQ(r->get<std::string>(), head + kind.value + tail) << before;
+        } else {
+          ASSERT_FALSE(r) << before;
+          EXPECT_EQ(r.error().text(), fmt::format("{} at line 1 column {}", kind.error, before + 2)) << before;
+        }
       }
     }
+    // A run that reaches the end of the text without its closing quote.
+    for (const std::size_t length : {20, 31, 32, 33, 47, 48, 49, 63, 64, 65, 70, 96}) {
+      auto open = parse("\"" + std::string(length, 'a'));
+      ASSERT_FALSE(open);
+      EXPECT_EQ(open.error().text(), fmt::format("EOF while parsing a string at line 1 column {}", length + 1));
+    }
   }
-  // A run that reaches the end of the text without its closing quote.
-  for (const std::size_t length : {20, 31, 32, 33, 47, 48, 49, 70}) {
-    auto open = parse("\"" + std::string(length, 'a'));
-    ASSERT_FALSE(open);
-    EXPECT_EQ(open.error().text(), fmt::format("EOF while parsing a string at line 1 column {}", length + 1));
-  }
+  lib::set_use_avx2(true);
 }
 
 // The writer's plain runs are taken by blocks as the parser's are: an escape or a character
 // beyond ASCII is seen at every place, in values and in keys, and the text reads back.
 TEST(JsonWriter, StringRunsStopAtEveryEndOfARun) {
-  struct Case { std::string inner, written, read_back; };
-  const Case kinds[] = {
-      {"\n", "\\n", "\n"},
-      {"\"", "\\\"", "\""},
-      {"\\", "\\\\", "\\"},
-      {"\x1f", "\\u001f", "\x1f"},
-      {"\x7f", "\x7f", "\x7f"},
-      {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
-      {"\xff", "\xef\xbf\xbd", "\xef\xbf\xbd"},
-  };
-  for (const auto& kind : kinds) {
-    for (std::size_t before = 0; before <= 70; ++before) {
-      const std::string head(before, 'a'), tail(72 - before, 'b');
-      const std::string written = "\"" + head + kind.written + tail + "\"";
-      EXPECT_EQ(write_compact(Json(head + kind.inner + tail)), written) << before;
-      Json object = Json::object();
-      object[head + kind.inner + tail] = Json::array({head + kind.inner + tail});
-      EXPECT_EQ(write_pretty(object), "{\n  " + written + ": [\n    " + written + "\n  ]\n}") << before;
-      auto back = parse(written);
-      ASSERT_TRUE(back) << before;
-      EXPECT_EQ(back->get<std::string>(), head + kind.read_back + tail) << before;
+  for (const bool wide : {true, false}) {
+    lib::set_use_avx2(wide);
+    struct Case { std::string inner, written, read_back; };
+    const Case kinds[] = {
+        {"\n", "\\n", "\n"},
+        {"\"", "\\\"", "\""},
+        {"\\", "\\\\", "\\"},
+        {"\x1f", "\\u001f", "\x1f"},
+        {"\x7f", "\x7f", "\x7f"},
+        {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"},
+        {"\xff", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+    };
+    for (const auto& kind : kinds) {
+      for (std::size_t before = 0; before <= 100; ++before) {
+        const std::string head(before, 'a'), tail(102 - before, 'b');
+        const std::string written = "\"" + head + kind.written + tail + "\"";
+        EXPECT_EQ(write_compact(Json(head + kind.inner + tail)), written) << before;
+        Json object = Json::object();
+        object[head + kind.inner + tail] = Json::array({head + kind.inner + tail});
+        EXPECT_EQ(write_pretty(object), "{\n  " + written + ": [\n    " + written + "\n  ]\n}") << before;
+        auto back = parse(written);
+        ASSERT_TRUE(back) << before;
+        EXPECT_EQ(back->get<std::string>(), head + kind.read_back + tail) << before;
+      }
     }
   }
+  lib::set_use_avx2(true);
 }
 
 TEST(JsonParse, DuplicateKeysLastWinsAtFirstPlaceUnlessRefused) {
