@@ -21,7 +21,7 @@ std::string say(std::string_view german, std::string_view english, Args&&... arg
   // so without a brace to unescape) is already its own message.
   if constexpr (sizeof...(Args) == 0) {
     std::string text = lib::lang_text(german, english);
-    if (text.find_first_of("{}") == std::string::npos) return text;
+    if (text.find('{') == std::string::npos && text.find('}') == std::string::npos) return text;
     return fmt::format(fmt::runtime(text));
   } else {
     return fmt::format(fmt::runtime(lib::lang_text(german, english)), std::forward<Args>(args)...);
