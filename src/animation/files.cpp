@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -53,12 +54,29 @@ bool valid_color_parameters(std::string_view params) {
   return pieces == 3;
 }
 
+// Whether each of the eight bytes at `p` lies in 0x20..0x7E.
+bool all_printable_ascii(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  const std::uint64_t above_tilde = ((word + kOnes * (127 - 0x7E)) | word) & kHigh;
+  return (below_space | above_tilde) == 0;
+}
+
 std::expected<void, std::string> check_frame_line(std::string_view line, std::size_t number, std::size_t width) {
   bool open = false;
   std::size_t columns = 0;
   std::size_t pos = 0;
   while (pos < line.size()) {
-    // Printable ASCII is the bulk of every picture: one column per byte, nothing to decode.
+    // Printable ASCII is the bulk of every picture: one column per byte, nothing to decode,
+    // eight bytes told at a time where the line has them.
+    while (line.size() - pos >= 8 && all_printable_ascii(line.data() + pos)) {
+      columns += 8;
+      pos += 8;
+    }
+    if (pos == line.size()) break;
     if (const auto b = static_cast<unsigned char>(line[pos]); b >= 0x20 && b < 0x7F) {
       ++columns;
       ++pos;
@@ -109,10 +127,11 @@ std::string manifest_text(const AnimationFrames& f, bool show_sysinfo) {
       f.frame_ms, f.repetitions, loops, f.frames.size(), f.hold_ms, f.width, f.height, show_sysinfo ? 1 : 0);
 }
 
+// A colour component, below 1000.
 void append_decimal(std::string& out, unsigned value) {
-  char digits[3];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
+  if (value >= 100) out.push_back(static_cast<char>('0' + value / 100));
+  if (value >= 10) out.push_back(static_cast<char>('0' + value / 10 % 10));
+  out.push_back(static_cast<char>('0' + value % 10));
 }
 
 std::string frames_text(const AnimationFrames& f) {
@@ -368,6 +387,11 @@ class LastResult {
     std::lock_guard lock(mutex_);
     return {key_, value_};
   }
+  // The value alone: a key that holds a design's parts is not copied to be passed over.
+  std::shared_ptr<const Value> last_value() const {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
 
  private:
   mutable std::mutex mutex_;
@@ -419,7 +443,7 @@ class ProgramAnimationBuilder final : public AnimationBuilder {
   std::shared_ptr<const FramesOrNotice> source_of(const AnimationFrames& frames,
                                                   std::shared_ptr<const FramesOrNotice> own = nullptr) const {
     const auto files_key = files_.last().first;
-    for (const auto& held : {frames_.last().second, files_key ? files_key->first : nullptr})
+    for (const auto& held : {frames_.last_value(), files_key ? files_key->first : nullptr})
       if (const auto* f = held ? std::get_if<AnimationFrames>(held.get()) : nullptr; f && (f == &frames || *f == frames))
         return held;
     return own ? std::move(own) : std::make_shared<const FramesOrNotice>(frames);

@@ -50,6 +50,7 @@ std::uint32_t frame_ms_for_speed(float speed) { return saturate_u32(std::round(6
 // Code points of a line; a byte that is not UTF-8 counts as U+FFFD.
 std::vector<char32_t> code_points(std::string_view text) {
   std::vector<char32_t> out;
+  out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (auto cp = lib::decode_utf8_at(text, pos)) {
@@ -65,7 +66,11 @@ std::vector<char32_t> code_points(std::string_view text) {
 std::string utf8(const std::vector<char32_t>& cps) {
   std::string out;
   out.reserve(cps.size());
-  for (char32_t cp : cps) lib::append_utf8(out, cp);
+  // A logo is mostly ASCII, written here without a call per character.
+  for (char32_t cp : cps) {
+    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    else lib::append_utf8(out, cp);
+  }
   return out;
 }
 
@@ -136,6 +141,7 @@ struct Canvas {
     for (std::size_t i = 0; i < top; ++i) frame.lines.push_back(blank_line(left + width));
     for (std::size_t j = 0; j < texts.size(); ++j) {
       FrameLine line;
+      line.reserve(2);
       if (left > 0) line.push_back(FrameSpan{std::string(left, ' '), std::nullopt});
       line.push_back(FrameSpan{texts[j], cs[j]});
       frame.lines.push_back(std::move(line));

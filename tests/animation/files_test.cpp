@@ -2,6 +2,7 @@
 // message of the player's checks in both languages, and the builder passing its own checks
 // for random logos within the limits.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <functional>
 #include <random>
@@ -151,6 +152,30 @@ TEST(CheckFrames, EveryMessageInBothLanguages) {
     }
   }
   EXPECT_TRUE(check_frames(red + "a" + reset + "ä\n \x1b[38;2;0;0;0m" + reset + "b\n", 2, 2, 1));
+}
+
+// Lines long enough to be told eight bytes at a time: every byte the player refuses is found at
+// every place of a word, and a printable line counts its columns exactly.
+TEST(CheckFrames, LongLinesJudgedAtEveryPlace) {
+  test::LanguageScope english(true);
+  const std::string printable = " !09AZaz~}|{`_^]\\[@?>=<;:/.-,+*)('&%$#\"";
+  for (std::size_t width : {8u, 9u, 16u, 23u, 40u}) {
+    std::string line;
+    for (std::size_t i = 0; i < width; ++i) line += printable[(i * 7) % printable.size()];
+    EXPECT_TRUE(check_frames(line + "\n" + line + "\n", 2, width, 1)) << width;
+    EXPECT_EQ(check_frames(line + "x\n" + line + "\n", 2, width, 1).error(),
+              fmt::format("frames: line 0 is {} columns, expected {}", width + 1, width));
+    const std::pair<char, const char*> refused[] = {
+        {'\x1F', "'\\u{1f}'"}, {'\x7F', "'\\u{7f}'"}, {'\t', "'\\t'"}, {'\x80', "'\uFFFD'"}, {'\xFF', "'\uFFFD'"}};
+    for (std::size_t at = 0; at < width; ++at)
+      for (const auto& [byte, shown] : refused) {
+        std::string bad = line;
+        bad[at] = byte;
+        auto r = check_frames(line + "\n" + bad + "\n", 2, width, 1);
+        ASSERT_FALSE(r) << width << " " << at;
+        EXPECT_EQ(r.error(), fmt::format("frames: character {} is not allowed (line 1)", shown)) << width << " " << at;
+      }
+  }
 }
 
 TEST(BuildAnimationFiles, RefusesFramesItsPlayerWouldRefuse) {

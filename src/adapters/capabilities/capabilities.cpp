@@ -17,7 +17,15 @@ using Opt = std::optional<std::string>;
 
 template <class... Args>
 std::string say(std::string_view german, std::string_view english, Args&&... args) {
-  return fmt::format(fmt::runtime(lib::lang_text(german, english)), std::forward<Args>(args)...);
+  // The catalogue is evaluated for every component of every plan: a text without a field (and
+  // so without a brace to unescape) is already its own message.
+  if constexpr (sizeof...(Args) == 0) {
+    std::string text = lib::lang_text(german, english);
+    if (text.find('{') == std::string::npos && text.find('}') == std::string::npos) return text;
+    return fmt::format(fmt::runtime(text));
+  } else {
+    return fmt::format(fmt::runtime(lib::lang_text(german, english)), std::forward<Args>(args)...);
+  }
 }
 
 Unsupported unsupported(std::string text) { return Unsupported{std::move(text)}; }

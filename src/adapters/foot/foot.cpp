@@ -30,7 +30,11 @@ using ghostty::split_at_first_equals;
 using managed::split_text_lines;
 using managed::text_line_ending;
 
-std::string hex6(const ColorRgb& c) { return design::model::format_hex(c).substr(1); }
+// Six lower-case digits; every colour of every render passes here.
+std::string hex6(const ColorRgb& c) {
+  const char bytes[3] = {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+  return lib::to_hex(std::string_view(bytes, sizeof bytes));
+}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 

@@ -1,6 +1,7 @@
 #include "adapters/konsole/konsole.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -43,7 +44,16 @@ std::uint16_t percent_for_pixels(double pixels, double cell) {
   return static_cast<std::uint16_t>(std::clamp(std::round(pixels * 100.0 / cell + 100.0), 90.0, 160.0));
 }
 
-std::string rgb_text(const ColorRgb& c) { return fmt::format("{},{},{}", c.r, c.g, c.b); }
+// "r,g,b" in decimal; the colour scheme writes some sixty of them per render.
+std::string rgb_text(const ColorRgb& c) {
+  char text[11];
+  char* end = text;
+  for (const unsigned value : {c.r, c.g, c.b}) {
+    if (end != text) *end++ = ',';
+    end = std::to_chars(end, text + sizeof text, value).ptr;
+  }
+  return std::string(text, end);
+}
 
 std::string two_decimals_clamped(float value) {
   if (std::isnan(value)) value = 0.0f;
@@ -180,11 +190,13 @@ std::string konsole_colorscheme_text(const TerminalApplyRequest& r) {
   line("[General]");
   line("Description=Zarnwick");
   line("Opacity=" + opacity_text);
-  line(fmt::format("Blur={}", blur));
+  line(blur ? "Blur=true" : "Blur=false");
   const auto group = [&](std::string_view name, const ColorRgb& colour) {
-    line("");
-    line(fmt::format("[{}]", name));
-    line("Color=" + rgb_text(colour));
+    out += "\n[";
+    out += name;
+    out += "]\nColor=";
+    out += rgb_text(colour);
+    out += '\n';
   };
   const auto wallpaper = [&] {
     if (!r.background_image || !r.background_image->path) return;
@@ -206,9 +218,10 @@ std::string konsole_colorscheme_text(const TerminalApplyRequest& r) {
     group("ForegroundIntense", c.foreground);
     group("ForegroundFaint", c.foreground);
     for (std::size_t n = 0; n < 8; ++n) {
-      group(fmt::format("Color{}", n), c.ansi[n]);
-      group(fmt::format("Color{}Intense", n), c.ansi[n + 8]);
-      group(fmt::format("Color{}Faint", n), c.ansi[n]);
+      const std::string name = "Color" + std::string(1, static_cast<char>('0' + n));
+      group(name, c.ansi[n]);
+      group(name + "Intense", c.ansi[n + 8]);
+      group(name + "Faint", c.ansi[n]);
     }
   } else if (r.background_image && r.background_image->path) {
     line("");

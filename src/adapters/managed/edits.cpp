@@ -137,7 +137,9 @@ std::size_t root_section_end(const std::vector<std::string_view>& lines) {
     if (str == Str::None && depth == 0) {
       constexpr std::string_view kBom = "\xEF\xBB\xBF";
       std::string_view head = line;
-      while (head.starts_with(kBom)) head.remove_prefix(kBom.size());
+      // Marks are rare: only a line whose first byte could start one is looked at for them.
+      if (!head.empty() && head.front() == kBom.front())
+        while (head.starts_with(kBom)) head.remove_prefix(kBom.size());
       // A line that starts with printable ASCII starts with its first byte once trimmed.
       const bool plain_start = !head.empty() && head.front() > ' ' && head.front() < 0x7F;
       if (plain_start ? head.front() == '[' : lib::trim_unicode_start(head).starts_with('[')) return n;

@@ -1,5 +1,6 @@
 #include "adapters/managed/managed_block.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -49,10 +50,20 @@ class MarkerLines {
       : begin_{trimmed(prefix, kBeginMarker), trimmed(prefix, kLegacyBeginMarker)},
         end_{trimmed(prefix, kEndMarker), trimmed(prefix, kLegacyEndMarker)},
         header_{trimmed(prefix, kHeaderDoNotEdit), trimmed(prefix, kHeaderDoNotEditNoStop),
-                trimmed(prefix, kHeaderManagedBy), trimmed(prefix, kLegacyHeaderManagedBy)} {}
+                trimmed(prefix, kHeaderManagedBy), trimmed(prefix, kLegacyHeaderManagedBy)} {
+    for (const auto* marks : {&begin_, &end_})
+      for (const auto& t : *marks)
+        if (t.empty()) filtered_ = false;
+        else if (finals_.find(t.back()) == std::string::npos) finals_ += t.back();
+  }
 
   // A line that is both (a prefix that makes the two alike) counts as a begin marker.
   Kind kind(std::string_view line) const {
+    // A marker is the line trimmed, so the line holds the marker's last character; most lines
+    // of a start file hold none of them and need no trimming.
+    if (filtered_ &&
+        std::none_of(finals_.begin(), finals_.end(), [&](char c) { return line.find(c) != std::string_view::npos; }))
+      return Kind::other;
     const std::string_view s = strip_line(line);
     if (any_of(begin_, s)) return Kind::begin;
     if (any_of(end_, s)) return Kind::end;
@@ -77,6 +88,8 @@ class MarkerLines {
 
   std::array<std::string, 2> begin_, end_;
   std::array<std::string, 4> header_;
+  std::string finals_;  // the markers' last characters, each once
+  bool filtered_ = true;  // no marker is empty
 };
 
 std::string_view line_ending_of(std::string_view text) {

@@ -135,7 +135,18 @@ std::expected<std::string, std::string> resolve_terminal_id(const AdapterRegistr
 }
 
 std::expected<std::string, std::string> resolve_terminal_id(std::string_view id) {
-  return resolve_terminal_id(build_adapter_registry(), id);
+  // The answer names a terminal adapter only: the programs' versions and the other kinds of
+  // adapter (the fetch adapter reads its own context) play no part in it.
+  const AdapterFactories& all = adapter_factories();
+  AdapterFactories terminals;
+  terminals.kitty = all.kitty;
+  terminals.konsole = all.konsole;
+  terminals.alacritty = all.alacritty;
+  terminals.ghostty = all.ghostty;
+  terminals.terminator = all.terminator;
+  terminals.wezterm = all.wezterm;
+  terminals.foot = all.foot;
+  return resolve_terminal_id(build_adapter_registry(build_adapter_data(false), terminals), id);
 }
 
 std::expected<capabilities::TerminalCapabilityReport, std::string> terminal_capability_report(

@@ -153,6 +153,32 @@ TEST(CapabilityCatalog, TerminalMatrix) {
   }
 }
 
+// Names put into a reason stay as they are, braces and all, in both languages; a reason holding
+// two names (a translated label and the terminal) takes each in its place.
+TEST(CapabilityCatalog, ReasonsTakeNamesVerbatim) {
+  SystemInfo s = all_terminals();
+  s.terminals.push_back(comp("rx{}vt", true));
+  s.terminals.push_back(comp("{0}", true));
+  const struct {
+    bool english;
+    const char* terminal;
+    const char* feature;
+    const char* expected;
+  } cases[] = {
+      {true, "rx{}vt", "window.transparency", "Terminal 'rx{}vt' does not support transparency configuration."},
+      {false, "rx{}vt", "window.transparency", "Terminal „rx{}vt“ unterstützt keine einstellbare Transparenz."},
+      {true, "{0}", "font.line_height", "Terminal '{0}' cannot change the line height through its configuration."},
+      {true, "kitty", "window.background_image_position", "The image position cannot be set in 'kitty'."},
+      {false, "kitty", "window.background_image_position", "Die Bildposition lässt sich in „kitty“ nicht einstellen."},
+      {false, "konsole", "window.background_image_flip", "S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.feature) + " / " + c.terminal);
+    LanguageGuard language(c.english);
+    expect_state(state_of(s, c.terminal, c.feature), c.expected);
+  }
+}
+
 TEST(CapabilityCatalog, MatrixComparesIdsExactlyWhileAvailabilityFoldsCase) {
   LanguageGuard en(true);
   // "KITTY" is found available (folded), but the matrix knows only "kitty".

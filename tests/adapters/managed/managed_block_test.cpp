@@ -51,6 +51,32 @@ TEST(ManagedBlockLines, MarkerRecognition) {
   }
 }
 
+// A block is found by the same marker lines the single-line checks accept, whatever stands
+// around the marker's text on its line, and lines that only hold a marker's characters are text.
+TEST(ManagedBlockSplitTest, MarkerLinesAsTheSingleLineChecksSeeThem) {
+  const struct {
+    std::string begin, end, prefix;
+    bool found;
+  } cases[] = {
+      {"# >>> ZARNWICK MANAGED BLOCK >>>", "# <<< ZARNWICK MANAGED BLOCK <<<", "#", true},
+      {"  \t# >>> ZARNWICK MANAGED BLOCK >>>   ", "# <<< MIREVANE MANAGED BLOCK <<<\t", "#", true},
+      {"\xEF\xBB\xBF# >>> MIREVANE MANAGED BLOCK >>>", "\v# <<< ZARNWICK MANAGED BLOCK <<< ", "#", true},
+      {"-- >>> ZARNWICK MANAGED BLOCK >>>", "-- <<< ZARNWICK MANAGED BLOCK <<<", "--", true},
+      {"# >>> ZARNWICK MANAGED BLOCK >>", "# <<< ZARNWICK MANAGED BLOCK <<<", "#", false},
+      {"# >>> ZARNWICK MANAGED BLOCK >>> x", "# <<< ZARNWICK MANAGED BLOCK <<<", "#", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.begin + " / " + c.end);
+    EXPECT_EQ(is_begin_marker_line(c.begin, c.prefix), c.found);
+    const std::string text = "a > b < c\n" + c.begin + "\n" + c.prefix + " body\n" + c.end + "\nz >\n";
+    const auto split = split_at_managed_block(text, c.prefix);
+    ASSERT_EQ(split.has_value(), c.found);
+    if (!split) continue;
+    EXPECT_EQ(split->body, c.prefix + " body\n");
+    EXPECT_EQ(split->after, "z >\n");
+  }
+}
+
 TEST(ManagedBlockSplitTest, BalanceAndSplit) {
   const std::string b = "# >>> ZARNWICK MANAGED BLOCK >>>\n";
   const std::string e = "# <<< ZARNWICK MANAGED BLOCK <<<\n";

@@ -106,6 +106,20 @@ TEST(AdapterRegistry, LookupFoldsAsciiCaseOnly) {
   EXPECT_EQ(resolve_terminal_id(r, "\u2003ÄRGER-ΣΩ "), std::unexpected(std::string("Unbekanntes Terminal: ärger-σω")));
 }
 
+// The look-up without a registry answers as the program's full registry does, for every place
+// (terminals and the other kinds) and for names that are none.
+TEST(AdapterRegistry, TerminalIdWithoutARegistryAnswersAsTheFullOne) {
+  TempHome home;
+  home.set_env("PATH", home.root().string());
+  const auto full = build_adapter_registry();
+  for (bool english : {true, false}) {
+    LanguageGuard language(english);
+    for (const char* id : {"kitty", " Konsole", "ALACRITTY", "ghostty", "terminator", "WezTerm\t", "foot", "fish",
+                           "bash", "zsh", "starship", "fastfetch", "", "tmux", "kitty2"})
+      EXPECT_EQ(resolve_terminal_id(id), resolve_terminal_id(full, id)) << id;
+  }
+}
+
 TEST(AdapterRegistry, ConstructionDataFromTheFolders) {
   TempHome home;
   home.set_env("PATH", home.root().string());
