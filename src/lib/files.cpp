@@ -710,6 +710,7 @@ SharedReads::SharedReads(std::optional<fs::path> only_below, Writes writes)
     : state_(std::make_unique<State>()), previous_(sharing), installed_(true) {
   state_->only_below = std::move(only_below);
   state_->writes = writes;
+  set_held_bytes_lookup(&shared_bytes_at);
   sharing = this;
   sharing_state = state_.get();
 }

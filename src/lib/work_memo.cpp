@@ -1,11 +1,12 @@
 #include "lib/work_memo.hpp"
 
+#include <atomic>
 #include <cstring>
-
-#include "lib/files.hpp"
 
 namespace zarnwick::lib {
 namespace {
+
+std::atomic<HeldBytesLookup> held_bytes{nullptr};
 
 thread_local WorkMemo* active_memo = nullptr;
 
@@ -37,7 +38,14 @@ bool same_bytes(std::string_view kept, std::string_view input) {
          (kept.data() == input.data() || std::memcmp(kept.data(), input.data(), input.size()) == 0);
 }
 
+std::shared_ptr<const std::string> held_lookup_of(std::string_view input) {
+  const HeldBytesLookup lookup = held_bytes.load(std::memory_order_relaxed);
+  return lookup ? lookup(input) : nullptr;
+}
+
 }  // namespace
+
+void set_held_bytes_lookup(HeldBytesLookup lookup) { held_bytes.store(lookup, std::memory_order_relaxed); }
 
 WorkMemo::WorkMemo() {
   if (active_memo == nullptr) {
@@ -107,7 +115,7 @@ std::optional<std::string_view> WorkMemo::remembered_view(Work work, std::uint32
   };
   if (!kept_input) {
     // Bytes a shared read holds never change while held: kept by reference, not copied.
-    if (SharedBytes borrowed = shared_bytes_at(input)) {
+    if (std::shared_ptr<const std::string> borrowed = held_lookup_of(input)) {
       kept_input = memo->borrowed_.emplace_back(std::move(borrowed)).get();
       memo->blob_index_.emplace(sampled, kept_input);
     } else {

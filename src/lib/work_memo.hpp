@@ -16,6 +16,12 @@
 
 namespace zarnwick::lib {
 
+// Bytes held unchanged elsewhere while a look-up's caller lives (the buffers of SharedReads): a
+// memo keeps such an input by reference instead of a copy. SharedReads installs the look-up, so
+// a program built without it keeps copies.
+using HeldBytesLookup = std::shared_ptr<const std::string> (*)(std::string_view bytes);
+void set_held_bytes_lookup(HeldBytesLookup lookup);
+
 class WorkMemo {
  public:
   enum class Work { sha256_hex, hex_decode, file_fingerprint, link_fingerprint, utf8_check, state_fingerprint };
