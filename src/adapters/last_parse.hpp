@@ -6,12 +6,23 @@
 // only for an equal input; without a memo, and for a parse that also read other files, every
 // call parses.
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "lib/files.hpp"
 #include "lib/work_memo.hpp"
 
 namespace zarnwick::adapters {
+
+// A file's text as lib::read_text_file_shared hands it on, for an input's whole-text comparison
+// without a copy: a buffer held here never changes, so the same buffer is equal at once and
+// only different buffers compare their bytes.
+struct SharedText {
+  lib::SharedBytes bytes;
+  const std::string& text() const { return *bytes; }
+  bool operator==(const SharedText& other) const { return bytes == other.bytes || *bytes == *other.bytes; }
+};
 
 // One per reader (a thread_local of the reader's own function): `Input` holds everything the
 // parse reads, the file texts in full among it. A few are kept, for readers that serve several

@@ -144,7 +144,7 @@ std::string issue_list(const Issues& issues) {
 // What a merge into the main file depends on, the file's text in full.
 struct MergeInput {
   AlacrittyFileForm form;
-  std::string existing;
+  SharedText existing;
   TerminalApplyRequest request;
   Path file;
   bool operator==(const MergeInput&) const = default;
@@ -203,18 +203,20 @@ class AlacrittyAdapter final : public TerminalAdapter {
     if (design::validation::has_errors(issues))
       return std::unexpected(lib::AppError::validation_failed(design::validation::localized(
           "Prüfung für Alacritty fehlgeschlagen: {}", "Alacritty validation failed: {}", issue_list(issues))));
-    std::string existing;
+    SharedText existing{nullptr};
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(main_path(), ec))) {
-      auto text = lib::read_config_text(main_path());
+      auto text = lib::read_text_file_shared(main_path(), lib::kTextFileCap);
       if (!text) return std::unexpected(text.error());
-      existing = std::move(*text);
+      existing.bytes = std::move(*text);
+    } else {
+      existing.bytes = std::make_shared<const std::string>();
     }
     // Merged again only for another text or request than ones merged before; a refusal is never kept.
     static thread_local LastParse<MergeInput, Result<std::string>> last;
     auto merged = last.get(MergeInput{form_, std::move(existing), request, main_path()}, [](const MergeInput& in) {
-      auto out = in.form == AlacrittyFileForm::Yaml ? alacritty_yaml_merge(in.existing, in.request, in.file)
-                                                    : alacritty_merge(in.existing, in.request, in.file);
+      auto out = in.form == AlacrittyFileForm::Yaml ? alacritty_yaml_merge(in.existing.text(), in.request, in.file)
+                                                    : alacritty_merge(in.existing.text(), in.request, in.file);
       const bool keep = out.has_value();
       return std::pair{std::move(out), keep};
     });
@@ -445,14 +447,15 @@ Result<std::optional<TerminalApplyRequest>> alacritty_read_current(const Path& f
       }
     }
   }
-  auto text = lib::read_config_text(file);
+  auto text = lib::read_text_file_shared(file, lib::kTextFileCap);
   if (!text) return std::unexpected(text.error());
   // Read each time; parsed again only when the bytes differ from ones parsed before. A refusal
   // names the file and speaks the language of its moment: it is never kept.
   using Parsed = Result<std::optional<TerminalApplyRequest>>;
-  static thread_local LastParse<std::pair<Path, std::string>, Parsed> last;
-  return last.get(std::pair{file, std::move(*text)}, [](const std::pair<Path, std::string>& in) {
-    const auto& [file, text] = in;
+  static thread_local LastParse<std::pair<Path, SharedText>, Parsed> last;
+  return last.get(std::pair{file, SharedText{std::move(*text)}}, [](const std::pair<Path, SharedText>& in) {
+    const auto& file = in.first;
+    const std::string& text = in.second.text();
     if (file.extension() == ".yml") {
       auto parsed = YamlBlockDocument::parse(text);
       if (!parsed) return std::pair{Parsed(std::unexpected(not_yaml(file, parsed.error()))), false};

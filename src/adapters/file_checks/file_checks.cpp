@@ -84,12 +84,12 @@ std::optional<std::string> verify_written_file(const fs::path& path) {
   }
   const auto kind = syntax_kind(path);
   if (!kind) return std::nullopt;
-  auto bytes = lib::read_config_file_capped(path, lib::kManagedFileCap);
+  auto bytes = lib::read_file_shared(path, lib::kManagedFileCap);
   if (!bytes) {
     return dv::localized("{}: nicht lesbar ({})", "{}: cannot be read ({})", shown, lib::describe_app_error(bytes.error()));
   }
-  if (!lib::is_valid_utf8(*bytes)) return dv::localized("{}: kein gültiger UTF-8-Text", "{}: not valid UTF-8 text", shown);
-  const std::string_view text = without_bom(*bytes);
+  if (!lib::is_valid_utf8(**bytes)) return dv::localized("{}: kein gültiger UTF-8-Text", "{}: not valid UTF-8 text", shown);
+  const std::string_view text = without_bom(**bytes);
   if (*kind == "toml") {
     auto doc = platform::toml::Document::parse(text);
     if (!doc) return fmt::format("{}: TOML-Fehler: {}", shown, doc.error().text());

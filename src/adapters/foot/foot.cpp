@@ -226,23 +226,26 @@ Result<PlannedComponent> foot_render_managed(const FootAdapterData& data, const 
         "{} cannot include {}: the path holds a line break, which a line of foot.ini cannot hold. foot.ini stays "
         "unchanged.",
         main_path.string(), path_text)));
-  std::string current;
+  SharedText current_text{nullptr};
   std::error_code ec;
   if (std::filesystem::exists(main_path, ec)) {
-    auto text = lib::read_config_text(main_path);
+    auto text = lib::read_text_file_shared(main_path, lib::kTextFileCap);
     if (!text) return std::unexpected(text.error());
-    current = std::move(*text);
+    current_text.bytes = std::move(*text);
   } else if (ec) {
     return std::unexpected(lib::AppError::from_error_code(ec));
+  } else {
+    current_text.bytes = std::make_shared<const std::string>();
   }
+  const std::string& current = current_text.text();
   // Made again only for another text or request than ones made before.
   using Texts = std::pair<std::string, std::string>;  // foot.ini with the include, zarnwick.ini
-  static thread_local LastParse<std::tuple<std::string, std::string, TerminalApplyRequest, bool>, Texts> last;
+  static thread_local LastParse<std::tuple<SharedText, std::string, TerminalApplyRequest, bool>, Texts> last;
   const auto [next, managed_text] =
-      last.get(std::tuple{current, path_text, request, foot_is_older_than_1_24(data.version)}, [](const auto& in) {
+      last.get(std::tuple{current_text, path_text, request, foot_is_older_than_1_24(data.version)}, [](const auto& in) {
         const auto& [main_text, include_path, settings, older] = in;
-        return std::pair{Texts{foot_main_with_include(main_text, include_path), foot_managed_text(settings, older)},
-                         true};
+        return std::pair{
+            Texts{foot_main_with_include(main_text.text(), include_path), foot_managed_text(settings, older)}, true};
       });
   PlannedComponent out;
   out.files.push_back(new_planned_file(

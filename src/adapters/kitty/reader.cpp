@@ -168,9 +168,9 @@ void follow_include(std::string_view value, TerminalApplyRequest& request, const
                     const std::optional<Path>& confinement, int depth) {
   auto path = keep_if_inside_root(expand_config_path(value, file_folder), confinement);
   if (!path) return;
-  auto text = lib::read_config_text(*path);
+  auto text = lib::read_text_file_shared(*path, lib::kTextFileCap);
   if (!text) return;
-  parse_kitty_lines(*text, request, nullptr, path->parent_path(), confinement, depth + 1);
+  parse_kitty_lines(**text, request, nullptr, path->parent_path(), confinement, depth + 1);
 }
 
 // True when the line was taken over (not retained).
@@ -432,7 +432,7 @@ void parse_lines(std::string_view text, TerminalApplyRequest& request, std::stri
 struct KittyTexts {
   Path folder;
   std::optional<Path> confinement;
-  std::optional<std::string> main, managed;
+  std::optional<SharedText> main, managed;
   bool operator==(const KittyTexts&) const = default;
 };
 
@@ -443,13 +443,13 @@ std::pair<TerminalApplyRequest, bool> parse_texts(const KittyTexts& texts) {
   bool includes = false;
   if (texts.main) {
     std::optional<std::vector<std::string>> shell_integration;
-    parse_lines(*texts.main, request, &request.unmanaged_text, texts.folder, texts.confinement, 0, &shell_integration,
+    parse_lines(texts.main->text(), request, &request.unmanaged_text, texts.folder, texts.confinement, 0, &shell_integration,
                 &includes);
     request.shell_integration = TerminalApplyRequest::ReadBackValue{
         texts.folder / "kitty.conf", shell_integration_to_write(std::move(shell_integration))};
   }
   if (texts.managed)
-    parse_lines(*texts.managed, request, nullptr, texts.folder, texts.confinement, 0, nullptr, &includes);
+    parse_lines(texts.managed->text(), request, nullptr, texts.folder, texts.confinement, 0, nullptr, &includes);
   if (request.background_image && !request.background_image->path) request.background_image.reset();
   return {std::move(request), !includes};
 }
@@ -478,14 +478,14 @@ Result<std::optional<TerminalApplyRequest>> kitty_read_current(const Path& folde
 
   KittyTexts texts{folder, confinement, std::nullopt, std::nullopt};
   if (has_main) {
-    auto text = lib::read_config_text(main);
+    auto text = lib::read_text_file_shared(main, lib::kTextFileCap);
     if (!text) return std::unexpected(text.error());
-    texts.main = std::move(*text);
+    texts.main = SharedText{std::move(*text)};
   }
   if (has_managed) {
-    auto text = lib::read_config_text(managed);
+    auto text = lib::read_text_file_shared(managed, lib::kTextFileCap);
     if (!text) return std::unexpected(text.error());
-    texts.managed = std::move(*text);
+    texts.managed = SharedText{std::move(*text)};
   }
   // Read each time; parsed again only when the bytes differ from the last ones parsed.
   static thread_local LastParse<KittyTexts, TerminalApplyRequest> last;

@@ -404,18 +404,19 @@ Result<std::optional<TerminalApplyRequest>> konsole_read_current(const KonsoleAd
   if (auto dir = lib::require_absolute_dir(data.config_folder); !dir) return std::unexpected(dir.error());
   const Path profile = data.profile_folder / kProfileName;
   if (!metadata_readable(profile)) return std::optional<TerminalApplyRequest>{};
-  auto text = lib::read_config_text(profile);
+  auto text = lib::read_text_file_shared(profile, lib::kTextFileCap);
   if (!text) return std::unexpected(text.error());
   // The profile and the colour scheme when it can be read.
-  std::pair<std::string, std::optional<std::string>> texts{std::move(*text), std::nullopt};
+  std::pair<SharedText, std::optional<SharedText>> texts{SharedText{std::move(*text)}, std::nullopt};
   const Path scheme = data.profile_folder / kSchemeName;
   if (metadata_readable(scheme))
-    if (auto scheme_text = lib::read_config_text(scheme)) texts.second = std::move(*scheme_text);
+    if (auto scheme_text = lib::read_text_file_shared(scheme, lib::kTextFileCap))
+      texts.second = SharedText{std::move(*scheme_text)};
   // Read each time; parsed again only when the bytes differ from ones parsed before.
   static thread_local LastParse<decltype(texts), TerminalApplyRequest> last;
   return std::optional<TerminalApplyRequest>{last.get(std::move(texts), [](const auto& in) {
-    auto settings = konsole_parse_profile(in.first);
-    if (in.second) konsole_parse_colorscheme(settings, *in.second);
+    auto settings = konsole_parse_profile(in.first.text());
+    if (in.second) konsole_parse_colorscheme(settings, in.second->text());
     return std::pair{std::move(settings), true};
   })};
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <fmt/format.h>
@@ -286,10 +287,10 @@ lib::Result<SavedPath> regular_state(const fs::path& path, std::string_view text
   return SavedPath{normalize_path_lexically(path), regular_of(text, mode->value_or(0644))};
 }
 
-lib::Result<std::string> current_text(const fs::path& path) {
-  auto text = lib::read_text_file(path);
+lib::Result<lib::SharedBytes> current_text(const fs::path& path) {
+  auto text = lib::read_text_file_shared(path, lib::kTextFileCap);
   if (text) return text;
-  if (text.error().is_io(lib::IoKind::NotFound)) return std::string();
+  if (text.error().is_io(lib::IoKind::NotFound)) return std::make_shared<const std::string>();
   if (text.error().kind() == lib::AppErrorKind::Io) return text;
   return std::unexpected(AppError::io(lib::IoKind::Other, text.error().text()));
 }
@@ -328,14 +329,14 @@ lib::Result<void> resolve_one(Resolution& result, const PlannedFile& file) {
         } else if constexpr (std::is_same_v<T, ManagedBlock>) {
           auto text = current_text(path);
           if (!text) return std::unexpected(text.error());
-          auto updated = upsert_managed_block(*text, edit.comment_prefix, edit.body);
+          auto updated = upsert_managed_block(**text, edit.comment_prefix, edit.body);
           if (!updated) return std::unexpected(updated.error());
           return result.add(regular_state(path, *updated));
         } else if constexpr (std::is_same_v<T, IncludeManaged>) {
           if (auto added = result.add(regular_state(edit.managed_file, edit.content)); !added) return added;
           auto text = current_text(edit.main_config);
           if (!text) return std::unexpected(text.error());
-          auto hooked = apply_hook_line(*text, edit.hook_line);
+          auto hooked = apply_hook_line(**text, edit.hook_line);
           if (!hooked) return std::unexpected(hooked.error());
           return result.add(regular_state(edit.main_config, *hooked));
         } else if constexpr (std::is_same_v<T, Remove>) {
@@ -346,7 +347,7 @@ lib::Result<void> resolve_one(Resolution& result, const PlannedFile& file) {
             return result.add(SavedPath{normalize_path_lexically(path), lib::SavedMissing{}});
           auto text = current_text(path);
           if (!text) return std::unexpected(text.error());
-          return result.add(regular_state(path, remove_managed_block(*text, edit.comment_prefix)));
+          return result.add(regular_state(path, remove_managed_block(**text, edit.comment_prefix)));
         }
       },
       file.desired);

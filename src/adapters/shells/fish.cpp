@@ -614,20 +614,20 @@ Result<std::optional<ShellApplyRequest>> fish_read_current(const Path& folder, b
   r.config_path = config;
   std::string unmanaged;
   if (has_config) {
-    auto text = lib::read_config_text(config);
+    auto text = lib::read_text_file_shared(config, lib::kTextFileCap);
     if (!text) return std::unexpected(text.error());
-    if (auto split = managed::split_at_managed_block(*text, "#")) {
+    if (auto split = managed::split_at_managed_block(**text, "#")) {
       analyze_fish_config(split->body, r);
       unmanaged = split->before + "\n" + split->after;
     } else {
-      if (analyze_unmarked) analyze_fish_config(*text, r);
-      unmanaged = *text;
+      if (analyze_unmarked) analyze_fish_config(**text, r);
+      unmanaged = **text;
     }
   }
   if (has_current || has_legacy) {
-    auto text = lib::read_config_text(has_current ? current : legacy);
+    auto text = lib::read_text_file_shared(has_current ? current : legacy, lib::kTextFileCap);
     if (!text) return std::unexpected(text.error());
-    analyze_fish_config(*text, r);
+    analyze_fish_config(**text, r);
   }
   r.unmanaged_text = std::move(unmanaged);
   return std::optional{std::move(r)};

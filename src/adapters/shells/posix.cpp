@@ -205,7 +205,7 @@ std::string situation_section(const Flavor& f, const ShellSituationColors& color
 struct StartText {
   PosixShell shell;
   Path file;
-  std::string text;
+  SharedText text;
   bool operator==(const StartText&) const = default;
 };
 
@@ -221,12 +221,12 @@ class PosixShellAdapter final : public ShellAdapter {
     if (auto dir = require_home(); !dir) return std::unexpected(dir.error());
     struct stat st{};
     if (::stat(start_file_.c_str(), &st) != 0) return std::optional<ShellApplyRequest>{};
-    auto text = lib::read_config_text(start_file_);
+    auto text = lib::read_text_file_shared(start_file_, lib::kTextFileCap);
     if (!text) return std::unexpected(text.error());
     // Read each time; parsed again only when the bytes differ from ones parsed before.
     static thread_local LastParse<StartText, ShellApplyRequest> last;
-    return std::optional{last.get(StartText{shell_, start_file_, std::move(*text)}, [](const StartText& in) {
-      return std::pair{read_posix_start_text(in.shell, in.text, in.file), true};
+    return std::optional{last.get(StartText{shell_, start_file_, {std::move(*text)}}, [](const StartText& in) {
+      return std::pair{read_posix_start_text(in.shell, in.text.text(), in.file), true};
     })};
   }
 

@@ -85,11 +85,13 @@ Result<PlannedComponent> TerminatorAdapter::adapter_generate(const TerminalApply
   if (!existing) return std::unexpected(existing.error());
 
   // Merged again only for another text or request than ones merged before.
-  static thread_local LastParse<std::pair<std::optional<std::string>, TerminalApplyRequest>, std::string> last;
-  std::string result = last.get(std::pair{*existing, request}, [](const auto& in) {
-    const bool crlf = in.first && is_crlf_text(*in.first);
+  std::optional<SharedText> existing_text;
+  if (*existing) existing_text = SharedText{**existing};
+  static thread_local LastParse<std::pair<std::optional<SharedText>, TerminalApplyRequest>, std::string> last;
+  std::string result = last.get(std::pair{std::move(existing_text), request}, [](const auto& in) {
+    const bool crlf = in.first && is_crlf_text(in.first->text());
     std::optional<std::string_view> base;
-    if (in.first) base = *in.first;
+    if (in.first) base = in.first->text();
     std::string merged = terminator_merge_profile(base, terminator_profile_entries(in.second));
     merged = terminator_set_borderless(merged, in.second.hide_decorations);
     if (crlf) merged = to_crlf(merged);
@@ -97,7 +99,7 @@ Result<PlannedComponent> TerminatorAdapter::adapter_generate(const TerminalApply
   });
 
   PlannedComponent component;
-  if (*existing && result == **existing) return component;
+  if (*existing && result == ***existing) return component;
   component.files.push_back(new_planned_file(
       config_file(folder_),
       lib::lang_text("Terminator-Konfiguration (~/.config/terminator/config) aktualisieren",
@@ -128,8 +130,9 @@ Result<std::vector<lib::SavedPath>> TerminatorAdapter::adapter_removal_changes(c
   }
 
   if (std::holds_alternative<lib::SavedSymlink>(original->state)) return out;
-  auto current = lib::read_config_text(path);
-  if (!current) return std::unexpected(current.error());
+  auto current_bytes = lib::read_text_file_shared(path, lib::kTextFileCap);
+  if (!current_bytes) return std::unexpected(current_bytes.error());
+  const std::string* current = current_bytes->get();
 
   if (std::holds_alternative<lib::SavedMissing>(original->state)) {
     std::string rest = terminator_restore_profile_keys(*current, {});
@@ -189,16 +192,16 @@ ProfileEntries terminator_profile_entries(const TerminalApplyRequest& r) {
   return entries;
 }
 
-Result<std::optional<std::string>> terminator_read_config(const Path& folder) {
+Result<std::optional<lib::SharedBytes>> terminator_read_config(const Path& folder) {
   auto dir = lib::require_absolute_dir(folder);
   if (!dir) return std::unexpected(dir.error());
   const Path path = config_file(folder);
   std::error_code ec;
   const auto st = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(st)) return std::optional<std::string>{};
-  auto text = lib::read_config_text(path);
+  if (ec || !std::filesystem::exists(st)) return std::optional<lib::SharedBytes>{};
+  auto text = lib::read_text_file_shared(path, lib::kTextFileCap);
   if (!text) return std::unexpected(text.error());
-  return std::optional<std::string>{std::move(*text)};
+  return std::optional<lib::SharedBytes>{std::move(*text)};
 }
 
 Result<std::optional<TerminalApplyRequest>> terminator_read_current(const Path& folder) {
@@ -206,9 +209,10 @@ Result<std::optional<TerminalApplyRequest>> terminator_read_current(const Path& 
   if (!text) return std::unexpected(text.error());
   if (!*text) return std::optional<TerminalApplyRequest>{};
   // Read each time; parsed again only when the bytes differ from ones parsed before.
-  static thread_local LastParse<std::string, TerminalApplyRequest> last;
-  return std::optional<TerminalApplyRequest>{
-      last.get(std::move(**text), [](const std::string& in) { return std::pair{terminator_parse_settings(in), true}; })};
+  static thread_local LastParse<SharedText, TerminalApplyRequest> last;
+  return std::optional<TerminalApplyRequest>{last.get(SharedText{std::move(**text)}, [](const SharedText& in) {
+    return std::pair{terminator_parse_settings(in.text()), true};
+  })};
 }
 
 }  // namespace zarnwick::adapters::terminator

@@ -7,6 +7,7 @@
 #include "adapters/adapter.hpp"
 #include "adapters/factories.hpp"
 #include "adapters/terminator/config_format.hpp"
+#include "lib/files.hpp"
 
 namespace zarnwick::adapters::terminator {
 
@@ -15,7 +16,7 @@ namespace zarnwick::adapters::terminator {
 ProfileEntries terminator_profile_entries(const TerminalApplyRequest& request);
 
 // The configuration text of `<folder>/config`, nothing when the file is missing or unreachable.
-Result<std::optional<std::string>> terminator_read_config(const Path& folder);
+Result<std::optional<lib::SharedBytes>> terminator_read_config(const Path& folder);
 Result<std::optional<TerminalApplyRequest>> terminator_read_current(const Path& folder);
 
 }  // namespace zarnwick::adapters::terminator

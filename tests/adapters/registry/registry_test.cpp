@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "adapters/factories.hpp"
 #include "adapters/registry/commands.hpp"
 #include "lib/app_error.hpp"
+#include "lib/files.hpp"
 #include "lib/work_memo.hpp"
 #include "support/temp_home.hpp"
 #include "support/xvfb.hpp"
@@ -367,7 +369,22 @@ struct ToolFile {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::trunc) << (which ? second : first);
   }
+  // As editors save: a new file renamed over the old one (a new file, whatever its size).
+  void replace(bool which) const {
+    fs::create_directories(file.parent_path());
+    const fs::path next = file.string() + ".new";
+    std::ofstream(next, std::ios::trunc) << (which ? second : first);
+    fs::rename(next, file);
+  }
 };
+
+// The memo alone, and the memo beside the apply's shared reads (whose buffers the readers keep:
+// there a file changes by a rename, which the shared reads see at once).
+struct MemoSetting {
+  const char* label;
+  bool shared;
+};
+constexpr MemoSetting kMemoSettings[] = {{"memo", false}, {"memo and shared reads", true}};
 
 // An apply reads every tool's files at each of its plans, under one memo: each read sees the
 // file as it is then, whether the bytes changed since the read before or not.
@@ -418,11 +435,16 @@ TEST(AdapterReads, UnderOneMemoEveryReadSeesTheFileAsItIsThen) {
   for (const auto& [file, read] : cases) second.push_back(read());
   for (std::size_t i = 0; i < cases.size(); ++i) ASSERT_NE(first[i], second[i]) << cases[i].first.label;
 
-  const lib::WorkMemo memo;
-  for (const bool which : {false, false, true, true, false, true}) {
-    write_all(which);
-    for (std::size_t i = 0; i < cases.size(); ++i)
-      EXPECT_EQ(cases[i].second(), which ? second[i] : first[i]) << cases[i].first.label << (which ? " second" : " first");
+  for (const auto& setting : kMemoSettings) {
+    std::optional<lib::SharedReads> reads;
+    if (setting.shared) reads.emplace();
+    const lib::WorkMemo memo;
+    for (const bool which : {false, false, true, true, false, true}) {
+      for (const auto& [file, read] : cases) setting.shared ? file.replace(which) : file.write(which);
+      for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(cases[i].second(), which ? second[i] : first[i])
+            << setting.label << ": " << cases[i].first.label << (which ? " second" : " first");
+    }
   }
 }
 
@@ -442,8 +464,9 @@ TEST(AdapterReads, UnderOneMemoEveryPlanAnswersItsFileAndRequest) {
         "[global_config]\r\n"},
        make_terminator_adapter({config / "terminator"})},
   };
+  bool replace = false;
   const auto plan = [&](std::size_t i, bool which, float size) {
-    cases[i].first.write(which);
+    replace ? cases[i].first.replace(which) : cases[i].first.write(which);
     TerminalApplyRequest r;
     r.terminal_id = cases[i].first.label;
     r.font_size = size;
@@ -459,10 +482,16 @@ TEST(AdapterReads, UnderOneMemoEveryPlanAnswersItsFileAndRequest) {
     ASSERT_NE(fresh[i][1], fresh[i][2]) << cases[i].first.label;
     ASSERT_NE(fresh[i][2], fresh[i][3]) << cases[i].first.label;
   }
-  const lib::WorkMemo memo;
-  for (std::size_t k = 0; k < steps.size(); ++k)
-    for (std::size_t i = 0; i < cases.size(); ++i)
-      EXPECT_EQ(plan(i, steps[k].first, steps[k].second), fresh[i][k]) << cases[i].first.label << " step " << k;
+  for (const auto& setting : kMemoSettings) {
+    std::optional<lib::SharedReads> reads;
+    if (setting.shared) reads.emplace();
+    replace = setting.shared;
+    const lib::WorkMemo memo;
+    for (std::size_t k = 0; k < steps.size(); ++k)
+      for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(plan(i, steps[k].first, steps[k].second), fresh[i][k])
+            << setting.label << ": " << cases[i].first.label << " step " << k;
+  }
 }
 
 }  // namespace
