@@ -264,8 +264,8 @@ lib::Result<std::vector<PlannedComponent>> render_managed_files(const adapters::
       // The built texts are not needed after this: each goes into its planned file.
       std::string* texts[] = {&built->player, &built->manifest, &built->frames};
       for (std::size_t i = 0; i < names.size(); ++i) {
-        auto existing = lib::read_config_file_capped(names[i], kAnimationCap);
-        if (existing && *existing == *texts[i]) continue;
+        auto existing = lib::read_file_shared(names[i], kAnimationCap);
+        if (existing && **existing == *texts[i]) continue;
         component.files.push_back(adapters::new_planned_file(
             names[i],
             dv::localized("Datei der Start-Animation schreiben: {}", "Write the startup animation file {}",

@@ -44,8 +44,8 @@ lib::Result<void> check_planned_syntax(const std::vector<lib::SavedPath>& resolv
     }
     const auto message = adapters::file_checks::check_text_syntax(*kind, *content);
     if (!message) continue;
-    auto on_disk = lib::read_config_file_capped(saved.path, lib::kManagedFileCap);
-    const bool invalid_before = on_disk && adapters::file_checks::check_text_syntax(*kind, *on_disk).has_value();
+    auto on_disk = lib::read_file_shared(saved.path, lib::kManagedFileCap);
+    const bool invalid_before = on_disk && adapters::file_checks::check_text_syntax(*kind, **on_disk).has_value();
     const std::string path = lib::path_to_lossy_text(saved.path);
     if (invalid_before) {
       return lib::Unexpected(AppError::validation_failed(dv::localized(

@@ -477,13 +477,13 @@ HelperClassification classify_helpers(const std::vector<fs::path>& candidates, c
     struct stat st {};
     if (!lstat_of(candidate, st) || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kScannedCandidateLimit)
       continue;
-    auto bytes = lib::read_file_capped(candidate, kScannedCandidateLimit);
+    auto bytes = lib::read_file_shared(candidate, kScannedCandidateLimit);
     if (!bytes) continue;
+    const std::string& text = **bytes;
     // Valid text is its own lossy form (and the apply's plan has checked these bytes already);
     // the lossy form is valid text.
-    const std::string lossy = lib::is_valid_utf8(*bytes) ? std::string() : lib::lossy_utf8(*bytes);
-    for (const auto& relative :
-         helper_references_in(lossy.empty() ? std::string_view(*bytes) : lossy, true, homes)) {
+    const std::string lossy = lib::is_valid_utf8(text) ? std::string() : lib::lossy_utf8(text);
+    for (const auto& relative : helper_references_in(lossy.empty() ? std::string_view(text) : lossy, true, homes)) {
       auto ref = classify_helper_reference(relative);
       if (!ref) continue;
       if (std::none_of(references.begin(), references.end(), [&](const HelperReference& r) {

@@ -42,9 +42,9 @@ struct RunningTransaction {
 };
 
 lib::Result<std::string> current_fingerprint(const fs::path& path) {
-  auto current = lib::read_path_state(path);
+  auto current = lib::read_path_state_shared(path);
   if (!current) return lib::Unexpected(current.error());
-  return file_state_fingerprint(current->state);
+  return file_state_fingerprint((*current)->state);
 }
 
 // The folder in which writing `target` would be refused for want of permission: its parent, or

@@ -171,13 +171,22 @@ namespace {
 // (shared, so that a later load replacing it leaves it whole for the step holding it).
 using CheckedState = lib::Result<std::shared_ptr<OriginalIstState>>;  // never changed: handed out as const, or copied
 
+// A file's path and bytes as read; the very bytes held before need no comparison.
+struct FileRead {
+  std::string file;
+  lib::SharedBytes bytes;
+  bool operator==(const FileRead& other) const {
+    return file == other.file && (bytes == other.bytes || *bytes == *other.bytes);
+  }
+};
+
 CheckedState load_checked_state(const fs::path& folder) {
   const fs::path file = folder / kOriginalStateFile;
-  auto bytes = lib::read_file_capped(file, persistence::kStoredDocumentCap);
+  auto bytes = lib::read_file_shared(file, persistence::kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
-  static thread_local adapters::LastParse<std::pair<std::string, std::string>, CheckedState> last;
-  return last.get({file.native(), std::move(*bytes)}, [](const std::pair<std::string, std::string>& read) {
-    auto state = parse_original_state(read.second);
+  static thread_local adapters::LastParse<FileRead, CheckedState> last;
+  return last.get({file.native(), std::move(*bytes)}, [](const FileRead& read) {
+    auto state = parse_original_state(*read.bytes);
     if (!state) return std::pair(CheckedState(lib::Unexpected(state.error())), false);
     if (auto ok = validate_original_state(*state); !ok) return std::pair(CheckedState(lib::Unexpected(ok.error())), false);
     return std::pair(CheckedState(std::make_shared<OriginalIstState>(std::move(*state))), true);
@@ -213,15 +222,15 @@ lib::Result<std::shared_ptr<const system::SystemProfile>> load_shared_state_prof
   const fs::path path = folder / system::kSystemProfileFile;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::shared_ptr<const system::SystemProfile>();
-  auto bytes = lib::read_file_capped(path, system::kSystemProfileCap);
+  auto bytes = lib::read_file_shared(path, system::kSystemProfileCap);
   if (!bytes) return lib::Unexpected(bytes.error());
   // Within one apply the profile is read by several steps as well.
-  using Read = std::tuple<std::string, std::string, std::string>;  // path, manifest hash, bytes
+  using Read = std::pair<FileRead, std::string>;  // path and bytes, manifest hash
   static thread_local adapters::LastParse<Read, SharedProfile> last;
-  return last.get({path.native(), std::string(manifest_hash), std::move(*bytes)}, [](const Read& read) {
-    auto profile = system::read_system_profile(std::get<2>(read));
+  return last.get({FileRead{path.native(), std::move(*bytes)}, std::string(manifest_hash)}, [](const Read& read) {
+    auto profile = system::read_system_profile(*read.first.bytes);
     if (!profile) return std::pair(SharedProfile(lib::Unexpected(lib::AppError::serialisation(profile.error()))), false);
-    if (auto ok = system::validate_system_profile(*profile, std::get<1>(read)); !ok)
+    if (auto ok = system::validate_system_profile(*profile, read.second); !ok)
       return std::pair(SharedProfile(lib::Unexpected(ok.error())), false);
     return std::pair(SharedProfile(std::make_shared<const system::SystemProfile>(std::move(*profile))), true);
   });

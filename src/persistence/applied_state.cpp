@@ -113,19 +113,21 @@ namespace {
 // Within one apply (while a WorkMemo is active) the record is read by several steps (the drift
 // gate, the engine before its first write): the same bytes at the same path are parsed once.
 struct ParsedRecord {
-  std::string path, bytes;
+  std::string path;
+  lib::SharedBytes bytes;
   std::optional<AppliedState> state;
 };
 thread_local std::optional<ParsedRecord> record_in_this_apply;
 }  // namespace
 
 std::optional<AppliedState> load_applied_state(const std::filesystem::path& path) {
-  auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
+  auto bytes = lib::read_file_shared(path, kStoredDocumentCap);
   if (!bytes) return std::nullopt;
-  if (!lib::WorkMemo::active()) return parse_applied_state(*bytes);
-  if (record_in_this_apply && record_in_this_apply->path == path.native() && record_in_this_apply->bytes == *bytes)
+  if (!lib::WorkMemo::active()) return parse_applied_state(**bytes);
+  if (record_in_this_apply && record_in_this_apply->path == path.native() &&
+      (record_in_this_apply->bytes == *bytes || *record_in_this_apply->bytes == **bytes))
     return record_in_this_apply->state;
-  auto state = parse_applied_state(*bytes);
+  auto state = parse_applied_state(**bytes);
   if (!record_in_this_apply) lib::WorkMemo::at_end([] { record_in_this_apply.reset(); });
   record_in_this_apply = ParsedRecord{path.native(), std::move(*bytes), state};
   return state;
@@ -205,7 +207,7 @@ void forget_applied_entries(const std::vector<lib::SavedPath>& files) {
 KeptAppliedState keep_applied_state_record() {
   auto path = applied_state_path();
   if (!path) return {};
-  auto bytes = lib::read_file_capped(*path, kStoredDocumentCap);
+  auto bytes = lib::read_file_shared(*path, kStoredDocumentCap);
   if (!bytes) return {};
   return KeptAppliedState{std::move(*bytes)};
 }
@@ -217,8 +219,8 @@ void put_back_applied_state_record(const KeptAppliedState& kept) {
     remove_applied_state_record(*path);
     return;
   }
-  auto now = lib::read_file_capped(*path, kStoredDocumentCap);
-  if (now && *now == *kept.bytes) return;
+  auto now = lib::read_file_shared(*path, kStoredDocumentCap);
+  if (now && (*now == kept.bytes || **now == *kept.bytes)) return;
   if (auto ok = lib::atomic_write(*path, *kept.bytes); !ok) {
     ZW_LOG_WARN(kAppliedStateLogTarget, "applied-state record could not be updated: {}",
                 lib::describe_app_error(ok.error()));

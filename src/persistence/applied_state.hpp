@@ -52,7 +52,7 @@ void forget_applied_entries(const std::vector<std::filesystem::path>& paths);
 // back exactly when the change is rolled back: a failed change leaves the baseline of drift
 // detection as it was.
 struct KeptAppliedState {
-  std::optional<std::string> bytes;
+  lib::SharedBytes bytes;  // none: there was no record
 };
 KeptAppliedState keep_applied_state_record();
 void put_back_applied_state_record(const KeptAppliedState& kept);

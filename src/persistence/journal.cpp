@@ -156,7 +156,7 @@ struct JournalRead {
   std::shared_ptr<const TransactionJournal> whole;  // only where it was wanted
 };
 struct ReadJournal {
-  std::string bytes;
+  lib::SharedBytes bytes;
   JournalRead read;
 };
 thread_local std::unordered_map<std::string, ReadJournal> journals_read_in_this_apply;
@@ -165,7 +165,7 @@ enum class Wanted { outline, whole_if_unfinished, whole };
 
 // A valid journal file's status and times, with the journal itself as `wanted`.
 lib::Result<JournalRead> load_valid(const fs::path& path, Wanted wanted) {
-  auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
+  auto bytes = lib::read_file_shared(path, kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
   const auto whole_wanted = [&](S status) {
     return wanted == Wanted::whole || (wanted == Wanted::whole_if_unfinished && !is_finished(status));
@@ -174,18 +174,18 @@ lib::Result<JournalRead> load_valid(const fs::path& path, Wanted wanted) {
   ReadJournal* known = nullptr;
   if (in_apply) {
     const auto at = journals_read_in_this_apply.find(path.native());
-    if (at != journals_read_in_this_apply.end() && at->second.bytes == *bytes) known = &at->second;
+    if (at != journals_read_in_this_apply.end() && (at->second.bytes == *bytes || *at->second.bytes == **bytes)) known = &at->second;
   }
   if (known != nullptr && (known->read.whole || !whole_wanted(known->read.status))) return known->read;
   std::optional<JournalRead> read;
   if (known != nullptr) {
     read = known->read;
-  } else if (auto outline = read_journal_directly<JournalOutline>(*bytes); outline && !whole_wanted(outline->status)) {
+  } else if (auto outline = read_journal_directly<JournalOutline>(**bytes); outline && !whole_wanted(outline->status)) {
     if (auto ok = validate_journal(*outline); !ok) return lib::Unexpected(ok.error());
     read = JournalRead{outline->status, outline->updated_at, nullptr};
   }
   if (!read || whole_wanted(read->status)) {
-    auto journal = parse_transaction_journal(*bytes);
+    auto journal = parse_transaction_journal(**bytes);
     if (!journal) return lib::Unexpected(journal.error());
     if (auto ok = validate_journal(*journal); !ok) return lib::Unexpected(ok.error());
     auto whole = std::make_shared<const TransactionJournal>(std::move(*journal));
@@ -668,9 +668,9 @@ lib::Result<TransactionJournal> parse_transaction_journal(std::string_view text)
 }
 
 lib::Result<TransactionJournal> load_transaction_journal(const fs::path& path) {
-  auto bytes = lib::read_file_capped(path, kStoredDocumentCap);
+  auto bytes = lib::read_file_shared(path, kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
-  return parse_transaction_journal(*bytes);
+  return parse_transaction_journal(**bytes);
 }
 
 namespace {

@@ -276,9 +276,9 @@ lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved) {
 }
 
 lib::Result<bool> path_matches_saved_state(const SavedPath& saved) {
-  auto current = lib::read_path_state(saved.path);
+  auto current = lib::read_path_state_shared(saved.path);
   if (!current) return std::unexpected(current.error());
-  return current->state == saved.state;
+  return (*current)->state == saved.state;
 }
 
 lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std::string_view target) {

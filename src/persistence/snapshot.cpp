@@ -235,9 +235,9 @@ lib::Result<Snapshot> parse_snapshot(std::string_view text) {
 
 lib::Result<Snapshot> load_snapshot_file(const lib::Uuid& id, const std::filesystem::path& snapshots_folder) {
   const auto file = snapshots_folder / (lib::format_uuid(id) + ".json");
-  auto bytes = lib::read_file_capped(file, kStoredDocumentCap);
+  auto bytes = lib::read_file_shared(file, kStoredDocumentCap);
   if (!bytes) return lib::Unexpected(bytes.error());
-  auto snapshot = parse_snapshot(*bytes);
+  auto snapshot = parse_snapshot(**bytes);
   if (!snapshot) return snapshot;
   if (snapshot->id != id) {
     return lib::Unexpected(lib::AppError::snapshot_integrity_failed(

@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "backup/original_state.hpp"
+#include "lib/files.hpp"
 #include "lib/lang_guard.hpp"
 #include "lib/work_memo.hpp"
 #include "ist_fixture.hpp"
@@ -106,6 +108,50 @@ TEST_F(OriginalState, WithinOneApplyChangedBytesAreJudgedAgain) {
   std::ofstream(doc, std::ios::trunc) << serialize_original_state(later).value();
   EXPECT_EQ(load_original_state(folder()).value(), later);
 }
+
+// The same within an apply that shares its reads: a document replaced in between is judged as
+// it is now, and only the very bytes parsed before (read again or written anew) keep their state.
+TEST_F(OriginalState, WithinOneApplySharingItsReadsTheStateIsTheOneOfTheBytesOnDisk) {
+  const fs::path doc = stored(sample());
+  const std::string text = test::read_file(doc);
+  const auto s = sample();
+  ASSERT_TRUE(write_system_profile(build_system_profile({}, home.home(), s.manifest_hash), folder()));
+  const fs::path profile = folder() / "system-profile.json";
+  const std::string profile_text = test::read_file(profile);
+  const auto replace = [](const fs::path& file, const std::string& bytes) {
+    const fs::path next = file.string() + ".next";
+    std::ofstream(next, std::ios::trunc) << bytes;
+    fs::rename(next, file);
+  };
+  std::string forged = text;
+  const std::string content = lib::to_hex("alias ll='ls -l'\n");
+  forged.replace(forged.find(content), content.size(), lib::to_hex("alias ll='rm -r'\n"));
+  const auto later = sample(kCaptured + std::chrono::seconds(1));
+  for (const bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "reads shared" : "reads not shared");
+    const lib::WorkMemo memo;
+    std::optional<lib::SharedReads> reads;
+    if (sharing) reads.emplace();
+    const auto first = load_shared_original_state(folder()).value();
+    EXPECT_EQ(load_shared_original_state(folder()).value().get(), first.get()) << "the same bytes: parsed once";
+    replace(doc, text);
+    EXPECT_EQ(load_shared_original_state(folder()).value().get(), first.get()) << "the same bytes anew: their state";
+    replace(doc, serialize_original_state(later).value());
+    EXPECT_EQ(*load_shared_original_state(folder()).value(), later);
+    replace(doc, forged);
+    EXPECT_EQ(error_of(load_shared_original_state(folder())).kind(), lib::AppErrorKind::SnapshotIntegrityFailed);
+    replace(doc, text);
+    EXPECT_EQ(load_original_state(folder()).value(), sample());
+    EXPECT_EQ(*first, sample());
+
+    EXPECT_EQ(load_state_profile(folder(), s.manifest_hash).value()->home, home.home());
+    replace(profile, system::serialize_system_profile(build_system_profile({}, "/home/other", s.manifest_hash)).value());
+    EXPECT_EQ(load_state_profile(folder(), s.manifest_hash).value()->home, fs::path("/home/other"));
+    replace(profile, profile_text);
+    EXPECT_EQ(load_state_profile(folder(), s.manifest_hash).value()->home, home.home());
+  }
+}
+
 
 // The state handed to several steps of one apply is the one of the bytes read now: the same
 // bytes give the same state, changed bytes a new one (the earlier stays whole for whoever holds

@@ -1,7 +1,10 @@
 #include "persistence/applied_state.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,47 @@ TEST_F(AppliedStateRecord, WithinOneApplyAChangedRecordIsReadAgain) {
   put(record(), "not json");
   EXPECT_FALSE(load_applied_state_or_empty());
 }
+
+// The same while the apply shares its reads; a record kept before a change is put back only
+// where the disk holds other bytes now (the file left as it is otherwise).
+TEST_F(AppliedStateRecord, WithinOneApplySharingItsReadsAReplacedRecordIsReadAgain) {
+  const auto replace = [](const fs::path& file, const std::string& bytes) {
+    const fs::path next = file.string() + ".next";
+    put(next, bytes);
+    fs::rename(next, file);
+  };
+  const auto inode = [](const fs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  for (const bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "reads shared" : "reads not shared");
+    fs::remove(record());
+    const lib::WorkMemo memo;
+    std::optional<lib::SharedReads> reads;
+    if (sharing) reads.emplace();
+    record_applied_files({{"/h/a", regular("a")}, {"/h/b", regular("b")}});
+    EXPECT_EQ(load_applied_state_or_empty()->files.at("/h/b"), lib::sha256_hex("b"));
+    const std::string first = test::read_file(record());
+    std::string changed = first;
+    changed.replace(changed.find(lib::sha256_hex("b")), 64, lib::sha256_hex("B"));
+    replace(record(), changed);
+    EXPECT_EQ(load_applied_state_or_empty()->files.at("/h/b"), lib::sha256_hex("B"));
+    replace(record(), first);
+    EXPECT_EQ(load_applied_state_or_empty()->files.at("/h/b"), lib::sha256_hex("b"));
+
+    const KeptAppliedState kept = keep_applied_state_record();
+    const auto before = inode(record());
+    put_back_applied_state_record(kept);
+    EXPECT_EQ(inode(record()), before) << "unchanged: not written";
+    replace(record(), changed);
+    put_back_applied_state_record(kept);
+    EXPECT_EQ(test::read_file(record()), first);
+    EXPECT_EQ(load_applied_state_or_empty()->files.at("/h/b"), lib::sha256_hex("b"));
+  }
+}
+
 
 // The user's text under a written file counts only while the file is exactly as written, and
 // goes with the file's entry.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/files.hpp"
 #include "lib/work_memo.hpp"
 
 #include "support/temp_home.hpp"
@@ -417,6 +418,38 @@ TEST_F(JournalDisk, WithinAnApplyThePruneJudgesWhatTheDiskHoldsNow) {
   EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[2].id)));
   EXPECT_TRUE(fs::exists(journal_file_path(folder, committed[3].id)));
 }
+
+// The same while the apply shares its reads of the journals (writes kept as written): a journal
+// replaced in between is judged as the disk holds it now.
+TEST_F(JournalDisk, WithinAnApplySharingItsReadsThePruneJudgesWhatTheDiskHoldsNow) {
+  const auto base = lib::parse_rfc3339("2026-03-05T14:07:00Z").value();
+  const auto replace = [](const fs::path& file, const std::string& bytes) {
+    const fs::path next = file.string() + ".next";
+    std::ofstream(next, std::ios::trunc) << bytes;
+    fs::rename(next, file);
+  };
+  for (const bool sharing : {false, true}) {
+    SCOPED_TRACE(sharing ? "reads shared" : "reads not shared");
+    fs::remove_all(folder);
+    const lib::WorkMemo memo;
+    std::optional<lib::SharedReads> reads;
+    if (sharing) reads.emplace(folder, lib::SharedReads::Writes::keep);
+    const std::vector<TransactionJournal> committed = store_committed(52, base);
+    ASSERT_TRUE(scan_transaction_journals(folder).value().journals.empty());
+    auto renewed = committed[0];
+    renewed.updated_at = base + std::chrono::hours(5);
+    replace(journal_file_path(folder, renewed.id), serialize_transaction_journal(renewed).value());
+    const fs::path same = journal_file_path(folder, committed[3].id);
+    replace(same, test::read_file(same));
+    EXPECT_EQ(prune_finished_journals(folder).value(), 2u);
+    EXPECT_TRUE(fs::exists(journal_file_path(folder, committed[0].id)));
+    EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[1].id)));
+    EXPECT_FALSE(fs::exists(journal_file_path(folder, committed[2].id)));
+    EXPECT_TRUE(fs::exists(same));
+    EXPECT_EQ(load_transaction_journal(journal_file_path(folder, renewed.id)).value().updated_at, renewed.updated_at);
+  }
+}
+
 
 // A journal is read without a tree when its text has the journal's own shape; any other text is
 // read as a tree, so each row gets the answer of the tree: the same journal, or its refusal.

@@ -111,11 +111,11 @@ std::expected<std::vector<std::string>, std::string> find_drifted_files(
     }
     const std::string* entry = persistence::find_applied_entry(*record, desired.path);
     if (entry == nullptr) continue;
-    auto current = lib::read_path_state(desired.path);
+    auto current = lib::read_path_state_shared(desired.path);
     if (!current) continue;
-    const std::string now = persistence::applied_entry_fingerprint_text(current->state);
+    const std::string now = persistence::applied_entry_fingerprint_text((*current)->state);
     if (now == persistence::applied_entry_fingerprint_text(desired.state)) continue;
-    if (now == *entry || texts_equal_ignoring_whitespace(*current, desired)) continue;
+    if (now == *entry || texts_equal_ignoring_whitespace(**current, desired)) continue;
     std::string key = lib::path_to_lossy_text(desired.path);
     if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(std::move(key));
   }
