@@ -179,8 +179,9 @@ export class Session {
         return await Session.startOnce(name, home, args, binary);
       } catch (error) {
         // Xvfb resets itself when its last client leaves; a program that starts just then cannot
-        // open the display. Only that is tried again, once the reset is over.
-        if (!(error instanceof DisplayUnavailable) || attempt === 3) throw error;
+        // open the display. And another process can take the free port before the driver listens
+        // on it. Only these are tried again, the first once the reset is over.
+        if (!(error instanceof DisplayUnavailable || error instanceof PortTaken) || attempt === 3) throw error;
         await new Promise((r) => setTimeout(r, 500));
       }
     }
@@ -210,7 +211,9 @@ export class Session {
       liveDrivers.delete(webdriver);
     });
     const ended = new Promise<never>((_, fail) =>
-      webdriver.once("exit", (code) => fail(new Error(`WebKitWebDriver ended (${code}); see ${logName}`))),
+      webdriver.once("exit", (code) =>
+        fail(portTaken(logPath) ? new PortTaken(port) : new Error(`WebKitWebDriver ended (${code}); see ${logName}`)),
+      ),
     );
     ended.catch(() => {});
     const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
@@ -390,6 +393,21 @@ class SessionStartTimeout extends Error {
 
 /** The program's own words when GTK finds no display. */
 const NO_DISPLAY = "no display could be opened";
+
+// The port freePort found can be taken by another process before the driver listens on it.
+class PortTaken extends Error {
+  constructor(port: number) {
+    super(`another process took port ${port} before WebKitWebDriver could listen on it`);
+  }
+}
+
+function portTaken(logPath: string): boolean {
+  try {
+    return readFileSync(logPath, "utf8").includes("Unable to listen for HTTP server");
+  } catch {
+    return false;
+  }
+}
 
 class DisplayUnavailable extends Error {
   constructor() {
