@@ -290,9 +290,7 @@ ComponentApplyResult component_apply_outcome(const PlannedComponent& component, 
 std::expected<ApplyDraftReply, std::string> run_apply_draft(const ApplyDraftArgs& args) {
   // The apply's checks hash and decode the same contents many times over: each once.
   const lib::WorkMemo memo;
-  // Which terminals there are does not depend on their programs' versions: no probes here.
-  auto terminal =
-      adapters::registry::resolve_terminal_id(adapters::registry::build_reading_adapter_registry(), args.terminal_id);
+  auto terminal = adapters::registry::resolve_terminal_id(args.terminal_id);
   if (!terminal) return std::unexpected(terminal.error());
 
   // Steps 2 to 5 under the draft lock, so an edit from another window cannot be lost between
