@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include <unistd.h>
 
 namespace zarnwick::bench {
 namespace {
@@ -29,6 +32,20 @@ void count_open(const char* path) {
     else ++counts.opens[path];
   }
   inside = false;
+}
+
+// A path opened relative to a folder descriptor counts as the whole path it names (a scan that
+// holds /proc open still reads /proc).
+void count_open_at(int dir, const char* path) {
+  if (!counting.load(std::memory_order_relaxed) || path == nullptr || inside) return;
+  if (dir == AT_FDCWD || path[0] == '/') return count_open(path);
+  inside = true;
+  char folder[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(dir);
+  const ssize_t n = ::readlink(link.c_str(), folder, sizeof folder - 1);
+  const std::string whole = (n > 0 ? std::string(folder, static_cast<std::size_t>(n)) : std::string("?")) + "/" + path;
+  inside = false;
+  count_open(whole.c_str());
 }
 
 template <class F>
@@ -57,6 +74,7 @@ WorkCounts stop_counting() {
 }  // namespace zarnwick::bench
 
 using zarnwick::bench::count_open;
+using zarnwick::bench::count_open_at;
 
 extern "C" {
 
@@ -86,7 +104,7 @@ int openat(int dir, const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = zarnwick::bench::mode_of(flags, args);
   va_end(args);
-  count_open(path);
+  count_open_at(dir, path);
   return real(dir, path, flags, mode);
 }
 
@@ -96,7 +114,7 @@ int openat64(int dir, const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = zarnwick::bench::mode_of(flags, args);
   va_end(args);
-  count_open(path);
+  count_open_at(dir, path);
   return real(dir, path, flags, mode);
 }
 
