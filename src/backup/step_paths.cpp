@@ -1,6 +1,8 @@
 #include "backup/step_paths.hpp"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -96,18 +98,27 @@ lib::Result<TracedRoute> trace_route(const fs::path& start, bool follow_last) {
     const std::size_t joined_at = current.size();
     current += part;
     if (missing || (pending.empty() && !follow_last)) continue;
-    struct stat st{};
-    if (::lstat(current.c_str(), &st) != 0) {
+    // One query both tells a link (and its target) from what is no link (EINVAL) and from what
+    // is missing, as the system's own resolution asks it.
+    char read[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), read, sizeof read);
+    if (length < 0) {
+      if (errno == EINVAL) continue;
       if (errno != ENOENT && errno != ENOTDIR) return lib::Unexpected(lib::AppError::from_errno(errno));
       missing = true;
+      out.all_found = false;
       continue;
     }
-    if (!S_ISLNK(st.st_mode)) continue;
     if (++followed > 40) return lib::Unexpected(lib::AppError::from_errno(ELOOP));
     fs::path next(current);
-    std::error_code ec;
-    fs::path target = fs::read_symlink(next, ec);
-    if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
+    fs::path target;
+    if (static_cast<std::size_t>(length) < sizeof read) {
+      target = std::string(read, static_cast<std::size_t>(length));
+    } else {
+      std::error_code ec;
+      target = fs::read_symlink(next, ec);
+      if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
+    }
     // The link's folder, or the root for an absolute target, is where its target is walked from
     // (the text always starts with the root).
     current.resize(target.is_absolute() || joined_at == 1 ? 1 : joined_at - 1);
@@ -127,14 +138,17 @@ std::vector<fs::path> route_roots(const fs::path& home_folder) {
 
 void record_step_routes(std::vector<persistence::TransactionStep>& steps, const std::vector<fs::path>& links,
                         const fs::path& home_folder) {
-  const fs::path home = canonical_home(home_folder);
   const std::vector<fs::path> roots = route_roots(home_folder);
+  const fs::path& home = roots[1];  // the home folder resolved
   std::optional<std::vector<fs::path>> captured;
   for (auto& step : steps) {
-    auto in_home = lies_in_home(step.path, home);
-    if ((!in_home || !*in_home) && !starts_in(step.path, roots))
+    // The path's own route also tells whether it lies in the home folder.
+    auto traced = trace_route(step.path, false);
+    auto in_home = traced ? lies_in_home_after_trace(step.path, *traced, home) : lies_in_home(step.path, home);
+    if ((!in_home || !*in_home) && !starts_in(step.path, roots)) {
       step.via = find_step_route(step, steps, links, home, captured);
-    auto traced = trace_route(step.via.value_or(step.path), step.via.has_value());
+      traced = trace_route(step.via.value_or(step.path), step.via.has_value());
+    }
     if (traced) step.route = std::move(traced->links);
   }
 }
@@ -149,7 +163,8 @@ lib::Result<void> check_step_path(const persistence::TransactionStep& step,
   // (".config/fish/../../dotfiles/..."): such a path is taken when the system's own
   // resolution of it lies inside the home folder.
   const bool joined = has_parent_component(path);
-  auto in_home = lies_in_home(path, home);
+  auto traced = trace_route(path, false);
+  auto in_home = traced ? lies_in_home_after_trace(path, *traced, home) : lies_in_home(path, home);
   if (in_home && *in_home) return {};
   if (joined) return unsafe_path("transaction step path is not a clean absolute path: {}", path);
   if (step.route) {
@@ -200,6 +215,29 @@ lib::Result<bool> lies_in_home(const fs::path& path, const fs::path& home) {
   const fs::path canonical = fs::canonical(ancestor, ec);
   if (ec) return lib::Unexpected(lib::AppError::from_error_code(ec));
   return inside(canonical, home);
+}
+
+namespace {
+
+// Absolute and written plainly: no empty, "." or ".." component and no trailing slash, so its
+// text is the system's resolved form wherever no link is met on the way.
+bool written_plainly(std::string_view p) {
+  if (p.size() < 2 || p.front() != '/' || p.back() == '/') return false;
+  for (std::size_t pos = 1; pos <= p.size();) {
+    const std::size_t slash = std::min(p.find('/', pos), p.size());
+    const std::string_view part = p.substr(pos, slash - pos);
+    if (part.empty() || part == "." || part == "..") return false;
+    pos = slash + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+lib::Result<bool> lies_in_home_after_trace(const fs::path& path, const TracedRoute& traced, const fs::path& home) {
+  if (traced.links.empty() && traced.all_found && written_plainly(path.native()) && traced.end.native() == path.native())
+    return inside(path.parent_path(), home);
+  return lies_in_home(path, home);
 }
 
 std::optional<fs::path> find_link_route(const fs::path& path, const std::vector<fs::path>& links, const fs::path& home) {

@@ -22,6 +22,13 @@ std::filesystem::path canonical_home(const std::filesystem::path& home_folder);
 // the ancestor cannot be resolved.
 lib::Result<bool> lies_in_home(const std::filesystem::path& path, const std::filesystem::path& home);
 
+struct TracedRoute;
+// The same answer from `traced`, a trace of `path` (its last component not followed) taken just
+// before: where it met no link and found every folder on the way, the path's folder is its own
+// resolved form, so no further status query is needed; else lies_in_home asks the disk.
+lib::Result<bool> lies_in_home_after_trace(const std::filesystem::path& path, const TracedRoute& traced,
+                                           const std::filesystem::path& home);
+
 // A path with a ".." component.
 bool has_parent_component(const std::filesystem::path& path);
 
@@ -37,6 +44,7 @@ std::optional<std::filesystem::path> find_link_route(const std::filesystem::path
 struct TracedRoute {
   std::vector<persistence::RouteLink> links;
   std::filesystem::path end;
+  bool all_found = true;  // no component walked was missing
 };
 lib::Result<TracedRoute> trace_route(const std::filesystem::path& start, bool follow_last);
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -108,9 +110,17 @@ lib::Result<std::optional<std::vector<fs::path>>> list_folder(const fs::path& fo
   return std::optional<std::vector<fs::path>>(std::move(out));
 }
 
+// A text of a journal's outline: a view of the journal's own bytes, or where the text holds an
+// escape, of its decoded copy (kept apart, so the view survives a move).
+struct OutlineText {
+  std::string_view text;
+  std::unique_ptr<const std::string> decoded;
+  operator std::string_view() const { return text; }
+};
+
 // The bytes of a path as a journal stores them; the outline below keeps its paths as text.
-const std::string& path_bytes(const fs::path& path) { return path.native(); }
-const std::string& path_bytes(const std::string& path) { return path; }
+std::string_view path_bytes(const fs::path& path) { return path.native(); }
+std::string_view path_bytes(const OutlineText& path) { return path.text; }
 
 // What the pending check and the pruning need of most journals: their status, times and
 // validity. The outline is read from the same text by the same reader as the journal, into
@@ -124,9 +134,9 @@ struct HopOutline {
   DroppedPath link, target;
 };
 struct StepOutline {
-  std::string path;
-  std::string expected_before_fingerprint;
-  std::string desired_fingerprint;
+  OutlineText path;
+  OutlineText expected_before_fingerprint;
+  OutlineText desired_fingerprint;
   St status = St::pending;
   std::optional<DroppedPath> via;
   std::optional<std::vector<HopOutline>> route;
@@ -239,7 +249,7 @@ lib::Result<void> validate_journal(const Journal& journal) {
   std::unordered_set<std::string_view> seen;
   if (!few) seen.reserve(journal.steps.size());
   for (std::size_t i = 0; i < journal.steps.size(); ++i) {
-    const std::string& path = path_bytes(journal.steps[i].path);
+    const std::string_view path = path_bytes(journal.steps[i].path);
     const bool repeated =
         few ? std::any_of(journal.steps.begin(), journal.steps.begin() + static_cast<std::ptrdiff_t>(i),
                           [&](const auto& earlier) { return path_bytes(earlier.path) == path; })
@@ -480,7 +490,8 @@ bool read_name(pj::Reader& in, std::string& text, const std::array<std::string_v
 
 bool read_header(pj::Reader& in, std::string& text, StoredDocumentHeader& out) {
   unsigned seen = 0;
-  const bool read = in.object([&](const std::string& key) {
+  const bool read = in.object([&](const std::string& key_text) {
+    const std::string_view key = key_text;
     if (key == "schema_version") {
       std::int64_t version = 0;
       if (!first_time(seen, 1) || !in.integer(version) || version < 0 || version > 0xffffffffLL) return false;
@@ -502,21 +513,42 @@ bool read_header(pj::Reader& in, std::string& text, StoredDocumentHeader& out) {
   return read && seen == 3;
 }
 
+// A text member: decoded into `out`, or for an outline, seen where it stands in the journal.
+bool read_text(pj::Reader& in, std::string& out) { return in.string(out); }
+bool read_text(pj::Reader& in, OutlineText& out) {
+  thread_local std::string decoded;
+  if (!in.text_view(out.text, decoded)) return false;
+  if (!decoded.empty() && out.text.data() == decoded.data()) {
+    out.decoded = std::make_unique<const std::string>(decoded);
+    out.text = *out.decoded;
+  }
+  return true;
+}
+
 // A path member, read through `text`.
 template <class Path>
 bool read_path(pj::Reader& in, std::string& text, unsigned& seen, unsigned member, Path& out) {
-  if (!first_time(seen, member) || !in.string(text)) return false;
-  out = text;
-  return true;
+  if (!first_time(seen, member)) return false;
+  if constexpr (std::is_same_v<Path, OutlineText>) {
+    return read_text(in, out);
+  } else if constexpr (std::is_same_v<Path, DroppedPath>) {
+    std::string_view dropped;
+    return in.text_view(dropped, text);
+  } else {
+    if (!in.string(text)) return false;
+    out = text;
+    return true;
+  }
 }
 
 template <class Step>
 bool read_step(pj::Reader& in, std::string& text, Step& step) {
   unsigned seen = 0;
-  const bool read = in.object([&](const std::string& key) {
+  const bool read = in.object([&](const std::string& key_text) {
+    const std::string_view key = key_text;
     if (key == "path") return read_path(in, text, seen, 1, step.path);
-    if (key == "expected_before_fingerprint") return first_time(seen, 2) && in.string(step.expected_before_fingerprint);
-    if (key == "desired_fingerprint") return first_time(seen, 4) && in.string(step.desired_fingerprint);
+    if (key == "expected_before_fingerprint") return first_time(seen, 2) && read_text(in, step.expected_before_fingerprint);
+    if (key == "desired_fingerprint") return first_time(seen, 4) && read_text(in, step.desired_fingerprint);
     if (key == "status") return first_time(seen, 8) && read_name(in, text, kStepStatusNames, step.status);
     if (key == "via") return read_path(in, text, seen, 16, step.via.emplace());
     if (key == "route") {
@@ -525,7 +557,8 @@ bool read_step(pj::Reader& in, std::string& text, Step& step) {
       return in.array([&] {
         typename std::remove_reference_t<decltype(route)>::value_type hop;
         unsigned hop_seen = 0;
-        const bool hop_read = in.object([&](const std::string& hop_key) {
+        const bool hop_read = in.object([&](const std::string& hop_key_text) {
+          const std::string_view hop_key = hop_key_text;
           if (hop_key == "link") return read_path(in, text, hop_seen, 1, hop.link);
           if (hop_key == "target") return read_path(in, text, hop_seen, 2, hop.target);
           return false;
@@ -571,7 +604,8 @@ std::optional<Journal> read_journal_directly(std::string_view text) {
     out = *t;
     return true;
   };
-  const bool read = in.object([&](const std::string& key) {
+  const bool read = in.object([&](const std::string& key_text) {
+    const std::string_view key = key_text;
     if (key == "header") return first_time(seen, 1) && read_header(in, value, j.header);
     if (key == "id") return first_time(seen, 2) && read_uuid(j.id);
     if (key == "snapshot_id") return first_time(seen, 4) && read_uuid(j.snapshot_id);

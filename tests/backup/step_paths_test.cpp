@@ -63,6 +63,55 @@ TEST(StepPaths, TraceRouteResolvesAsTheSystemDoes) {
   EXPECT_FALSE(trace_route(r / "loop1/x", false)) << "a loop of links";
 }
 
+// The answer from a route just traced and the one that asks the disk again agree on every
+// shape of path: plain ones (answered from the trace), and those through links, with "." or
+// "..", missing folders, a file as a folder, and none that exists (asked again).
+TEST(StepPaths, InHomeFromATraceAgreesWithTheDisk) {
+  test::TempHome temp;
+  const fs::path r = temp.root() / "homes";
+  const fs::path h = r / "user";
+  fs::create_directories(h / ".config/kitty");
+  fs::create_directories(r / "elsewhere/kitty");
+  std::ofstream(h / ".config/kitty/kitty.conf") << "x";
+  std::ofstream(h / "plain.txt") << "x";
+  fs::create_symlink(r / "elsewhere", h / "out-link");
+  fs::create_symlink(".config", h / "in-link");
+  fs::create_symlink(h, r / "home-link");
+  const fs::path home = canonical_home(h);
+  enum class Answer { inside, outside, refused };
+  const std::vector<std::pair<fs::path, Answer>> cases = {
+      {h / ".config/kitty/kitty.conf", Answer::inside},
+      {h / ".config/kitty/new.conf", Answer::inside},
+      {h / "new/folders/file", Answer::inside},
+      {h / "plain.txt/below", Answer::inside},
+      {h / "in-link/kitty/kitty.conf", Answer::inside},
+      {h / "out-link/kitty/kitty.conf", Answer::outside},
+      {r / "home-link/.config/kitty/kitty.conf", Answer::inside},
+      {r / "elsewhere/kitty/kitty.conf", Answer::outside},
+      {h / ".config/../out-link/kitty/kitty.conf", Answer::outside},
+      {h / "./.config//kitty/kitty.conf", Answer::inside},
+      {h / ".config/kitty/", Answer::inside},
+      {fs::path("/zarnwick-no-such-folder/x"), Answer::outside},
+      {fs::path("relative/path"), Answer::refused},
+      {fs::path(), Answer::refused},
+  };
+  for (const auto& [path, expected] : cases) {
+    SCOPED_TRACE(path.native());
+    const auto asked = lies_in_home(path, home);
+    auto traced = trace_route(path, false);
+    ASSERT_TRUE(traced) << lib::describe_app_error(traced.error());
+    const auto answered = lies_in_home_after_trace(path, *traced, home);
+    ASSERT_EQ(asked.has_value(), answered.has_value());
+    if (!asked) {
+      EXPECT_EQ(expected, Answer::refused);
+      EXPECT_EQ(lib::describe_app_error(asked.error()), lib::describe_app_error(answered.error()));
+      continue;
+    }
+    EXPECT_EQ(*asked, *answered);
+    EXPECT_EQ(*asked, expected == Answer::inside);
+  }
+}
+
 TEST(StepPaths, ParentComponentsAreWholeComponents) {
   for (const auto& [path, expected] : std::vector<std::pair<std::string, bool>>{
            {"/a/../b", true}, {"..", true}, {"a/..", true}, {"../a", true}, {"/a/b", false}, {"/a/..b/c", false},

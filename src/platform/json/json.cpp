@@ -556,22 +556,38 @@ class Scanner {
     }
   }
 
+  // The closing quote of the string under the cursor where it holds no escape or control
+  // character and is valid UTF-8; npos otherwise (failed on invalid UTF-8).
+  std::size_t end_as_it_stands() {
+    std::size_t at = i_ + 1;
+    while (true) {
+      at = plain_run(s_, at);
+      if (at >= s_.size()) return std::string_view::npos;
+      const auto c = static_cast<unsigned char>(s_[at]);
+      if (c == '"') return at;
+      if (c < 0x80) return std::string_view::npos;  // a backslash or a control character
+      at = utf8_run_end(at);
+      if (at == 0) return std::string_view::npos;
+    }
+  }
+
   // A string without escapes and of valid UTF-8 is its own compact form: copied to `out` with
   // its quotes and the cursor moved past it. False with the cursor unmoved when it holds an
   // escape or a control character (to be decoded), and on invalid UTF-8, which fails.
   bool string_as_it_stands(std::string& out) {
-    std::size_t at = i_ + 1;
-    while (true) {
-      at = plain_run(s_, at);
-      if (at >= s_.size()) return false;
-      const auto c = static_cast<unsigned char>(s_[at]);
-      if (c == '"') break;
-      if (c < 0x80) return false;  // a backslash or a control character
-      at = utf8_run_end(at);
-      if (at == 0) return false;
-    }
-    out.append(s_.data() + i_, at + 1 - i_);
-    i_ = at + 1;
+    const std::size_t end = end_as_it_stands();
+    if (end == std::string_view::npos) return false;
+    out.append(s_.data() + i_, end + 1 - i_);
+    i_ = end + 1;
+    return true;
+  }
+
+  // The same string's content (without its quotes) as a view of the text.
+  bool view_as_it_stands(std::string_view& out) {
+    const std::size_t end = end_as_it_stands();
+    if (end == std::string_view::npos) return false;
+    out = s_.substr(i_ + 1, end - i_ - 1);
+    i_ = end + 1;
     return true;
   }
 
@@ -864,6 +880,16 @@ bool Reader::string(std::string& out) {
   if (next() != Next::String) return s_->unexpected("a string");
   out.clear();
   return s_->string(out);
+}
+
+bool Reader::text_view(std::string_view& out, std::string& decoded) {
+  if (next() != Next::String) return s_->unexpected("a string");
+  if (s_->view_as_it_stands(out)) return true;
+  if (s_->failed()) return false;
+  decoded.clear();
+  if (!s_->string(decoded)) return false;
+  out = decoded;
+  return true;
 }
 
 bool Reader::string_as_written(std::string& out) {

@@ -107,6 +107,9 @@ class Reader {
   bool integer(std::int64_t& out);
   bool number(double& out);
   bool string(std::string& out);
+  // The string's content as a view: of the text itself where it needs no decoding, else of
+  // `decoded`, which then holds it. The view lives as long as both.
+  bool text_view(std::string_view& out, std::string& decoded);
   // The string in write_compact's form at the end of `out`; one that needs no escape either way
   // goes over as it stands, undecoded.
   bool string_as_written(std::string& out);

@@ -449,6 +449,32 @@ TEST(JsonReader, StringsAsWrittenAreTheWritersText) {
   }
 }
 
+// A string seen where it stands and one decoded agree on every text: the same content, or the
+// same refusal at the same place; only a string that needs decoding is held in the copy.
+TEST(JsonReader, StringViewsAgreeWithDecodedStrings) {
+  const std::string cases[] = {
+      R"("")", R"("plain")", "\"\xc3\xa9t\xc3\xa9 \xe5\xa4\x84\"", R"("a\"b")", R"("\/ \u0041")", R"("\ud83d\ude00")",
+      "\"" + std::string(40, 'x') + "\xc3\xa9\"", "\"a\x01\"", "\"\xFF\"", "\"" + std::string(40, 'x') + "\xFF\"",
+      R"("\q")", "\"abc", "1", "",
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text);
+    Reader decoding(text), viewing(text);
+    std::string decoded, held = "left over";
+    std::string_view view;
+    const bool read = decoding.string(decoded);
+    ASSERT_EQ(viewing.text_view(view, held), read);
+    if (!read) {
+      EXPECT_EQ(viewing.error().text(), decoding.error().text());
+      continue;
+    }
+    EXPECT_EQ(view, decoded);
+    const bool needs_decoding = text.find('\\') != std::string::npos;
+    EXPECT_EQ(view.data() == held.data(), needs_decoding);
+    EXPECT_EQ(viewing.finish(), decoding.finish());
+  }
+}
+
 // Pre-written text stands in a tree as itself in both forms; any other byte array is numbers.
 TEST(JsonWriter, PreWrittenTextGoesOutAsItStands) {
   Json reply = Json::object();
