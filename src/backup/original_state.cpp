@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <system_error>
@@ -195,10 +199,23 @@ bool read_header_directly(pj::Reader& in, std::string& text, persistence::Stored
 }
 
 // Hex as the program writes it: in lower case, so that the tree's lower-casing would change nothing.
+// The hex is most of the document's bytes: sixteen at a time.
 bool read_lower_hex(pj::Reader& in, std::string& out) {
   if (!in.string(out)) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(out.data());
+  const std::size_t size = out.size();
+  std::size_t i = 0;
   bool capital = false;
-  for (const char c : out) capital |= c >= 'A' && c <= 'F';
+#if defined(__SSE2__)
+  const __m128i capital_a = _mm_set1_epi8('A'), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
+  __m128i any = none;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, capital_a), five), none));
+  }
+  capital = _mm_movemask_epi8(any) != 0;
+#endif
+  for (; i < size; ++i) capital |= bytes[i] >= 'A' && bytes[i] <= 'F';
   return !capital;
 }
 

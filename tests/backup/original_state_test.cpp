@@ -298,6 +298,10 @@ TEST_F(OriginalState, EveryTextGetsTheAnswerOfTheFullReading) {
   };
   std::string upper = content;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // One capital digit where sixteen are looked at together, one in the last few.
+  std::string capital_early = content, capital_late = content;
+  capital_early[content.find_first_of("abcdef")] -= 0x20;
+  capital_late[content.find_last_of("abcdef")] -= 0x20;
   std::string upper_hash = hash;
   for (char& c : upper_hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string reordered = replaced(",\n  \"manifest_hash\": \"" + s.manifest_hash + "\"", "");
@@ -318,6 +322,8 @@ TEST_F(OriginalState, EveryTextGetsTheAnswerOfTheFullReading) {
       {"an unknown member of a state", replaced("\"kind\": \"regular\"", "\"kind\": \"regular\", \"size\": 3"), true},
       {"a missing state with a hash", replaced(missing_state, "{\"kind\": \"missing\", \"hash\": \"00\"}"), true},
       {"content in upper case", replaced(content, upper), true},
+      {"one capital digit early", replaced(content, capital_early), true},
+      {"one capital digit late", replaced(content, capital_late), true},
       {"a hash in upper case", replaced(hash, upper_hash), true},
       {"a kind of another document", replaced("\"original_state\"", "\"snapshot\""), true},
       {"another schema version", replaced("\"schema_version\": 1", "\"schema_version\": 2"), true},
