@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <system_error>
@@ -159,7 +163,140 @@ lib::Result<OriginalIstState> read_state_value(J& value) {
 
 lib::Result<OriginalIstState> read_original_state_value(const Json& value) { return read_state_value(value); }
 
+namespace {
+
+namespace pj = platform::json;
+
+// A member an object may name once: false when it came before.
+bool first_time(unsigned& seen, unsigned member) {
+  if ((seen & member) != 0) return false;
+  seen |= member;
+  return true;
+}
+
+bool read_header_directly(pj::Reader& in, std::string& text, persistence::StoredDocumentHeader& out) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "schema_version") {
+      std::int64_t version = 0;
+      if (!first_time(seen, 1) || !in.integer(version) || version < 0 || version > 0xffffffffLL) return false;
+      out.schema_version = static_cast<std::uint32_t>(version);
+      return true;
+    }
+    if (key == "kind") {
+      if (!first_time(seen, 2) || !in.string(text)) return false;
+      for (const auto kind : {persistence::StoredDocumentKind::original_state, persistence::StoredDocumentKind::snapshot,
+                              persistence::StoredDocumentKind::transaction_journal})
+        if (text == persistence::stored_document_kind_name(kind)) {
+          out.kind = kind;
+          return true;
+        }
+      return false;
+    }
+    return false;
+  });
+  return read && seen == 3;
+}
+
+// Hex as the program writes it: in lower case, so that the tree's lower-casing would change nothing.
+// The hex is most of the document's bytes: sixteen at a time.
+bool read_lower_hex(pj::Reader& in, std::string& out) {
+  if (!in.string(out)) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(out.data());
+  const std::size_t size = out.size();
+  std::size_t i = 0;
+  bool capital = false;
+#if defined(__SSE2__)
+  const __m128i capital_a = _mm_set1_epi8('A'), five = _mm_set1_epi8(5), none = _mm_setzero_si128();
+  __m128i any = none;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, capital_a), five), none));
+  }
+  capital = _mm_movemask_epi8(any) != 0;
+#endif
+  for (; i < size; ++i) capital |= bytes[i] >= 'A' && bytes[i] <= 'F';
+  return !capital;
+}
+
+// One saved state with exactly the members its kind is written with, each once.
+bool read_state_directly(pj::Reader& in, std::string& text, lib::SavedFileState& out) {
+  enum : unsigned { kKind = 1, kHash = 2, kContent = 4, kMode = 8, kTarget = 16 };
+  unsigned seen = 0;
+  std::string hash, hex;
+  std::int64_t mode = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "kind") return first_time(seen, kKind) && in.string(text);
+    if (key == "hash") return first_time(seen, kHash) && in.string(hash);
+    if (key == "content_hex") return first_time(seen, kContent) && (seen & kTarget) == 0 && read_lower_hex(in, hex);
+    if (key == "target_hex") return first_time(seen, kTarget) && (seen & kContent) == 0 && read_lower_hex(in, hex);
+    if (key == "mode") return first_time(seen, kMode) && in.integer(mode) && mode >= 0 && mode <= 0xffffffffLL;
+    return false;
+  });
+  if (!read) return false;
+  if (seen == kKind && text == "missing") {
+    out = lib::SavedMissing{};
+  } else if (seen == (kKind | kHash | kContent | kMode) && text == "regular") {
+    out = lib::SavedRegular{std::move(hash), static_cast<std::uint32_t>(mode), std::move(hex)};
+  } else if (seen == (kKind | kHash | kTarget) && text == "symlink") {
+    out = lib::SavedSymlink{std::move(hash), std::move(hex)};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The state read from its text without building a tree, for a text of the shape the program
+// writes: every object holds only the members it is written with, each once and of its type.
+// Nothing for any other text; the tree's reading then gives its answer.
+std::optional<OriginalIstState> read_state_directly(std::string_view text) {
+  pj::Reader in(text);
+  OriginalIstState state;
+  std::string value;
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "header") return first_time(seen, 1) && read_header_directly(in, value, state.header);
+    if (key == "captured_at") {
+      if (!first_time(seen, 2) || !in.string(value)) return false;
+      auto t = lib::parse_rfc3339(value);
+      if (!t) return false;
+      state.captured_at = *t;
+      return true;
+    }
+    if (key == "files") {
+      if (!first_time(seen, 4)) return false;
+      return in.array([&] {
+        lib::SavedPath entry;
+        unsigned entry_seen = 0;
+        const bool entry_read = in.object([&](const std::string& entry_key) {
+          if (entry_key == "path") {
+            if (!first_time(entry_seen, 1) || !in.string(value)) return false;
+            entry.path = std::move(value);
+            return true;
+          }
+          if (entry_key == "state") return first_time(entry_seen, 2) && read_state_directly(in, value, entry.state);
+          return false;
+        });
+        if (!entry_read || entry_seen != 3) return false;
+        state.files.push_back(std::move(entry));
+        return true;
+      });
+    }
+    if (key == "manifest_hash") return first_time(seen, 8) && in.string(state.manifest_hash);
+    return false;
+  });
+  if (!read || seen != 15 || !in.finish()) return std::nullopt;
+  return state;
+}
+
+}  // namespace
+
 lib::Result<OriginalIstState> parse_original_state(std::string_view text) {
+  if (auto direct = read_state_directly(text)) return std::move(*direct);
+  return parse_original_state_as_tree(text);
+}
+
+lib::Result<OriginalIstState> parse_original_state_as_tree(std::string_view text) {
   auto doc = persistence::parse_stored_document(text, "OriginalIstState");
   if (!doc) return lib::Unexpected(doc.error());
   return read_state_value(*doc);

@@ -66,6 +66,9 @@ lib::Result<std::string> serialize_original_state(const OriginalIstState& state)
 // Strict: missing or repeated members and text after the object are refused; no validation.
 lib::Result<OriginalIstState> read_original_state_value(const platform::json::Json& value);
 lib::Result<OriginalIstState> parse_original_state(std::string_view text);
+// The same through the whole JSON tree, for every text; parse_original_state reads the shape it
+// writes without one and gives every other text to this reading.
+lib::Result<OriginalIstState> parse_original_state_as_tree(std::string_view text);
 // folder/original.json read (256 MiB cap), parsed and validated. The one reader of the
 // original state for every caller (restore, cleanup, backups, diagnostics).
 lib::Result<OriginalIstState> load_original_state(const std::filesystem::path& folder);

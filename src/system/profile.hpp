@@ -35,6 +35,9 @@ std::expected<std::string, std::string> serialize_system_profile(const SystemPro
 
 // Reading; messages from text end with the line and column.
 std::expected<SystemProfile, std::string> read_system_profile(std::string_view text);
+// The same through the whole JSON tree, for every text; read_system_profile reads the shape it
+// writes without one and gives every other text to this reading.
+std::expected<SystemProfile, std::string> read_system_profile_as_tree(std::string_view text);
 // A profile member of a larger document; null is no profile.
 std::expected<std::optional<SystemProfile>, std::string> deserialize_system_profile(const Json& value);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <optional>
 
 #include "system/json_read.hpp"
 #include "system/process/process.hpp"
@@ -244,6 +245,161 @@ std::string serialize_system_info_pretty(const SystemInfo& v) { return json::wri
 // ---- reading ----------------------------------------------------------------------------
 
 json_read::Read<SystemInfo> read_system_info_value(const Json& value) { return read_info(value); }
+
+namespace {
+
+using Next = json::Reader::Next;
+
+// A member a record may name once: false when it came before.
+bool first_time(unsigned& seen, unsigned member) {
+  if ((seen & member) != 0) return false;
+  seen |= member;
+  return true;
+}
+
+bool optional_text(json::Reader& in, std::optional<std::string>& out) {
+  if (in.next() == Next::Null) return in.null();
+  return in.string(out.emplace());
+}
+
+bool text_list(json::Reader& in, std::vector<std::string>& out) {
+  return in.array([&] { return in.string(out.emplace_back()); });
+}
+
+// An enumeration as written: its name, or for the variant with a text {"Other": "text"}.
+template <std::size_t N>
+bool enum_directly(json::Reader& in, const std::array<std::string_view, N>& names, std::optional<std::size_t> other,
+                   std::size_t& index, std::string& text) {
+  if (in.next() == Next::Object) {
+    if (!other) return false;
+    unsigned seen = 0;
+    const bool read = in.object([&](const std::string& key) {
+      return key == names[*other] && first_time(seen, 1) && in.string(text);
+    });
+    index = *other;
+    return read && seen == 1;
+  }
+  std::string name;
+  if (!in.string(name)) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (name == names[i]) {
+      index = i;
+      return i != other;
+    }
+  return false;
+}
+
+template <class E, std::size_t N>
+bool plain_enum_directly(json::Reader& in, const std::array<std::string_view, N>& names, E& out) {
+  std::size_t index = 0;
+  std::string unused;
+  if (!enum_directly(in, names, std::nullopt, index, unused)) return false;
+  out = static_cast<E>(index);
+  return true;
+}
+
+template <class T, std::size_t N>
+bool text_enum_directly(json::Reader& in, const std::array<std::string_view, N>& names, std::size_t other, T& out) {
+  std::size_t index = 0;
+  std::string text;
+  if (!enum_directly(in, names, other, index, text)) return false;
+  out = T{static_cast<typename T::Kind>(index), std::move(text)};
+  return true;
+}
+
+// Null for an optional member, as the tree's reading leaves it unset then.
+template <class T, class Read>
+bool optional_directly(json::Reader& in, std::optional<T>& out, Read read) {
+  if (in.next() == Next::Null) return in.null();
+  return read(in, out.emplace());
+}
+
+bool distribution_directly(json::Reader& in, DistributionInfo& d) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "id") return first_time(seen, 1) && in.string(d.id);
+    if (key == "id_like") return first_time(seen, 2) && text_list(in, d.id_like);
+    if (key == "name") return first_time(seen, 4) && in.string(d.name);
+    if (key == "pretty_name") return first_time(seen, 8) && in.string(d.pretty_name);
+    if (key == "version_id") return first_time(seen, 16) && optional_text(in, d.version_id);
+    if (key == "build_id") return first_time(seen, 32) && optional_text(in, d.build_id);
+    if (key == "family") return first_time(seen, 64) && plain_enum_directly(in, kFamilyNames, d.family);
+    return false;
+  });
+  return read && (seen & 79) == 79;
+}
+
+bool compositor_directly(json::Reader& in, CompositorInfo& c) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "name") return first_time(seen, 1) && text_enum_directly(in, kCompositorNames, kCompositorOther, c.name);
+    if (key == "raw") return first_time(seen, 2) && in.string(c.raw);
+    if (key == "version") return first_time(seen, 4) && optional_text(in, c.version);
+    return false;
+  });
+  return read && (seen & 3) == 3;
+}
+
+bool package_managers_directly(json::Reader& in, PackageManagerInfo& p) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "primary")
+      return first_time(seen, 1) && optional_directly(in, p.primary, [](json::Reader& r, PackageManagerKind& k) {
+               return plain_enum_directly(r, kPackageManagerNames, k);
+             });
+    if (key == "available")
+      return first_time(seen, 2) &&
+             in.array([&] { return plain_enum_directly(in, kPackageManagerNames, p.available.emplace_back()); });
+    return false;
+  });
+  return read && (seen & 2) == 2;
+}
+
+bool component_directly(json::Reader& in, DetectedComponent& c) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "id") return first_time(seen, 1) && in.string(c.id);
+    if (key == "name") return first_time(seen, 2) && in.string(c.name);
+    if (key == "path") return first_time(seen, 4) && optional_text(in, c.path);
+    if (key == "version") return first_time(seen, 8) && optional_text(in, c.version);
+    if (key == "available") return first_time(seen, 16) && in.boolean(c.available);
+    return false;
+  });
+  return read && (seen & 19) == 19;
+}
+
+bool components_directly(json::Reader& in, std::vector<DetectedComponent>& out) {
+  return in.array([&] { return component_directly(in, out.emplace_back()); });
+}
+
+}  // namespace
+
+bool read_system_info_directly(json::Reader& in, SystemInfo& s) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key) {
+    if (key == "distribution") return first_time(seen, 1) && optional_directly(in, s.distribution, distribution_directly);
+    if (key == "desktop_environment")
+      return first_time(seen, 2) &&
+             optional_directly(in, s.desktop_environment, [](json::Reader& r, DesktopEnvironment& d) {
+               return text_enum_directly(r, kDesktopNames, kDesktopOther, d);
+             });
+    if (key == "session_type") return first_time(seen, 4) && plain_enum_directly(in, kSessionNames, s.session_type);
+    if (key == "compositor") return first_time(seen, 8) && optional_directly(in, s.compositor, compositor_directly);
+    if (key == "package_manager")
+      return first_time(seen, 16) && optional_directly(in, s.package_manager, package_managers_directly);
+    if (key == "terminals") return first_time(seen, 32) && components_directly(in, s.terminals);
+    if (key == "active_terminal")
+      return first_time(seen, 64) && optional_directly(in, s.active_terminal, component_directly);
+    if (key == "shells") return first_time(seen, 128) && components_directly(in, s.shells);
+    if (key == "active_shell") return first_time(seen, 256) && optional_directly(in, s.active_shell, component_directly);
+    if (key == "optional_programs") return first_time(seen, 512) && components_directly(in, s.optional_programs);
+    if (key == "fonts") return first_time(seen, 1024) && text_list(in, s.fonts);
+    if (key == "nerd_fonts") return first_time(seen, 2048) && text_list(in, s.nerd_fonts);
+    return false;
+  });
+  constexpr unsigned kRequired = 4 | 32 | 128 | 512 | 1024 | 2048;
+  return read && (seen & kRequired) == kRequired;
+}
 
 std::expected<SystemInfo, std::string> read_system_info(std::string_view text) {
   return read_text<SystemInfo>(text, read_info);

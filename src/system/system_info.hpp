@@ -135,5 +135,10 @@ std::expected<SystemInfo, std::string> read_system_info(std::string_view text);
 std::expected<SystemInfo, std::string> read_system_info(const Json& value);
 // The same reader for a snapshot inside a larger record; the fault keeps its place.
 json_read::Read<SystemInfo> read_system_info_value(const Json& value);
+// The snapshot that comes next in `in`, read without a tree, when it has the shape
+// serialize_system_info writes: every record with only its own members, each once, and the
+// names of the enumerations as written. False for anything else; the tree's reading of the
+// same text then gives the answer.
+bool read_system_info_directly(platform::json::Reader& in, SystemInfo& out);
 
 }  // namespace zarnwick::system

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -279,6 +280,83 @@ TEST_F(OriginalState, StrictReadingRefusesMissingRepeatedAndTrailing) {
   auto extra = platform::json::parse(text).value();
   extra["comment"] = "unknown members are ignored";
   EXPECT_TRUE(parse_original_state(platform::json::write_pretty(extra)));
+}
+
+// The shape the program writes is read without a tree, every other text through the tree: each
+// row gets the tree's answer either way, the same state or the same refusal.
+TEST_F(OriginalState, EveryTextGetsTheAnswerOfTheFullReading) {
+  const auto s = sample();
+  const std::string text = serialize_original_state(s).value();
+  const std::string content = std::get<lib::SavedRegular>(s.files[0].state).content_hex;
+  const std::string hash = std::get<lib::SavedRegular>(s.files[0].state).hash;
+  const auto replaced = [&](std::string_view what, std::string_view with) {
+    std::string t = text;
+    const auto at = t.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) t.replace(at, what.size(), with);
+    return t;
+  };
+  std::string upper = content;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // One capital digit where sixteen are looked at together, one in the last few.
+  std::string capital_early = content, capital_late = content;
+  capital_early[content.find_first_of("abcdef")] -= 0x20;
+  capital_late[content.find_last_of("abcdef")] -= 0x20;
+  std::string upper_hash = hash;
+  for (char& c : upper_hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string reordered = replaced(",\n  \"manifest_hash\": \"" + s.manifest_hash + "\"", "");
+  reordered.insert(1, "\"manifest_hash\": \"" + s.manifest_hash + "\",");
+  const std::string missing_state = "{\n        \"kind\": \"missing\"\n      }";
+  struct Case {
+    std::string name;
+    std::string text;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {"as written", text, true},
+      {"members in another order", reordered, true},
+      {"escapes where the text has none", replaced("\"path\": \"/", "\"path\": \"\\/"), true},
+      {"an unknown member", replaced("\"captured_at\"", "\"note\": [1, {\"a\": null}], \"captured_at\""), true},
+      {"an unknown member of the header", replaced("\"schema_version\"", "\"x\": 1, \"schema_version\""), true},
+      {"an unknown member of an entry", replaced("\"path\": ", "\"seen\": true, \"path\": "), true},
+      {"an unknown member of a state", replaced("\"kind\": \"regular\"", "\"kind\": \"regular\", \"size\": 3"), true},
+      {"a missing state with a hash", replaced(missing_state, "{\"kind\": \"missing\", \"hash\": \"00\"}"), true},
+      {"content in upper case", replaced(content, upper), true},
+      {"one capital digit early", replaced(content, capital_early), true},
+      {"one capital digit late", replaced(content, capital_late), true},
+      {"a hash in upper case", replaced(hash, upper_hash), true},
+      {"a kind of another document", replaced("\"original_state\"", "\"snapshot\""), true},
+      {"another schema version", replaced("\"schema_version\": 1", "\"schema_version\": 2"), true},
+      {"a repeated member of a state", replaced("\"kind\": \"regular\"", "\"kind\": \"regular\", \"kind\": \"regular\""), false},
+      {"a repeated member of an entry", replaced("\"path\": ", "\"state\": {}, \"path\": "), false},
+      {"a state without its mode", replaced(",\n        \"mode\": 420", ""), false},
+      {"a link with content instead of a target", replaced("\"target_hex\"", "\"content_hex\""), false},
+      {"an unknown kind", replaced("\"kind\": \"missing\"", "\"kind\": \"gone\""), false},
+      {"a mode with a fraction", replaced("\"mode\": 420", "\"mode\": 420.0"), false},
+      {"a negative zero mode", replaced("\"mode\": 420", "\"mode\": -0"), false},
+      {"a negative mode", replaced("\"mode\": 420", "\"mode\": -1"), false},
+      {"a mode beyond 32 bits", replaced("\"mode\": 420", "\"mode\": 4294967296"), false},
+      {"a path that is no text", replaced("\"path\": \"/", "\"path\": 7, \"p\": \"/"), false},
+      {"hex that is no text", replaced("\"" + content + "\"", "null"), false},
+      {"a time that is none", replaced("\"captured_at\": \"", "\"captured_at\": \"x"), false},
+      {"a header that is no object", replaced("\"header\": {", "\"header\": 1, \"h\": {"), false},
+      {"text after the document", text + " {}", false},
+      {"a document that ends early", text.substr(0, text.size() - 1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fast = parse_original_state(c.text);
+    const auto tree = parse_original_state_as_tree(c.text);
+    ASSERT_EQ(fast.has_value(), c.reads) << (fast ? std::string() : fast.error().text());
+    ASSERT_EQ(tree.has_value(), c.reads);
+    if (c.reads) {
+      EXPECT_EQ(*fast, *tree);
+    } else {
+      EXPECT_EQ(fast.error().kind(), tree.error().kind());
+      EXPECT_EQ(fast.error().text(), tree.error().text());
+    }
+  }
+  EXPECT_EQ(parse_original_state(text).value(), s);
 }
 
 TEST_F(OriginalState, NeverWrittenOverAndTheGuardTellsWhy) {

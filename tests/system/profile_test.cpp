@@ -206,6 +206,70 @@ TEST(SystemProfile, ReadingRules) {
   EXPECT_THAT(loaded.error().text(), StartsWith("missing field `late` at line"));
 }
 
+// The shape the program writes is read without a tree, every other text through the tree: each
+// row gets the tree's answer either way, the same profile or the same message.
+TEST(SystemProfile, EveryTextGetsTheAnswerOfTheFullReading) {
+  SystemProfile full = sample();
+  full.late = true;
+  full.system.distribution = DistributionInfo{"debian", {"ubuntu", "mint"}, "Debian", "Debian 12", "12", std::nullopt,
+                                              DistributionFamily::Debian};
+  full.system.desktop_environment = DesktopEnvironment::other_named("Budgie \"x\"");
+  full.system.compositor = CompositorInfo{CompositorKind::of(CompositorKind::Kind::Mutter), "mutter", "44.1"};
+  full.system.package_manager = PackageManagerInfo{PackageManagerKind::Apt, {PackageManagerKind::Apt, PackageManagerKind::Nix}};
+  full.system.active_terminal = full.system.terminals.front();
+  full.system.shells = {{"bash", "Bash", "/usr/bin/bash", std::nullopt, true}, {"fish", "Fish", std::nullopt, std::nullopt, false}};
+  full.system.optional_programs = {{"fastfetch", "fastfetch", std::nullopt, "2.1", false}};
+  full.system.nerd_fonts = {"Hack Nerd Font", "Fira Code Nerd Font"};
+  const std::string text = *serialize_system_profile(full);
+  const std::string plain = *serialize_system_profile(sample());
+  auto replace = [&](const std::string& from, const std::string& to, const std::string* in = nullptr) {
+    std::string t = in ? *in : text;
+    auto pos = t.find(from);
+    EXPECT_NE(pos, std::string::npos) << from;
+    if (pos != std::string::npos) t.replace(pos, from.size(), to);
+    return t;
+  };
+  std::string reordered = replace("  \"late\": true,\n", "");
+  reordered.insert(1, "\"late\": true,");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"every member filled", text},
+      {"members left null", plain},
+      {"members in another order", reordered},
+      {"an optional member left out", replace("\"active_shell\": null,", "", &plain)},
+      {"escapes where the text has none", replace("\"/home/anna\"", "\"\\/home\\/anna\"")},
+      {"an unknown member", replace("\"late\"", "\"note\": [1, {\"a\": null}], \"late\"")},
+      {"an unknown member of a component", replace("\"available\": true", "\"available\": true, \"seen\": 2")},
+      {"a name as a one-member object", replace("\"session_type\": \"Wayland\"", "\"session_type\": {\"Wayland\": null}")},
+      {"the other variant without its text", replace("{\n      \"Other\": \"Budgie \\\"x\\\"\"\n    }", "\"Other\"")},
+      {"the other variant with a number", replace("\"Budgie \\\"x\\\"\"", "5")},
+      {"a one-member object of two members", replace("\"Other\": ", "\"Kde\": null, \"Other\": ")},
+      {"an unknown family", replace("\"family\": \"Debian\"", "\"family\": \"Gentoo\"")},
+      {"a list that is a text", replace("\"id_like\": [", "\"id_like\": \"x\", \"i\": [")},
+      {"a required member left out", replace("\"shells\": [", "\"shell\": [")},
+      {"a repeated member deep inside", replace("\"raw\": \"mutter\"", "\"raw\": \"mutter\", \"raw\": \"m\"")},
+      {"a component without a name", replace("\"name\": \"Bash\"", "\"nom\": \"Bash\"")},
+      {"a path that is a number", replace("\"/usr/bin/bash\"", "7")},
+      {"a schema version with a fraction", replace("\"schema_version\": 1", "\"schema_version\": 1.0")},
+      {"a negative zero schema version", replace("\"schema_version\": 1", "\"schema_version\": -0")},
+      {"a schema version beyond 32 bits", replace("\"schema_version\": 1", "\"schema_version\": 4294967296")},
+      {"a time that is none", replace("2026-03-04T05:06:07Z", "yesterday")},
+      {"a late that is no boolean", replace("\"late\": true", "\"late\": 1")},
+      {"an array instead of the record", "[1, \"2026-03-04T05:06:07Z\", \"/h\", \"x\", false, null]"},
+      {"text after the document", text + " {}"},
+      {"a document that ends early", text.substr(0, text.size() - 1)},
+  };
+  for (const auto& [name, t] : cases) {
+    SCOPED_TRACE(name);
+    const auto fast = read_system_profile(t);
+    const auto tree = read_system_profile_as_tree(t);
+    ASSERT_EQ(fast.has_value(), tree.has_value()) << (fast ? tree.error() : fast.error());
+    if (fast) EXPECT_EQ(*fast, *tree);
+    else EXPECT_EQ(fast.error(), tree.error());
+  }
+  EXPECT_EQ(read_system_profile(text).value(), full);
+  EXPECT_EQ(read_system_profile(plain).value(), sample());
+}
+
 TEST(SystemProfile, ProfileMemberOfALargerDocument) {
   auto none = deserialize_system_profile(Json(nullptr));
   ASSERT_TRUE(none.has_value());
