@@ -363,8 +363,9 @@ lib::Result<void> resolve_one(Resolution& result, const PlannedFile& file) {
 
 std::vector<std::string_view> split_text_lines(std::string_view text) {
   std::vector<std::string_view> lines;
-  // Counted first (a quick pass): a long file's lines go in without the vector growing again.
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // Room for lines of a usual length at once: a long file's lines go in without the vector
+  // growing a dozen times (counting them first costs more than that).
+  lines.reserve(text.size() / 32 + 1);
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
