@@ -11,12 +11,20 @@ namespace fs = std::filesystem;
 namespace managed = adapters::managed;
 using PathStatus = EditResolution::PathStatus;
 
-PathStatus status_of(const fs::path& path) {
-  PathStatus s;
-  if (::lstat(path.c_str(), &s.lstat_status) != 0) s.lstat_error = errno ? errno : -1;
-  if (::stat(path.c_str(), &s.stat_status) != 0) s.stat_error = errno ? errno : -1;
-  return s;
-}
+// The statuses of the paths in turn; a path visited again right after itself (an include's
+// main file is also its target) is not asked about twice in a row.
+class StatusQueries {
+ public:
+  const PathStatus& of(const fs::path& path) {
+    if (previous_ == nullptr || previous_->native() != path.native()) last_ = EditResolution::status_of(path);
+    previous_ = &path;
+    return last_;
+  }
+
+ private:
+  const fs::path* previous_ = nullptr;
+  PathStatus last_;
+};
 
 bool same(const PathStatus& then, const PathStatus& now) {
   if (then.lstat_error != now.lstat_error || then.stat_error != now.stat_error) return false;
@@ -56,10 +64,24 @@ bool same_edits(const std::vector<PlannedComponent>& a, const std::vector<Planne
 
 }  // namespace
 
+EditResolution::PathStatus EditResolution::status_of(const fs::path& path) {
+  PathStatus s;
+  if (::lstat(path.c_str(), &s.lstat_status) != 0) {
+    s.lstat_error = errno ? errno : -1;
+  } else if (!S_ISLNK(s.lstat_status.st_mode)) {
+    // Followed, a path that is no link leads to the very entry just seen.
+    s.stat_status = s.lstat_status;
+    return s;
+  }
+  if (::stat(path.c_str(), &s.stat_status) != 0) s.stat_error = errno ? errno : -1;
+  return s;
+}
+
 lib::Result<EditResolution> EditResolution::resolve(const std::vector<PlannedComponent>& components) {
   EditResolution out;
   out.made_of_ = &components;
-  for_each_read_path(components, [&](const fs::path& p) { out.statuses_.push_back(status_of(p)); });
+  StatusQueries queries;
+  for_each_read_path(components, [&](const fs::path& p) { out.statuses_.push_back(queries.of(p)); });
   auto resolved = managed::resolve_managed_edits(components);
   if (!resolved) return lib::Unexpected(resolved.error());
   out.resolved_ = std::move(*resolved);
@@ -70,9 +92,10 @@ bool EditResolution::holds_for(const std::vector<PlannedComponent>& components) 
   if (made_of_ == nullptr || !same_edits(*made_of_, components)) return false;
   std::size_t at = 0;
   bool holds = true;
+  StatusQueries queries;
   for_each_read_path(components, [&](const fs::path& p) {
     if (!holds) return;
-    holds = at < statuses_.size() && same(statuses_[at++], status_of(p));
+    holds = at < statuses_.size() && same(statuses_[at++], queries.of(p));
   });
   return holds && at == statuses_.size();
 }

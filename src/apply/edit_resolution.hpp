@@ -34,6 +34,9 @@ class EditResolution {
     int lstat_error = 0, stat_error = 0;
     struct stat lstat_status {}, stat_status {};
   };
+  // The path's status without and with following links; the second query is made only for a
+  // link or when the first failed (for anything else it would show the same entry).
+  static PathStatus status_of(const std::filesystem::path& path);
 
  private:
   const std::vector<PlannedComponent>* made_of_ = nullptr;

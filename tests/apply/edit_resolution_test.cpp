@@ -4,6 +4,8 @@
 // the write stage resolve them again from the disk.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <fstream>
 #include <functional>
 
@@ -118,6 +120,46 @@ TEST_F(EditResolutionTest, HandedOnOnlyWhileNothingItReadHasChanged) {
       EXPECT_EQ(*fresh, earlier->resolved());
     } else {
       EXPECT_TRUE(!fresh || *fresh != earlier->resolved());
+    }
+  }
+}
+
+// The status of a path as both queries, lstat and then stat, show it: what the resolution's
+// single query must agree with for every kind of entry a user's home holds.
+EditResolution::PathStatus both_queries(const fs::path& path) {
+  EditResolution::PathStatus s;
+  if (::lstat(path.c_str(), &s.lstat_status) != 0) s.lstat_error = errno ? errno : -1;
+  if (::stat(path.c_str(), &s.stat_status) != 0) s.stat_error = errno ? errno : -1;
+  return s;
+}
+
+bool same_entry(const struct stat& a, const struct stat& b) {
+  return lib::same_file_status(a, b) && a.st_nlink == b.st_nlink && a.st_blocks == b.st_blocks;
+}
+
+TEST_F(EditResolutionTest, OneStatusQueryAgreesWithBothForEveryKindOfEntry) {
+  write_at(home.home() / "plain", "x");
+  fs::create_directories(home.home() / "folder");
+  fs::create_symlink(home.home() / "plain", home.home() / "to-plain");
+  fs::create_symlink(home.home() / "folder", home.home() / "to-folder");
+  fs::create_symlink(home.home() / "nowhere", home.home() / "dangling");
+  fs::create_symlink(home.home() / "loop-b", home.home() / "loop-a");
+  fs::create_symlink(home.home() / "loop-a", home.home() / "loop-b");
+  fs::create_symlink("to-plain", home.home() / "to-link");
+  const char* names[] = {"plain", "folder", "to-plain", "to-folder", "dangling", "loop-a", "to-link",
+                         "missing", "missing/below", "plain/below", "to-folder/.", "folder/../plain"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const fs::path path = home.home() / name;
+    const auto quick = EditResolution::status_of(path);
+    const auto reference = both_queries(path);
+    EXPECT_EQ(quick.lstat_error, reference.lstat_error);
+    EXPECT_EQ(quick.stat_error, reference.stat_error);
+    if (reference.lstat_error == 0) {
+      EXPECT_TRUE(same_entry(quick.lstat_status, reference.lstat_status));
+    }
+    if (reference.stat_error == 0) {
+      EXPECT_TRUE(same_entry(quick.stat_status, reference.stat_status));
     }
   }
 }

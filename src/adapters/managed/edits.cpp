@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string.h>
 
 #include <fmt/format.h>
 
@@ -130,9 +132,13 @@ std::size_t root_section_end(const std::vector<std::string_view>& lines) {
   enum class Str { None, Basic, MultiBasic, Literal, MultiLiteral };
   Str str = Str::None;
   int depth = 0;
-  const auto outside_meaning = [](char c) {
-    return c == '#' || c == '[' || c == '{' || c == ']' || c == '}' || c == '"' || c == '\'';
-  };
+  // One look-up per byte: most bytes of a configuration mean nothing outside a string.
+  static constexpr auto kMeaning = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("#[{]}\"'")) table[c] = true;
+    return table;
+  }();
+  const auto outside_meaning = [](char c) { return kMeaning[static_cast<unsigned char>(c)]; };
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::string_view line = lines[n];
     if (str == Str::None && depth == 0) {
@@ -227,11 +233,11 @@ lib::Result<std::string> add_root_line(std::string_view main, std::string_view h
   if (hook.empty()) {
     for (std::size_t i = 0; i < lines.size() && !in_root; ++i) judge(i);
   } else {
-    const std::boyer_moore_horspool_searcher searcher(hook.begin(), hook.end());
+    // The C library's substring search: far quicker over a whole main file than a skip table.
     const auto find_from = [&](std::size_t from) {
       if (from >= main.size()) return std::string_view::npos;
-      const auto hit = searcher(main.begin() + static_cast<std::ptrdiff_t>(from), main.end()).first;
-      return hit == main.end() ? std::string_view::npos : static_cast<std::size_t>(hit - main.begin());
+      const void* hit = ::memmem(main.data() + from, main.size() - from, hook.data(), hook.size());
+      return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - main.data());
     };
     for (std::size_t at = find_from(0); at != std::string_view::npos && !in_root;) {
       const auto line = std::upper_bound(lines.begin(), lines.end(), at,
@@ -357,6 +363,9 @@ lib::Result<void> resolve_one(Resolution& result, const PlannedFile& file) {
 
 std::vector<std::string_view> split_text_lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  // Room for lines of a usual length at once: a long file's lines go in without the vector
+  // growing a dozen times (counting them first costs more than that).
+  lines.reserve(text.size() / 32 + 1);
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "adapters/managed/managed_block.hpp"
@@ -217,6 +220,38 @@ TEST(ManagedEdits, HookRules) {
       EXPECT_EQ(got.error().kind(), lib::AppErrorKind::ValidationFailed);
     }
   }
+}
+
+// A main file of a user's size: thousands of comment and setting lines, near misses of the hook
+// all through it; where the hook stands (root, table, nowhere) decides as in a small file.
+TEST(ManagedEdits, HookRulesOnALongFile) {
+  std::string body;
+  for (int i = 0; i < 3000; ++i) {
+    body += i % 3 == 0 ? "#: include zarnwick.conf is what the managed file asks for\n" : "font_size 11.0\n";
+    if (i % 500 == 7) body += "include zarnwick.confx\n  xinclude zarnwick.conf\n";
+  }
+  const std::string hook = "include zarnwick.conf";
+  struct Case {
+    const char* name;
+    std::string main;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"absent: appended", body, body + hook + "\n"},
+      {"at the very end without a line end", body + " " + hook, body + " " + hook},
+      {"in the middle", body + hook + "\n" + body, body + hook + "\n" + body},
+      {"only inside a table", body + "[t]\n" + hook + "\n", std::nullopt},
+      {"before a table", body + hook + "\n[t]\n" + hook + "\n", body + hook + "\n[t]\n" + hook + "\n"},
+      {"absent before a table", body + "[t]\nx\n", body + hook + "\n[t]\nx\n"},
+  };
+  test::LanguageScope en(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = apply_hook_line(c.main, hook);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (c.expected) EXPECT_EQ(*got, *c.expected);
+  }
+  EXPECT_EQ(split_text_lines(body).size(), 3012u);
 }
 
 TEST(ManagedEdits, HookRefusalTexts) {
