@@ -289,12 +289,7 @@ namespace {
 // `hash` and `hex` are what a capture records of `bytes`: the hex is theirs, in lower case as
 // the capture writes it (any other text does not match), and the hash is theirs.
 bool recorded_as(std::string_view bytes, const std::string& hash, std::string_view hex) {
-  if (!lib::is_hex_of(bytes, hex)) return false;
-  // Hashed as the decoded bytes, the same ones: within an apply the write just before decoded
-  // and hashed these very ones.
-  std::string held;
-  auto decoded = decoded_view(hex, held);
-  return decoded && lib::sha256_hex(*decoded) == hash;
+  return lib::is_hex_of(bytes, hex) && lib::sha256_hex(bytes) == hash;
 }
 
 }  // namespace
