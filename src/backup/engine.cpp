@@ -42,9 +42,9 @@ struct RunningTransaction {
 };
 
 lib::Result<std::string> current_fingerprint(const fs::path& path) {
-  auto current = lib::read_path_state_shared(path);
+  auto current = lib::read_path_content(path);
   if (!current) return lib::Unexpected(current.error());
-  return file_state_fingerprint((*current)->state);
+  return content_fingerprint(*current);
 }
 
 // The folder in which writing `target` would be refused for want of permission: its parent, or

@@ -433,14 +433,13 @@ __attribute__((target("avx2"))) void write_hex_avx2(const char*& src, std::size_
 }
 #endif
 
-// The digits of `left` bytes at `dst`, two per byte.
-void write_hex(const char* src, std::size_t left, char* dst) {
-#if defined(__x86_64__)
-  if (left >= 32 && use_avx2()) write_hex_avx2(src, left, dst);
-#endif
 #if defined(__SSE2__)
-  // Every file an apply touches is held as hex several times over: sixteen bytes at a time,
-  // split into nibbles, high before low, each mapped to its digit.
+// The thirty-two digits of sixteen bytes: split into nibbles, high before low, each mapped to
+// its digit.
+struct HexBlock {
+  __m128i first, second;
+};
+inline HexBlock hex_block(const char* src) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i zero = _mm_set1_epi8('0');
@@ -448,18 +447,52 @@ void write_hex(const char* src, std::size_t left, char* dst) {
   const auto digits = [&](__m128i n) {
     return _mm_add_epi8(_mm_add_epi8(n, zero), _mm_and_si128(_mm_cmpgt_epi8(n, nine), past_nine));
   };
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+  const __m128i low = _mm_and_si128(v, nibble);
+  return {digits(_mm_unpacklo_epi8(high, low)), digits(_mm_unpackhi_epi8(high, low))};
+}
+#endif
+
+// The digits of `left` bytes at `dst`, two per byte.
+void write_hex(const char* src, std::size_t left, char* dst) {
+#if defined(__x86_64__)
+  if (left >= 32 && use_avx2()) write_hex_avx2(src, left, dst);
+#endif
+#if defined(__SSE2__)
+  // Every file an apply touches is held as hex several times over: sixteen bytes at a time.
   for (; left >= 16; left -= 16, src += 16, dst += 32) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-    const __m128i low = _mm_and_si128(v, nibble);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), digits(_mm_unpacklo_epi8(high, low)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), digits(_mm_unpackhi_epi8(high, low)));
+    const HexBlock block = hex_block(src);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), block.first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), block.second);
   }
 #endif
   for (; left > 0; --left, ++src, dst += 2) std::memcpy(dst, &kHexPairs[2 * static_cast<unsigned char>(*src)], 2);
 }
 
 }  // namespace
+
+bool is_hex_of(std::string_view bytes, std::string_view hex) {
+  if (hex.size() != 2 * bytes.size()) return false;
+  const char* src = bytes.data();
+  const char* digits = hex.data();
+  std::size_t left = bytes.size();
+#if defined(__SSE2__)
+  // The digits made sixteen bytes at a time in registers and compared there; a difference is
+  // rare, so it is looked for once at the end.
+  __m128i differ = _mm_setzero_si128();
+  for (; left >= 16; left -= 16, src += 16, digits += 32) {
+    const HexBlock block = hex_block(src);
+    differ = _mm_or_si128(differ, _mm_xor_si128(block.first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits))));
+    differ = _mm_or_si128(differ,
+                          _mm_xor_si128(block.second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 16))));
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xffff) return false;
+#endif
+  for (; left > 0; --left, ++src, digits += 2)
+    if (std::memcmp(digits, &kHexPairs[2 * static_cast<unsigned char>(*src)], 2) != 0) return false;
+  return true;
+}
 
 std::string to_hex(std::string_view bytes) {
   std::string out;
@@ -541,12 +574,6 @@ AppError too_large_to_manage(const fs::path& path) {
       mib(kManagedFileCap), display(path)));
 }
 
-// The state of a regular file from its bytes, once its status passed the checks.
-Result<SavedFileState> regular_state_of(const struct stat& st, std::string_view content, const fs::path& path) {
-  if (auto owned = ensure_owned_by_current_user(st, path); !owned) return Unexpected(owned.error());
-  return SavedRegular{sha256_hex(content), static_cast<std::uint32_t>(st.st_mode & 07777), to_hex(content)};
-}
-
 // A regular file's bytes and status, once they passed every check of a capture but the owner's.
 Result<std::string> read_regular_checked(const fs::path& path, struct stat& st) {
   Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
@@ -564,31 +591,29 @@ Result<std::string> read_regular_checked(const fs::path& path, struct stat& st) 
   return content;
 }
 
-// With `bytes`, the content is hashed where it is then kept, so that a memo need not copy it.
-Result<SavedFileState> read_regular_state(const fs::path& path, struct stat* status = nullptr, SharedBytes* bytes = nullptr) {
-  struct stat st {};
-  auto content = read_regular_checked(path, st);
-  if (!content) return Unexpected(content.error());
-  if (bytes == nullptr) return regular_state_of(st, *content, path);
-  auto kept = std::make_shared<const std::string>(std::move(*content));
-  auto state = regular_state_of(st, *kept, path);
-  if (state && status) *status = st;
-  if (state) *bytes = std::move(kept);
-  return state;
+// The state a capture records of what a path holds: the hash and hex of its bytes.
+SavedFileState state_of(const PathContent& content) {
+  switch (content.kind) {
+    case PathContent::Kind::missing: return SavedMissing{};
+    case PathContent::Kind::symlink: return SavedSymlink{sha256_hex(*content.bytes), to_hex(*content.bytes)};
+    case PathContent::Kind::regular: break;
+  }
+  return SavedRegular{sha256_hex(*content.bytes), content.mode, to_hex(*content.bytes)};
 }
 
 }  // namespace
 
-// `entry`: the entry's status as a query just made found it (its errno when it failed), so that
-// the path is not looked up twice in a row.
-static Result<SavedPath> read_path_state_unnamed(const fs::path& path, struct stat* status = nullptr,
-                                                SharedBytes* bytes = nullptr,
-                                                const std::pair<const struct stat*, int>* entry = nullptr) {
+// Every check of a capture, in this order: the entry's kind, for a link its owner, for a regular
+// file (opened without following a link) its kind again, its extended attributes, its size, then
+// its owner. `status`: the status the checks passed on. `entry`: the entry's status as a query
+// just made found it (its errno when it failed), so that the path is not looked up twice in a row.
+static Result<PathContent> read_path_content_unnamed(const fs::path& path, struct stat* status = nullptr,
+                                                     const std::pair<const struct stat*, int>* entry = nullptr) {
   struct stat st {};
   const int err = entry != nullptr ? entry->second : ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
   if (entry != nullptr && err == 0) st = *entry->first;
   if (err != 0) {
-    if (err == ENOENT) return SavedPath{path, SavedMissing{}};
+    if (err == ENOENT) return PathContent{};
     return errno_error(err);
   }
   if (S_ISLNK(st.st_mode)) {
@@ -604,14 +629,28 @@ static Result<SavedPath> read_path_state_unnamed(const fs::path& path, struct st
       target.resize(target.size() * 2);
     }
     if (status) *status = st;
-    return SavedPath{path, SavedSymlink{sha256_hex(target), to_hex(target)}};
+    return PathContent{PathContent::Kind::symlink, 0, std::make_shared<const std::string>(std::move(target))};
   }
   if (S_ISREG(st.st_mode)) {
-    auto state = read_regular_state(path, status, bytes);
-    if (!state) return Unexpected(state.error());
-    return SavedPath{path, std::move(*state)};
+    struct stat checked {};
+    auto content = read_regular_checked(path, checked);
+    if (!content) return Unexpected(content.error());
+    if (auto owned = ensure_owned_by_current_user(checked, path); !owned) return Unexpected(owned.error());
+    if (status) *status = checked;
+    return PathContent{PathContent::Kind::regular, static_cast<std::uint32_t>(checked.st_mode & 07777),
+                       std::make_shared<const std::string>(std::move(*content))};
   }
   return Unexpected(refuse("nicht unterstützter Dateityp für die Sicherung: {}", "unsupported file type for backup: {}", path));
+}
+
+// The checked content and the state made of it; `bytes` gets the content (a link's target).
+static Result<SavedPath> read_path_state_unnamed(const fs::path& path, struct stat* status = nullptr,
+                                                SharedBytes* bytes = nullptr,
+                                                const std::pair<const struct stat*, int>* entry = nullptr) {
+  auto content = read_path_content_unnamed(path, status, entry);
+  if (!content) return Unexpected(content.error());
+  if (bytes) *bytes = content->bytes;
+  return SavedPath{path, state_of(*content)};
 }
 
 bool lstat_kind(const fs::path& p, mode_t kind) {
@@ -821,14 +860,37 @@ Result<std::string> read_text_file_capped(const fs::path& path, std::uint64_t ca
   return std::string(**bytes);
 }
 
-// The checks of a capture that bytes read before as plain bytes have not been through.
-static Result<void> check_shared_bytes(const struct stat& now, const fs::path& path) {
+namespace {
+// The checks of a capture that bytes read before as plain bytes have not been through, on the
+// status `now` shows for them.
+Result<PathContent> checked_shared_bytes(const struct stat& now, const SharedBytes& bytes, const fs::path& path) {
   if (auto ok = refuse_extended_attributes(-1, path); !ok) return Unexpected(ok.error());
   if (static_cast<std::uint64_t>(now.st_size) > kManagedFileCap) return Unexpected(too_large_to_manage(path));
-  return {};
+  if (auto owned = ensure_owned_by_current_user(now, path); !owned) return Unexpected(owned.error());
+  return PathContent{PathContent::Kind::regular, static_cast<std::uint32_t>(now.st_mode & 07777), bytes};
 }
 
-namespace {
+// read_path_content while `shared` shares the path; `now` and `looked` are the status query of
+// the entry just made (its errno). The bytes of an entry unchanged on disk (after the checks of
+// a capture where they were read as plain bytes), else the disk's, a file's then kept.
+Result<PathContent> content_through(SharedReads::State& shared, const fs::path& path, const struct stat& now, int looked) {
+  if (looked == 0 && (S_ISREG(now.st_mode) || S_ISLNK(now.st_mode)))
+    if (const auto* e = shared.find(path, now)) {
+      if (e->saved) {
+        // A state is kept with its bytes (a link's with its target).
+        if (const auto* regular = std::get_if<SavedRegular>(&e->saved->state))
+          return PathContent{PathContent::Kind::regular, regular->mode, e->bytes};
+        return PathContent{PathContent::Kind::symlink, 0, e->bytes};
+      }
+      if (S_ISREG(now.st_mode)) return in_file(checked_shared_bytes(now, e->bytes, path), path);
+    }
+  struct stat status {};
+  const std::pair<const struct stat*, int> entry{&now, looked};
+  auto content = in_file(read_path_content_unnamed(path, &status, &entry), path);
+  if (content && content->kind == PathContent::Kind::regular) shared.keep(path, status, content->bytes, nullptr);
+  return content;
+}
+
 // read_path_state while `shared` shares the path: the state an earlier read found while the
 // entry is unchanged on disk, the state of bytes read before after the checks of a capture,
 // else the disk's, then kept.
@@ -840,11 +902,9 @@ Result<SharedSavedPath> state_through(SharedReads::State& shared, const fs::path
       if (e->saved) return e->saved;
       // Read before as bytes: the checks of a capture, on those bytes.
       if (S_ISREG(now.st_mode)) {
-        const auto failed = [&](AppError e) { return in_file(Result<SharedSavedPath>(Unexpected(std::move(e))), path); };
-        if (auto ok = check_shared_bytes(now, path); !ok) return failed(ok.error());
-        auto state = regular_state_of(now, *e->bytes, path);
-        if (!state) return failed(state.error());
-        e->saved = std::make_shared<const SavedPath>(SavedPath{path, std::move(*state)});
+        auto content = checked_shared_bytes(now, e->bytes, path);
+        if (!content) return in_file(Result<SharedSavedPath>(Unexpected(std::move(content.error()))), path);
+        e->saved = std::make_shared<const SavedPath>(SavedPath{path, state_of(*content)});
         return e->saved;
       }
     }
@@ -855,10 +915,7 @@ Result<SharedSavedPath> state_through(SharedReads::State& shared, const fs::path
   auto state = read_path_state_unnamed(path, &status, &bytes, &entry);
   if (!state) return in_file(Result<SharedSavedPath>(Unexpected(std::move(state.error()))), path);
   auto kept = std::make_shared<const SavedPath>(std::move(*state));
-  if (!std::holds_alternative<SavedMissing>(kept->state)) {
-    if (!bytes) bytes = std::make_shared<const std::string>();  // a link: its state only
-    shared.keep(path, status, std::move(bytes), kept);
-  }
+  if (!std::holds_alternative<SavedMissing>(kept->state)) shared.keep(path, status, std::move(bytes), kept);
   return kept;
 }
 }  // namespace
@@ -878,6 +935,15 @@ Result<SharedSavedPath> read_path_state_shared(const fs::path& path) {
   return std::make_shared<const SavedPath>(std::move(*state));
 }
 
+Result<PathContent> read_path_content(const fs::path& path) {
+  if (auto* shared = shared_for(path)) {
+    struct stat now {};
+    const int looked = ::lstat(path.c_str(), &now) == 0 ? 0 : errno;
+    return content_through(*shared, path, now, looked);
+  }
+  return in_file(read_path_content_unnamed(path), path);
+}
+
 Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
   const auto mode_of = [](const SavedPath& saved) -> std::optional<std::uint32_t> {
     if (const auto* regular = std::get_if<SavedRegular>(&saved.state)) return regular->mode;
@@ -890,26 +956,13 @@ Result<std::optional<std::uint32_t>> read_path_mode(const fs::path& path) {
     if (!state) return Unexpected(state.error());
     return mode_of(*state);
   }
+  const std::pair<const struct stat*, int> entry{&now, 0};
   auto* shared = shared_for(path);
-  if (shared != nullptr)
-    if (const auto* e = shared->find(path, now)) {
-      if (e->saved) return mode_of(*e->saved);
-      // The checks read_path_state makes on bytes read before.
-      const auto failed = [&](AppError e) {
-        return in_file(Result<std::optional<std::uint32_t>>(Unexpected(std::move(e))), path);
-      };
-      if (auto ok = check_shared_bytes(now, path); !ok) return failed(ok.error());
-      if (auto owned = ensure_owned_by_current_user(now, path); !owned) return failed(owned.error());
-      return static_cast<std::uint32_t>(now.st_mode & 07777);
-    }
-  struct stat status {};
-  auto content = read_regular_checked(path, status);
-  if (!content) return in_file(Result<std::optional<std::uint32_t>>(Unexpected(content.error())), path);
-  if (auto owned = ensure_owned_by_current_user(status, path); !owned)
-    return in_file(Result<std::optional<std::uint32_t>>(Unexpected(owned.error())), path);
-  const auto mode = static_cast<std::uint32_t>(status.st_mode & 07777);
-  if (shared != nullptr) shared->keep(path, status, std::make_shared<const std::string>(std::move(*content)), nullptr);
-  return mode;
+  auto content = shared != nullptr ? content_through(*shared, path, now, 0)
+                                   : in_file(read_path_content_unnamed(path, nullptr, &entry), path);
+  if (!content) return Unexpected(std::move(content.error()));
+  if (content->kind != PathContent::Kind::regular) return std::nullopt;
+  return content->mode;
 }
 
 }  // namespace zarnwick::lib

@@ -182,6 +182,17 @@ Result<SavedPath> read_path_state(const std::filesystem::path& path);
 // while anyone holds it.
 using SharedSavedPath = std::shared_ptr<const SavedPath>;
 Result<SharedSavedPath> read_path_state_shared(const std::filesystem::path& path);
+// What a path holds, read with every check and refusal of read_path_state, without the hash and
+// hex of a state: nothing, a regular file's mode and bytes, or a link's target. While a
+// SharedReads shares the path, the bytes an earlier read found, as long as the disk shows the
+// entry unchanged.
+struct PathContent {
+  enum class Kind { missing, regular, symlink };
+  Kind kind = Kind::missing;
+  std::uint32_t mode = 0;  // a regular file's mode & 07777
+  SharedBytes bytes;       // a regular file's content or a link's target; none when missing
+};
+Result<PathContent> read_path_content(const std::filesystem::path& path);
 // The mode read_path_state would save for a regular file (none for a missing path or a link),
 // with its very refusals and errors, but without the content's hash and hex.
 Result<std::optional<std::uint32_t>> read_path_mode(const std::filesystem::path& path);
@@ -222,6 +233,8 @@ class SharedReads {
 // Lower-case hexadecimal and SHA-256 (plain, no domain tag) of bytes.
 std::string to_hex(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);
+// to_hex(bytes) == hex, without making the hex.
+bool is_hex_of(std::string_view bytes, std::string_view hex);
 
 // SHA-256 fed in pieces, with OpenSSL's digest (it uses the processor's SHA instructions: the
 // stored states are hashed in full whenever they are read). Lives on the stack, allocates nothing.

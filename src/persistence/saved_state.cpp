@@ -232,6 +232,15 @@ lib::Result<std::string> file_state_fingerprint(const SavedFileState& state) {
   });
 }
 
+std::string content_fingerprint(const lib::PathContent& current) {
+  switch (current.kind) {
+    case lib::PathContent::Kind::missing: return domain_sha256_hex(kFileStateDomain, {"missing"});
+    case lib::PathContent::Kind::symlink: return symlink_fingerprint(*current.bytes);
+    case lib::PathContent::Kind::regular: break;
+  }
+  return regular_fingerprint(current.mode, *current.bytes);
+}
+
 lib::Result<std::string> saved_path_hash(const SavedPath& saved) {
   auto fp = file_state_fingerprint(saved.state);
   if (!fp) return std::unexpected(fp.error());
@@ -275,10 +284,30 @@ lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved) {
   return domain_sha256_hex(kSavedPathDomain, {saved.path.native(), fp});
 }
 
+namespace {
+
+// `hash` and `hex` are what a capture records of `bytes`: the hex is theirs, in lower case as
+// the capture writes it (any other text does not match), and the hash is theirs.
+bool recorded_as(std::string_view bytes, const std::string& hash, std::string_view hex) {
+  return lib::is_hex_of(bytes, hex) && lib::sha256_hex(bytes) == hash;
+}
+
+}  // namespace
+
 lib::Result<bool> path_matches_saved_state(const SavedPath& saved) {
-  auto current = lib::read_path_state_shared(saved.path);
+  auto current = lib::read_path_content(saved.path);
   if (!current) return std::unexpected(current.error());
-  return (*current)->state == saved.state;
+  switch (current->kind) {
+    case lib::PathContent::Kind::missing: return std::holds_alternative<lib::SavedMissing>(saved.state);
+    case lib::PathContent::Kind::symlink: {
+      const auto* link = std::get_if<lib::SavedSymlink>(&saved.state);
+      return link != nullptr && recorded_as(*current->bytes, link->hash, link->target_hex);
+    }
+    case lib::PathContent::Kind::regular: break;
+  }
+  const auto* regular = std::get_if<lib::SavedRegular>(&saved.state);
+  return regular != nullptr && regular->mode == current->mode &&
+         recorded_as(*current->bytes, regular->hash, regular->content_hex);
 }
 
 lib::Result<void> atomic_replace_symlink(const std::filesystem::path& path, std::string_view target) {

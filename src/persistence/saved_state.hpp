@@ -28,13 +28,18 @@ std::string domain_sha256_hex(std::string_view domain, std::initializer_list<std
 
 lib::Result<std::string> decode_saved_hex(std::string_view hex);
 lib::Result<std::string> file_state_fingerprint(const SavedFileState& state);
+// file_state_fingerprint of the state read_path_state records for what a path holds, made from
+// its bytes without that state's hex.
+std::string content_fingerprint(const lib::PathContent& current);
 lib::Result<std::string> saved_path_hash(const SavedPath& saved);
 
 // The stored hash matches the decoded bytes (a missing state always does).
 lib::Result<void> verify_saved_file_state(const SavedPath& saved);
 // verify_saved_file_state, then saved_path_hash, decoding the saved bytes once.
 lib::Result<std::string> verified_saved_path_hash(const SavedPath& saved);
-// The path's current state equals the saved one (capture errors are passed on).
+// The path's current state equals the saved one (capture errors are passed on): the same kind
+// and mode, the saved lower-case hex stands for the very bytes on disk, and the saved hash is
+// theirs.
 lib::Result<bool> path_matches_saved_state(const SavedPath& saved);
 // Brings the path to the saved state: removal, atomic write with the saved mode, or link.
 lib::Result<void> write_saved_state(const SavedPath& saved);

@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <future>
 #include <map>
@@ -370,6 +371,18 @@ TEST(Hex, EveryByteValueInEveryPositionOfABlockAndOfTheTail) {
         std::string expected;
         for (unsigned char c : bytes) expected += fmt::format("{:02x}", c);
         EXPECT_EQ(to_hex(bytes), expected) << "length " << length << ", start " << start << ", wide " << wide;
+        // The comparison with the hex it would make: equal, and one digit or its case off, or a digit more.
+        EXPECT_TRUE(is_hex_of(bytes, expected)) << "length " << length << ", start " << start;
+        if (length == 0) continue;
+        const std::size_t at = (start * 3) % expected.size();
+        std::string changed = expected;
+        changed[at] = changed[at] == '0' ? '1' : '0';
+        EXPECT_FALSE(is_hex_of(bytes, changed)) << "length " << length << ", digit " << at;
+        std::string upper = expected;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(is_hex_of(bytes, upper), upper == expected) << "length " << length << ", start " << start;
+        EXPECT_FALSE(is_hex_of(bytes, expected + "00"));
+        EXPECT_FALSE(is_hex_of(bytes, expected.substr(1)));
       }
     }
     EXPECT_EQ(to_hex(all.substr(0x9a, 16)), "9a9b9c9d9e9fa0a1a2a3a4a5a6a7a8a9");
@@ -467,6 +480,103 @@ TEST(ReadPathMode, GivesWhatTheWholeStateGivesForEveryKindOfPath) {
   EXPECT_EQ(read_path_mode(file).value(), 0640u);
   if (!can_chown) std::cout << "[ note ] chown unavailable: other-owner case not run\n";
   if (!has_xattr) std::cout << "[ note ] user extended attributes unsupported here: xattr case not run\n";
+}
+
+// The content holds what the whole state is made of, with its very refusals and errors, for
+// every kind of path: alone, and while the reads are shared, first, after the bytes and after
+// the state.
+TEST(ReadPathContent, HoldsWhatTheWholeStateIsMadeOfForEveryKindOfPath) {
+  TempHome home;
+  const auto file = home.write("kitty.conf", "font_size 11\nbackground #1e1e2e\n");
+  ::chmod(file.c_str(), 0644);
+  std::string binary;
+  for (int b = 0; b < 256; ++b) binary.push_back(static_cast<char>(255 - b));
+  const auto script = home.write("bin/prompt", binary);
+  ::chmod(script.c_str(), 0755);
+  const auto empty = home.write("empty", "");
+  ::chmod(empty.c_str(), 0600);
+  const fs::path link = home.home() / ".config/stowed.conf";
+  fs::create_symlink(file, link);
+  const fs::path dangling = home.home() / "dangling";
+  fs::create_symlink("../dotfiles/no/such/target", dangling);
+  home.write("folder/x", "");
+  const fs::path fifo = home.home() / "fifo";
+  ::mkfifo(fifo.c_str(), 0600);
+  const auto big = home.write("big", std::string(8 * 1024 * 1024 + 1, 'x'));
+  const auto other = home.write("other", "x");
+  const bool can_chown = ::chown(other.c_str(), 65534, 65534) == 0;
+  const auto tagged = home.write("tagged", "x");
+  const bool has_xattr = ::setxattr(tagged.c_str(), "user.note", "1", 1, 0) == 0;
+  const auto closed = home.write("closed", "x");
+  ::chmod(closed.c_str(), 0);
+  const fs::path paths[] = {home.home() / "missing", file, script, empty, link, dangling, home.home() / "folder", fifo,
+                            big, other, tagged, closed, home.home() / "kitty.conf" / "below"};
+  enum class Before { nothing, bytes, state };
+  for (const bool english : {true, false}) {
+    LanguageScope lang(english);
+    for (const bool shared : {false, true})
+      for (const Before before : {Before::nothing, Before::bytes, Before::state})
+        for (const auto& path : paths) {
+          if (!shared && before != Before::nothing) continue;
+          SCOPED_TRACE(fmt::format("{} shared={} before={}", path.string(), shared, static_cast<int>(before)));
+          std::optional<SharedReads> reads;
+          if (shared) reads.emplace();
+          if (before == Before::bytes) (void)read_file_capped(path, kManagedFileCap);
+          if (before == Before::state) (void)read_path_state(path);
+          const auto content = read_path_content(path);
+          const auto state = read_path_state(path);
+          reads.reset();
+          ASSERT_EQ(content.has_value(), state.has_value())
+              << describe_app_error(content ? state.error() : content.error());
+          if (!state) {
+            EXPECT_EQ(content.error().kind(), state.error().kind());
+            EXPECT_EQ(describe_app_error(content.error()), describe_app_error(state.error()));
+            continue;
+          }
+          EXPECT_EQ(state->path, path);
+          switch (content->kind) {
+            case PathContent::Kind::missing:
+              EXPECT_EQ(state->state, SavedFileState(SavedMissing{}));
+              EXPECT_EQ(content->bytes, nullptr);
+              break;
+            case PathContent::Kind::regular:
+              ASSERT_NE(content->bytes, nullptr);
+              EXPECT_EQ(state->state, SavedFileState(SavedRegular{sha256_hex(*content->bytes), content->mode,
+                                                                  to_hex(*content->bytes)}));
+              break;
+            case PathContent::Kind::symlink:
+              ASSERT_NE(content->bytes, nullptr);
+              EXPECT_EQ(state->state,
+                        SavedFileState(SavedSymlink{sha256_hex(*content->bytes), to_hex(*content->bytes)}));
+              break;
+          }
+        }
+  }
+  EXPECT_EQ(*read_path_content(script).value().bytes, binary);
+  EXPECT_EQ(read_path_content(script).value().mode, 0755u);
+  EXPECT_EQ(*read_path_content(dangling).value().bytes, "../dotfiles/no/such/target");
+  if (!can_chown) std::cout << "[ note ] chown unavailable: other-owner case not run\n";
+  if (!has_xattr) std::cout << "[ note ] user extended attributes unsupported here: xattr case not run\n";
+}
+
+// While shared, a file changed on disk is read again; one unchanged hands on the very bytes.
+TEST(ReadPathContent, SharedBytesWhileUnchangedAndTheDisksOnceChanged) {
+  TempHome home;
+  const auto file = home.write("kitty.conf", "font_size 11\n");
+  const SharedReads reads;
+  const auto first = read_path_content(file).value();
+  EXPECT_EQ(read_path_content(file).value().bytes, first.bytes);
+  EXPECT_EQ(read_file_shared(file, kManagedFileCap).value(), first.bytes);
+  ::chmod(file.c_str(), 0640);
+  const auto after_chmod = read_path_content(file).value();
+  EXPECT_EQ(after_chmod.mode, 0640u);
+  ASSERT_TRUE(atomic_write(file, "font_size 12\n"));
+  EXPECT_EQ(*read_path_content(file).value().bytes, "font_size 12\n");
+  fs::remove(file);
+  fs::create_symlink("elsewhere", file);
+  const auto now = read_path_content(file).value();
+  EXPECT_EQ(now.kind, PathContent::Kind::symlink);
+  EXPECT_EQ(*now.bytes, "elsewhere");
 }
 
 // A file changed after its bytes were shared is judged as it is now.

@@ -1,10 +1,13 @@
 #include "persistence/saved_state.hpp"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -171,6 +174,107 @@ TEST_F(SavedStateDisk, WriteThenMatch) {
   ASSERT_TRUE(write_saved_state(SavedPath{f, SavedMissing{}}));
   EXPECT_FALSE(fs::exists(f));
   EXPECT_TRUE(write_saved_state(SavedPath{f, SavedMissing{}})) << "an absent path is already right";
+}
+
+// What the transaction reads of the disk without a state's hex (the fingerprint of what a path
+// holds, and whether it matches a saved state) judges as the whole state read from the disk
+// does: over files shaped like users', the refusals, and saved states that are one detail off.
+TEST_F(SavedStateDisk, TheDisksContentJudgesAsItsWholeState) {
+  std::string binary;
+  for (int b = 0; b < 256; ++b) binary.push_back(static_cast<char>(b));
+  const std::string text = "# kitty\nfont_family JetBrains Mono\nbackground #1e1e2e\n";
+  struct File { std::string name; std::string bytes; mode_t mode; };
+  const File files[] = {{"empty", "", 0600}, {"kitty.conf", text, 0644}, {"bin/prompt", binary, 0755},
+                        {"wide.toml", std::string(5000, 'a') + "\xe2\x9c\x93\n", 0640}};
+  std::vector<fs::path> paths;
+  for (const auto& f : files) {
+    paths.push_back(home.write(f.name, f.bytes));
+    ::chmod(paths.back().c_str(), f.mode);
+  }
+  const fs::path link = home.home() / ".config/starship.toml";
+  fs::create_directories(link.parent_path());
+  fs::create_symlink(paths[1], link);
+  const fs::path dangling = home.home() / ".bashrc";
+  fs::create_symlink("dotfiles/no/such/bashrc", dangling);
+  const auto big = home.write("big", std::string(8 * 1024 * 1024 + 1, 'x'));
+  const auto other = home.write("other", "x");
+  const bool can_chown = ::chown(other.c_str(), 65534, 65534) == 0;
+  const auto tagged = home.write("tagged", "x");
+  const bool has_xattr = ::setxattr(tagged.c_str(), "user.note", "1", 1, 0) == 0;
+  fs::create_directories(home.home() / "folder");
+  paths.insert(paths.end(), {link, dangling, home.home() / "missing", big, other, tagged, home.home() / "folder"});
+
+  // The saved states to hold against each path: its own, and each that is one detail off.
+  const auto variants = [&](const SavedFileState& own) {
+    std::vector<SavedFileState> out{own, SavedMissing{}, regular(text, 0644), regular("", 0600),
+                                    SavedSymlink{lib::sha256_hex("dotfiles/no/such/bashrc"), lib::to_hex("dotfiles/no/such/bashrc")}};
+    if (const auto* reg = std::get_if<SavedRegular>(&own)) {
+      SavedRegular v = *reg;
+      v.hash = lib::sha256_hex("other");  // a hash that does not fit its content
+      out.push_back(v);
+      v = *reg;
+      v.mode ^= 0100;
+      out.push_back(v);
+      if (!v.content_hex.empty()) {
+        v = *reg;
+        v.content_hex[v.content_hex.size() / 2] ^= 1;  // one byte changed, the same size
+        out.push_back(v);
+        v = *reg;
+        for (char& c : v.content_hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out.push_back(v);
+        v = *reg;
+        v.content_hex.back() = 'z';
+        out.push_back(v);
+        v = *reg;
+        v.content_hex.pop_back();
+        out.push_back(v);
+      }
+      v = *reg;
+      v.content_hex += "0a";
+      out.push_back(v);
+      out.push_back(SavedSymlink{reg->hash, reg->content_hex});
+    }
+    if (const auto* lnk = std::get_if<SavedSymlink>(&own)) {
+      SavedSymlink v = *lnk;
+      v.hash = lib::sha256_hex("other");
+      out.push_back(v);
+      v = *lnk;
+      v.target_hex.back() ^= 1;
+      out.push_back(v);
+      out.push_back(SavedRegular{lnk->hash, 0644, lnk->target_hex});
+    }
+    return out;
+  };
+  std::size_t matched = 0, judged = 0;
+  for (const bool in_apply : {false, true}) {
+    std::optional<lib::WorkMemo> memo;
+    if (in_apply) memo.emplace();
+    for (const auto& path : paths) {
+      SCOPED_TRACE(fmt::format("{} in_apply={}", path.string(), in_apply));
+      const auto state = lib::read_path_state(path);
+      const auto content = lib::read_path_content(path);
+      ASSERT_EQ(content.has_value(), state.has_value());
+      if (!state) {
+        EXPECT_EQ(lib::describe_app_error(content.error()), lib::describe_app_error(state.error()));
+        const auto refused = path_matches_saved_state(SavedPath{path, SavedMissing{}});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(lib::describe_app_error(refused.error()), lib::describe_app_error(state.error()));
+        continue;
+      }
+      EXPECT_EQ(content_fingerprint(*content), file_state_fingerprint(state->state).value());
+      for (const auto& saved : variants(state->state)) {
+        const bool whole = state->state == saved;
+        EXPECT_EQ(path_matches_saved_state(SavedPath{path, saved}).value(), whole)
+            << saved_file_state_to_json(saved).dump();
+        matched += whole;
+        ++judged;
+      }
+    }
+  }
+  EXPECT_GT(judged, 100u);
+  EXPECT_GT(matched, 10u);
+  if (!can_chown) std::cout << "[ note ] chown unavailable: other-owner case not run\n";
+  if (!has_xattr) std::cout << "[ note ] user extended attributes unsupported here: xattr case not run\n";
 }
 
 TEST_F(SavedStateDisk, SymlinksReplaceFilesAndKeepRelativeTargets) {
