@@ -19,6 +19,7 @@
 #include "lib/files.hpp"
 #include "lib/utf8.hpp"
 #include "lib/work_memo.hpp"
+#include "persistence/document.hpp"
 #include "persistence/snapshot.hpp"
 
 namespace zarnwick::backup {
@@ -167,37 +168,6 @@ namespace {
 
 namespace pj = platform::json;
 
-// A member an object may name once: false when it came before.
-bool first_time(unsigned& seen, unsigned member) {
-  if ((seen & member) != 0) return false;
-  seen |= member;
-  return true;
-}
-
-bool read_header_directly(pj::Reader& in, std::string& text, persistence::StoredDocumentHeader& out) {
-  unsigned seen = 0;
-  const bool read = in.object([&](const std::string& key) {
-    if (key == "schema_version") {
-      std::int64_t version = 0;
-      if (!first_time(seen, 1) || !in.integer(version) || version < 0 || version > 0xffffffffLL) return false;
-      out.schema_version = static_cast<std::uint32_t>(version);
-      return true;
-    }
-    if (key == "kind") {
-      if (!first_time(seen, 2) || !in.string(text)) return false;
-      for (const auto kind : {persistence::StoredDocumentKind::original_state, persistence::StoredDocumentKind::snapshot,
-                              persistence::StoredDocumentKind::transaction_journal})
-        if (text == persistence::stored_document_kind_name(kind)) {
-          out.kind = kind;
-          return true;
-        }
-      return false;
-    }
-    return false;
-  });
-  return read && seen == 3;
-}
-
 // Hex as the program writes it: in lower case, so that the tree's lower-casing would change nothing.
 // The hex is most of the document's bytes: sixteen at a time.
 bool read_lower_hex(pj::Reader& in, std::string& out) {
@@ -226,11 +196,11 @@ bool read_state_directly(pj::Reader& in, std::string& text, lib::SavedFileState&
   std::string hash, hex;
   std::int64_t mode = 0;
   const bool read = in.object([&](const std::string& key) {
-    if (key == "kind") return first_time(seen, kKind) && in.string(text);
-    if (key == "hash") return first_time(seen, kHash) && in.string(hash);
-    if (key == "content_hex") return first_time(seen, kContent) && (seen & kTarget) == 0 && read_lower_hex(in, hex);
-    if (key == "target_hex") return first_time(seen, kTarget) && (seen & kContent) == 0 && read_lower_hex(in, hex);
-    if (key == "mode") return first_time(seen, kMode) && in.integer(mode) && mode >= 0 && mode <= 0xffffffffLL;
+    if (key == "kind") return pj::first_member(seen, kKind) && in.string(text);
+    if (key == "hash") return pj::first_member(seen, kHash) && in.string(hash);
+    if (key == "content_hex") return pj::first_member(seen, kContent) && (seen & kTarget) == 0 && read_lower_hex(in, hex);
+    if (key == "target_hex") return pj::first_member(seen, kTarget) && (seen & kContent) == 0 && read_lower_hex(in, hex);
+    if (key == "mode") return pj::first_member(seen, kMode) && in.integer(mode) && mode >= 0 && mode <= 0xffffffffLL;
     return false;
   });
   if (!read) return false;
@@ -255,26 +225,26 @@ std::optional<OriginalIstState> read_state_directly(std::string_view text) {
   std::string value;
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
-    if (key == "header") return first_time(seen, 1) && read_header_directly(in, value, state.header);
+    if (key == "header") return pj::first_member(seen, 1) && persistence::read_document_header_directly(in, value, state.header);
     if (key == "captured_at") {
-      if (!first_time(seen, 2) || !in.string(value)) return false;
+      if (!pj::first_member(seen, 2) || !in.string(value)) return false;
       auto t = lib::parse_rfc3339(value);
       if (!t) return false;
       state.captured_at = *t;
       return true;
     }
     if (key == "files") {
-      if (!first_time(seen, 4)) return false;
+      if (!pj::first_member(seen, 4)) return false;
       return in.array([&] {
         lib::SavedPath entry;
         unsigned entry_seen = 0;
         const bool entry_read = in.object([&](const std::string& entry_key) {
           if (entry_key == "path") {
-            if (!first_time(entry_seen, 1) || !in.string(value)) return false;
+            if (!pj::first_member(entry_seen, 1) || !in.string(value)) return false;
             entry.path = std::move(value);
             return true;
           }
-          if (entry_key == "state") return first_time(entry_seen, 2) && read_state_directly(in, value, entry.state);
+          if (entry_key == "state") return pj::first_member(entry_seen, 2) && read_state_directly(in, value, entry.state);
           return false;
         });
         if (!entry_read || entry_seen != 3) return false;
@@ -282,7 +252,7 @@ std::optional<OriginalIstState> read_state_directly(std::string_view text) {
         return true;
       });
     }
-    if (key == "manifest_hash") return first_time(seen, 8) && in.string(state.manifest_hash);
+    if (key == "manifest_hash") return pj::first_member(seen, 8) && in.string(state.manifest_hash);
     return false;
   });
   if (!read || seen != 15 || !in.finish()) return std::nullopt;

@@ -37,6 +37,31 @@ void write_document_header(Json& object, const StoredDocumentHeader& header) {
   object["header"] = std::move(h);
 }
 
+bool read_document_header_directly(pj::Reader& in, std::string& text, StoredDocumentHeader& out) {
+  unsigned seen = 0;
+  const bool read = in.object([&](const std::string& key_text) {
+    const std::string_view key = key_text;
+    if (key == "schema_version") {
+      std::int64_t version = 0;
+      if (!pj::first_member(seen, 1) || !in.integer(version) || version < 0 || version > 0xffffffffLL) return false;
+      out.schema_version = static_cast<std::uint32_t>(version);
+      return true;
+    }
+    if (key == "kind") {
+      if (!pj::first_member(seen, 2) || !in.string(text)) return false;
+      for (const auto kind : {StoredDocumentKind::original_state, StoredDocumentKind::snapshot,
+                              StoredDocumentKind::transaction_journal})
+        if (text == stored_document_kind_name(kind)) {
+          out.kind = kind;
+          return true;
+        }
+      return false;
+    }
+    return false;
+  });
+  return read && seen == 3;
+}
+
 lib::Result<StoredDocumentHeader> read_document_header(const Json& value) {
   if (!value.is_object()) return malformed(pj::invalid_type(value, "struct StoredDocumentHeader"));
   StoredDocumentHeader header;

@@ -35,6 +35,10 @@ lib::Result<void> check_document_header(const StoredDocumentHeader& header, Stor
 // Sets the "header" member: {"schema_version": 1, "kind": "snapshot"}.
 void write_document_header(Json& object, const StoredDocumentHeader& header);
 lib::Result<StoredDocumentHeader> read_document_header(const Json& value);
+// The header read straight from a text of the shape the program writes (both members, once
+// each, a known kind); false for any other, which the tree's reading then judges. `text` is
+// room for the kind's name.
+bool read_document_header_directly(platform::json::Reader& in, std::string& text, StoredDocumentHeader& out);
 
 // The text of a stored document as a JSON object; repeated members anywhere are refused.
 // Failures are the JSON-failure variant.

@@ -470,13 +470,6 @@ lib::Result<std::string> serialize_transaction_journal(const TransactionJournal&
 
 namespace {
 
-// A member of a journal's object that a text may name once: false when it came before.
-bool first_time(unsigned& seen, unsigned member) {
-  if ((seen & member) != 0) return false;
-  seen |= member;
-  return true;
-}
-
 template <class E, std::size_t N>
 bool read_name(pj::Reader& in, std::string& text, const std::array<std::string_view, N>& names, E& out) {
   if (!in.string(text)) return false;
@@ -486,31 +479,6 @@ bool read_name(pj::Reader& in, std::string& text, const std::array<std::string_v
       return true;
     }
   return false;
-}
-
-bool read_header(pj::Reader& in, std::string& text, StoredDocumentHeader& out) {
-  unsigned seen = 0;
-  const bool read = in.object([&](const std::string& key_text) {
-    const std::string_view key = key_text;
-    if (key == "schema_version") {
-      std::int64_t version = 0;
-      if (!first_time(seen, 1) || !in.integer(version) || version < 0 || version > 0xffffffffLL) return false;
-      out.schema_version = static_cast<std::uint32_t>(version);
-      return true;
-    }
-    if (key == "kind") {
-      if (!first_time(seen, 2) || !in.string(text)) return false;
-      for (const auto kind : {StoredDocumentKind::original_state, StoredDocumentKind::snapshot,
-                              StoredDocumentKind::transaction_journal})
-        if (text == stored_document_kind_name(kind)) {
-          out.kind = kind;
-          return true;
-        }
-      return false;
-    }
-    return false;
-  });
-  return read && seen == 3;
 }
 
 // A text member: decoded into `out`, or for an outline, seen where it stands in the journal.
@@ -528,7 +496,7 @@ bool read_text(pj::Reader& in, OutlineText& out) {
 // A path member, read through `text`.
 template <class Path>
 bool read_path(pj::Reader& in, std::string& text, unsigned& seen, unsigned member, Path& out) {
-  if (!first_time(seen, member)) return false;
+  if (!pj::first_member(seen, member)) return false;
   if constexpr (std::is_same_v<Path, OutlineText>) {
     return read_text(in, out);
   } else if constexpr (std::is_same_v<Path, DroppedPath>) {
@@ -547,12 +515,12 @@ bool read_step(pj::Reader& in, std::string& text, Step& step) {
   const bool read = in.object([&](const std::string& key_text) {
     const std::string_view key = key_text;
     if (key == "path") return read_path(in, text, seen, 1, step.path);
-    if (key == "expected_before_fingerprint") return first_time(seen, 2) && read_text(in, step.expected_before_fingerprint);
-    if (key == "desired_fingerprint") return first_time(seen, 4) && read_text(in, step.desired_fingerprint);
-    if (key == "status") return first_time(seen, 8) && read_name(in, text, kStepStatusNames, step.status);
+    if (key == "expected_before_fingerprint") return pj::first_member(seen, 2) && read_text(in, step.expected_before_fingerprint);
+    if (key == "desired_fingerprint") return pj::first_member(seen, 4) && read_text(in, step.desired_fingerprint);
+    if (key == "status") return pj::first_member(seen, 8) && read_name(in, text, kStepStatusNames, step.status);
     if (key == "via") return read_path(in, text, seen, 16, step.via.emplace());
     if (key == "route") {
-      if (!first_time(seen, 32)) return false;
+      if (!pj::first_member(seen, 32)) return false;
       auto& route = step.route.emplace();
       return in.array([&] {
         typename std::remove_reference_t<decltype(route)>::value_type hop;
@@ -569,7 +537,7 @@ bool read_step(pj::Reader& in, std::string& text, Step& step) {
       });
     }
     if (key == "created_folders") {
-      if (!first_time(seen, 64)) return false;
+      if (!pj::first_member(seen, 64)) return false;
       return in.array([&] {
         if (!in.string(text)) return false;
         step.created_folders.emplace_back(text);
@@ -606,14 +574,14 @@ std::optional<Journal> read_journal_directly(std::string_view text) {
   };
   const bool read = in.object([&](const std::string& key_text) {
     const std::string_view key = key_text;
-    if (key == "header") return first_time(seen, 1) && read_header(in, value, j.header);
-    if (key == "id") return first_time(seen, 2) && read_uuid(j.id);
-    if (key == "snapshot_id") return first_time(seen, 4) && read_uuid(j.snapshot_id);
-    if (key == "created_at") return first_time(seen, 8) && read_time(j.created_at);
-    if (key == "updated_at") return first_time(seen, 16) && read_time(j.updated_at);
-    if (key == "status") return first_time(seen, 32) && read_name(in, value, kStatusNames, j.status);
+    if (key == "header") return pj::first_member(seen, 1) && read_document_header_directly(in, value, j.header);
+    if (key == "id") return pj::first_member(seen, 2) && read_uuid(j.id);
+    if (key == "snapshot_id") return pj::first_member(seen, 4) && read_uuid(j.snapshot_id);
+    if (key == "created_at") return pj::first_member(seen, 8) && read_time(j.created_at);
+    if (key == "updated_at") return pj::first_member(seen, 16) && read_time(j.updated_at);
+    if (key == "status") return pj::first_member(seen, 32) && read_name(in, value, kStatusNames, j.status);
     if (key == "steps") {
-      if (!first_time(seen, 64)) return false;
+      if (!pj::first_member(seen, 64)) return false;
       return in.array([&] {
         typename decltype(j.steps)::value_type step;
         if (!read_step(in, value, step)) return false;

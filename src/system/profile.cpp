@@ -63,12 +63,6 @@ std::expected<std::string, std::string> serialize_system_profile(const SystemPro
 
 namespace {
 
-bool first_time(unsigned& seen, unsigned member) {
-  if ((seen & member) != 0) return false;
-  seen |= member;
-  return true;
-}
-
 // The profile read from its text without building a tree, for a text of the shape the program
 // writes (every record with only its own members, each once). Nothing for any other text; the
 // tree's reading then gives its answer.
@@ -80,25 +74,25 @@ std::optional<SystemProfile> read_profile_directly(std::string_view text) {
   const bool read = in.object([&](const std::string& key) {
     if (key == "schema_version") {
       std::int64_t version = 0;
-      if (!first_time(seen, 1) || !in.integer(version) || version < 0 || version > 0xffffffffLL) return false;
+      if (!json::first_member(seen, 1) || !in.integer(version) || version < 0 || version > 0xffffffffLL) return false;
       p.schema_version = static_cast<std::uint32_t>(version);
       return true;
     }
     if (key == "captured_at") {
-      if (!first_time(seen, 2) || !in.string(value)) return false;
+      if (!json::first_member(seen, 2) || !in.string(value)) return false;
       auto t = lib::parse_rfc3339(value);
       if (!t) return false;
       p.captured_at = *t;
       return true;
     }
     if (key == "home") {
-      if (!first_time(seen, 4) || !in.string(value)) return false;
+      if (!json::first_member(seen, 4) || !in.string(value)) return false;
       p.home = std::move(value);
       return true;
     }
-    if (key == "ist_manifest_hash") return first_time(seen, 8) && in.string(p.ist_manifest_hash);
-    if (key == "late") return first_time(seen, 16) && in.boolean(p.late);
-    if (key == "system") return first_time(seen, 32) && read_system_info_directly(in, p.system);
+    if (key == "ist_manifest_hash") return json::first_member(seen, 8) && in.string(p.ist_manifest_hash);
+    if (key == "late") return json::first_member(seen, 16) && in.boolean(p.late);
+    if (key == "system") return json::first_member(seen, 32) && read_system_info_directly(in, p.system);
     return false;
   });
   if (!read || seen != 63 || !in.finish()) return std::nullopt;

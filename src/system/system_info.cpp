@@ -250,13 +250,6 @@ namespace {
 
 using Next = json::Reader::Next;
 
-// A member a record may name once: false when it came before.
-bool first_time(unsigned& seen, unsigned member) {
-  if ((seen & member) != 0) return false;
-  seen |= member;
-  return true;
-}
-
 bool optional_text(json::Reader& in, std::optional<std::string>& out) {
   if (in.next() == Next::Null) return in.null();
   return in.string(out.emplace());
@@ -274,7 +267,7 @@ bool enum_directly(json::Reader& in, const std::array<std::string_view, N>& name
     if (!other) return false;
     unsigned seen = 0;
     const bool read = in.object([&](const std::string& key) {
-      return key == names[*other] && first_time(seen, 1) && in.string(text);
+      return key == names[*other] && json::first_member(seen, 1) && in.string(text);
     });
     index = *other;
     return read && seen == 1;
@@ -317,13 +310,13 @@ bool optional_directly(json::Reader& in, std::optional<T>& out, Read read) {
 bool distribution_directly(json::Reader& in, DistributionInfo& d) {
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
-    if (key == "id") return first_time(seen, 1) && in.string(d.id);
-    if (key == "id_like") return first_time(seen, 2) && text_list(in, d.id_like);
-    if (key == "name") return first_time(seen, 4) && in.string(d.name);
-    if (key == "pretty_name") return first_time(seen, 8) && in.string(d.pretty_name);
-    if (key == "version_id") return first_time(seen, 16) && optional_text(in, d.version_id);
-    if (key == "build_id") return first_time(seen, 32) && optional_text(in, d.build_id);
-    if (key == "family") return first_time(seen, 64) && plain_enum_directly(in, kFamilyNames, d.family);
+    if (key == "id") return json::first_member(seen, 1) && in.string(d.id);
+    if (key == "id_like") return json::first_member(seen, 2) && text_list(in, d.id_like);
+    if (key == "name") return json::first_member(seen, 4) && in.string(d.name);
+    if (key == "pretty_name") return json::first_member(seen, 8) && in.string(d.pretty_name);
+    if (key == "version_id") return json::first_member(seen, 16) && optional_text(in, d.version_id);
+    if (key == "build_id") return json::first_member(seen, 32) && optional_text(in, d.build_id);
+    if (key == "family") return json::first_member(seen, 64) && plain_enum_directly(in, kFamilyNames, d.family);
     return false;
   });
   return read && (seen & 79) == 79;
@@ -332,9 +325,9 @@ bool distribution_directly(json::Reader& in, DistributionInfo& d) {
 bool compositor_directly(json::Reader& in, CompositorInfo& c) {
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
-    if (key == "name") return first_time(seen, 1) && text_enum_directly(in, kCompositorNames, kCompositorOther, c.name);
-    if (key == "raw") return first_time(seen, 2) && in.string(c.raw);
-    if (key == "version") return first_time(seen, 4) && optional_text(in, c.version);
+    if (key == "name") return json::first_member(seen, 1) && text_enum_directly(in, kCompositorNames, kCompositorOther, c.name);
+    if (key == "raw") return json::first_member(seen, 2) && in.string(c.raw);
+    if (key == "version") return json::first_member(seen, 4) && optional_text(in, c.version);
     return false;
   });
   return read && (seen & 3) == 3;
@@ -344,11 +337,11 @@ bool package_managers_directly(json::Reader& in, PackageManagerInfo& p) {
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
     if (key == "primary")
-      return first_time(seen, 1) && optional_directly(in, p.primary, [](json::Reader& r, PackageManagerKind& k) {
+      return json::first_member(seen, 1) && optional_directly(in, p.primary, [](json::Reader& r, PackageManagerKind& k) {
                return plain_enum_directly(r, kPackageManagerNames, k);
              });
     if (key == "available")
-      return first_time(seen, 2) &&
+      return json::first_member(seen, 2) &&
              in.array([&] { return plain_enum_directly(in, kPackageManagerNames, p.available.emplace_back()); });
     return false;
   });
@@ -358,11 +351,11 @@ bool package_managers_directly(json::Reader& in, PackageManagerInfo& p) {
 bool component_directly(json::Reader& in, DetectedComponent& c) {
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
-    if (key == "id") return first_time(seen, 1) && in.string(c.id);
-    if (key == "name") return first_time(seen, 2) && in.string(c.name);
-    if (key == "path") return first_time(seen, 4) && optional_text(in, c.path);
-    if (key == "version") return first_time(seen, 8) && optional_text(in, c.version);
-    if (key == "available") return first_time(seen, 16) && in.boolean(c.available);
+    if (key == "id") return json::first_member(seen, 1) && in.string(c.id);
+    if (key == "name") return json::first_member(seen, 2) && in.string(c.name);
+    if (key == "path") return json::first_member(seen, 4) && optional_text(in, c.path);
+    if (key == "version") return json::first_member(seen, 8) && optional_text(in, c.version);
+    if (key == "available") return json::first_member(seen, 16) && in.boolean(c.available);
     return false;
   });
   return read && (seen & 19) == 19;
@@ -377,24 +370,24 @@ bool components_directly(json::Reader& in, std::vector<DetectedComponent>& out) 
 bool read_system_info_directly(json::Reader& in, SystemInfo& s) {
   unsigned seen = 0;
   const bool read = in.object([&](const std::string& key) {
-    if (key == "distribution") return first_time(seen, 1) && optional_directly(in, s.distribution, distribution_directly);
+    if (key == "distribution") return json::first_member(seen, 1) && optional_directly(in, s.distribution, distribution_directly);
     if (key == "desktop_environment")
-      return first_time(seen, 2) &&
+      return json::first_member(seen, 2) &&
              optional_directly(in, s.desktop_environment, [](json::Reader& r, DesktopEnvironment& d) {
                return text_enum_directly(r, kDesktopNames, kDesktopOther, d);
              });
-    if (key == "session_type") return first_time(seen, 4) && plain_enum_directly(in, kSessionNames, s.session_type);
-    if (key == "compositor") return first_time(seen, 8) && optional_directly(in, s.compositor, compositor_directly);
+    if (key == "session_type") return json::first_member(seen, 4) && plain_enum_directly(in, kSessionNames, s.session_type);
+    if (key == "compositor") return json::first_member(seen, 8) && optional_directly(in, s.compositor, compositor_directly);
     if (key == "package_manager")
-      return first_time(seen, 16) && optional_directly(in, s.package_manager, package_managers_directly);
-    if (key == "terminals") return first_time(seen, 32) && components_directly(in, s.terminals);
+      return json::first_member(seen, 16) && optional_directly(in, s.package_manager, package_managers_directly);
+    if (key == "terminals") return json::first_member(seen, 32) && components_directly(in, s.terminals);
     if (key == "active_terminal")
-      return first_time(seen, 64) && optional_directly(in, s.active_terminal, component_directly);
-    if (key == "shells") return first_time(seen, 128) && components_directly(in, s.shells);
-    if (key == "active_shell") return first_time(seen, 256) && optional_directly(in, s.active_shell, component_directly);
-    if (key == "optional_programs") return first_time(seen, 512) && components_directly(in, s.optional_programs);
-    if (key == "fonts") return first_time(seen, 1024) && text_list(in, s.fonts);
-    if (key == "nerd_fonts") return first_time(seen, 2048) && text_list(in, s.nerd_fonts);
+      return json::first_member(seen, 64) && optional_directly(in, s.active_terminal, component_directly);
+    if (key == "shells") return json::first_member(seen, 128) && components_directly(in, s.shells);
+    if (key == "active_shell") return json::first_member(seen, 256) && optional_directly(in, s.active_shell, component_directly);
+    if (key == "optional_programs") return json::first_member(seen, 512) && components_directly(in, s.optional_programs);
+    if (key == "fonts") return json::first_member(seen, 1024) && text_list(in, s.fonts);
+    if (key == "nerd_fonts") return json::first_member(seen, 2048) && text_list(in, s.nerd_fonts);
     return false;
   });
   constexpr unsigned kRequired = 4 | 32 | 128 | 512 | 1024 | 2048;

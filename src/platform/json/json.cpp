@@ -932,6 +932,12 @@ bool Reader::finish() { return !s_->failed() && s_->trailing(); }
 
 bool Reader::failed() const { return s_->failed(); }
 
+bool first_member(unsigned& seen, unsigned member) {
+  if ((seen & member) != 0) return false;
+  seen |= member;
+  return true;
+}
+
 lib::AppError Reader::error() const { return s_->failure().error(); }
 
 // ---- error texts -----------------------------------------------------------------------

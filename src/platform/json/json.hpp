@@ -127,6 +127,10 @@ class Reader {
   std::unique_ptr<State> s_;
 };
 
+// For a direct reading: a member an object may name once, as the bit `member` of `seen`; false
+// when it came before.
+bool first_member(unsigned& seen, unsigned member);
+
 // ---- error texts (serde wording) -------------------------------------------------------
 std::string missing_field(std::string_view name);    // missing field `name`
 std::string duplicate_field(std::string_view name);  // duplicate field `name`
