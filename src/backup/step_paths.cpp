@@ -144,7 +144,7 @@ void record_step_routes(std::vector<persistence::TransactionStep>& steps, const 
   for (auto& step : steps) {
     // The path's own route also tells whether it lies in the home folder.
     auto traced = trace_route(step.path, false);
-    auto in_home = traced ? lies_in_home_after_trace(step.path, *traced, home) : lies_in_home(step.path, home);
+    auto in_home = lies_in_home_after_trace(step.path, traced, home);
     if ((!in_home || !*in_home) && !starts_in(step.path, roots)) {
       step.via = find_step_route(step, steps, links, home, captured);
       traced = trace_route(step.via.value_or(step.path), step.via.has_value());
@@ -163,8 +163,7 @@ lib::Result<void> check_step_path(const persistence::TransactionStep& step,
   // (".config/fish/../../dotfiles/..."): such a path is taken when the system's own
   // resolution of it lies inside the home folder.
   const bool joined = has_parent_component(path);
-  auto traced = trace_route(path, false);
-  auto in_home = traced ? lies_in_home_after_trace(path, *traced, home) : lies_in_home(path, home);
+  auto in_home = lies_in_home_after_trace(path, trace_route(path, false), home);
   if (in_home && *in_home) return {};
   if (joined) return unsafe_path("transaction step path is not a clean absolute path: {}", path);
   if (step.route) {
@@ -234,8 +233,10 @@ bool written_plainly(std::string_view p) {
 
 }  // namespace
 
-lib::Result<bool> lies_in_home_after_trace(const fs::path& path, const TracedRoute& traced, const fs::path& home) {
-  if (traced.links.empty() && traced.all_found && written_plainly(path.native()) && traced.end.native() == path.native())
+lib::Result<bool> lies_in_home_after_trace(const fs::path& path, const lib::Result<TracedRoute>& traced,
+                                           const fs::path& home) {
+  if (traced && traced->links.empty() && traced->all_found && written_plainly(path.native()) &&
+      traced->end.native() == path.native())
     return inside(path.parent_path(), home);
   return lies_in_home(path, home);
 }

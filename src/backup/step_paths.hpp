@@ -25,8 +25,9 @@ lib::Result<bool> lies_in_home(const std::filesystem::path& path, const std::fil
 struct TracedRoute;
 // The same answer from `traced`, a trace of `path` (its last component not followed) taken just
 // before: where it met no link and found every folder on the way, the path's folder is its own
-// resolved form, so no further status query is needed; else lies_in_home asks the disk.
-lib::Result<bool> lies_in_home_after_trace(const std::filesystem::path& path, const TracedRoute& traced,
+// resolved form, so no further status query is needed; else (a failed trace too) lies_in_home
+// asks the disk.
+lib::Result<bool> lies_in_home_after_trace(const std::filesystem::path& path, const lib::Result<TracedRoute>& traced,
                                            const std::filesystem::path& home);
 
 // A path with a ".." component.

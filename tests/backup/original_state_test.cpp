@@ -18,6 +18,7 @@
 #include "lib/work_memo.hpp"
 #include "ist_fixture.hpp"
 #include "support/app_error_print.hpp"
+#include "support/replaced_once.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::backup {
@@ -289,13 +290,7 @@ TEST_F(OriginalState, EveryTextGetsTheAnswerOfTheFullReading) {
   const std::string text = serialize_original_state(s).value();
   const std::string content = std::get<lib::SavedRegular>(s.files[0].state).content_hex;
   const std::string hash = std::get<lib::SavedRegular>(s.files[0].state).hash;
-  const auto replaced = [&](std::string_view what, std::string_view with) {
-    std::string t = text;
-    const auto at = t.find(what);
-    EXPECT_NE(at, std::string::npos) << what;
-    if (at != std::string::npos) t.replace(at, what.size(), with);
-    return t;
-  };
+  const auto replaced = [&](std::string_view what, std::string_view with) { return test::replaced_once(text, what, with); };
   std::string upper = content;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   // One capital digit where sixteen are looked at together, one in the last few.

@@ -11,6 +11,7 @@
 #include "lib/files.hpp"
 #include "lib/work_memo.hpp"
 
+#include "support/replaced_once.hpp"
 #include "support/temp_home.hpp"
 
 namespace zarnwick::persistence {
@@ -284,13 +285,7 @@ TEST_F(JournalDisk, ScanAndPruneJudgeEachFileAsTheFullReadingDoes) {
   j.steps[1].route = std::vector<RouteLink>{{"/home/u/link", "/opt/f1"}};
   j.steps[1].created_folders = {"/home/u/new"};
   const std::string text = serialize_transaction_journal(j).value();
-  const auto replaced = [&](std::string_view what, std::string_view with) {
-    std::string t = text;
-    const auto at = t.find(what);
-    EXPECT_NE(at, std::string::npos) << what;
-    if (at != std::string::npos) t.replace(at, what.size(), with);
-    return t;
-  };
+  const auto replaced = [&](std::string_view what, std::string_view with) { return test::replaced_once(text, what, with); };
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"finished", text},
       {"with an unknown member", replaced("\"id\": ", "\"note\": [1], \"id\": ")},
@@ -466,13 +461,7 @@ TEST(JournalReading, EveryTextGetsTheAnswerOfTheFullReading) {
   j.steps[2].created_folders = {"/home/u/new", "/home/u/new/deeper"};
   const std::string text = serialize_transaction_journal(j).value();
   const std::string same = serialize_transaction_journal(j).value();
-  const auto replaced = [&](std::string_view what, std::string_view with) {
-    std::string t = text;
-    const auto at = t.find(what);
-    EXPECT_NE(at, std::string::npos) << what;
-    if (at != std::string::npos) t.replace(at, what.size(), with);
-    return t;
-  };
+  const auto replaced = [&](std::string_view what, std::string_view with) { return test::replaced_once(text, what, with); };
   const std::string route_hop = "\"link\": \"/home/u/link\"";
   std::string reordered = replaced(",\n  \"status\": \"applying\"", "");
   reordered.insert(reordered.find("\"id\": "), "\"status\": \"applying\",\n  ");
